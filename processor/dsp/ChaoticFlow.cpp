@@ -1,0 +1,285 @@
+#include "ChaoticFlow.h"
+
+#include <algorithm>
+#include <cmath>
+
+const ChaoticFlow::Def& ChaoticFlow::def (int index) noexcept
+{
+    static constexpr Def defs[numFlows] =
+    {
+        //  name                 p0..p5                                      morph  low    high     initial x, y, z          speed
+        { "Lorenz",          { 10.0, 28.0, 8.0 / 3.0, 0.0, 0.0, 0.0 },       1,  25.0,  45.0,  { 1.0, 1.0, 20.0 },       0.75 },
+        { "Rossler",         { 0.2, 0.2, 5.7, 0.0, 0.0, 0.0 },               2,   4.5,  12.0,  { 1.0, 1.0, 0.0 },        5.85 },
+        { "Aizawa",          { 0.95, 0.7, 0.6, 3.5, 0.25, 0.1 },             0,   0.8,   1.0,  { 0.1, 0.0, 0.0 },        1.79 },
+        { "Thomas",          { 0.208186, 0.0, 0.0, 0.0, 0.0, 0.0 },          0,  0.12,  0.22,  { 0.1, 0.0, 0.0 },        15.6 },
+        { "Halvorsen",       { 1.89, 0.0, 0.0, 0.0, 0.0, 0.0 },              0,   1.4,   2.1,  { -1.48, -1.51, 2.04 },   1.56 },
+        { "Dadras",          { 3.0, 2.7, 1.7, 2.0, 9.0, 0.0 },               2,   1.4,   2.0,  { 1.1, 2.1, -2.0 },       2.32 },
+        { "Chen-Lee",        { 5.0, -10.0, -0.38, 0.0, 0.0, 0.0 },           2,  -0.5, -0.25,  { 1.0, 1.0, 1.0 },        1.66 },
+        { "Sprott",          { 2.07, 1.79, 0.0, 0.0, 0.0, 0.0 },             0,  1.95,  2.15,  { 0.63, 0.47, -0.54 },    3.02 },
+        { "Four-Wing",       { 0.2, 0.01, -0.4, 0.0, 0.0, 0.0 },             0,  0.15,   0.3,  { 1.3, -0.18, 0.01 },     32.4 },
+        { "Lorenz-84",       { 0.95, 7.91, 4.83, 4.66, 0.0, 0.0 },           2,   4.0,   6.0,  { -0.2, -2.82, 2.71 },    0.66 },
+        { "Arneodo",         { -5.5, 3.5, -1.0, 0.0, 0.0, 0.0 },             0,  -5.6,  -4.6,  { 0.1, 0.06, 0.04 },      3.19 },
+        { "Burke-Shaw",      { 10.0, 4.272, 0.0, 0.0, 0.0, 0.0 },            1,   3.6,   5.0,  { 1.0, 0.0, 0.0 },        0.99 },
+        { "Rucklidge",       { 2.0, 6.7, 0.0, 0.0, 0.0, 0.0 },               1,   6.2,   7.6,  { 1.0, 0.0, 4.5 },        3.56 },
+        { "Shimizu-Morioka", { 0.75, 0.45, 0.0, 0.0, 0.0, 0.0 },             0,   0.6,   0.9,  { 0.1, 0.0, 0.0 },        8.57 },
+        { "Nose-Hoover",     { 1.5, 0.0, 0.0, 0.0, 0.0, 0.0 },               0,   0.8,   2.0,  { 1.0, 0.0, 0.0 },        3.36 },
+    };
+
+    return defs[juce::jlimit (0, numFlows - 1, index)];
+}
+
+juce::StringArray ChaoticFlow::names()
+{
+    juce::StringArray result;
+
+    for (int i = 0; i < numFlows; ++i)
+        result.add (def (i).name);
+
+    return result;
+}
+
+void ChaoticFlow::deriv (const double* s, double* ds) const noexcept
+{
+    const double x = s[0], y = s[1], z = s[2];
+    const double* p = params;
+
+    switch (type)
+    {
+        case 0:  // Lorenz
+            ds[0] = p[0] * (y - x);
+            ds[1] = x * (p[1] - z) - y;
+            ds[2] = x * y - p[2] * z;
+            break;
+
+        case 1:  // Rossler
+            ds[0] = -(y + z);
+            ds[1] = x + p[0] * y;
+            ds[2] = p[1] + z * (x - p[2]);
+            break;
+
+        case 2:  // Aizawa
+            ds[0] = (z - p[1]) * x - p[3] * y;
+            ds[1] = p[3] * x + (z - p[1]) * y;
+            ds[2] = p[0] * z + p[2] - z * z * z / 3.0 - (1.0 + p[4] * z) * (x * x + y * y) + p[5] * z * x * x * x;
+            break;
+
+        case 3:  // Thomas
+            ds[0] = std::sin (y) - p[0] * x;
+            ds[1] = std::sin (z) - p[0] * y;
+            ds[2] = std::sin (x) - p[0] * z;
+            break;
+
+        case 4:  // Halvorsen
+            ds[0] = -p[0] * x - 4.0 * y - 4.0 * z - y * y;
+            ds[1] = -p[0] * y - 4.0 * z - 4.0 * x - z * z;
+            ds[2] = -p[0] * z - 4.0 * x - 4.0 * y - x * x;
+            break;
+
+        case 5:  // Dadras
+            ds[0] = y - p[0] * x + p[1] * y * z;
+            ds[1] = p[2] * y - x * z + z;
+            ds[2] = p[3] * x * y - p[4] * z;
+            break;
+
+        case 6:  // Chen-Lee
+            ds[0] = p[0] * x - y * z;
+            ds[1] = p[1] * y + x * z;
+            ds[2] = p[2] * z + x * y / 3.0;
+            break;
+
+        case 7:  // Sprott
+            ds[0] = y + p[0] * x * y + x * z;
+            ds[1] = 1.0 - p[1] * x * x + y * z;
+            ds[2] = x - x * x - y * y;
+            break;
+
+        case 8:  // Four-Wing
+            ds[0] = p[0] * x + y * z;
+            ds[1] = p[1] * x + p[2] * y - x * z;
+            ds[2] = -z - x * y;
+            break;
+
+        case 9:  // Lorenz-84
+            ds[0] = -p[0] * x - y * y - z * z + p[0] * p[2];
+            ds[1] = -y + x * y - p[1] * x * z + p[3];
+            ds[2] = -z + p[1] * x * y + x * z;
+            break;
+
+        case 10: // Arneodo
+            ds[0] = y;
+            ds[1] = z;
+            ds[2] = -p[0] * x - p[1] * y - z + p[2] * x * x * x;
+            break;
+
+        case 11: // Burke-Shaw
+            ds[0] = -p[0] * (x + y);
+            ds[1] = -y - p[0] * x * z;
+            ds[2] = p[0] * x * y + p[1];
+            break;
+
+        case 12: // Rucklidge
+            ds[0] = -p[0] * x + p[1] * y - y * z;
+            ds[1] = x;
+            ds[2] = -z + y * y;
+            break;
+
+        case 13: // Shimizu-Morioka
+            ds[0] = y;
+            ds[1] = (1.0 - z) * x - p[0] * y;
+            ds[2] = x * x - p[1] * z;
+            break;
+
+        case 14: // Nose-Hoover
+            ds[0] = y;
+            ds[1] = y * z - x;
+            ds[2] = p[0] - y * y;
+            break;
+
+        default:
+            ds[0] = ds[1] = ds[2] = 0.0;
+            break;
+    }
+}
+
+void ChaoticFlow::prepare (double sampleRate) noexcept
+{
+    const auto fs = (float) sampleRate;
+
+    meanCoef    = 1.0f - std::exp (-1.0f / (2.0f * fs));
+    attackCoef  = 1.0f - std::exp (-1.0f / (0.02f * fs));
+    releaseCoef = 1.0f - std::exp (-1.0f / (1.5f * fs));
+
+    reset();
+}
+
+void ChaoticFlow::restartTrajectory() noexcept
+{
+    const auto& row = def (type);
+
+    for (int i = 0; i < 3; ++i)
+    {
+        state[i] = row.initial[i];
+        mean[i] = (float) row.initial[i];
+        envelope[i] = 0.0f;
+    }
+
+    settling = true;
+}
+
+void ChaoticFlow::reset() noexcept
+{
+    restartTrajectory();
+
+    if (morph < 0.0f)
+        applyMorph (0.5f);
+}
+
+void ChaoticFlow::setFlow (int index) noexcept
+{
+    type = index;
+    restartTrajectory();
+    applyMorph (0.5f);
+}
+
+void ChaoticFlow::setMorph (float m) noexcept
+{
+    if (juce::exactlyEqual (m, morph))
+        return;
+
+    applyMorph (m);
+}
+
+void ChaoticFlow::applyMorph (float m) noexcept
+{
+    const auto& row = def (type);
+
+    morph = m;
+    std::copy (std::begin (row.params), std::end (row.params), std::begin (params));
+
+    // A NaN morph would poison the equations and silence the flow: treat it as the base setting.
+    const double mc = std::isnan (m) ? 0.5 : juce::jlimit (0.0, 1.0, (double) m);
+    const double base = row.params[row.morphIndex];
+
+    params[row.morphIndex] = mc < 0.5 ? row.morphLow + 2.0 * mc * (base - row.morphLow)
+                                      : base + 2.0 * (mc - 0.5) * (row.morphHigh - base);
+}
+
+void ChaoticFlow::tick (double dt, float& x, float& y, float& z) noexcept
+{
+    const auto& row = def (type);
+
+    // NaN counts as 0, like any dt below 0.
+    const double d = dt > 0.0 ? std::min (dt, 0.5) : 0.0;
+    const double total = d * row.speed;
+
+    // A sub-step covers at most a sixtieth of the flow's speed, and never more than
+    // maxSubStepTime: the fastest flow (Four-Wing) otherwise takes RK4 steps long
+    // enough to throw it off its attractor at high pitches, restarting it with a click.
+    const double subStepLength = std::min (row.speed / 60.0, maxSubStepTime);
+    const int n = juce::jlimit (1, maxSubSteps, (int) std::ceil (total / subStepLength));
+    const double h = total / n;
+
+    double k1[3], k2[3], k3[3], k4[3], tmp[3];
+
+    for (int step = 0; step < n; ++step)
+    {
+        deriv (state, k1);
+
+        for (int i = 0; i < 3; ++i)
+            tmp[i] = state[i] + 0.5 * h * k1[i];
+
+        deriv (tmp, k2);
+
+        for (int i = 0; i < 3; ++i)
+            tmp[i] = state[i] + 0.5 * h * k2[i];
+
+        deriv (tmp, k3);
+
+        for (int i = 0; i < 3; ++i)
+            tmp[i] = state[i] + h * k3[i];
+
+        deriv (tmp, k4);
+
+        for (int i = 0; i < 3; ++i)
+            state[i] += h / 6.0 * (k1[i] + 2.0 * k2[i] + 2.0 * k3[i] + k4[i]);
+    }
+
+    const bool finite = std::isfinite (state[0]) && std::isfinite (state[1]) && std::isfinite (state[2]);
+
+    if (! finite || std::abs (state[0]) + std::abs (state[1]) + std::abs (state[2]) > 10000.0)
+    {
+        ++restartCount;
+        reset();
+    }
+
+    float out[3];
+
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto v = (float) state[i];
+        auto& m = mean[i];
+        auto& e = envelope[i];
+
+        m += (settling ? attackCoef : meanCoef) * (v - m);
+
+        const float dev = v - m;
+        const float absDev = std::abs (dev);
+
+        e += (absDev > e ? attackCoef : releaseCoef) * (absDev - e);
+
+        out[i] = std::tanh (1.3f * dev / (3.0f * std::max (e, 1.0e-6f)));
+    }
+
+    if (settling)
+    {
+        if (settleCount++ >= 4800)
+        {
+            settling = false;
+            settleCount = 0;
+        }
+    }
+
+    x = out[0];
+    y = out[1];
+    z = out[2];
+}

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what building and testing Brimvatter needs on a Debian machine and
+# fetches JUCE into the cache. Safe to run again: it only installs what is missing.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+
+pkgs=(build-essential cmake ninja-build pkg-config dpkg-dev ccache
+      libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev
+      libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
+      libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
+      libgtest-dev libgmock-dev)
+
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo_cmd=""
+  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+  echo "install-deps: installing ${missing[*]}"
+  $sudo_cmd apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+"$here/fetch-juce.sh" >/dev/null

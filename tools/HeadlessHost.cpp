@@ -1,0 +1,207 @@
+#include "HeadlessHost.h"
+
+juce::MidiMessageSequence HeadlessHost::builtInPhrase()
+{
+    juce::MidiMessageSequence seq;
+    const int notes[] = { 48, 55, 60, 63, 67, 70, 72, 60 };
+    double t = 0.1;
+    for (auto note : notes)
+    {
+        seq.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), t);
+        seq.addEvent (juce::MidiMessage::noteOff (1, note), t + 0.8);
+        t += 0.4;
+    }
+    seq.updateMatchedPairs();
+    return seq;
+}
+
+juce::String HeadlessHost::readMidiFile (const juce::File& file, juce::MidiMessageSequence& result)
+{
+    juce::FileInputStream stream (file);
+    if (! stream.openedOk())
+        return "cannot open MIDI file " + file.getFullPathName();
+
+    juce::MidiFile midiFile;
+    if (! midiFile.readFrom (stream))
+        return "not a standard MIDI file: " + file.getFullPathName();
+
+    midiFile.convertTimestampTicksToSeconds();
+    result.clear();
+    for (int i = 0; i < midiFile.getNumTracks(); ++i)
+        result.addSequence (*midiFile.getTrack (i), 0.0);
+    result.updateMatchedPairs();
+    return {};
+}
+
+juce::String HeadlessHost::load (const HostOptions& options)
+{
+    if (! options.plugin.exists())
+        return "plug-in not found: " + options.plugin.getFullPathName();
+
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, options.plugin.getFullPathName());
+    if (types.isEmpty())
+        return "not a loadable VST3 plug-in: " + options.plugin.getFullPathName();
+
+    juce::AudioPluginFormatManager manager;
+    manager.addFormat (new juce::VST3PluginFormat());
+    juce::String error;
+    instance = manager.createPluginInstance (*types[0], options.sampleRate, options.blockSize, error);
+    if (instance == nullptr)
+        return "could not instantiate " + options.plugin.getFullPathName() + ": " + error;
+
+    return {};
+}
+
+juce::String HeadlessHost::render (const HostOptions& options, const juce::MidiMessageSequence& midi,
+                                   juce::OutputStream& progress)
+{
+    auto& p = *instance;
+    auto layout = p.getBusesLayout();
+    for (auto& in : layout.inputBuses)
+        in = juce::AudioChannelSet::disabled();
+    if (! layout.outputBuses.isEmpty())
+        layout.outputBuses.getReference (0) = juce::AudioChannelSet::stereo();
+    if (! p.setBusesLayout (layout))
+        return "the plug-in refused a stereo output with no input";
+
+    p.setRateAndBufferSizeDetails (options.sampleRate, options.blockSize);
+    p.setNonRealtime (true);
+    p.prepareToPlay (options.sampleRate, options.blockSize);
+
+    const auto totalFrames = (juce::int64) std::llround (options.seconds * options.sampleRate);
+    const int channels = juce::jmax (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels(), 2);
+
+    auto outStream = options.wavOut.createOutputStream();
+    if (outStream == nullptr || ! outStream->openedOk())
+        return "cannot write " + options.wavOut.getFullPathName();
+    outStream->setPosition (0);
+    outStream->truncate();
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::OutputStream> streamForWriter (outStream.release());
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (streamForWriter.get(), options.sampleRate,
+                                                                          2, 32, {}, 0));
+    if (writer == nullptr)
+        return "cannot write a WAV file to " + options.wavOut.getFullPathName();
+    streamForWriter.release(); // the writer owns the stream now
+
+    juce::AudioBuffer<float> buffer (channels, options.blockSize);
+    juce::MidiBuffer midiBlock;
+    int nextEvent = 0;
+    int lastPercent = -1;
+
+    for (juce::int64 pos = 0; pos < totalFrames; pos += options.blockSize)
+    {
+        const int n = (int) juce::jmin ((juce::int64) options.blockSize, totalFrames - pos);
+        buffer.setSize (channels, n, false, false, true);
+        buffer.clear();
+        midiBlock.clear();
+
+        const double blockEnd = (double) (pos + n) / options.sampleRate;
+        while (nextEvent < midi.getNumEvents())
+        {
+            const auto& msg = midi.getEventPointer (nextEvent)->message;
+            if (msg.getTimeStamp() >= blockEnd)
+                break;
+            const auto offset = (int) std::floor (msg.getTimeStamp() * options.sampleRate) - (int) pos;
+            if (! msg.isMetaEvent())
+                midiBlock.addEvent (msg, juce::jlimit (0, n - 1, offset));
+            ++nextEvent;
+        }
+
+        p.processBlock (buffer, midiBlock);
+        writer->writeFromAudioSampleBuffer (buffer, 0, n);
+
+        const int percent = (int) ((pos + n) * 100 / juce::jmax ((juce::int64) 1, totalFrames));
+        if (! options.quiet && percent / 5 != lastPercent / 5)
+        {
+            progress << "\rrendering " << juce::String (percent) << "%";
+            progress.flush();
+            lastPercent = percent;
+        }
+    }
+
+    if (! options.quiet)
+        progress << "\n";
+
+    writer.reset();
+    p.releaseResources();
+    return {};
+}
+
+juce::String HeadlessHost::run (const HostOptions& options, juce::OutputStream& out, juce::OutputStream& progress)
+{
+    if (options.seconds < 0.0 || options.sampleRate < 8000.0 || options.sampleRate > 768000.0
+        || options.blockSize < 1 || options.blockSize > 65536)
+        return "seconds must be at least 0, the rate 8000..768000 and the block size 1..65536";
+
+    juce::MidiMessageSequence midi;
+    if (options.midiFile != juce::File())
+    {
+        if (auto error = readMidiFile (options.midiFile, midi); error.isNotEmpty())
+            return error;
+    }
+    else
+    {
+        midi = builtInPhrase();
+    }
+
+    if (options.wavOut != juce::File() && ! options.wavOut.getParentDirectory().isDirectory())
+        return "cannot write " + options.wavOut.getFullPathName() + ": no such folder";
+
+    if (auto error = load (options); error.isNotEmpty())
+        return error;
+
+    auto& p = *instance;
+    out << "name: " << p.getName() << "\n";
+    // The VST3 wrapper adds a bypass parameter and hidden MIDI-controller parameters of its
+    // own; what a musician sees in a DAW's automation list are the plug-in's automatable ones.
+    int ownParameters = 0;
+    for (auto* param : p.getParameters())
+        if (param->isAutomatable() && param != p.getBypassParameter())
+            ++ownParameters;
+    out << "parameters: " << juce::String (ownParameters) << " (" << juce::String (p.getParameters().size())
+        << " with the wrapper's own)\n";
+    out << "programs: " << juce::String (p.getNumPrograms()) << "\n";
+    for (int i = 0; i < p.getNumPrograms(); ++i)
+        out << "  " << juce::String (i) << ": " << p.getProgramName (i) << "\n";
+
+    if (options.stateIn != juce::File())
+    {
+        juce::MemoryBlock state;
+        if (! options.stateIn.loadFileAsData (state) || state.isEmpty())
+            return "cannot read state file " + options.stateIn.getFullPathName();
+        p.setStateInformation (state.getData(), (int) state.getSize());
+        out << "restored state from " << options.stateIn.getFullPathName() << "\n";
+    }
+
+    if (options.program >= 0)
+    {
+        if (options.program >= p.getNumPrograms())
+            return "no program " + juce::String (options.program) + " (the plug-in has "
+                   + juce::String (p.getNumPrograms()) + ")";
+        p.setCurrentProgram (options.program);
+        out << "program: " << p.getProgramName (options.program) << "\n";
+    }
+
+    if (options.wavOut != juce::File())
+    {
+        if (auto error = render (options, midi, progress); error.isNotEmpty())
+            return error;
+        out << "wrote " << options.wavOut.getFullPathName() << "\n";
+    }
+
+    if (options.stateOut != juce::File())
+    {
+        juce::MemoryBlock state;
+        p.getStateInformation (state);
+        if (! options.stateOut.replaceWithData (state.getData(), state.getSize()))
+            return "cannot write state file " + options.stateOut.getFullPathName();
+        out << "saved state to " << options.stateOut.getFullPathName() << "\n";
+    }
+
+    out.flush();
+    return {};
+}
