@@ -24,6 +24,7 @@
 #include "dsp/LookaheadLimiter.h"
 #include "dsp/MathSource.h"
 #include "dsp/ModalBank.h"
+#include "dsp/ModulatedStateVariableFilter.h"
 #include "dsp/PitchDetector.h"
 #include "dsp/RingShiftUnit.h"
 #include "dsp/Scope.h"
@@ -67,7 +68,7 @@ public:
     juce::String getCurrentPresetName();
 
     /** True once prepareToPlay has cached every parameter pointer. */
-    bool isPrepared() const noexcept { return masterVolumeParam != nullptr; }
+    bool isPrepared() const noexcept { return inputModeParam != nullptr; }
 
     //==============================================================================
     // Read by the editor and the displays.
@@ -114,6 +115,19 @@ public:
     float fmGainR = 1.0f;
 
     MathSource mathSource;
+    /** The figures' settings, snapshot once per block by the parameter update. */
+    struct MathSettings
+    {
+        float pitchHz = 110.0f, drift = 0.1f, ratio = 1.5f;
+        float harmPhase = 0.25f, harmDecay = 2.0f;
+        float attrA = -1.4f, attrB = 1.6f, attrC = 1.0f, attrD = 0.7f, attrSmooth = 1.0f;
+        int superM = 7;
+        float superN1 = 0.3f, superN2 = 0.3f, superN3 = 0.3f;
+        float spiroGear = 0.0f, spiroArm = 0.0f, moireZoom = 0.0f, moireOffset = 0.0f;
+        int flowType = 0;
+        float flowMorph = 0.5f;
+    };
+    MathSettings mathSettings;
     int currentInputMode = -1;
 
     CliffordOrbit lfoClifford;
@@ -121,7 +135,7 @@ public:
 
     //==============================================================================
     // Generation units.
-    juce::dsp::StateVariableTPTFilter<float> eqFilter;
+    ModulatedStateVariableFilter eqFilter; // JUCE's TPT filter maths, one tangent per modulated sample
     CombResonatorBank combBank;
     ModalBank modalL;
     ModalBank modalR;
@@ -208,7 +222,8 @@ public:
     float monitorFadeCoef = 0.0f;
 
     //==============================================================================
-    int currentProgram = 0;
+    // Written by setCurrentProgram on host threads, read by the editor.
+    std::atomic<int> currentProgram { 0 };
     // Empty while a factory program is current; written by host threads and the preset bar.
     SharedString presetPath;
     double sampleRate = 48000.0;
@@ -254,8 +269,164 @@ public:
 #undef BRIMVAT_DECLARE_PARAMETER_POINTER
 #undef BRIMVAT_NO_POINTER
 
+    /** Rendered in processBlock between the MIDI events; public so tests can drive a chunk. */
+    void renderChunk (float* left, float* right, int numSamples);
+    void updateParameters();
+    void handleMidiMessage (const juce::MidiMessage& message);
+    void applyOutputStage (juce::AudioBuffer<float>& buffer) noexcept;
+    void mixMonitor (float* left, float* right, int numSamples, int monitorPoint) noexcept;
+
+    //==============================================================================
+    // Generation blocks 3 (filter with LFO) and 4 (resonator): no classes of their own,
+    // they work on the members above. Called by the chain inside each block's switch.
+    // -- filter block declarations --
+    /** Block 3 in place: the LFO (shape and rate read from their parameters) sweeps the
+        band-pass centre by lfoDepth and its resonance by lfoQDepth, both once per chunk.
+        A chunk of no frames only takes up a newly chosen flow shape. */
+    void runFilterBlock (float* left, float* right, int numSamples, float lfoDepth, float lfoQDepth) noexcept;
+    /** The block's state for the rate: a cleared band-pass at 800 Hz and resonance 2, the
+        two 20 ms ramps resting there, the LFO at its start (sine 0.3 Hz, orbit restarted,
+        flow prepared). Preparation only; does not allocate. */
+    void prepareFilterBlock (double fs) noexcept;
+    /** The chunk's sweep depth: "lfoDepth" pulled towards 1 by the Chaos macro (at least
+        0.6 with the macro full up). */
+    static float filterLfoDepth (float lfoDepth, float chaos) noexcept;
+    // -- end of filter block declarations --
+    // -- resonator block declarations --
+    /** Block 4: the resonator kind in force runs over the chunk in place and is mixed with the
+        input by `resonatorMix` (the wet share the chain computes per chunk). Audio thread. */
+    void runResonatorBlock (float* left, float* right, int numSamples, float resonatorMix) noexcept;
+
+    /** The partials the resonator display draws. Message thread; reads only atomics and constants. */
+    ResonatorView getResonatorView() const;
+
+    /** Copies what the display reads from the resonators into `resonatorReadings`. Audio thread,
+        or the preparation; runResonatorBlock calls it at the end of every chunk. */
+    void publishResonatorReadings() noexcept;
+    ResonatorReadings captureResonatorReadings() const noexcept;
+
+    PublishedValue<ResonatorReadings> resonatorReadings { captureResonatorReadings() };
+    // -- end of resonator block declarations --
+
+    //==============================================================================
+    // State, programs and audio-file import.
+    // -- state and import declarations --
+    /** The user preset content: parameters, block orders and arpeggiator steps, without the
+        host-only attributes. A deep copy the caller owns. */
+    juce::ValueTree createPresetState();
+
+    /** Makes `state` (root "BrimvatState") the processor's state: migrates an old pitch set-up,
+        requests its block orders (identity when missing or malformed), sets its arpeggiator
+        steps when it has them, then its parameters. Values that are not finite become the
+        parameter's default, others are limited to the range; the tree is changed in place. */
+    void applyState (juce::ValueTree state);
+
+    /** Parses the text of a state or preset document. Null for text that is not well-formed,
+        is cut short, declares a DOCTYPE or entities, nests deeper than 32 levels or whose root
+        is not "BrimvatState" (any case). Meant for every document read from outside. */
+    static std::unique_ptr<juce::XmlElement> parseStateXml (const juce::String& text);
+
+    /** Order text: block numbers slot by slot, joined by ",". */
+    static juce::String orderToString (const int* order, int count);
+    /** True when `text` holds exactly `count` numbers forming a permutation of 0..count-1;
+        with the wrong number of pieces `order` is left untouched. */
+    static bool orderFromString (const juce::String& text, int* order, int count);
+    /** The packed order code: slot k in bits 3k..3k+2. */
+    static int orderToCode (const int* order, int count) noexcept;
+    static void orderFromCode (int code, int* order, int count) noexcept;
+
+    /** Step text of the 16 arpeggiator steps: "on,velocity,ratchet,chance" joined by ";". */
+    juce::String arpStepsToString() const;
+    /** Writes the steps the text holds; malformed steps and steps beyond the text stay as they were. */
+    void arpStepsFromString (const juce::String& text);
+
+    /** Resets every parameter, then applies the record's values, orders and steps
+        (FactoryPreset: FactoryPresets.h, a global type). */
+    void applyFactoryPreset (const struct FactoryPreset& preset);
+
+    /** Imports an audio file as the WAV source; false (and nothing changed) when it cannot. */
+    bool loadWavFile (const juce::File& file);
+    /** The most an import may decode: channels x frames float samples (256 MiB). */
+    static constexpr juce::int64 maxImportSamples = juce::int64 (1) << 26;
+    static constexpr int maxImportChannels = 64;
+
 private:
+    void migrateOldPitchState (juce::ValueTree& state);
+    // Keeps concurrent imports from mixing one file's buffer with another's name; never taken by the audio thread.
+    juce::CriticalSection importLock;
+
+public:
+    // -- end of state and import declarations --
+
+private:
+    // Source stage.
+    float uniformDraw() noexcept;
+    void runSourceStage (int numSamples, float inputGain, int monitorPoint) noexcept;
+    void renderSource (int mode, float* L, float* R, int numSamples) noexcept;
+    void renderClick (float* L, float* R, int numSamples) noexcept;
+    void renderFm (float* L, float* R, int numSamples) noexcept;
+    void startFmPing (int interval) noexcept;
+    void renderWav (float* L, float* R, int numSamples) noexcept;
+    void renderMathFigure (int mode, float* L, float* R, int numSamples) noexcept;
+
+    // Generation chain, order fade, limiter and capture.
+    void applyRequestedOrders() noexcept;
+    void tapScope (int point, const float* left, const float* right, int numSamples, int monitorPoint) noexcept;
+    /** Runs a block inside its click-free switch: skipped while off, in place while on,
+        crossfaded against a dry copy while its ramp runs. */
+    template <typename Process>
+    void runSwitched (BlockBypass& b, float* left, float* right, int numSamples, Process&& process) noexcept
+    {
+        if (b.skipWhileOff())
+            return;
+
+        if (! b.isFading())
+        {
+            process();
+            return;
+        }
+
+        bypassDryBuffer.copyFrom (0, 0, left, numSamples);
+        bypassDryBuffer.copyFrom (1, 0, right, numSamples);
+        process();
+        const float* dry[] = { bypassDryBuffer.getReadPointer (0), bypassDryBuffer.getReadPointer (1) };
+        float* wet[] = { left, right };
+        b.applyCrossfade (dry, wet, numSamples);
+    }
+    void runGenBlock (int block, float* left, float* right, int numSamples, float lfoDepth, float lfoQDepth,
+                      float resonatorMix) noexcept;
+    void resetGenBlock (int block) noexcept;
+    float orderFadeSlope() const noexcept;
+    void applyOrderFade (float* left, float* right, int numSamples, float g0) const noexcept;
+    void finishOrderFade (int numSamples, float g0) noexcept;
+    void runGenerationChain (int numSamples, int monitorPoint, float g0) noexcept;
+
+    // Playback side: voices, direct signal, preview, output blocks, stutter, monitor mix.
+    void renderPlayback (float* left, float* right, int numSamples, int monitorPoint, float g0) noexcept;
+    void runOutBlock (int block, float* left, float* right, int numSamples, int monitorPoint) noexcept;
+    // -- voice declarations --
+public:
+    /** Adds the voices and the capture preview into the chunk's output pair, taps the Voices
+        scope over that sum, then adds the chunk's generation signal from genBuffer at the
+        direct level. Public so tests can drive it on a hand-filled capture buffer. */
+    void renderVoices (float* left, float* right, int numSamples, int monitorPoint) noexcept;
+
+private:
+    void releaseAllVoices() noexcept;
+    void handleNoteOff (int key) noexcept;
+    void handleNoteOn (int key, int velocity) noexcept;
+    int chooseVoiceSlot() const noexcept;
+    float voiceDraw() noexcept;
+    void renderVoice (Voice& v, float* left, float* right, int numSamples, int len, float gainV, int maxAge,
+                      bool tuneOn, float tuneCoef, float tuneAmount, float tuneThreshold) noexcept;
+    void renderPreview (float* left, float* right, int numSamples, int len) noexcept;
+    void addDirectSignal (float* left, float* right, int numSamples) noexcept;
+    // -- end of voice declarations --
+
     void cacheParameterPointers();
+    void prepareUnits();
+    void resetResonator() noexcept;
+    static float blendTowards (float value, float amount, float goal) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrimvatAudioProcessor)
 };

@@ -8,7 +8,7 @@ pkgs=(build-essential cmake ninja-build pkg-config dpkg-dev ccache
       libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev
       libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
       libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
-      libgtest-dev libgmock-dev)
+      libgtest-dev libgmock-dev libbenchmark-dev)
 
 missing=()
 for p in "${pkgs[@]}"; do

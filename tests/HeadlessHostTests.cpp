@@ -46,7 +46,10 @@ TEST (HeadlessHost, LoadsThePluginAndRendersAFiniteStereoWav)
                                 "--out", wav.getFullPathName() });
     ASSERT_EQ (run.exitCode, 0) << run.output;
     EXPECT_TRUE (run.output.contains ("name: Brimvatter")) << run.output;
-    EXPECT_TRUE (run.output.contains ("parameters: 133")) << run.output;
+    EXPECT_TRUE (run.output.contains ("parameters: 133 (")) << run.output;
+    EXPECT_TRUE (run.output.contains ("programs: 22")) << run.output;
+    EXPECT_TRUE (run.output.contains ("0: Init\n")) << run.output;
+    EXPECT_TRUE (run.output.contains ("21: Glitch Rolls\n")) << run.output;
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();

@@ -156,12 +156,17 @@ juce::String HeadlessHost::run (const HostOptions& options, juce::OutputStream& 
 
     auto& p = *instance;
     out << "name: " << p.getName() << "\n";
-    // The VST3 wrapper adds a bypass parameter and hidden MIDI-controller parameters of its
-    // own; what a musician sees in a DAW's automation list are the plug-in's automatable ones.
+    // The VST3 wrapper adds a bypass parameter, a program parameter and hidden MIDI-controller
+    // parameters of its own; the plug-in's own are the automatable rest.
+    const juce::String wrapperProgramId ((juce::uint32) 0x70727374); // 'prst'
     int ownParameters = 0;
     for (auto* param : p.getParameters())
-        if (param->isAutomatable() && param != p.getBypassParameter())
+    {
+        const auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (param);
+        const bool isProgram = hosted != nullptr && hosted->getParameterID() == wrapperProgramId;
+        if (param->isAutomatable() && param != p.getBypassParameter() && ! isProgram)
             ++ownParameters;
+    }
     out << "parameters: " << juce::String (ownParameters) << " (" << juce::String (p.getParameters().size())
         << " with the wrapper's own)\n";
     out << "programs: " << juce::String (p.getNumPrograms()) << "\n";

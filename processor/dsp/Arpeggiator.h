@@ -1,4 +1,4 @@
-// Arpeggiator: step pattern, held notes, sequence and scheduled notes; audio thread only, except the pattern (message thread writes atomically) and the published lane positions and held notes (read with atomic loads).
+// Arpeggiator: step pattern, held notes, sequence, clock and scheduled notes; audio thread only, except the pattern (message thread writes atomically) and the published lane positions and held notes (read with atomic loads).
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -17,6 +17,24 @@ struct ArpStep
     std::atomic<float> chance { 1.0f };       // 0..1
 };
 
+/**
+    Rewrites the notes of a MIDI stream into a step sequence.
+
+    Per host block the processor calls, on the audio thread and before it hands any MIDI
+    to the voices:
+
+        const auto settings = Arpeggiator::makeSettings (...);   // the 14 "arp..." parameter values
+        arp.process (hostMidi, numSamples, settings, timing);      // timing: the play head's position
+        // then read the block's MIDI from arp.midiOut
+
+    prepare() runs on the preparing thread while no audio callback runs; everything else
+    runs on the audio thread and never allocates or locks. A three-byte event takes 9 bytes
+    of midiOut's 8192 reserved bytes, so a block holds 910 of them without the buffer
+    growing. The arpeggiator adds at most 384 to a block (128 releases of keys that passed
+    through while it was off, then its table of 256), plus up to 256 note-offs for each
+    all-notes-off or all-sound-off controller; notes never pass through while it is on.
+    So any block with fewer than about 500 other host events stays inside the reservation.
+*/
 class Arpeggiator
 {
 public:
@@ -55,10 +73,50 @@ public:
         int velocityMode = 0;                   // 0 Pattern, 1 Played, 2 Both
     };
 
+    /** What the host's play head said at the start of the block. */
+    struct HostTiming
+    {
+        bool hasPosition = false;               // a play head exists and returned a position
+        bool ppqValid = false;
+        bool tempoValid = false;
+        bool isPlaying = false;
+        double ppq = 0.0;                       // quarter notes at the block start
+        double bpm = 0.0;
+    };
+
     static constexpr int numSteps = 16;
+
+    // Quarter-note beats per step for each "arpRate" choice: 1/1, 1/2, 1/2D, 1/4, 1/4D, 1/4T,
+    // 1/8, 1/8D, 1/8T, 1/16, 1/16D, 1/16T, 1/32, 1/32T.
+    static constexpr std::array<double, 14> kArpRateBeats { 4.0, 2.0, 3.0, 1.0, 1.5, 2.0 / 3.0, 0.5, 0.75,
+                                                            1.0 / 3.0, 0.25, 0.375, 1.0 / 6.0, 0.125, 1.0 / 12.0 };
 
     /** Stores the starting pattern: accents 1.0, 0.55, 0.7, 0.55 repeating, every step on. */
     Arpeggiator();
+
+    /** Settings from the plain values of "arpOn", "arpMode", "arpRate", "arpSync", "arpTempo",
+        "arpOctaves", "arpGate", "arpSwing", "arpLength", "arpLenVel", "arpLenRatchet",
+        "arpLenChance", "arpLatch" and "arpVelocity" (choice index, whole number, 0/1 or value
+        in its unit). Whole numbers are truncated, switches are on above 0.5, the rate becomes
+        beats per step; a non-finite value keeps the field's default. */
+    static Settings makeSettings (float on, float mode, float rate, float sync, float tempo, float octaves,
+                                  float gate, float swing, float length, float lenVel, float lenRatchet,
+                                  float lenChance, float latch, float velocity) noexcept;
+
+    /** Sets the rate (a rate that is not above 0 stops the clock), reserves the MIDI storage and resets. */
+    void prepare (double newSampleRate);
+
+    /** Forgets held keys, sequence, clock position and every scheduled note without sending anything. */
+    void reset() noexcept;
+
+    /** Builds midiOut for one block of numSamples frames from the host's MIDI; see the class comment. */
+    void process (const juce::MidiBuffer& input, int numSamples, const Settings& settings, const HostTiming& timing) noexcept;
+
+    /** Rebuilds the played order from the held keys for builtMode and builtOctaves, and publishes the held notes. */
+    void rebuildSequence() noexcept;
+
+    /** Plays clock step stepIndex starting at absolute sample stepTime; needs stepSamples and sampleRate. */
+    void playStep (juce::int64 stepIndex, juce::int64 stepTime, const Settings& settings) noexcept;
 
     std::array<ArpStep, numSteps> steps;
     std::array<std::atomic<int>, 4> lanePos { { { -1 }, { -1 }, { -1 }, { -1 } } };  // STEP, VELOCITY, RATCHET, CHANCE; -1 = idle
@@ -91,6 +149,37 @@ public:
     // Fixed seed: chance draws and Random-mode choices repeat identically from construction on.
     std::mt19937 rng { 42217u };
     std::uniform_real_distribution<float> chanceDist { 0.0f, 1.0f };
+
+    static constexpr int reservedMidiBytes = 8192;
+
+private:
+    struct BlockClock
+    {
+        bool runs = false;                      // false while the sample rate is unusable
+        bool synced = false;
+        double samplesPerBeat = 0.0;
+        double beatsPerStep = 0.25;
+        double blockPpq = 0.0;
+        juce::int64 swingSamples = 0;
+    };
+
+    BlockClock startBlockClock (const Settings& settings, const HostTiming& timing) noexcept;
+    void runClock (int from, int to, const BlockClock& clock, const Settings& settings) noexcept;
+    void handleEvent (const juce::MidiMessageMetadata& event, int pos, const BlockClock& clock, const Settings& settings) noexcept;
+    void addHeld (int note, int velocity) noexcept;
+    void clearHeld() noexcept;
+    void scheduleNote (int note, juce::int64 time, int velocity, juce::int64 length) noexcept;
+    void cancelPendingNoteOns() noexcept;
+    void flushPendingNoteOffs (int frame) noexcept;
+    void mergeDuePending (int numSamples) noexcept;
+    void passThroughWhileOff (const juce::MidiBuffer& input) noexcept;
+    void releasePassedNotes() noexcept;
+    void addNoteOff (int note, int frame, int channel = 1) noexcept;
+
+    // Notes that went through unchanged while the arpeggiator was off and are still down,
+    // by the MIDI channel (1..16) they came on; 0 = not down. Their note-offs would be
+    // swallowed once the arpeggiator is on, so they are released when it switches on.
+    std::array<juce::uint8, 128> passedNotes {};
 };
 
 static_assert (sizeof (Arpeggiator::Held) == 12, "Held is three ints");

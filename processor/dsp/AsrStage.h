@@ -1,4 +1,5 @@
 // Drive, peak compressor, sample-rate and bit reduction (output block 1); audio thread only.
+// prepare() runs while no audio callback runs.
 #pragma once
 
 #include <array>
@@ -26,4 +27,24 @@ public:
     float envelope = 0.0f;
     float attackCoef = 0.0f;
     float releaseCoef = 0.0f;
+
+    /** Sets the rate-dependent constants; keeps the filter states, held samples and hold phase. */
+    void prepare (double newSampleRate) noexcept;
+
+    /** Rebuilds the anti-alias low-pass (same coefficients in all four sections) for the
+        reduced rate of `rateIndex`; the filter states are kept. */
+    void buildFilter() noexcept;
+
+    /** Replaces both channels in place. */
+    void processStereo (float* left, float* right, int numSamples) noexcept;
+
+    /** Clears the anti-alias filters, the held samples, the hold phase and the compressor. */
+    void reset() noexcept
+    {
+        for (auto& f : filters)
+            f.z1 = f.z2 = 0.0f;
+        heldL = heldR = 0.0f;
+        holdPhase = 0.0;
+        envelope = 0.0f;
+    }
 };

@@ -1,5 +1,8 @@
 // Stereo multi-tap delay whose taps follow a bouncing ball (output block 0); audio thread only.
+// prepare() allocates and runs while no audio callback runs.
 #pragma once
+
+#include <algorithm>
 
 #include <array>
 #include <vector>
@@ -27,4 +30,22 @@ public:
     float lastTime = -1.0f;
     float lastAccel = -1.0f;
     float lastDecay = -1.0f;
+
+    /** Sizes the lines for the rate (4 s each) and clears them; the next parameter update rebuilds the taps. */
+    void prepare (double newSampleRate);
+
+    /** Rebuilds the tap table: first gap `timeMs`, each next gap `accel` times the one before,
+        each tap `decay` times quieter, alternating left and right. */
+    void buildTaps (float timeMs, float accel, float decay) noexcept;
+
+    /** Adds the echoes to both channels in place; does nothing (not even record) while the mix is off. */
+    void processStereo (float* left, float* right, int numSamples) noexcept;
+
+    /** Clears both lines; the tap table stays. */
+    void reset() noexcept
+    {
+        std::fill (lineL.begin(), lineL.end(), 0.0f);
+        std::fill (lineR.begin(), lineR.end(), 0.0f);
+        writePos = 0;
+    }
 };

@@ -3,6 +3,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <cmath>
 #include <vector>
 
 struct CircularAudioBuffer
@@ -17,4 +18,76 @@ struct CircularAudioBuffer
     int filled = 0;                       // frames written since the last sizing, at most length
     int length = 0;                       // frames per channel; 0 until prepared
     int numChannels = 2;
+
+    /** Sizes the recording to 20 s at the rate and empties it; holds `lock` so the display
+        never copies a buffer being resized. Message or preparing thread only. */
+    void prepare (double sampleRate)
+    {
+        const juce::ScopedLock sl (lock);
+        const int frames = juce::jmax (0, (int) (20.0 * juce::jmax (0.0, sampleRate)));
+        numChannels = 2;
+        buffer.setSize (numChannels, frames, false, false, true);
+        buffer.clear();
+        keyMap.assign ((size_t) (frames / 64 + 1), -1.0f);
+        pitchMap.assign ((size_t) (frames / 1024 + 1), -1.0f);
+        clarityMap.assign ((size_t) (frames / 1024 + 1), 0.0f);
+        length = frames;
+        writePos = 0;
+        filled = 0;
+    }
+
+    /** Records one frame at the write head (non-finite samples as 0), stamps its 64-frame block
+        with `recordKey`, clears the clarity of a 1024-frame block as its first frame is written,
+        and advances the head. Does nothing before the first preparation. Audio thread only. */
+    void writeFrame (float left, float right) noexcept
+    {
+        if (length <= 0)
+            return;
+
+        if (writePos < 0 || writePos >= length)
+            writePos = wrap (writePos);
+
+        const float r = std::isfinite (right) ? right : 0.0f;
+        const float l = std::isfinite (left) ? left : 0.0f;
+        buffer.getWritePointer (0)[writePos] = l;
+        if (numChannels >= 2)
+            buffer.getWritePointer (1)[writePos] = r;
+
+        keyMap[(size_t) (writePos / 64)] = recordKey;
+
+        if (writePos % 1024 == 0)
+            clarityMap[(size_t) (writePos / 1024)] = 0.0f;   // a block starts without a valid pitch
+
+        if (++writePos >= length)
+            writePos = 0;
+        if (filled < length)
+            ++filled;
+    }
+
+    /** Stores an analysis result at the block of `frame`, the slot the newest frame was just
+        written to (writePos before its writeFrame), and at the block 1100 frames before the
+        write head (the analysis window reaches back that far). Audio thread only. */
+    void storePitch (int frame, float note, float clarity) noexcept
+    {
+        if (length <= 0)
+            return;
+
+        for (const int back : { 0, 1099 })
+        {
+            // A true modulo: near the start of the ring frame - back is negative.
+            const auto block = (size_t) (wrap (frame - back) / 1024);
+            if (block < pitchMap.size() && block < clarityMap.size())
+            {
+                pitchMap[block] = note;
+                clarityMap[block] = clarity;
+            }
+        }
+    }
+
+    /** Frame index i taken into 0 .. length - 1; length must be above 0. */
+    int wrap (int i) const noexcept
+    {
+        const int m = i % length;
+        return m < 0 ? m + length : m;
+    }
 };

@@ -14,15 +14,36 @@ struct CliffordOrbit
         float y = 0.0f;
     };
 
+    /** Restarts the orbit from (0.1, 0.1) for the current coefficients: four iterations
+        fill the history, the fourth becoming (x, y); the fraction goes back to 0.
+    */
+    void reset() noexcept;
+
+    /** Advances by rate map iterations (fractional, limited to 0..4; NaN counts as 0)
+        and writes the point between the two middle history entries, glided along a
+        Catmull-Rom spline by smooth (limited to 0..1: 0 holds each iterate, 1 follows the spline) and
+        divided by the map's bounds 1 + |c| and 1 + |d|. Non-finite results come out as 0.
+    */
+    void tick (float rate, float smooth, float& outX, float& outY) noexcept;
+
     float a = -1.4f, b = 1.6f, c = 1.0f, d = 0.7f;
     float x = 0.1f, y = 0.1f;           // newest iterate
     float phase = 0.0f;                 // fraction between iterations
     std::array<Point, 4> history {};    // last four iterates, oldest first
+
+    /** Upper bound on the map iterations of one tick. */
+    static constexpr int maxIterationsPerTick = 4;
 };
 
 class MathSource
 {
 public:
+    /** Returns the phases, the harmonograph envelope, the orbit, the flow and the DC
+        blocker to their start. The sample rate, dcCoef, the decay and superformula caches,
+        the orbit's coefficients and the flow's type and morph are kept.
+    */
+    void reset() noexcept;
+
     double sampleRate = 48000.0;
     double phase = 0.0;                 // radians, at the figure pitch
     double ratioPhase = 0.0;            // radians, at pitch x ratio

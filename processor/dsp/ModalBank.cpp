@@ -42,3 +42,341 @@ void ModalBank::reset() noexcept
     makeupGain = 1.0f;
     dirty = true;
 }
+
+//==============================================================================
+namespace
+{
+constexpr int kHarmonic = 0, kInharmonic = 1, kRandom = 2, kScale = 3, kBell = 4, kMarimba = 5, kBeam = 6,
+              kMembrane = 7;
+
+// The first four beam modes (free-free bar) are known exactly; the rest follow the asymptotic law.
+constexpr std::array<float, 4> kBeamExact { 1.0f, 6.267f, 17.548f, 34.387f };
+
+constexpr float kHalfPi = 1.5707964f;
+} // namespace
+
+float ModalBank::ratioFor (int spacing, int m, const std::array<float, 32>& randomRatios) noexcept
+{
+    m = std::max (m, 0);
+    const auto fm = (float) m;
+
+    switch (spacing)
+    {
+        case kInharmonic:
+        {
+            const float q = (2.0f * (fm + 1.0f) + 1.0f) / 3.0f;
+            return q * q;
+        }
+        case kRandom:
+            return randomRatios[(size_t) std::min (m, maxModes - 1)];
+        case kScale:
+            // Whole semitones of a 3.5-semitone stack; ties go to the even neighbour.
+            return std::exp2 (std::nearbyint (3.5f * fm) / 12.0f);
+        case kBell:
+            return kBellRatios[(size_t) std::min (m, 11)];
+        case kMarimba:
+            return kMarimbaRatios[(size_t) std::min (m, 11)];
+        case kBeam:
+        {
+            if (m < 4)
+                return kBeamExact[(size_t) m];
+            const float x = (2.0f * (fm + 1.0f) - 1.0f) * kHalfPi;
+            return x * x / 3.516f;
+        }
+        case kMembrane:
+            return kMembraneZeros[(size_t) std::min (m, 27)] / 2.4048f;
+        case kHarmonic:
+        default:
+            return fm + 1.0f;
+    }
+}
+
+int ModalBank::modeCountFor (int spacing) noexcept
+{
+    switch (spacing)
+    {
+        case kBell:
+        case kMarimba:
+            return 12;
+        case kMembrane:
+            return 28;
+        default:
+            return maxModes;
+    }
+}
+
+float ModalBank::amplitudeFor (int spacing, int m) noexcept
+{
+    // The amplitude tables are shorter than the bank: a mode the law does not provide is silent.
+    if (m < 0 || m >= modeCountFor (spacing))
+        return 0.0f;
+
+    const auto fm = (float) m;
+
+    switch (spacing)
+    {
+        case kBell:
+            return kBellAmps[(size_t) m];
+        case kMarimba:
+            return kMarimbaAmps[(size_t) m];
+        case kBeam:
+            return std::pow (fm + 1.0f, -1.5f);
+        case kMembrane:
+        {
+            // The axisymmetric (J0) modes carry more of the strike.
+            const bool axisymmetric = m == 0 || m == 3 || m == 8 || m == 16 || m == 27;
+            return (axisymmetric ? 0.65f : 0.42f) / (1.0f + 0.35f * fm);
+        }
+        default:
+            return 1.0f / std::sqrt (fm + 1.0f);
+    }
+}
+
+float ModalBank::decayFactorFor (int spacing, int m, float ratio, float bright) noexcept
+{
+    const auto fm = (float) m;
+
+    switch (spacing)
+    {
+        case kBell:
+            return std::pow (ratio, -1.2f) * std::pow (bright / 0.8f, fm);
+        case kMarimba:
+            return std::pow (ratio, -0.9f) * std::pow (bright / 0.8f, fm);
+        case kBeam:
+            return std::pow (ratio, -1.2f) * std::pow (bright / 0.8f, fm);
+        case kMembrane:
+            return std::pow (ratio, -0.7f) * std::pow (bright / 0.8f, fm);
+        default:
+            return std::pow (bright, fm);
+    }
+}
+
+void ModalBank::computeCoefficients (Mode& mode) noexcept
+{
+    const float fs = mode.sampleRate;
+
+    if (mode.freq > 0.0f && mode.freq < 0.45f * fs && mode.decay > 0.0f)
+    {
+        const float w = juce::MathConstants<float>::twoPi * mode.freq / fs;
+        const float r = std::exp (-6.907755f / (mode.decay * fs)); // 60 dB over the decay time
+        mode.a1 = -2.0f * r * std::cos (w);
+        mode.a2 = r * r;
+        mode.b0 = (1.0f - r * r) * 0.5f;
+        mode.b1 = 0.0f;
+        mode.b2 = -mode.b0;
+    }
+    else
+    {
+        // Silenced rather than aliased.
+        mode.a1 = mode.a2 = mode.b0 = mode.b1 = mode.b2 = 0.0f;
+    }
+}
+
+void ModalBank::prepare (double newSampleRate) noexcept
+{
+    const auto fs = (float) newSampleRate;
+    sampleRate = fs;
+
+    for (auto& mode : modes)
+    {
+        mode.sampleRate = fs;
+        mode.gainCoef = 1.0f - std::exp (-1.0f / (0.005f * fs));
+        mode.levelRelease = std::exp (-1.0f / (0.1f * fs));
+        computeCoefficients (mode);
+        mode.gain = mode.level = mode.s1 = mode.s2 = 0.0f;
+    }
+
+    envCoef = 1.0f - std::exp (-1.0f / (0.03f * fs));
+    makeupCoef = 1.0f - std::exp (-1.0f / (0.25f * fs));
+
+    reset();
+}
+
+void ModalBank::recomputeModes (int numSamples) noexcept
+{
+    if (root < targetRoot || root > targetRoot)
+    {
+        // A 20 ms one-pole glide per block, snapping within 0.1 %.
+        const float a = 1.0f - std::exp (-(float) numSamples / (0.02f * sampleRate));
+        root += (targetRoot - root) * a;
+        if (std::abs (targetRoot - root) < 0.001f * targetRoot)
+            root = targetRoot;
+        dirty = true;
+    }
+
+    if (! dirty)
+        return;
+
+    const float limit = 0.45f * sampleRate;
+    const int requested = std::clamp (numModes, 0, maxModes);
+    const int count = modeCountFor (spacing);
+    const int lawModes = std::min (requested, count);
+
+    // Normalise by the law's own amplitudes, before the brightness tilt.
+    float sum = 0.0f;
+    for (int m = 0; m < lawModes; ++m)
+    {
+        if (modeRatio (m) * root < limit)
+        {
+            const float amp = amplitudeFor (spacing, m);
+            sum += amp * amp;
+        }
+    }
+    normGain = 1.0f / std::sqrt (std::max (sum, 1.0e-6f));
+
+    const float tiltBase = bright < 0.8f ? 1.0f - 2.0f * (0.8f - bright) : 1.0f;
+
+    for (int m = 0; m < requested; ++m)
+    {
+        auto& mode = modes[(size_t) m];
+        const float ratio = modeRatio (m);
+        const float hz = ratio * root;
+        mode.freq = std::min (limit, hz);
+
+        if (m >= count || hz >= limit)
+        {
+            mode.decay = decay;
+            mode.amp = 0.0f;
+        }
+        else
+        {
+            mode.decay = std::max (decay * decayFactorFor (spacing, m, ratio, bright), 0.005f);
+            mode.amp = amplitudeFor (spacing, m) * std::pow (tiltBase, (float) m);
+        }
+
+        computeCoefficients (mode);
+    }
+
+    // Removed modes keep ringing out on their old frequency while their gain fades.
+    for (int m = requested; m < std::min (activeModes, maxModes); ++m)
+    {
+        auto& mode = modes[(size_t) m];
+        mode.decay = decay;
+        mode.amp = 0.0f;
+        computeCoefficients (mode);
+    }
+
+    activeModes = std::clamp (std::max (activeModes, requested), 0, maxModes);
+    dirty = false;
+}
+
+void ModalBank::process (float* buffer, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    recomputeModes (numSamples);
+
+    const int active = std::clamp (activeModes, 0, maxModes);
+
+    // The modes run over short stretches of the chunk so their state stays in registers; the sum
+    // per sample is accumulated in mode order, as a per-sample loop over the modes would.
+    constexpr int pieceLength = 64;
+    float excitation[pieceLength];
+    float sum[pieceLength];
+
+    for (int start = 0; start < numSamples; start += pieceLength)
+    {
+        const int n = std::min (pieceLength, numSamples - start);
+        float* io = buffer + start;
+
+        for (int i = 0; i < n; ++i)
+        {
+            // A non-finite sample would poison every mode until the next reset: take it as silence.
+            const float x = std::isfinite (io[i]) ? io[i] : 0.0f;
+            float d = x - dcIn + 0.995f * dcOut;
+            if (! std::isfinite (d)) // only reachable from inputs near the float range's end
+                d = 0.0f;
+            dcIn = x;
+            dcOut = d;
+            excitation[i] = std::tanh (drive * d) * driveNorm;
+            sum[i] = 0.0f;
+        }
+
+        // Four modes at a time: their recursions are independent, so they overlap in the pipeline.
+        int k = 0;
+        for (; k + 4 <= active; k += 4)
+        {
+            float gain[4], level[4], s1[4], s2[4], amp[4], gainCoef[4], release[4];
+            float a1[4], a2[4], b0[4], b1[4], b2[4];
+            for (int j = 0; j < 4; ++j)
+            {
+                const auto& mode = modes[(size_t) (k + j)];
+                gain[j] = mode.gain, level[j] = mode.level, s1[j] = mode.s1, s2[j] = mode.s2;
+                amp[j] = mode.amp, gainCoef[j] = mode.gainCoef, release[j] = mode.levelRelease;
+                a1[j] = mode.a1, a2[j] = mode.a2, b0[j] = mode.b0, b1[j] = mode.b1, b2[j] = mode.b2;
+            }
+
+            for (int i = 0; i < n; ++i)
+            {
+                const float e = excitation[i];
+                float o[4];
+                for (int j = 0; j < 4; ++j)
+                {
+                    gain[j] += (amp[j] - gain[j]) * gainCoef[j];
+                    const float y = b0[j] * e + s1[j];
+                    s1[j] = b1[j] * e - a1[j] * y + s2[j];
+                    s2[j] = b2[j] * e - a2[j] * y;
+                    o[j] = gain[j] * y;
+                    const float ao = std::abs (o[j]);
+                    level[j] = ao > level[j] ? ao : level[j] * release[j];
+                }
+                sum[i] = (((sum[i] + o[0]) + o[1]) + o[2]) + o[3]; // mode order, as one at a time
+            }
+
+            for (int j = 0; j < 4; ++j)
+            {
+                auto& mode = modes[(size_t) (k + j)];
+                mode.gain = gain[j], mode.level = level[j], mode.s1 = s1[j], mode.s2 = s2[j];
+            }
+        }
+
+        for (; k < active; ++k)
+        {
+            auto& mode = modes[(size_t) k];
+            float gain = mode.gain, level = mode.level, s1 = mode.s1, s2 = mode.s2;
+            const float amp = mode.amp, gainCoef = mode.gainCoef, release = mode.levelRelease;
+            const float a1 = mode.a1, a2 = mode.a2, b0 = mode.b0, b1 = mode.b1, b2 = mode.b2;
+
+            for (int i = 0; i < n; ++i)
+            {
+                const float e = excitation[i];
+                gain += (amp - gain) * gainCoef;
+                const float y = b0 * e + s1;
+                s1 = b1 * e - a1 * y + s2;
+                s2 = b2 * e - a2 * y;
+                const float o = gain * y;
+                const float ao = std::abs (o);
+                level = ao > level ? ao : level * release;
+                sum[i] += o;
+            }
+
+            mode.gain = gain;
+            mode.level = level;
+            mode.s1 = s1;
+            mode.s2 = s2;
+        }
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float s = sum[i] * normGain;
+            inEnv += (std::abs (excitation[i]) - inEnv) * envCoef;
+            outEnv += (std::abs (s) - outEnv) * envCoef;
+
+            float g = 1.0f;
+            if (outEnv > 1.0e-6f && inEnv > 1.0e-4f)
+                g = std::clamp (0.7f * inEnv / outEnv, 1.0f, 12.0f);
+            makeupGain += (g - makeupGain) * makeupCoef;
+
+            io[i] = s * makeupGain;
+        }
+    }
+
+    while (activeModes > numModes && activeModes > 0)
+    {
+        const auto& last = modes[(size_t) std::min (activeModes, maxModes) - 1];
+        if (last.amp > 0.0f || last.gain >= 1.0e-5f)
+            break;
+        --activeModes;
+    }
+}

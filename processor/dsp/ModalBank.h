@@ -1,4 +1,5 @@
-// Bank of up to 32 two-pole resonator modes for the Modal resonator kind, one per channel; audio thread only, the resonator display reads a few fields without synchronisation.
+// Bank of up to 32 two-pole resonator modes for the Modal resonator kind, one per channel; audio thread
+// only. The resonator display sees its levels only through the copy the processor publishes per chunk.
 #pragma once
 
 #include <array>
@@ -37,8 +38,25 @@ public:
     /** Builds the irregular ratio table of the Random spacing; every bank gets the same one. */
     ModalBank();
 
+    /** Takes the rate, recomputes every mode's coefficients and time constants, then resets. */
+    void prepare (double newSampleRate) noexcept;
+
     /** Silences the bank without touching its tuning, coefficients or settings. */
     void reset() noexcept;
+
+    /** Filters one channel in place. */
+    void process (float* buffer, int numSamples) noexcept;
+
+    /** Frequency ratio of mode m under the current spacing. */
+    float modeRatio (int m) const noexcept { return ratioFor (spacing, m, randomRatios); }
+
+    // The spacing laws, for mode index m from 0 (any m: indices past a law's tables are handled).
+    static float ratioFor (int spacing, int m, const std::array<float, 32>& randomRatios) noexcept;
+    static int modeCountFor (int spacing) noexcept;
+    /** The law's amplitude of mode m; 0 for a mode the law does not provide. */
+    static float amplitudeFor (int spacing, int m) noexcept;
+    /** The factor on the bank decay for mode m with the given ratio and brightness. */
+    static float decayFactorFor (int spacing, int m, float ratio, float bright) noexcept;
 
     std::array<Mode, maxModes> modes {};
     std::array<float, maxModes> randomRatios {};
@@ -62,4 +80,8 @@ public:
     float makeupGain = 1.0f;
     float envCoef = 0.0f;
     float makeupCoef = 0.0f;
+
+private:
+    static void computeCoefficients (Mode& mode) noexcept;
+    void recomputeModes (int numSamples) noexcept;
 };

@@ -1,17 +1,44 @@
-// One voice slot: a reader head into the capture buffer; written by the audio thread only, the displays read it without synchronisation.
+// One voice slot: a reader head into the capture buffer. Written by the audio thread only;
+// the displays read the fields marked "shown" while it plays.
 #pragma once
+
+#include <atomic>
+
+/** A voice field that the displays read while the audio thread writes it. Loads and stores
+    are relaxed atomics (plain moves on the targets we build for), so the read is free of
+    data races without any lock; a display may see fields of neighbouring samples mixed,
+    which it tolerates. Copyable, so a whole record can still be reset by assignment.
+    The audio thread works on local copies inside its loops and stores once per chunk. */
+template <typename T>
+class VoiceField
+{
+public:
+    constexpr VoiceField (T initial = T()) noexcept : value (initial) {}
+    VoiceField (const VoiceField& other) noexcept : value (other.get()) {}
+
+    VoiceField& operator= (const VoiceField& other) noexcept { set (other.get()); return *this; }
+    VoiceField& operator= (T newValue) noexcept { set (newValue); return *this; }
+
+    operator T() const noexcept { return get(); }
+    T get() const noexcept { return value.load (std::memory_order_relaxed); }
+    void set (T newValue) noexcept { value.store (newValue, std::memory_order_relaxed); }
+
+private:
+    static_assert (std::atomic<T>::is_always_lock_free, "the audio thread must never wait on a voice field");
+    std::atomic<T> value;
+};
 
 struct Voice
 {
-    bool active = false;
+    VoiceField<bool> active { false };    // shown
     int midiNote = 0;                     // key that started the voice
-    float rate = 1.0f;                    // signed read increment; negative reads backwards
-    double readPos = 0.0;                 // frames into the capture buffer
-    float gain = 1.0f;                    // velocity / 127
-    int age = 0;                          // samples since the start
+    VoiceField<float> rate { 1.0f };      // shown; signed read increment, negative reads backwards
+    VoiceField<double> readPos { 0.0 };   // shown; frames into the capture buffer
+    VoiceField<float> gain { 1.0f };      // shown; velocity / 127
+    VoiceField<int> age { 0 };            // shown; samples since the start
     int holdLimit = 0;
-    int state = 0;                        // 0 idle, 1 attack, 2 decay, 3 sustain, 4 release
-    float env = 0.0f;
+    VoiceField<int> state { 0 };          // shown; 0 idle, 1 attack, 2 decay, 3 sustain, 4 release
+    VoiceField<float> env { 0.0f };       // shown
     float attackCoef = 0.0f;
     float decayCoef = 0.0f;
     float sustain = 1.0f;
@@ -27,13 +54,13 @@ struct Voice
     float tuneOffset = 0.0f;
     float tuneTarget = 0.0f;
     int pitchLookupCountdown = 0;
-    double loopStart = 0.0;
-    double loopSize = 0.0;                // above 0 while the voice loops
-    double loopLength = 0.0;
+    VoiceField<double> loopStart { 0.0 };   // shown
+    VoiceField<double> loopSize { 0.0 };    // shown; above 0 while the voice loops
+    VoiceField<double> loopLength { 0.0 };  // shown
     double loopPhase = 0.0;
-    double crossfade = 1.0;               // frames, at least 1
-    double scrubRange = 0.0;
-    float scrubPhase = 0.0f;
+    double crossfade = 1.0;                 // frames, at least 1
+    VoiceField<double> scrubRange { 0.0 };  // shown
+    VoiceField<float> scrubPhase { 0.0f };  // shown
     float scrubInc = 0.0f;
     float jitter = 0.0f;
 };

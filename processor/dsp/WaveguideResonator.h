@@ -1,5 +1,8 @@
-// Tuned feedback loop for the String and Pipe resonator kinds, one per channel; audio thread only, the resonator display reads a few fields without synchronisation.
+// Tuned feedback loop for the String and Pipe resonator kinds, one per channel; audio thread only.
+// The resonator display sees its fields only through the copy the processor publishes per chunk.
 #pragma once
+
+#include <algorithm>
 
 #include <vector>
 
@@ -32,4 +35,40 @@ public:
     float decay = 1.0f;                 // seconds to fall by 60 dB
     float bright = 0.7f;
     bool dirty = true;                  // retune at the next call
+
+    /** Sizes the loop for the longest period (15 Hz) at this rate, sets the rate's coefficients
+        and resets; the only place that allocates. */
+    void prepare (double newSampleRate);
+
+    /** Filters one channel in place; does nothing before preparation. */
+    void process (float* buffer, int numSamples) noexcept;
+
+    /** Sets the integer delay and the allpass so the loop's phase delay at hz is one period
+        (half a period for the Pipe). */
+    void tuneLoop (float hz) noexcept;
+
+    /** The frequency near `freq` at which the loop as currently tuned resonates. */
+    float loopPeakHz() const noexcept;
+
+    /** The largest gain over all frequencies of the loop's filters (loss low-pass and, for the
+        String, the DC blocker), before the feedback gain; at least 1 at DC for the Pipe. */
+    float filterGainPeak() const noexcept;
+
+    /** Silences the loop and its states and retunes it at the target at the next call. */
+    void reset() noexcept
+    {
+        std::fill (delay.begin(), delay.end(), 0.0f);
+        writePos = 0;
+        apIn = apOut = 0.0f;
+        lossState = 0.0f;
+        dcIn = dcOut = 0.0f;
+        level = 0.0f;
+        inEnv = outEnv = 0.0f;
+        makeupGain = 1.0f;
+        freq = targetFreq;
+        dirty = true;
+    }
+
+private:
+    void recompute (int numSamples) noexcept;
 };

@@ -1,0 +1,79 @@
+// Real-time factor of generation blocks 0-3 (shift/ring, echo, reverb, filter with LFO), all on.
+#include <benchmark/benchmark.h>
+
+#include "processor/BrimvatAudioProcessor.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+void setPlain (BrimvatAudioProcessor& p, const char* id, float value)
+{
+    auto* param = dynamic_cast<juce::RangedAudioParameter*> (p.apvts.getParameter (id));
+    param->setValueNotifyingHost (param->convertTo0to1 (value));
+}
+
+/** Drives the four units directly, chunk by chunk, as the chain does with every block on. */
+void runGenerationUnits (benchmark::State& state, bool heaviest)
+{
+    const double fs = (double) state.range (0);
+    const int blockSize = 512;
+    const juce::ScopedNoDenormals noDenormals; // as in the audio callback
+
+    auto p = std::make_unique<BrimvatAudioProcessor>();
+    p->prepareToPlay (fs, blockSize);
+    p->ringShift.prepare (fs);
+    p->echo.prepare (fs);
+    p->reverb.prepare (fs);
+    p->prepareFilterBlock (fs);
+
+    if (heaviest)
+    {
+        // Shifter and ring both working, a modulated echo, a flow-shaped LFO at its top rate.
+        setPlain (*p, "shiftHz", 120.0f);
+        setPlain (*p, "ringMix", 0.5f);
+        setPlain (*p, "echoModDepth", 0.5f);
+        setPlain (*p, "echoModRate", 20.0f);
+        setPlain (*p, "lfoShape", 10.0f);
+        setPlain (*p, "lfoRate", 10.0f);
+    }
+
+    p->updateParameters();
+
+    const float reverbMix = FeedbackDelayNetwork::mixFor (p->reverbWetParam->load(), p->spaceAmount);
+    const float lfoDepth = BrimvatAudioProcessor::filterLfoDepth (p->lfoDepthParam->load(), p->chaosAmount);
+    const float lfoQDepth = p->lfoQDepthParam->load();
+
+    std::vector<float> l ((size_t) blockSize), r ((size_t) blockSize);
+    double phase = 0.0;
+    int64_t frames = 0;
+
+    for (auto _ : state)
+    {
+        for (int i = 0; i < blockSize; ++i, phase += 0.0131)
+        {
+            l[(size_t) i] = 0.5f * (float) std::sin (phase);
+            r[(size_t) i] = 0.5f * (float) std::cos (0.7 * phase);
+        }
+
+        p->ringShift.processStereo (l.data(), r.data(), blockSize);
+        p->echo.processStereoBlock (l.data(), r.data(), blockSize);
+        p->reverb.processStereoBlock (l.data(), r.data(), blockSize, reverbMix);
+        p->runFilterBlock (l.data(), r.data(), blockSize, lfoDepth, lfoQDepth);
+        benchmark::DoNotOptimize (l.data());
+        benchmark::DoNotOptimize (r.data());
+        frames += blockSize;
+    }
+
+    // Seconds of audio per CPU second.
+    state.counters["realtime_factor"] = benchmark::Counter ((double) frames / fs, benchmark::Counter::kIsRate);
+}
+
+void generationUnitsDefaults (benchmark::State& state) { runGenerationUnits (state, false); }
+void generationUnitsHeaviest (benchmark::State& state) { runGenerationUnits (state, true); }
+} // namespace
+
+BENCHMARK (generationUnitsDefaults)->Arg (48000)->Arg (96000)->Unit (benchmark::kMillisecond);
+BENCHMARK (generationUnitsHeaviest)->Arg (48000)->Arg (96000)->Unit (benchmark::kMillisecond);

@@ -1,0 +1,171 @@
+// The chunk renderer's generation side: order check, the five re-orderable blocks with their
+// switches and taps, the common order fade, the limiter, the capture and the pitch analysis.
+// Audio thread only.
+#include "BrimvatAudioProcessor.h"
+#include "OrderCode.h"
+
+void BrimvatAudioProcessor::applyRequestedOrders() noexcept
+{
+    // The raw codes are remembered so an unchanged request never starts a fade; the slots
+    // fall back to the identity for a code that is not a permutation.
+    activeGenOrder = requestedGenOrder.load();
+    activeOutOrder = requestedOutOrder.load();
+    OrderCode::decode (activeGenOrder, genSlots, 5);
+    OrderCode::decode (activeOutOrder, outSlots, 2);
+}
+
+void BrimvatAudioProcessor::tapScope (int point, const float* left, const float* right, int numSamples,
+                                      int monitorPoint) noexcept
+{
+    scopes[(size_t) (point - 1)].tap (left, right, numSamples);
+    if (monitorPoint == point)
+    {
+        monitorBuffer.copyFrom (0, 0, left, numSamples);
+        monitorBuffer.copyFrom (1, 0, right, numSamples);
+    }
+}
+
+void BrimvatAudioProcessor::runGenBlock (int block, float* left, float* right, int numSamples, float lfoDepth,
+                                         float lfoQDepth, float resonatorMix) noexcept
+{
+    if (block < 0 || block > 4)
+        return;
+
+    runSwitched (bypass[(size_t) block], left, right, numSamples, [&]
+    {
+        switch (block)
+        {
+            case 0: ringShift.processStereo (left, right, numSamples); break;
+            case 1: echo.processStereoBlock (left, right, numSamples); break;
+            case 2:
+                reverb.processStereoBlock (left, right, numSamples,
+                                           FeedbackDelayNetwork::mixFor (reverbWetParam->load (std::memory_order_relaxed),
+                                                                         spaceAmount));
+                break;
+            case 3: runFilterBlock (left, right, numSamples, lfoDepth, lfoQDepth); break;
+            case 4: runResonatorBlock (left, right, numSamples, resonatorMix); break;
+            default: break;
+        }
+    });
+}
+
+void BrimvatAudioProcessor::resetGenBlock (int block) noexcept
+{
+    switch (block)
+    {
+        case 0: ringShift.reset(); break;
+        case 1: echo.reset(); break;
+        case 2: reverb.reset(); break;
+        case 3: eqFilter.reset(); break;
+        case 4: resetResonator(); break;
+        default: break;
+    }
+}
+
+float BrimvatAudioProcessor::orderFadeSlope() const noexcept
+{
+    return orderFadeState == 1 ? -orderFadeStep : orderFadeStep;
+}
+
+void BrimvatAudioProcessor::applyOrderFade (float* left, float* right, int numSamples, float g0) const noexcept
+{
+    if (orderFadeState == 0)
+        return;
+
+    const float s = orderFadeSlope();
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float g = juce::jlimit (0.0f, 1.0f, g0 + (float) (i + 1) * s);
+        left[i] *= g;
+        right[i] *= g;
+    }
+}
+
+void BrimvatAudioProcessor::finishOrderFade (int numSamples, float g0) noexcept
+{
+    if (orderFadeState == 0)
+        return;
+
+    orderFadeGain = juce::jlimit (0.0f, 1.0f, g0 + (float) numSamples * orderFadeSlope());
+    if (orderFadeState == 1 && orderFadeGain <= 0.0f)
+    {
+        applyRequestedOrders(); // the latest request wins
+        orderFadeState = 2;
+    }
+    else if (orderFadeState == 2 && orderFadeGain >= 1.0f)
+    {
+        orderFadeState = 0;
+        orderFadeGain = 1.0f;
+    }
+}
+
+void BrimvatAudioProcessor::runGenerationChain (int numSamples, int monitorPoint, float g0) noexcept
+{
+    float* L = genBuffer.getWritePointer (0);
+    float* R = genBuffer.getWritePointer (1);
+
+    const float lfoDepth = filterLfoDepth (lfoDepthParam->load (std::memory_order_relaxed), chaosAmount);
+    const float lfoQDepth = lfoQDepthParam->load (std::memory_order_relaxed);
+    const float resonatorMix = blendTowards (modalMixParam->load (std::memory_order_relaxed), 0.8f * bodyAmount, 1.0f);
+
+    for (int k = 0; k < 5; ++k)
+    {
+        const int b = genSlots[k];
+        runGenBlock (b, L, R, numSamples, lfoDepth, lfoQDepth, resonatorMix);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            if (! std::isfinite (L[i]) || ! std::isfinite (R[i]))
+            {
+                resetGenBlock (b);
+                juce::FloatVectorOperations::clear (L, numSamples);
+                juce::FloatVectorOperations::clear (R, numSamples);
+                break;
+            }
+        }
+
+        tapScope (b + 2, L, R, numSamples, monitorPoint);
+    }
+
+    applyOrderFade (L, R, numSamples, g0);
+
+    // Limiter in its fixed place after the re-orderable blocks.
+    runSwitched (bypass[5], L, R, numSamples, [&] { limiter.processStereo (L, R, numSamples); });
+
+    tapScope (7, L, R, numSamples, monitorPoint);
+
+    // Record every frame, then let the pitch analysis see it.
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const int slot = captureBuffer.writePos;
+        captureBuffer.writeFrame (L[i], R[i]); // non-finite samples are recorded as 0
+
+        if (pitchDetector.pushFrame (L[i], R[i]))
+        {
+            captureBuffer.storePitch (slot, pitchDetector.note, pitchDetector.clarity);
+            // Note first: a reader that sees the new clarity also sees its note.
+            detectedNote.exchange (pitchDetector.note);
+            detectedClarity.exchange (pitchDetector.clarity);
+        }
+    }
+}
+
+void BrimvatAudioProcessor::renderChunk (float* left, float* right, int numSamples)
+{
+    if (numSamples <= 0)
+        return;
+
+    // Order check: a changed request fades the chunk out before the swap.
+    if (orderFadeState == 0
+        && (requestedGenOrder.load() != activeGenOrder || requestedOutOrder.load() != activeOutOrder))
+        orderFadeState = 1;
+
+    const int monitorPoint = juce::jlimit (0, 7, (int) monitorPointParam->load (std::memory_order_relaxed));
+    const float inputGain = inputGainParam->load (std::memory_order_relaxed);
+    const float g0 = orderFadeGain;
+
+    runSourceStage (numSamples, inputGain, monitorPoint);
+    runGenerationChain (numSamples, monitorPoint, g0);
+
+    renderPlayback (left, right, numSamples, monitorPoint, g0);
+}

@@ -1,0 +1,527 @@
+// The plug-in state: one XML document for the host and for user presets, the text forms
+// of the block orders and of the arpeggiator steps, and the migration of states written
+// before the pitch mode existed.
+#include "BrimvatAudioProcessor.h"
+#include "OrderCode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string_view>
+
+namespace
+{
+constexpr juce::uint32 stateMagic = 0x21324356; // "VC2!" as JUCE frames plug-in state
+constexpr int maxDocumentDepth = 32; // ours nests 2 deep
+
+const char* const hostOnlyAttributes[] { "uiWidth", "presetPath", "simpleView", "wavPath" };
+
+/** C atoi rules (ASCII blanks, one sign, digits up to the first other character, 0 without
+    digits), but saturating instead of overflowing. */
+int leadingInt (const juce::String& text) noexcept
+{
+    auto p = text.getCharPointer();
+
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+        ++p;
+
+    const bool negative = *p == '-';
+
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    juce::int64 value = 0;
+
+    for (; *p >= '0' && *p <= '9'; ++p)
+        value = std::min (value * 10 + (juce::int64) (*p - '0'), (juce::int64) std::numeric_limits<int>::max() + 1);
+
+    return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
+                               (juce::int64) std::numeric_limits<int>::max(),
+                               negative ? -value : value);
+}
+
+/** Splits at every separator (no quoting, empty pieces count, an empty text has none) and
+    stops after maxPieces pieces, so a huge text costs no more than the pieces used. */
+juce::StringArray splitAt (const juce::String& text, juce::juce_wchar separator, int maxPieces)
+{
+    juce::StringArray pieces;
+
+    if (text.isEmpty())
+        return pieces;
+
+    auto start = text.getCharPointer();
+
+    for (auto p = start;; ++p)
+    {
+        if (p.isEmpty() || *p == separator)
+        {
+            pieces.add (juce::String (start, p));
+
+            if (p.isEmpty() || pieces.size() >= maxPieces)
+                return pieces;
+
+            start = p + 1;
+        }
+    }
+}
+
+/** Checks the outline of a document before JUCE parses it: the parser recurses once per
+    level and returns what it has read so far when the text ends inside a tag, so a state
+    cut short would otherwise restore as a half-empty document. True when every element
+    is closed, no declaration ("<!DOCTYPE", "<!ENTITY") appears outside comments and CDATA,
+    and elements nest at most maxDepth deep. */
+bool hasSoundOutline (const juce::String& text, int maxDepth)
+{
+    const std::string_view s (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    size_t i = 0;
+    int depth = 0;
+    bool sawRoot = false;
+
+    const auto startsWith = [&] (std::string_view prefix) { return s.compare (i, prefix.size(), prefix) == 0; };
+    const auto skipPast = [&] (std::string_view end)
+    {
+        const auto found = s.find (end, i);
+        i = found == std::string_view::npos ? s.size() : found + end.size();
+        return found != std::string_view::npos;
+    };
+
+    while (i < s.size())
+    {
+        if (s[i] != '<')
+        {
+            ++i;
+            continue;
+        }
+
+        if (startsWith ("<!--"))
+        {
+            i += 4;
+            if (! skipPast ("-->"))
+                return false;
+        }
+        else if (startsWith ("<![CDATA["))
+        {
+            i += 9;
+            if (! skipPast ("]]>"))
+                return false;
+        }
+        else if (startsWith ("<?"))
+        {
+            i += 2;
+            if (! skipPast ("?>"))
+                return false;
+        }
+        else if (startsWith ("<!"))
+        {
+            return false;
+        }
+        else if (startsWith ("</"))
+        {
+            i += 2;
+            if (! skipPast (">") || --depth < 0)
+                return false;
+        }
+        else
+        {
+            // An opening tag: find its end outside quoted attribute values.
+            char quote = 0;
+            bool closed = false, empty = false;
+
+            for (++i; i < s.size() && ! closed; ++i)
+            {
+                const auto c = s[i];
+
+                if (quote != 0)
+                    quote = c == quote ? 0 : quote;
+                else if (c == '"' || c == '\'')
+                    quote = c;
+                else if (c == '>')
+                {
+                    closed = true;
+                    empty = s[i - 1] == '/';
+                }
+            }
+
+            if (! closed)
+                return false;
+
+            sawRoot = true;
+
+            if (! empty && ++depth > maxDepth)
+                return false;
+        }
+    }
+
+    return sawRoot && depth == 0;
+}
+
+/** The first child of `tree` (any element name) whose "id" is `id`. */
+juce::ValueTree firstChildWithId (const juce::ValueTree& tree, const juce::String& id)
+{
+    for (const auto& child : tree)
+        if (child.getProperty ("id").toString() == id)
+            return child;
+
+    return {};
+}
+
+bool hasParamChild (const juce::ValueTree& tree, const juce::String& id)
+{
+    for (const auto& child : tree)
+        if (child.hasType ("PARAM") && child.getProperty ("id").toString() == id)
+            return true;
+
+    return false;
+}
+
+/** What a stored value means for `param`: its default when the text is not a finite number,
+    otherwise the nearest legal value of its range. */
+float legalPlainValue (const juce::RangedAudioParameter& param, const juce::var& stored)
+{
+    const auto value = (double) stored;
+
+    if (! std::isfinite (value))
+        return param.convertFrom0to1 (param.getDefaultValue());
+
+    const auto& range = param.getNormalisableRange();
+    const auto limited = (float) juce::jlimit ((double) range.start, (double) range.end, value);
+    return param.convertFrom0to1 (param.convertTo0to1 (limited));
+}
+} // namespace
+
+//==============================================================================
+juce::String BrimvatAudioProcessor::orderToString (const int* order, int count)
+{
+    juce::StringArray numbers;
+
+    for (int i = 0; i < count; ++i)
+        numbers.add (juce::String (order[i]));
+
+    return numbers.joinIntoString (",");
+}
+
+bool BrimvatAudioProcessor::orderFromString (const juce::String& text, int* order, int count)
+{
+    const auto pieces = splitAt (text, ',', count + 1);
+
+    if (pieces.size() != count)
+        return false;
+
+    for (int i = 0; i < count; ++i)
+        order[i] = leadingInt (pieces[i]);
+
+    for (int i = 0; i < count; ++i)
+    {
+        if (order[i] < 0 || order[i] >= count)
+            return false;
+
+        for (int j = 0; j < i; ++j)
+            if (order[j] == order[i])
+                return false;
+    }
+
+    return true;
+}
+
+int BrimvatAudioProcessor::orderToCode (const int* order, int count) noexcept
+{
+    int code = 0;
+
+    for (int k = 0; k < count; ++k)
+        code |= (order[k] & 7) << (3 * k);
+
+    return code;
+}
+
+void BrimvatAudioProcessor::orderFromCode (int code, int* order, int count) noexcept
+{
+    for (int k = 0; k < count; ++k)
+        order[k] = (code >> (3 * k)) & 7;
+}
+
+//==============================================================================
+juce::String BrimvatAudioProcessor::arpStepsToString() const
+{
+    juce::StringArray steps;
+
+    for (const auto& step : arp.steps)
+    {
+        const bool on = step.on.load();
+        const float velocity = step.velocity.load();
+        const int ratchet = step.ratchet.load();
+        const float chance = step.chance.load();
+
+        steps.add (juce::String (on ? "1" : "0") + "," + juce::String ((double) velocity, 3) + ","
+                   + juce::String (ratchet) + "," + juce::String ((double) chance, 3));
+    }
+
+    return steps.joinIntoString (";");
+}
+
+void BrimvatAudioProcessor::arpStepsFromString (const juce::String& text)
+{
+    const auto pieces = splitAt (text, ';', Arpeggiator::numSteps);
+
+    for (int i = 0; i < pieces.size(); ++i)
+    {
+        const auto fields = splitAt (pieces[i], ',', 5);
+
+        if (fields.size() != 4)
+            continue;
+
+        auto& step = arp.steps[(size_t) i];
+        const auto velocity = fields[1].getDoubleValue();
+        const auto ratchet = leadingInt (fields[2]);
+        const auto chance = fields[3].getDoubleValue();
+
+        // A field that is not a finite number ("nan", "inf") keeps its current value.
+        step.on.store (leadingInt (fields[0]) != 0);
+        if (std::isfinite (velocity))
+            step.velocity.store (juce::jlimit (0.0f, 1.0f, (float) velocity));
+        step.ratchet.store (ratchet >= 4 ? 4 : (ratchet < 2 ? 1 : ratchet));
+        if (std::isfinite (chance))
+            step.chance.store (juce::jlimit (0.0f, 1.0f, (float) chance));
+    }
+}
+
+//==============================================================================
+juce::ValueTree BrimvatAudioProcessor::createPresetState()
+{
+    auto tree = apvts.copyState(); // flushes the parameter values under the tree's lock
+
+    int gen[5], out[2];
+    orderFromCode (requestedGenOrder.load(), gen, 5);
+    orderFromCode (requestedOutOrder.load(), out, 2);
+
+    tree.setProperty ("genOrder", orderToString (gen, 5), nullptr);
+    tree.setProperty ("outOrder", orderToString (out, 2), nullptr);
+    tree.setProperty ("arpSteps", arpStepsToString(), nullptr);
+
+    for (const auto* id : hostOnlyAttributes)
+        tree.removeProperty (id, nullptr);
+
+    return tree;
+}
+
+void BrimvatAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto tree = createPresetState();
+
+    if (const auto width = uiWidth.load(); width >= 1)
+        tree.setProperty ("uiWidth", width, nullptr);
+
+    if (const auto path = presetPath.get(); path.isNotEmpty())
+        tree.setProperty ("presetPath", path, nullptr);
+
+    tree.setProperty ("simpleView", simpleView.load(), nullptr);
+
+    if (const auto path = wavPath.get(); path.isNotEmpty())
+        tree.setProperty ("wavPath", path, nullptr);
+
+    destData.reset();
+
+    if (auto xml = tree.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+std::unique_ptr<juce::XmlElement> BrimvatAudioProcessor::parseStateXml (const juce::String& text)
+{
+    // JUCE's parser expands entities declared in a DOCTYPE, without limit; no state needs one.
+    if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
+        return {};
+
+    if (! hasSoundOutline (text, maxDocumentDepth))
+        return {};
+
+    auto xml = juce::parseXML (text);
+
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("BrimvatState"))
+        return {};
+
+    return xml;
+}
+
+void BrimvatAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != stateMagic)
+        return;
+
+    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+
+    if (length <= 0)
+        return;
+
+    // The text ends at the declared length, at the end of the block or at a zero byte.
+    const auto* text = static_cast<const char*> (data) + 8;
+    auto numBytes = (size_t) juce::jmin (sizeInBytes - 8, length);
+
+    if (const auto* zero = std::memchr (text, 0, numBytes))
+        numBytes = (size_t) (static_cast<const char*> (zero) - text);
+
+    if (numBytes == 0 || ! juce::CharPointer_UTF8::isValidString (text, (int) numBytes))
+        return;
+
+    const auto xml = parseStateXml (juce::String::fromUTF8 (text, (int) numBytes));
+
+    if (xml == nullptr)
+        return;
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+
+    if (! tree.isValid())
+        return;
+
+    if (tree.hasProperty ("uiWidth"))
+        uiWidth.store (leadingInt (tree.getProperty ("uiWidth").toString()));
+
+    presetPath.set (tree.getProperty ("presetPath").toString());
+    simpleView.store ((bool) tree.getProperty ("simpleView"));
+
+    applyState (tree);
+
+    const auto path = tree.getProperty ("wavPath").toString();
+
+    if (path.isNotEmpty() && path != wavPath.get())
+    {
+        // Only an absolute path can name the same file on every host thread; loadWavFile
+        // itself opens nothing but regular files of a registered format and a bounded size.
+        if (juce::File::isAbsolutePath (path))
+            if (const juce::File file (path); file.existsAsFile())
+                loadWavFile (file);
+
+        wavPath.set (path);
+    }
+}
+
+//==============================================================================
+void BrimvatAudioProcessor::applyState (juce::ValueTree state)
+{
+    if (! state.isValid()) // would leave the parameter tree without a state
+        return;
+
+    migrateOldPitchState (state);
+
+    int gen[5], out[2];
+    requestedGenOrder.store (orderFromString (state.getProperty ("genOrder").toString(), gen, 5)
+                                 ? orderToCode (gen, 5) : OrderCode::genIdentity);
+    requestedOutOrder.store (orderFromString (state.getProperty ("outOrder").toString(), out, 2)
+                                 ? orderToCode (out, 2) : OrderCode::outIdentity);
+
+    if (state.hasProperty ("arpSteps"))
+        arpStepsFromString (state.getProperty ("arpSteps").toString());
+
+    // The parameter tree reads "value" as it finds it, so nothing it would turn into NaN or
+    // an out-of-range value may be left there. In-range values keep their text, so a saved
+    // state restores and saves again unchanged.
+    const auto& parameters = getParameters();
+
+    for (auto child : state)
+    {
+        if (! child.hasProperty ("value"))
+            continue;
+
+        if (auto* param = dynamic_cast<juce::RangedAudioParameter*> (apvts.getParameter (child.getProperty ("id").toString())))
+        {
+            const auto stored = child.getProperty ("value");
+            const auto legal = legalPlainValue (*param, stored);
+
+            if (! std::isfinite ((double) stored) || ! juce::approximatelyEqual ((float) (double) stored, legal))
+                child.setProperty ("value", (double) legal, nullptr);
+        }
+    }
+
+    // The parameter tree resets a parameter that no "PARAM" child names to its default when
+    // it adds that child; a parameter the document does not name keeps its value instead.
+    juce::StringArray unnamed;
+
+    for (auto* p : parameters)
+        if (auto* param = dynamic_cast<juce::RangedAudioParameter*> (p))
+            if (! hasParamChild (state, param->paramID))
+                unnamed.add (param->paramID);
+
+    std::sort (unnamed.begin(), unnamed.end(), [] (const juce::String& a, const juce::String& b) { return a.compare (b) < 0; });
+
+    for (const auto& id : unnamed)
+    {
+        juce::ValueTree child ("PARAM");
+        child.setProperty ("id", id, nullptr);
+        child.setProperty ("value", (double) apvts.getRawParameterValue (id)->load(), nullptr);
+        state.appendChild (child, nullptr);
+    }
+
+    apvts.replaceState (state);
+
+    for (auto* p : parameters)
+    {
+        if (auto* param = dynamic_cast<juce::RangedAudioParameter*> (p))
+        {
+            const auto child = firstChildWithId (state, param->paramID);
+
+            if (child.isValid() && child.hasProperty ("value"))
+                param->setValueNotifyingHost (param->convertTo0to1 (legalPlainValue (*param, child.getProperty ("value"))));
+        }
+    }
+}
+
+void BrimvatAudioProcessor::migrateOldPitchState (juce::ValueTree& state)
+{
+    const auto findParam = [&state] (const char* id) -> juce::ValueTree
+    {
+        for (const auto& child : state)
+            if (child.hasType ("PARAM") && child.getProperty ("id").toString() == id)
+                return child;
+
+        return {};
+    };
+
+    const auto setParam = [&state, &findParam] (const char* id, float value)
+    {
+        auto child = findParam (id);
+
+        if (! child.isValid())
+        {
+            child = juce::ValueTree ("PARAM");
+            child.setProperty ("id", id, nullptr);
+            state.appendChild (child, nullptr);
+        }
+
+        child.setProperty ("value", (double) value, nullptr);
+    };
+
+    if (findParam ("pitchMode").isValid())
+        return;
+
+    // A missing child fails its test; a missing "keyPlay" counts as 0.
+    const auto valueOf = [&findParam] (const char* id, float& value)
+    {
+        const auto child = findParam (id);
+        value = child.isValid() ? (float) (double) child.getProperty ("value") : 0.0f;
+        return child.isValid();
+    };
+
+    float keyPlay = 0.0f, pitchLock = 0.0f, scaleKey = 0.0f, tuneAmount = 0.0f;
+    valueOf ("keyPlay", keyPlay);
+    const bool hasPitchLock = valueOf ("pitchLock", pitchLock);
+    const bool hasScaleKey = valueOf ("scaleKey", scaleKey);
+    const bool hasTuneAmount = valueOf ("tuneAmount", tuneAmount);
+
+    int mode = 0;
+    bool fullTune = true;
+
+    if (keyPlay > 0.5f)
+        mode = 3;
+    else if (hasPitchLock && pitchLock > 0.5f)
+        mode = 2;
+    else if ((hasScaleKey && scaleKey > 0.5f) || (hasTuneAmount && tuneAmount > 0.001f))
+    {
+        mode = 1;
+        fullTune = false; // a keyed old state keeps its own tuning amount
+    }
+
+    setParam ("pitchMode", (float) mode);
+    setParam ("keyGate", (keyPlay >= 0.5f && keyPlay <= 1.5f) ? 0.0f : 1.0f);
+
+    if (fullTune)
+        setParam ("tuneAmount", 1.0f);
+}

@@ -1,0 +1,162 @@
+// Sizes every buffer and unit for a rate and block size, so the audio thread never allocates.
+#include "BrimvatAudioProcessor.h"
+#include "OrderCode.h"
+
+namespace
+{
+void setRampedValue (juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>& v, float initial, double fs,
+                     double seconds)
+{
+    // reset() with a ramp length in frames leaves current = target and no ramp running.
+    v.reset (juce::jmax (0, (int) std::floor (seconds * fs)));
+    v.setCurrentAndTargetValue (initial);
+}
+
+float onePoleCoef (double seconds, double fs)
+{
+    return (float) (1.0 - std::exp (-1.0 / (seconds * fs)));
+}
+
+void sizeScratch (juce::AudioBuffer<float>& b, int frames)
+{
+    // Keeps the allocation when the size is unchanged; a new size is allocated zeroed.
+    if (b.getNumChannels() != 2 || b.getNumSamples() != frames)
+        b.setSize (2, frames, false, true, false);
+}
+} // namespace
+
+void BrimvatAudioProcessor::prepareUnits()
+{
+    // Fixed order: every unit sized and cleared for the rate before the first parameter update.
+    const double fs = sampleRate;
+    prepareFilterBlock (fs);
+    combBank.prepare (fs);
+    modalL.prepare (fs);
+    modalR.prepare (fs);
+    for (auto& w : waveguides)
+        w.prepare (fs);
+    resonatorType = -1; // the first parameter update resets every resonator
+    ringShift.prepare (fs);
+    echo.prepare (fs);
+    combBank.reset();
+    bounce.prepare (fs);
+    asr.prepare (fs);
+    stutter.prepare (fs);
+    reverb.prepare (fs);
+    limiter.prepare (fs);
+
+    // NaN never equals a setting, so the first update always builds the taps.
+    bounce.lastTime = bounce.lastAccel = bounce.lastDecay = std::numeric_limits<float>::quiet_NaN();
+}
+
+void BrimvatAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBlock)
+{
+    // A host that reports no usable rate still gets a working (silent until sane) engine
+    // instead of divisions by zero in every coefficient below.
+    const double fs = (newSampleRate > 0.0 && std::isfinite (newSampleRate)) ? newSampleRate : 44100.0;
+    sampleRate = fs;
+    blockSize = samplesPerBlock;
+
+    prepareUnits();
+
+    const int frames = juce::jmax (1, samplesPerBlock);
+    for (auto* b : { &genBuffer, &reverbDryBuffer, &bypassDryBuffer, &resonatorDry, &monitorBuffer })
+        sizeScratch (*b, frames);
+
+    for (auto& s : scopes)
+        s.prepare (fs);
+
+    xyRingL.fill (0.0f);
+    xyRingR.fill (0.0f);
+    xyRingIndex.store (0);
+
+    mathSource.sampleRate = fs;
+    mathSource.dcCoef = (float) (1.0 - 62.83185307179586 / fs);
+    mathSource.flow.prepare (fs);
+    mathSource.reset();
+
+    currentInputMode = -1;
+    lfoClifford.reset();
+
+    captureBuffer.prepare (fs);
+
+    setRampedValue (eqCenterSmoothed, 800.0f, fs, 0.02);
+    setRampedValue (eqResonanceSmoothed, 2.0f, fs, 0.02);
+    setRampedValue (modalRootSmoothed, 120.0f, fs, 0.05);
+    setRampedValue (modalResonanceSmoothed, 0.85f, fs, 0.05);
+    setRampedValue (combBrightnessSmoothed, 0.3f, fs, 0.05);
+    setRampedValue (directLevelRamp, 0.0f, fs, 0.02);
+
+    heldKeyCount = 0;
+    lastPlayedKey = -1;
+    gateGain = 0.0f;
+    keyChanged = false;
+    retrigger = false;
+
+    lfoPhase = 0.0f;
+    lfoPhaseIncrement = 1.8849558f / (float) fs;
+    for (int c = 0; c < 2; ++c)
+        dcPrevIn[c] = dcPrevOut[c] = 0.0f;
+
+    previewActive.store (false);
+    previewStartRequest.store (false);
+    previewStopRequest.store (false);
+    previewGain = 0.0f;
+    previewReleasing = false;
+
+    applyRequestedOrders();
+    orderFadeState = 0;
+    orderFadeGain = 1.0f;
+    orderFadeStep = (float) (1.0 / (0.01 * fs));
+
+    lastMonitorPoint = 0;
+    monitorMeanSquare = 0.0f;
+    monitorGain = 1.0f;
+    monitorFade = 0.0f;
+    monitorPowerAttack = onePoleCoef (0.010, fs);
+    monitorPowerRelease = onePoleCoef (0.300, fs);
+    monitorGainFall = onePoleCoef (0.010, fs);
+    monitorGainRise = onePoleCoef (0.400, fs);
+    monitorFadeCoef = onePoleCoef (0.006, fs);
+
+    clickGap = 0;
+    clickPos = 0;
+    clickActive = false;
+    clickIntervalSamples = (int) (0.5 * fs);
+    clickLengthSamples = (int) (0.01 * fs);
+    fmCounter = 0;
+    fmPeriod = 0;
+    fmAmp = 0.0f;
+    fmSweepEnv = 0.0f;
+
+    for (auto& v : voices)
+        v = Voice();
+    activeVoiceCount.store (0);
+
+    // NaN marks "unknown": unlike -1 it never equals a real setting (a threshold of -1 dB).
+    lastReverbDecay = lastReverbDamping = lastFeedbackGain = std::numeric_limits<float>::quiet_NaN();
+    lastLimiterThreshold = lastLimiterRelease = std::numeric_limits<float>::quiet_NaN();
+
+    cacheParameterPointers();
+
+    pitchDetector.prepare (fs);
+
+    arp.prepare (fs);
+
+    lfoFlow.prepare (fs);
+
+    for (auto& b : bypass)
+        b.prepare (fs);
+}
+
+void BrimvatAudioProcessor::cacheParameterPointers()
+{
+#define BRIMVAT_CACHE_POINTER(id) id##Param = apvts.getRawParameterValue (#id);
+#define BRIMVAT_NO_POINTER(id)
+    BRIMVAT_FOR_EACH_PARAMETER (BRIMVAT_CACHE_POINTER, BRIMVAT_NO_POINTER)
+#undef BRIMVAT_CACHE_POINTER
+#undef BRIMVAT_NO_POINTER
+
+    for (size_t i = 0; i < bypass.size(); ++i)
+        bypass[i].onParam = apvts.getRawParameterValue (ParameterIds::blockSwitches[i]);
+}

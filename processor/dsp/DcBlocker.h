@@ -1,0 +1,32 @@
+// One-pole DC blocker shared by the echo and reverb feedback loops; audio thread only.
+#pragma once
+
+// y = x - x1 + coef * y1: a zero at DC and a pole just inside the unit circle.
+struct DcBlocker
+{
+    float coef = 0.9987f; // placeholder until preparation sets the 10 Hz pole
+    float x1 = 0.0f;
+    float y1 = 0.0f;
+
+    /** Puts the pole at 10 Hz for the rate and clears the state. */
+    void prepare (double sampleRate) noexcept
+    {
+        coef = (float) (-62.83185307179586 / sampleRate) + 1.0f;
+        reset();
+    }
+
+    /** Clears the state; keeps the coefficient. */
+    void reset() noexcept
+    {
+        x1 = 0.0f;
+        y1 = 0.0f;
+    }
+
+    float process (float x) noexcept
+    {
+        const float y = x - x1 + coef * y1;
+        x1 = x;
+        y1 = y;
+        return y;
+    }
+};
