@@ -19,6 +19,7 @@ void BrimvatAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     float* right = buffer.getWritePointer (numChannels > 1 ? 1 : 0);
 
     updateParameters();
+    publishResonatorReadings(); // spacing and mode count reach the display even while the block is off
 
     // Preview requests from the editor, consumed once.
     const bool start = previewStartRequest.exchange (false);

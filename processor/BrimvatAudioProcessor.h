@@ -67,6 +67,9 @@ public:
     /** The user preset's file name without extension, or the current program's name. */
     juce::String getCurrentPresetName();
 
+    /** Set once preparation has cached the parameter pointers; other threads test this, never the pointers. */
+    std::atomic<bool> parameterPointersCached { false };
+
     /** True once prepareToPlay has cached every parameter pointer. */
     bool isPrepared() const noexcept { return inputModeParam != nullptr; }
 

@@ -37,8 +37,8 @@ inline double wrapInto (double p, double period) noexcept
 
 inline double wrapPhase (double p) noexcept { return wrapInto (p, twoPi); }
 
-/** A per-sample phase step that is not finite would stall the phase at 0 for good; it
-    stops the motion instead. */
+/** A step that is not finite (a setting of NaN or infinity) holds the phase where it is,
+    and the figure moves on as soon as the setting is sane again. */
 inline double finiteStep (double step) noexcept { return std::isfinite (step) ? step : 0.0; }
 
 inline float sinF (double phase) noexcept { return (float) std::sin (phase); }

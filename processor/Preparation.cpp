@@ -31,8 +31,12 @@ void BrimvatAudioProcessor::prepareUnits()
     const double fs = sampleRate;
     prepareFilterBlock (fs);
     combBank.prepare (fs);
-    modalL.prepare (fs);
-    modalR.prepare (fs);
+    for (auto* bank : { &modalL, &modalR })
+    {
+        bank->prepare (fs);
+        bank->drive = 1.0f;
+        bank->driveNorm = 1.0f / std::tanh (1.0f);
+    }
     for (auto& w : waveguides)
         w.prepare (fs);
     resonatorType = -1; // the first parameter update resets every resonator
@@ -74,6 +78,7 @@ void BrimvatAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerB
     mathSource.dcCoef = (float) (1.0 - 62.83185307179586 / fs);
     mathSource.flow.prepare (fs);
     mathSource.reset();
+    mathSource.harmDecayFor = -1.0f; // the decay factor depends on the rate: rebuild it
 
     currentInputMode = -1;
     lfoClifford.reset();
@@ -147,6 +152,8 @@ void BrimvatAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerB
 
     for (auto& b : bypass)
         b.prepare (fs);
+
+    publishResonatorReadings(); // the display starts from the cleared levels
 }
 
 void BrimvatAudioProcessor::cacheParameterPointers()
@@ -159,4 +166,6 @@ void BrimvatAudioProcessor::cacheParameterPointers()
 
     for (size_t i = 0; i < bypass.size(); ++i)
         bypass[i].onParam = apvts.getRawParameterValue (ParameterIds::blockSwitches[i]);
+
+    parameterPointersCached.store (true, std::memory_order_release);
 }

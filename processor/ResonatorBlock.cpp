@@ -91,10 +91,12 @@ ResonatorView BrimvatAudioProcessor::getResonatorView() const
     ResonatorView view;
 
     int type = 0;
-    if (resonatorTypeParam != nullptr)
+    // The editor's thread must not read the cached pointer that preparation writes: it asks the
+    // parameter tree instead, once preparation has published that the pointers exist.
+    if (parameterPointersCached.load (std::memory_order_acquire))
     {
         // Ties go to the even neighbour.
-        const float value = resonatorTypeParam->load (std::memory_order_relaxed);
+        const float value = apvts.getRawParameterValue ("resonatorType")->load (std::memory_order_relaxed);
         type = std::isfinite (value) ? (int) std::nearbyint (juce::jlimit (-1.0f, 3.0f, value)) : 0;
         view.isModal = type > 0;
         view.isWaveguide = type >= 2;

@@ -63,7 +63,8 @@ class AudioFileImport : public ::testing::Test
 protected:
     void SetUp() override
     {
-        dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("brimvat-import", "", false);
+        // A name of its own: test processes run side by side and each cleans up its folder.
+        dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("brimvat-import-" + juce::Uuid().toString());
         ASSERT_TRUE (dir.createDirectory());
     }
 

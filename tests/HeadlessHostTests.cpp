@@ -31,7 +31,9 @@ HostRun runHost (const juce::StringArray& extraArgs)
 
 juce::File tempDir()
 {
-    auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("brimvatter-host-tests");
+    // One folder per test process: test runs may overlap on one machine.
+    static const auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                .getChildFile ("brimvatter-host-tests-" + juce::Uuid().toString());
     dir.createDirectory();
     return dir;
 }
