@@ -19,8 +19,8 @@ constexpr int chordKeys[] { 48, 55, 60, 64 };
 constexpr int blocksBetweenPresses = (int) (4.0 * engineRate) / engineBlock;
 
 // The program that came out heaviest over the per-program runs below with every generation
-// block on and the 32-mode modal bank (Chord Cloud); measure again after engine changes.
-constexpr int heaviestProgram = 16;
+// block on and the 32-mode modal bank (Thomas Garden); measure again after engine changes.
+constexpr int heaviestProgram = 10;
 
 void setPlain (BrimvatAudioProcessor& p, const char* id, float value)
 {
@@ -62,7 +62,7 @@ public:
 
         // About a second of recording before the first key, so the voices have material.
         for (int i = 0; i < (int) engineRate / engineBlock; ++i)
-            processBlock();
+            render();
     }
 
     void processBlock()
@@ -76,9 +76,7 @@ public:
                 midi.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) 100), 0);
         }
 
-        processor->processBlock (buffer, midi);
-        midi.clear();
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        render();
     }
 
     int activeVoices() const { return processor->activeVoiceCount.load(); }
@@ -86,6 +84,13 @@ public:
     const bool playing;
 
 private:
+    void render()
+    {
+        processor->processBlock (buffer, midi);
+        midi.clear();
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
     std::unique_ptr<BrimvatAudioProcessor> processor = std::make_unique<BrimvatAudioProcessor>();
     juce::AudioBuffer<float> buffer { 2, engineBlock };
     juce::MidiBuffer midi;

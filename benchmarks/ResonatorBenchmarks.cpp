@@ -28,15 +28,6 @@ void runResonator (benchmark::State& state, int kind, bool gliding)
 
     auto p = std::make_unique<BrimvatAudioProcessor>();
     p->prepareToPlay (fs, blockSize);
-    p->combBank.prepare (fs);
-    for (auto* bank : { &p->modalL, &p->modalR })
-    {
-        bank->prepare (fs);
-        bank->drive = 1.0f;
-        bank->driveNorm = 1.0f / std::tanh (1.0f);
-    }
-    for (auto& w : p->waveguides)
-        w.prepare (fs);
 
     setPlain (*p, "resonatorType", (float) kind);
     setPlain (*p, "modalModes", 32.0f);   // the heaviest bank

@@ -14,7 +14,27 @@ if(BRIMVATTER_SANITIZE)
 
     set(flags "-fsanitize=${BRIMVATTER_SANITIZE}" -fno-omit-frame-pointer)
     if("undefined" IN_LIST brimvatter_sanitizers)
+        # A runtime suppression only works on a check that may recover, so the kinds that
+        # tests/ubsan.supp names stay recoverable (UBSAN_OPTIONS=halt_on_error=1 still stops
+        # at the first report it does not suppress); every other kind stops the program.
+        set(BRIMVATTER_UBSAN_RECOVER "" CACHE STRING
+            "UBSan check kinds that may recover (empty: the kinds tests/ubsan.supp names)")
+        set(recover ${BRIMVATTER_UBSAN_RECOVER})
+        if(NOT recover)
+            file(STRINGS "${CMAKE_CURRENT_SOURCE_DIR}/tests/ubsan.supp" suppressions REGEX "^[a-z-]+:")
+            foreach(line IN LISTS suppressions)
+                string(REGEX REPLACE ":.*" "" kind "${line}")
+                list(APPEND recover "${kind}")
+            endforeach()
+            list(REMOVE_DUPLICATES recover)
+            set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/ubsan.supp")
+        endif()
         list(APPEND flags -fno-sanitize-recover=undefined)
+        if(recover)
+            string(REPLACE ";" "," recover "${recover}")
+            list(APPEND flags "-fsanitize-recover=${recover}")
+            message(STATUS "UBSan checks that may recover (suppressible): ${recover}")
+        endif()
     endif()
     add_compile_options(${flags})
     add_link_options("-fsanitize=${BRIMVATTER_SANITIZE}")

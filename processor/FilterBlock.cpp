@@ -76,17 +76,21 @@ void BrimvatAudioProcessor::runFilterBlock (float* left, float* right, int numSa
 
     for (int n = 0; n < numSamples; ++n)
     {
-        float lfoX = std::sin (lfoPhase);
-        float lfoY = lfoX;
+        float lfoX, lfoY;
 
+        // The orbit and the flows write both outputs; only the sine shape needs the sine.
         if (shape == 1)
         {
             lfoClifford.tick (cliffordStep, 1.0f, lfoX, lfoY);
         }
         else if (shape >= firstFlowShape)
         {
-            float unusedZ = 0.0f;
-            lfoFlow.tick (flowDt, lfoX, lfoY, unusedZ);
+            lfoFlow.tick (flowDt, lfoX, lfoY);
+        }
+        else
+        {
+            lfoX = std::sin (lfoPhase);
+            lfoY = lfoX;
         }
 
         lfoPhase = wrapLfoPhase (lfoPhase + lfoPhaseIncrement);

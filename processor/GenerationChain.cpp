@@ -4,6 +4,12 @@
 #include "BrimvatAudioProcessor.h"
 #include "OrderCode.h"
 
+namespace
+{
+// Scope points 1 (source) to 7 (limiter) are tapped within one chunk's generation side.
+constexpr int stagedScopePoints = 7;
+} // namespace
+
 void BrimvatAudioProcessor::applyRequestedOrders() noexcept
 {
     // The raw codes are remembered so an unchanged request never starts a fade; the slots
@@ -17,7 +23,13 @@ void BrimvatAudioProcessor::applyRequestedOrders() noexcept
 void BrimvatAudioProcessor::tapScope (int point, const float* left, const float* right, int numSamples,
                                       int monitorPoint) noexcept
 {
-    scopes[(size_t) (point - 1)].tap (left, right, numSamples);
+    // The source and generation points are staged and fed together at the end of the chain.
+    auto& scope = scopes[(size_t) (point - 1)];
+    if (point <= stagedScopePoints)
+        scope.stage (left, right, numSamples);
+    else
+        scope.tap (left, right, numSamples);
+
     if (monitorPoint == point)
     {
         monitorBuffer.copyFrom (0, 0, left, numSamples);
@@ -133,6 +145,7 @@ void BrimvatAudioProcessor::runGenerationChain (int numSamples, int monitorPoint
     runSwitched (bypass[5], L, R, numSamples, [&] { limiter.processStereo (L, R, numSamples); });
 
     tapScope (7, L, R, numSamples, monitorPoint);
+    Scope::tapStaged (scopes.data(), stagedScopePoints);
 
     // Record every frame, then let the pitch analysis see it.
     for (int i = 0; i < numSamples; ++i)

@@ -8,6 +8,21 @@ namespace
 constexpr double twoPi = juce::MathConstants<double>::twoPi;
 
 inline int positiveModulo (int a, int m) noexcept { return ((a % m) + m) % m; }
+
+/** The XY scope copies these plain rings without a lock and may see a slot in transit;
+    a function of its own so that a race detector can be told so (tests/tsan.supp). */
+void writeXyRing (std::array<float, 2048>& ringL, std::array<float, 2048>& ringR, std::atomic<int>& ringIndex,
+                  const float* L, const float* R, int numSamples) noexcept
+{
+    int k = ringIndex.load (std::memory_order_relaxed);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        ringL[(size_t) k] = std::isfinite (L[i]) ? L[i] : 0.0f;
+        ringR[(size_t) k] = std::isfinite (R[i]) ? R[i] : 0.0f;
+        k = (k + 1) & 2047;
+    }
+    ringIndex.store (k, std::memory_order_relaxed);
+}
 } // namespace
 
 float BrimvatAudioProcessor::uniformDraw() noexcept
@@ -287,12 +302,5 @@ void BrimvatAudioProcessor::runSourceStage (int numSamples, float inputGain, int
 
     tapScope (1, L, R, numSamples, monitorPoint);
 
-    int k = xyRingIndex.load (std::memory_order_relaxed);
-    for (int i = 0; i < numSamples; ++i)
-    {
-        xyRingL[(size_t) k] = std::isfinite (L[i]) ? L[i] : 0.0f;
-        xyRingR[(size_t) k] = std::isfinite (R[i]) ? R[i] : 0.0f;
-        k = (k + 1) & 2047;
-    }
-    xyRingIndex.store (k, std::memory_order_relaxed);
+    writeXyRing (xyRingL, xyRingR, xyRingIndex, L, R, numSamples);
 }

@@ -2,15 +2,22 @@
 // Audio thread only: no allocation, no lock.
 #include "BrimvatAudioProcessor.h"
 
+#include <limits>
+
 namespace
 {
 inline float clamp01 (float x) noexcept { return juce::jlimit (0.0f, 1.0f, x); }
 
-inline int wrapIndex (int a, int n) noexcept { return ((a % n) + n) % n; }
+// An index already in range skips the two divisions.
+inline int wrapIndex (int a, int n) noexcept { return (a >= 0 && a < n) ? a : ((a % n) + n) % n; }
 
 /** Folds a finite position into [0, len); a non-finite one stays as it is (it reads silence). */
 inline double wrapPosition (double p, int len) noexcept
 {
+    // The usual case: already inside, where the remainder is p itself.
+    if (p >= 0.0 && p < (double) len)
+        return p;
+
     double q = std::fmod (p, (double) len);
     if (q < 0.0)
         q += (double) len;
@@ -41,6 +48,19 @@ struct CaptureReader
 
     void read (double p, float& yL, float& yR) const noexcept
     {
+        // The usual case, a position already inside the recording (never true for len <= 0
+        // or NaN): the same frames and fraction as the fold below, without its divisions.
+        if (p >= 0.0 && p < (double) len)
+        {
+            const double whole = std::trunc (p);
+            const float f = (float) (p - whole);
+            const int i0 = (int) whole;
+            const int i1 = i0 + 1 < len ? i0 + 1 : 0;
+            yL = l[i0] + (l[i1] - l[i0]) * f;
+            yR = r[i0] + (r[i1] - r[i0]) * f;
+            return;
+        }
+
         if (len <= 0 || ! std::isfinite (p))
         {
             yL = yR = 0.0f;
@@ -131,7 +151,32 @@ void BrimvatAudioProcessor::renderVoice (Voice& v, float* left, float* right, in
     if (state >= 1 && state <= 3 && age > maxAge)
         state = 4;
 
+    // exp2 of the last tune offset seen; NaN so that the first sample always works it out.
+    float tunedOffset = std::numeric_limits<float>::quiet_NaN();
+    float tuneFactor = 1.0f;
+
     bool ended = false;
+
+    // The plain fields the loop reads or moves, in locals too: the output pointers could
+    // otherwise alias them and force a memory round trip every sample.
+    float lastKey = v.lastKey;
+    const float lockScale = v.lockScale;
+    const float lockNote = v.lockNote;
+    const float lockFallbackRate = v.lockFallbackRate;
+    int pitchLookupCountdown = v.pitchLookupCountdown;
+    const float baseRate = v.baseRate;
+    const float note = v.note;
+    float tuneTarget = v.tuneTarget;
+    float tuneOffset = v.tuneOffset;
+    const float attackCoef = v.attackCoef;
+    const float sustain = v.sustain;
+    const float decayCoef = v.decayCoef;
+    const float releaseMul = v.releaseMul;
+    const int holdLimit = v.holdLimit;
+    double loopPhase = v.loopPhase;
+    double crossfade = v.crossfade;
+    const float jitter = v.jitter;
+    const float scrubInc = v.scrubInc;
 
     for (int i = 0; i < numSamples && ! ended; ++i)
     {
@@ -140,7 +185,7 @@ void BrimvatAudioProcessor::renderVoice (Voice& v, float* left, float* right, in
         {
             // The scrub triangle moves the window between +scrubRange and -scrubRange.
             const double scrub = (double) (std::abs (scrubPhase - 0.5f) * 4.0f - 1.0f) * scrubRange;
-            p = wrapPosition (loopStart + v.loopPhase + scrub, len);
+            p = wrapPosition (loopStart + loopPhase + scrub, len);
             readPos = p;
         }
 
@@ -148,22 +193,22 @@ void BrimvatAudioProcessor::renderVoice (Voice& v, float* left, float* right, in
         {
             const int entry = reader.mapIndex (p, 64, keyMap.size());
             const float K = entry >= 0 ? keyMap[(size_t) entry] : -1.0f;
-            if (! juce::exactlyEqual (K, v.lastKey)) // a NaN counts as a change
+            if (! juce::exactlyEqual (K, lastKey)) // a NaN counts as a change
             {
-                v.lastKey = K;
-                rate = v.lockScale * (K >= 0.0f ? juce::jlimit (0.0625f, 16.0f, std::exp2 ((v.lockNote - K) / 12.0f))
-                                                : v.lockFallbackRate);
+                lastKey = K;
+                rate = lockScale * (K >= 0.0f ? juce::jlimit (0.0625f, 16.0f, std::exp2 ((lockNote - K) / 12.0f))
+                                                : lockFallbackRate);
             }
         }
         else
         {
             if (tuneOn)
             {
-                const int before = v.pitchLookupCountdown;
-                v.pitchLookupCountdown = before - 1;
+                const int before = pitchLookupCountdown;
+                pitchLookupCountdown = before - 1;
                 if (before <= 1)
                 {
-                    v.pitchLookupCountdown = 32;
+                    pitchLookupCountdown = 32;
                     const int j = reader.mapIndex (p, 1024, juce::jmin (pitchMap.size(), clarityMap.size()));
                     if (j >= 0)
                     {
@@ -171,20 +216,27 @@ void BrimvatAudioProcessor::renderVoice (Voice& v, float* left, float* right, in
                         if (clarityMap[(size_t) j] >= tuneThreshold && pitch > 0.0f && std::isfinite (pitch))
                         {
                             // Fold into -6..+6 semitones: the voice moves to the nearest octave of its note.
-                            const float played = pitch + 12.0f * std::log2 (juce::jmax (std::abs (v.baseRate), 0.0625f));
-                            const float e = std::round (v.note) - played;
-                            v.tuneTarget = (e - 12.0f * std::round (e / 12.0f)) * tuneAmount;
+                            const float played = pitch + 12.0f * std::log2 (juce::jmax (std::abs (baseRate), 0.0625f));
+                            const float e = std::round (note) - played;
+                            tuneTarget = (e - 12.0f * std::round (e / 12.0f)) * tuneAmount;
                         }
                     }
                 }
             }
             else
             {
-                v.tuneTarget = 0.0f;
+                tuneTarget = 0.0f;
             }
 
-            v.tuneOffset += (v.tuneTarget - v.tuneOffset) * tuneCoef;
-            rate = std::exp2 (v.tuneOffset / 12.0f) * v.baseRate;
+            tuneOffset += (tuneTarget - tuneOffset) * tuneCoef;
+
+            // The offset rests most of the time: its factor is only worked out again when it moves.
+            if (! juce::exactlyEqual (tuneOffset, tunedOffset))
+            {
+                tunedOffset = tuneOffset;
+                tuneFactor = std::exp2 (tunedOffset / 12.0f);
+            }
+            rate = tuneFactor * baseRate;
         }
 
         float yL, yR;
@@ -193,20 +245,20 @@ void BrimvatAudioProcessor::renderVoice (Voice& v, float* left, float* right, in
         switch (state)
         {
             case 1:
-                env += (1.0f - env) * v.attackCoef;
+                env += (1.0f - env) * attackCoef;
                 if (env > 0.999f)
                 {
                     env = 1.0f;
-                    state = v.sustain < 0.999f ? 2 : 3;
+                    state = sustain < 0.999f ? 2 : 3;
                 }
                 break;
 
             case 2:
-                env = (env - v.sustain) * v.decayCoef + v.sustain;
-                if (std::abs (env - v.sustain) < 0.001f)
+                env = (env - sustain) * decayCoef + sustain;
+                if (std::abs (env - sustain) < 0.001f)
                 {
-                    env = v.sustain;
-                    if (v.sustain < 0.001f)
+                    env = sustain;
+                    if (sustain < 0.001f)
                         ended = true;
                     else
                         state = 3;
@@ -214,7 +266,7 @@ void BrimvatAudioProcessor::renderVoice (Voice& v, float* left, float* right, in
                 break;
 
             case 4:
-                env *= v.releaseMul;
+                env *= releaseMul;
                 if (env < 0.0001f)
                 {
                     env = 0.0f;
@@ -229,7 +281,7 @@ void BrimvatAudioProcessor::renderVoice (Voice& v, float* left, float* right, in
         if (! ended)
         {
             ++age;
-            if (state == 3 && age >= v.holdLimit)
+            if (state == 3 && age >= holdLimit)
                 state = 4; // a held note sustains at most 10 s from its start
             if (age > endAge)
                 ended = true;
@@ -239,26 +291,26 @@ void BrimvatAudioProcessor::renderVoice (Voice& v, float* left, float* right, in
 
         if (looping)
         {
-            const double ph = v.loopPhase;
+            const double ph = loopPhase;
             const double Lp = loopLength;
-            const double X = v.crossfade;
+            const double X = crossfade;
             double next = ph + (double) rate;
 
             if (next < 0.0 || next >= Lp)
             {
-                if (v.jitter > 0.0f)
+                if (jitter > 0.0f)
                 {
                     const float u = voiceDraw();
-                    loopLength = juce::jmax (((2.0 * (double) u - 1.0) * (double) v.jitter * 0.9 + 1.0) * loopSize, 4.0);
-                    v.crossfade = X < 1.0 ? 1.0 : juce::jmin (0.25 * loopLength, X);
+                    loopLength = juce::jmax (((2.0 * (double) u - 1.0) * (double) jitter * 0.9 + 1.0) * loopSize, 4.0);
+                    crossfade = X < 1.0 ? 1.0 : juce::jmin (0.25 * loopLength, X);
                 }
                 next = rate < 0.0f ? loopLength - 1.0 : 0.0;
             }
 
-            v.loopPhase = next;
+            loopPhase = next;
             amp *= clamp01 ((float) (juce::jmin (ph, Lp - ph) / X));
 
-            scrubPhase += v.scrubInc;
+            scrubPhase += scrubInc;
             if (scrubPhase >= 1.0f)
                 scrubPhase -= 1.0f;
         }
@@ -274,6 +326,13 @@ void BrimvatAudioProcessor::renderVoice (Voice& v, float* left, float* right, in
         left[i] += yL * amp * gainV;
         right[i] += yR * amp * gainV;
     }
+
+    v.lastKey = lastKey;
+    v.pitchLookupCountdown = pitchLookupCountdown;
+    v.tuneTarget = tuneTarget;
+    v.tuneOffset = tuneOffset;
+    v.loopPhase = loopPhase;
+    v.crossfade = crossfade;
 
     if (ended)
     {

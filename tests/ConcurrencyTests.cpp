@@ -226,8 +226,6 @@ TEST (Concurrency, RendersFiniteSoundWhileHostEditorAndDisplaysActAtOnce)
             p.previewStartRequest.store (true);
         else
             p.previewStopRequest.store (true);
-
-        std::this_thread::sleep_for (std::chrono::microseconds (200));
     } });
 
     workers.push_back ({ "displays", [&p, &displayCheck] (std::mt19937&)
@@ -246,6 +244,8 @@ TEST (Concurrency, RendersFiniteSoundWhileHostEditorAndDisplaysActAtOnce)
             {
                 workers[w].action (rng);
                 ++workers[w].iterations;
+                // A breath between actions, so that on two cores the renderer still gets its share.
+                std::this_thread::sleep_for (std::chrono::microseconds (100));
             }
         });
     }

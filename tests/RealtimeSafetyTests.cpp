@@ -9,6 +9,7 @@
 #include "TestHelpers.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -504,6 +505,7 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocates)
         }
 
         const int stepFrames = (int) ((format.hostBlock == 1 ? tinyBlockStepSeconds : stepSeconds) * format.rate);
+        int mostVoices = 0;
 
         for (const auto& step : steps)
         {
@@ -515,6 +517,7 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocates)
                 midi.clear();
                 addStepMidi (midi, pos, format.hostBlock, format.rate);
                 render (true);
+                mostVoices = juce::jmax (mostVoices, p.activeVoiceCount.load());
             }
 
             const int events = AllocationProbe::events.load();
@@ -523,6 +526,7 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocates)
             stackShown = stackShown || events != 0;
         }
 
+        EXPECT_GE (mostVoices, 8) << "the notes never reached the voices";
         p.setPlayHead (nullptr);
     }
 }

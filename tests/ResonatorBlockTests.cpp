@@ -13,22 +13,11 @@ namespace
 {
 enum Kind { Comb, Modal, String, Pipe };
 
-/** A prepared processor whose resonators are prepared the way the processor's preparation does it
-    (repeating that is harmless: preparing twice equals preparing once). */
+/** A prepared processor (preparation prepares every resonator and publishes the cleared readings). */
 std::unique_ptr<BrimvatAudioProcessor> makeProcessor (double fs = 48000.0, int block = 256)
 {
     auto p = std::make_unique<BrimvatAudioProcessor>();
     p->prepareToPlay (fs, block);
-    p->combBank.prepare (fs);
-    for (auto* bank : { &p->modalL, &p->modalR })
-    {
-        bank->prepare (fs);
-        bank->drive = 1.0f;
-        bank->driveNorm = 1.0f / std::tanh (1.0f);
-    }
-    for (auto& w : p->waveguides)
-        w.prepare (fs);
-    p->publishResonatorReadings();
     return p;
 }
 

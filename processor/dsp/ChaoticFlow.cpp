@@ -206,6 +206,23 @@ void ChaoticFlow::applyMorph (float m) noexcept
 
 void ChaoticFlow::tick (double dt, float& x, float& y, float& z) noexcept
 {
+    float out[3];
+    advance (dt, out, 3);
+    x = out[0];
+    y = out[1];
+    z = out[2];
+}
+
+void ChaoticFlow::tick (double dt, float& x, float& y) noexcept
+{
+    float out[3];
+    advance (dt, out, 2);
+    x = out[0];
+    y = out[1];
+}
+
+void ChaoticFlow::advance (double dt, float* out, int numOutputs) noexcept
+{
     const auto& row = def (type);
 
     // NaN counts as 0, like any dt below 0.
@@ -252,8 +269,6 @@ void ChaoticFlow::tick (double dt, float& x, float& y, float& z) noexcept
         reset();
     }
 
-    float out[3];
-
     for (int i = 0; i < 3; ++i)
     {
         const auto v = (float) state[i];
@@ -267,7 +282,8 @@ void ChaoticFlow::tick (double dt, float& x, float& y, float& z) noexcept
 
         e += (absDev > e ? attackCoef : releaseCoef) * (absDev - e);
 
-        out[i] = std::tanh (1.3f * dev / (3.0f * std::max (e, 1.0e-6f)));
+        if (i < numOutputs)
+            out[i] = std::tanh (1.3f * dev / (3.0f * std::max (e, 1.0e-6f)));
     }
 
     if (settling)
@@ -278,8 +294,4 @@ void ChaoticFlow::tick (double dt, float& x, float& y, float& z) noexcept
             settleCount = 0;
         }
     }
-
-    x = out[0];
-    y = out[1];
-    z = out[2];
 }

@@ -44,6 +44,10 @@ public:
     */
     void tick (double dt, float& x, float& y, float& z) noexcept;
 
+    /** The same step for a caller that only reads x and y: the third normaliser still follows
+        the trajectory, only its unread output is not worked out. */
+    void tick (double dt, float& x, float& y) noexcept;
+
     /** Selects a flow, restarts it and puts the morph back to 0.5. */
     void setFlow (int index) noexcept;
 
@@ -77,5 +81,6 @@ public:
 
 private:
     void restartTrajectory() noexcept;
+    void advance (double dt, float* out, int numOutputs) noexcept;
     void applyMorph (float m) noexcept;
 };

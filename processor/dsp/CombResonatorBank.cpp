@@ -1,6 +1,7 @@
 #include "CombResonatorBank.h"
 
 #include <cmath>
+#include <limits>
 
 void CombResonatorBank::prepare (double newSampleRate)
 {
@@ -33,11 +34,36 @@ void CombResonatorBank::process (float* left, float* right, int numSamples, floa
     const float dryGain = 1.0f - mix;
     constexpr float sumScale = 0.35355338f; // 1 / sqrt (8): eight combs at unit gain each
 
+    // The read positions depend on the root alone, which rests most of the time: they are
+    // only worked out again when it moves (NaN never compares equal, so it always does).
+    std::array<int, kRatios.size()> delayInts {};
+    std::array<float, kRatios.size()> delayFracs {};
+    float positionsRoot = std::numeric_limits<float>::quiet_NaN();
+
     for (int n = 0; n < numSamples; ++n)
     {
         const float rootHz = root.getNextValue();
         const float g = loopGain.getNextValue();
         const float bright = brightness.getNextValue();
+
+        if (! juce::exactlyEqual (rootHz, positionsRoot))
+        {
+            positionsRoot = rootHz;
+
+            for (size_t k = 0; k < combs.size(); ++k)
+            {
+                // Written so that a NaN root also lands on the 1 Hz floor and the read stays in the line.
+                float f = kRatios[k] * rootHz;
+                if (! (f >= 1.0f))
+                    f = 1.0f;
+
+                float d = fs / f;
+                d = d < 2.0f ? 2.0f : std::min (d, (float) (kLineLength - 1));
+
+                delayInts[k] = (int) d;
+                delayFracs[k] = d - (float) delayInts[k];
+            }
+        }
 
         // A non-finite input must not enter the lines, where it would ring for ever.
         const float inL = std::isfinite (left[n]) ? left[n] : 0.0f;
@@ -47,16 +73,8 @@ void CombResonatorBank::process (float* left, float* right, int numSamples, floa
 
         for (size_t k = 0; k < combs.size(); ++k)
         {
-            // Written so that a NaN root also lands on the 1 Hz floor and the read stays in the line.
-            float f = kRatios[k] * rootHz;
-            if (! (f >= 1.0f))
-                f = 1.0f;
-
-            float d = fs / f;
-            d = d < 2.0f ? 2.0f : std::min (d, (float) (kLineLength - 1));
-
-            const int i = (int) d;
-            const float frac = d - (float) i;
+            const int i = delayInts[k];
+            const float frac = delayFracs[k];
 
             auto& comb = combs[k];
             float tap[2];

@@ -18,16 +18,19 @@ struct Line
 inline float runLine (Line line, float x, int length, int i, float frac, float damping, float feedback,
                       const SoftClip& saturator) noexcept
 {
+    // With 2 <= i <= length - 2 and the write position inside the line, each sum below stays
+    // under twice the length: one conditional subtraction is the remainder.
     auto* b = line.buffer.data();
-    const int idx0 = (length - i + line.write) % length;
-    const int idx1 = (length - 1 + idx0) % length;
+    int idx0 = length - i + line.write;
+    idx0 = idx0 >= length ? idx0 - length : idx0;
+    const int idx1 = idx0 == 0 ? length - 1 : idx0 - 1;
     const float tap = b[idx0] + (b[idx1] - b[idx0]) * frac;
 
     float d = damping * line.damp + (1.0f - damping) * tap;
     line.damp = std::isfinite (d) ? d : 0.0f;
 
     b[line.write] = saturator.process (line.dc.process (line.damp * feedback) + x);
-    line.write = (line.write + 1) % length;
+    line.write = line.write + 1 == length ? 0 : line.write + 1;
 
     return x + tap;
 }

@@ -54,7 +54,6 @@ void FeedbackDelayNetwork::prepare (double newSampleRate)
     {
         baseDelays[i] = std::max (8, (int) std::round (kFDNLengths[i] * sampleRate / 48000.0));
 
-        lines[i].prepare ({ sampleRate, 1, 1 });
         lines[i].setMaximumDelayInSamples (baseDelays[i] + (int) modDepth + 4);
         lines[i].setDelay ((float) baseDelays[i]);
 
@@ -156,7 +155,7 @@ void FeedbackDelayNetwork::processSampleStereo (float& left, float& right) noexc
         if (phase >= 1.0f)
             phase -= std::floor (phase);
 
-        y[i] = lines[i].popSample (0, (float) baseDelays[i] + std::sin (6.2831855f * phase) * modDepth);
+        y[i] = lines[i].popSample ((float) baseDelays[i] + std::sin (6.2831855f * phase) * modDepth);
     }
 
     // 3. Mixing.
@@ -172,7 +171,7 @@ void FeedbackDelayNetwork::processSampleStereo (float& left, float& right) noexc
 
         const float f = dc[i].process (dampState[i] * lineGains[i]);
         const float s = f + ((i & 1) == 0 ? dl : dr) * kInSign[i];
-        lines[i].pushSample (0, saturator.process (s));
+        lines[i].pushSample (saturator.process (s));
     }
 
     // 5. Output taps.
@@ -180,20 +179,139 @@ void FeedbackDelayNetwork::processSampleStereo (float& left, float& right) noexc
     right = 0.147f * (y[0] + y[1] - y[2] - y[3] + y[4] + y[5] - y[6] - y[7]);
 }
 
+int FeedbackDelayNetwork::maxPieceLength() const noexcept
+{
+    // A line reads samples at least delayInt >= floor (base - modDepth) - 1 frames old.
+    const int shortest = *std::min_element (baseDelays.begin(), baseDelays.end());
+    return std::clamp (shortest - (int) modDepth - 3, 1, maxPiece);
+}
+
+void FeedbackDelayNetwork::processPiece (float* left, float* right, int numSamples, float mix, float dryGain) noexcept
+{
+    // processSampleStereo frame by frame, in three passes: the modulated read set-ups of the
+    // whole piece first, then the frames, then the clipper over what the frames pushed. The
+    // clipper's results are only read once the piece is over, and every value goes through
+    // the same operations in the same order, so the output is the same.
+    int delayInts[8][maxPiece];
+    float delayFracs[8][maxPiece];
+    float alphas[8][maxPiece];
+
+    for (size_t i = 0; i < 8; ++i)
+    {
+        float phase = lfoPhase[i];
+        const float increment = lfoIncrement[i];
+        float* delays = alphas[i]; // the requested delays, until the set-up replaces them
+
+        for (int k = 0; k < numSamples; ++k)
+        {
+            phase += increment;
+
+            if (phase >= 1.0f)
+                phase -= std::floor (phase);
+
+            delays[k] = (float) baseDelays[i] + std::sin (6.2831855f * phase) * modDepth;
+        }
+
+        lfoPhase[i] = phase;
+
+        auto& line = lines[i];
+        const float upper = (float) line.getMaximumDelayInSamples();
+        float lastDelay = 0.0f;
+        int lastInt = 0;
+        float lastFrac = 0.0f, lastAlpha = 0.0f;
+        bool adopted = false;
+
+        for (int k = 0; k < numSamples; ++k)
+        {
+            // A negative request keeps the set-up in force, as popSample does.
+            if (! (delays[k] >= 0))
+            {
+                if (adopted)
+                    line.adoptDelay (lastDelay, lastInt, lastFrac, lastAlpha);
+                adopted = false;
+                line.currentSetup (delayInts[i][k], delayFracs[i][k], alphas[i][k]);
+                continue;
+            }
+
+            lastDelay = juce::jlimit (0.0f, upper, delays[k]);
+            Line::thiranSetup (lastDelay, lastInt, lastFrac, lastAlpha);
+            delayInts[i][k] = lastInt;
+            delayFracs[i][k] = lastFrac;
+            alphas[i][k] = lastAlpha;
+            adopted = true;
+        }
+
+        if (adopted)
+            line.adoptDelay (lastDelay, lastInt, lastFrac, lastAlpha);
+    }
+
+    for (int k = 0; k < numSamples; ++k)
+    {
+        const float dryL = left[k];
+        const float dryR = right[k];
+
+        float dl = diffuse (diffusers[0], std::isfinite (dryL) ? dryL : 0.0f);
+        float dr = diffuse (diffusers[1], std::isfinite (dryR) ? dryR : 0.0f);
+
+        if (!(std::isfinite (dl) && std::isfinite (dr)))
+        {
+            clearDiffusers();
+            dl = dr = 0.0f;
+        }
+
+        float y[8];
+
+        for (size_t i = 0; i < 8; ++i)
+            y[i] = lines[i].popSample (delayInts[i][k], delayFracs[i][k], alphas[i][k]);
+
+        float m[8];
+        std::copy (std::begin (y), std::end (y), std::begin (m));
+        hadamard8 (m);
+
+        for (size_t i = 0; i < 8; ++i)
+        {
+            const float d = damping * dampState[i] + (1.0f - damping) * m[i];
+            dampState[i] = std::isfinite (d) ? d : 0.0f;
+
+            const float f = dc[i].process (dampState[i] * lineGains[i]);
+            lines[i].pushSample (f + ((i & 1) == 0 ? dl : dr) * kInSign[i]); // clipped below
+        }
+
+        const float wetL = 0.147f * (y[0] - y[1] + y[2] - y[3] + y[4] - y[5] + y[6] - y[7]);
+        const float wetR = 0.147f * (y[0] + y[1] - y[2] - y[3] + y[4] + y[5] - y[6] - y[7]);
+        left[k] = wetL * mix + dryL * dryGain;
+        right[k] = wetR * mix + dryR * dryGain;
+    }
+
+    for (auto& line : lines)
+        line.processLastPushed (numSamples, [this] (float s) noexcept { return saturator.process (s); });
+}
+
 void FeedbackDelayNetwork::processStereoBlock (float* left, float* right, int numSamples, float mix) noexcept
 {
     mix = mix > 0.0f ? std::min (mix, 1.0f) : 0.0f;
     const float dryGain = 1.0f - mix;
 
-    for (int n = 0; n < numSamples; ++n)
+    if (diffusers[0][0].buffer.empty())
     {
-        const float dryL = left[n];
-        const float dryR = right[n];
-        float wetL = dryL;
-        float wetR = dryR;
-        processSampleStereo (wetL, wetR);
-        left[n] = wetL * mix + dryL * dryGain;
-        right[n] = wetR * mix + dryR * dryGain;
+        // Nothing is sized before prepare: the wet part is silence.
+        for (int n = 0; n < numSamples; ++n)
+        {
+            const float dryL = left[n];
+            const float dryR = right[n];
+            float wetL = dryL;
+            float wetR = dryR;
+            processSampleStereo (wetL, wetR);
+            left[n] = wetL * mix + dryL * dryGain;
+            right[n] = wetR * mix + dryR * dryGain;
+        }
+    }
+    else
+    {
+        const int piece = maxPieceLength();
+
+        for (int start = 0; start < numSamples; start += piece)
+            processPiece (left + start, right + start, std::min (piece, numSamples - start), mix, dryGain);
     }
 
     // The wet part is always finite; a non-finite dry input is not, and is dropped with

@@ -6,7 +6,9 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 class FeedbackDelayNetwork
@@ -25,7 +27,132 @@ public:
         float gain = 0.7f;
     };
 
-    std::array<juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Thiran>, 8> lines;
+    /** One mono delay line with Thiran allpass interpolation: the arithmetic of
+        juce::dsp::DelayLine<float, Thiran> sample for sample, with its ring positions
+        stepped without divisions and everything inline, as the network reads and writes
+        eight of them per frame. */
+    class Line
+    {
+    public:
+        /** Sizes the ring for delays up to maxDelayInSamples and clears it. Allocates. */
+        void setMaximumDelayInSamples (int maxDelayInSamples)
+        {
+            totalSize = std::max (4, maxDelayInSamples + 2);
+            buffer.assign ((size_t) totalSize, 0.0f);
+            reset();
+        }
+
+        int getMaximumDelayInSamples() const noexcept { return totalSize - 2; }
+
+        void reset() noexcept
+        {
+            writePos = readPos = 0;
+            allpassState = 0.0f;
+            std::fill (buffer.begin(), buffer.end(), 0.0f);
+        }
+
+        /** Limited to 0..the maximum; a fraction below 0.618 borrows a whole sample so the
+            allpass stays stable. */
+        void setDelay (float newDelayInSamples) noexcept
+        {
+            delay = juce::jlimit (0.0f, (float) getMaximumDelayInSamples(), newDelayInSamples);
+            thiranSetup (delay, delayInt, delayFrac, alpha);
+        }
+
+        void pushSample (float sample) noexcept
+        {
+            buffer[(size_t) writePos] = sample;
+            writePos = writePos > 0 ? writePos - 1 : totalSize - 1;
+        }
+
+        /** The set-up setDelay makes for a delay already limited to 0..the maximum. */
+        static void thiranSetup (float limitedDelay, int& delayInt, float& delayFrac, float& alpha) noexcept
+        {
+            delayInt = static_cast<int> (std::floor (limitedDelay));
+            delayFrac = limitedDelay - (float) delayInt;
+
+            if (delayFrac < (float) 0.618 && delayInt >= 1)
+            {
+                delayFrac++;
+                delayInt--;
+            }
+
+            alpha = (1 - delayFrac) / (1 + delayFrac);
+        }
+
+        /** The set-up in force, for a read that keeps it. */
+        void currentSetup (int& currentInt, float& currentFrac, float& currentAlpha) const noexcept
+        {
+            currentInt = delayInt;
+            currentFrac = delayFrac;
+            currentAlpha = alpha;
+        }
+
+        /** Takes over a set-up made ahead with thiranSetup, as if setDelay had made it. */
+        void adoptDelay (float limitedDelay, int newDelayInt, float newDelayFrac, float newAlpha) noexcept
+        {
+            delay = limitedDelay;
+            delayInt = newDelayInt;
+            delayFrac = newDelayFrac;
+            alpha = newAlpha;
+        }
+
+        /** popSample for a set-up made ahead; the line's own set-up is left alone. */
+        float popSample (int readDelayInt, float readDelayFrac, float readAlpha) noexcept
+        {
+            // Both indices stay below twice the ring: one subtraction folds them.
+            int index1 = readPos + readDelayInt;
+            int index2 = index1 + 1;
+
+            if (index2 >= totalSize)
+            {
+                index1 = index1 >= totalSize ? index1 - totalSize : index1;
+                index2 = index2 >= totalSize ? index2 - totalSize : index2;
+            }
+
+            const float value1 = buffer[(size_t) index1];
+            const float value2 = buffer[(size_t) index2];
+
+            const float output = juce::approximatelyEqual (readDelayFrac, 0.0f)
+                                     ? value1
+                                     : value2 + readAlpha * (value1 - allpassState);
+            allpassState = output;
+
+            readPos = readPos > 0 ? readPos - 1 : totalSize - 1;
+            return output;
+        }
+
+        /** Applies `process` in place to the last `count` samples pushed, newest first. */
+        template <typename Process>
+        void processLastPushed (int count, Process&& process) noexcept
+        {
+            int pos = writePos;
+            for (int k = 0; k < count; ++k)
+            {
+                pos = pos + 1 < totalSize ? pos + 1 : 0;
+                buffer[(size_t) pos] = process (buffer[(size_t) pos]);
+            }
+        }
+
+        /** Reads at the given delay (a negative one keeps the last) and steps the read position. */
+        float popSample (float delayInSamples) noexcept
+        {
+            if (delayInSamples >= 0)
+                setDelay (delayInSamples);
+
+            return popSample (delayInt, delayFrac, alpha);
+        }
+
+    private:
+        std::vector<float> buffer;
+        int totalSize = 4;
+        int writePos = 0, readPos = 0;
+        float delay = 0.0f, delayFrac = 0.0f, alpha = 0.0f;
+        int delayInt = 0;
+        float allpassState = 0.0f;
+    };
+
+    std::array<Line, 8> lines;
     std::array<float, 8> lineGains{};
     std::array<float, 8> dampState{};
     std::array<DcBlocker, 8> dc;
@@ -70,6 +197,12 @@ public:
     static float mixFor (float reverbWet, float spaceAmount) noexcept;
 
 private:
+    /** processStereoBlock over a piece short enough that no line reads a sample pushed within it. */
+    static constexpr int maxPiece = 64;
+    void processPiece (float* left, float* right, int numSamples, float mix, float dryGain) noexcept;
+    /** The longest such piece for the current line lengths. */
+    int maxPieceLength() const noexcept;
+
     void updateLineGains() noexcept;
     void clearDiffusers() noexcept;
 };

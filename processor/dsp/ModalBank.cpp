@@ -1,6 +1,6 @@
 #include "ModalBank.h"
 
-#include <juce_core/juce_core.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
 
@@ -260,6 +260,87 @@ void ModalBank::recomputeModes (int numSamples) noexcept
     dirty = false;
 }
 
+namespace
+{
+constexpr int pieceLength = 64;
+
+#if JUCE_USE_SIMD
+/** Runs 4 * `vectors` consecutive modes over a stretch, four modes to a SIMD register, and adds
+    their outputs to `sum` one mode after the other in mode order, as a per-sample loop over the
+    modes would. Each lane does exactly the scalar loop's arithmetic, so the results are the same;
+    several registers in flight hide the latency of each mode's recursion. */
+template <std::size_t vectors>
+void runModeVectors (ModalBank::Mode* group, const float* excitation, float* sum, int n) noexcept
+{
+    using Ops = juce::dsp::SIMDNativeOps<float>;
+    using Vec = Ops::vSIMDType;
+    static_assert (sizeof (Vec) == 4 * sizeof (float), "four modes to a register");
+    constexpr std::size_t width = 4 * vectors;
+
+    alignas (16) float fields[12][width];
+    for (std::size_t j = 0; j < width; ++j)
+    {
+        const auto& mode = group[j];
+        const float values[12] { mode.gain, mode.level, mode.s1, mode.s2, mode.amp, mode.gainCoef,
+                                 mode.levelRelease, mode.a1, mode.a2, mode.b0, mode.b1, mode.b2 };
+        for (std::size_t f = 0; f < 12; ++f)
+            fields[f][j] = values[f];
+    }
+
+    Vec v[12][vectors];
+    for (std::size_t f = 0; f < 12; ++f)
+        for (std::size_t r = 0; r < vectors; ++r)
+            v[f][r] = Ops::load (&fields[f][4 * r]);
+
+    auto* gain = v[0]; auto* level = v[1]; auto* s1 = v[2]; auto* s2 = v[3];
+    const auto* amp = v[4]; const auto* gainCoef = v[5]; const auto* release = v[6];
+    const auto* a1 = v[7]; const auto* a2 = v[8]; const auto* b0 = v[9]; const auto* b1 = v[10]; const auto* b2 = v[11];
+
+    alignas (16) const juce::uint32 magnitudeBits[4] { 0x7fffffffu, 0x7fffffffu, 0x7fffffffu, 0x7fffffffu };
+    const Vec magnitudeMask = Ops::load (reinterpret_cast<const float*> (magnitudeBits));
+
+    alignas (16) float outputs[(std::size_t) pieceLength][width];
+
+    for (int i = 0; i < n; ++i)
+    {
+        const Vec e = Ops::expand (excitation[i]);
+        for (std::size_t r = 0; r < vectors; ++r)
+        {
+            gain[r] = Ops::add (gain[r], Ops::mul (Ops::sub (amp[r], gain[r]), gainCoef[r]));
+            const Vec y = Ops::add (Ops::mul (b0[r], e), s1[r]);
+            s1[r] = Ops::add (Ops::sub (Ops::mul (b1[r], e), Ops::mul (a1[r], y)), s2[r]);
+            s2[r] = Ops::sub (Ops::mul (b2[r], e), Ops::mul (a2[r], y));
+            const Vec o = Ops::mul (gain[r], y);
+            Ops::store (o, &outputs[i][4 * r]);
+
+            // level = |o| > level ? |o| : level * release
+            const Vec ao = Ops::bit_and (o, magnitudeMask);
+            const Vec rising = Ops::greaterThan (ao, level[r]);
+            level[r] = Ops::bit_or (Ops::bit_and (rising, ao), Ops::bit_notand (rising, Ops::mul (level[r], release[r])));
+        }
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        float acc = sum[i];
+        for (std::size_t j = 0; j < width; ++j)
+            acc += outputs[i][j]; // mode order, as one at a time
+        sum[i] = acc;
+    }
+
+    for (std::size_t f = 0; f < 4; ++f)
+        for (std::size_t r = 0; r < vectors; ++r)
+            Ops::store (v[f][r], &fields[f][4 * r]);
+
+    for (std::size_t j = 0; j < width; ++j)
+    {
+        auto& mode = group[j];
+        mode.gain = fields[0][j], mode.level = fields[1][j], mode.s1 = fields[2][j], mode.s2 = fields[3][j];
+    }
+}
+#endif
+} // namespace
+
 void ModalBank::process (float* buffer, int numSamples) noexcept
 {
     if (numSamples <= 0)
@@ -271,7 +352,6 @@ void ModalBank::process (float* buffer, int numSamples) noexcept
 
     // The modes run over short stretches of the chunk so their state stays in registers; the sum
     // per sample is accumulated in mode order, as a per-sample loop over the modes would.
-    constexpr int pieceLength = 64;
     float excitation[pieceLength];
     float sum[pieceLength];
 
@@ -293,43 +373,13 @@ void ModalBank::process (float* buffer, int numSamples) noexcept
             sum[i] = 0.0f;
         }
 
-        // Four modes at a time: their recursions are independent, so they overlap in the pipeline.
         int k = 0;
+       #if JUCE_USE_SIMD
+        for (; k + 8 <= active; k += 8)
+            runModeVectors<2> (modes.data() + k, excitation, sum, n);
         for (; k + 4 <= active; k += 4)
-        {
-            float gain[4], level[4], s1[4], s2[4], amp[4], gainCoef[4], release[4];
-            float a1[4], a2[4], b0[4], b1[4], b2[4];
-            for (int j = 0; j < 4; ++j)
-            {
-                const auto& mode = modes[(size_t) (k + j)];
-                gain[j] = mode.gain, level[j] = mode.level, s1[j] = mode.s1, s2[j] = mode.s2;
-                amp[j] = mode.amp, gainCoef[j] = mode.gainCoef, release[j] = mode.levelRelease;
-                a1[j] = mode.a1, a2[j] = mode.a2, b0[j] = mode.b0, b1[j] = mode.b1, b2[j] = mode.b2;
-            }
-
-            for (int i = 0; i < n; ++i)
-            {
-                const float e = excitation[i];
-                float o[4];
-                for (int j = 0; j < 4; ++j)
-                {
-                    gain[j] += (amp[j] - gain[j]) * gainCoef[j];
-                    const float y = b0[j] * e + s1[j];
-                    s1[j] = b1[j] * e - a1[j] * y + s2[j];
-                    s2[j] = b2[j] * e - a2[j] * y;
-                    o[j] = gain[j] * y;
-                    const float ao = std::abs (o[j]);
-                    level[j] = ao > level[j] ? ao : level[j] * release[j];
-                }
-                sum[i] = (((sum[i] + o[0]) + o[1]) + o[2]) + o[3]; // mode order, as one at a time
-            }
-
-            for (int j = 0; j < 4; ++j)
-            {
-                auto& mode = modes[(size_t) (k + j)];
-                mode.gain = gain[j], mode.level = level[j], mode.s1 = s1[j], mode.s2 = s2[j];
-            }
-        }
+            runModeVectors<1> (modes.data() + k, excitation, sum, n);
+       #endif
 
         for (; k < active; ++k)
         {

@@ -1,6 +1,7 @@
 // Level tap with a mini oscilloscope ring; written by the audio thread only, other threads read the atomics and the ring without a lock.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -32,6 +33,7 @@ struct Scope
         blockMax = 0.0f;
         meanSquare = 0.0f;
         peakHold = 0.0f;
+        stagedLength = 0;
         const double fs = sampleRate > 0.0 ? sampleRate : 48000.0;
         rmsCoef = (float) (1.0 - std::exp (-1.0 / (0.3 * fs)));
         peakDecay = (float) std::exp (-1.0 / (1.5 * fs));
@@ -41,36 +43,171 @@ struct Scope
         The atomics are published once at the end of the chunk. */
     void tap (const float* left, const float* right, int numSamples) noexcept
     {
+        flushStage();
+        tapNow (left, right, numSamples);
+    }
+
+    //==============================================================================
+    // A chunk can be staged and fed later together with other scopes' staged chunks
+    // (tapStaged): each scope still sees its own samples in order, so the readings are the
+    // same, while the scopes' running values are updated side by side instead of one long
+    // dependency chain after another.
+
+    static constexpr int stageCapacity = 1024;
+
+    /** Copies a chunk for a later tapStaged; one that does not fit is fed at once. */
+    void stage (const float* left, const float* right, int numSamples) noexcept
+    {
+        flushStage();
+
+        if (numSamples > stageCapacity)
+        {
+            tapNow (left, right, numSamples);
+            return;
+        }
+
+        std::copy (left, left + numSamples, stagedLeft.begin());
+        std::copy (right, right + numSamples, stagedRight.begin());
+        stagedLength = numSamples;
+    }
+
+    /** Feeds the staged chunks of `count` scopes from `first` on, four at a time where their
+        lengths agree. */
+    static void tapStaged (Scope* first, int count) noexcept
+    {
+        int k = 0;
+        for (; k + 4 <= count; k += 4)
+        {
+            Scope* group = first + k;
+            const int n = group[0].stagedLength;
+            if (n > 0 && group[1].stagedLength == n && group[2].stagedLength == n && group[3].stagedLength == n)
+                tapGroup<4> (group, n);
+            else
+                for (int j = 0; j < 4; ++j)
+                    group[j].flushStage();
+        }
+
+        for (; k < count; ++k)
+            first[k].flushStage();
+    }
+
+private:
+    std::array<float, stageCapacity> stagedLeft {};
+    std::array<float, stageCapacity> stagedRight {};
+    int stagedLength = 0;
+
+    void flushStage() noexcept
+    {
+        if (stagedLength > 0)
+        {
+            const int n = stagedLength;
+            stagedLength = 0;
+            tapNow (stagedLeft.data(), stagedRight.data(), n);
+        }
+    }
+
+    void tapNow (const float* left, const float* right, int numSamples) noexcept
+    {
         int index = writeIndex.load (std::memory_order_relaxed);
 
         for (int i = 0; i < numSamples; ++i)
+            step (left[i], right[i], index);
+
+        publish (index);
+    }
+
+    void step (float left, float right, int& index) noexcept
+    {
+        float x = (left + right) * 0.5f;
+        if (! std::isfinite (x))
+            x = 0.0f;
+        const float a = std::abs (x);
+
+        meanSquare += (x * x - meanSquare) * rmsCoef;
+        peakHold = a > peakHold ? a : peakHold * peakDecay;
+
+        if (a > std::abs (blockMax))
+            blockMax = x;
+
+        if (counter >= 15)
         {
-            float x = (left[i] + right[i]) * 0.5f;
-            if (! std::isfinite (x))
-                x = 0.0f;
-            const float a = std::abs (x);
-
-            meanSquare += (x * x - meanSquare) * rmsCoef;
-            peakHold = a > peakHold ? a : peakHold * peakDecay;
-
-            if (a > std::abs (blockMax))
-                blockMax = x;
-
-            if (counter >= 15)
-            {
-                ring[(size_t) index] = blockMax;
-                index = (index + 1) & 255;
-                blockMax = 0.0f;
-                counter = 0;
-            }
-            else
-            {
-                ++counter;
-            }
+            ring[(size_t) index] = blockMax;
+            index = (index + 1) & 255;
+            blockMax = 0.0f;
+            counter = 0;
         }
+        else
+        {
+            ++counter;
+        }
+    }
 
+    void publish (int index) noexcept
+    {
         writeIndex.store (index, std::memory_order_relaxed);
         rms.store (std::sqrt (meanSquare), std::memory_order_relaxed);
         peak.store (peakHold, std::memory_order_relaxed);
+    }
+
+    /** `size` scopes' staged chunks of n samples, sample by sample across the scopes; the running
+        values live in locals so the chains of the different scopes can overlap. */
+    template <int size>
+    static void tapGroup (Scope* group, int n) noexcept
+    {
+        int index[size], counters[size];
+        float meanSquares[size], peakHolds[size], blockMaxes[size], rmsCoefs[size], peakDecays[size];
+
+        for (int j = 0; j < size; ++j)
+        {
+            auto& scope = group[j];
+            index[j] = scope.writeIndex.load (std::memory_order_relaxed);
+            counters[j] = scope.counter;
+            meanSquares[j] = scope.meanSquare;
+            peakHolds[j] = scope.peakHold;
+            blockMaxes[j] = scope.blockMax;
+            rmsCoefs[j] = scope.rmsCoef;
+            peakDecays[j] = scope.peakDecay;
+            scope.stagedLength = 0;
+        }
+
+        for (int i = 0; i < n; ++i)
+        {
+            for (int j = 0; j < size; ++j)
+            {
+                auto& scope = group[j];
+                float x = (scope.stagedLeft[(size_t) i] + scope.stagedRight[(size_t) i]) * 0.5f;
+                if (! std::isfinite (x))
+                    x = 0.0f;
+                const float a = std::abs (x);
+
+                meanSquares[j] += (x * x - meanSquares[j]) * rmsCoefs[j];
+                peakHolds[j] = a > peakHolds[j] ? a : peakHolds[j] * peakDecays[j];
+
+                if (a > std::abs (blockMaxes[j]))
+                    blockMaxes[j] = x;
+
+                if (counters[j] >= 15)
+                {
+                    scope.ring[(size_t) index[j]] = blockMaxes[j];
+                    index[j] = (index[j] + 1) & 255;
+                    blockMaxes[j] = 0.0f;
+                    counters[j] = 0;
+                }
+                else
+                {
+                    ++counters[j];
+                }
+            }
+        }
+
+        for (int j = 0; j < size; ++j)
+        {
+            auto& scope = group[j];
+            scope.counter = counters[j];
+            scope.meanSquare = meanSquares[j];
+            scope.peakHold = peakHolds[j];
+            scope.blockMax = blockMaxes[j];
+            scope.publish (index[j]);
+        }
     }
 };

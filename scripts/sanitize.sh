@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Builds the unit tests (only the BrimvatterTests target: no plug-in format, no host) with
+# sanitizers and runs them:
+#   asan  build-asan/  AddressSanitizer + UndefinedBehaviorSanitizer (+ LeakSanitizer):
+#                      the whole suite except the tests that need the built VST3 and host.
+#   tsan  build-tsan/  ThreadSanitizer: the concurrency test (BRIMVATTER_TSAN_FILTER widens it).
+# Usage: scripts/sanitize.sh [asan] [tsan]   (both when none is named)
+# Environment: BRIMVATTER_JOBS (build jobs, default: all cores),
+#              BRIMVATTER_SANITIZE_BUILD_TYPE (default RelWithDebInfo),
+#              BRIMVATTER_TSAN_FILTER (gtest filter of the ThreadSanitizer run, default 'Concurrency*').
+# The last line is "sanitizers: N passed, N failed"; the exit code is non-zero on any failure.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs="${BRIMVATTER_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+build_type="${BRIMVATTER_SANITIZE_BUILD_TYPE:-RelWithDebInfo}"
+tsan_filter="${BRIMVATTER_TSAN_FILTER:-Concurrency*}"
+
+variants=("$@")
+[ ${#variants[@]} -eq 0 ] && variants=(asan tsan)
+
+"$root/scripts/install-deps.sh"
+
+# ccache (when present) shares objects between work trees in other folders and reuses
+# JUCE's helper tool, which each build folder compiles again while configuring.
+export CCACHE_BASEDIR="$root"
+export CCACHE_NOHASHDIR=true
+
+supp="$root/tests"
+export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1"
+export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/tsan.supp:print_suppressions=0"
+
+build_tests() # folder, sanitizer list
+{
+  local dir="$1" sanitize="$2" generator=()
+  if [ ! -f "$dir/CMakeCache.txt" ] && command -v ninja >/dev/null; then generator=(-G Ninja); fi
+  cmake -S "$root" -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE="$build_type" \
+        -DBRIMVATTER_SANITIZE="$sanitize" -DBRIMVATTER_TESTS_BUILD_HOST=OFF
+  cmake --build "$dir" --target BrimvatterTests -j "$jobs"
+}
+
+total_passed=0
+total_failed=0
+
+run_tests() # label, folder, gtest filter, [launcher...]
+{
+  local label="$1" dir="$2" filter="$3"
+  shift 3
+  local log="$dir/sanitize-$label.log" status=0
+  local started=$SECONDS
+  echo "== $label: BrimvatterTests --gtest_filter='$filter'"
+  "$@" "$dir/tests/BrimvatterTests" --gtest_filter="$filter" 2>&1 | tee "$log" || status=$?
+
+  # Counted from the per-test lines, so a run that a sanitizer stops still counts what it
+  # ran; the test it stopped in counts as failed.
+  local ran ok skipped failed
+  ran=$(grep -c '^\[ RUN      \]' "$log" || true)
+  ok=$(grep -c '^\[       OK \]' "$log" || true)
+  skipped=$(grep -cE '^\[  SKIPPED \] .* \([0-9]+ ms\)$' "$log" || true)
+  failed=$((ran - ok - skipped))
+  if [ "$status" -ne 0 ] && [ "$failed" -eq 0 ]; then
+    echo "== $label: the run ended with status $status after its tests (a report at exit, such as a leak)"
+    failed=1
+  fi
+  echo "== $label: $ok passed, $failed failed, $skipped skipped in $((SECONDS - started)) s"
+  total_passed=$((total_passed + ok))
+  total_failed=$((total_failed + failed))
+}
+
+# ThreadSanitizer needs the memory layout it was built for; some kernels randomise more
+# address bits than it expects, so it runs without address-space randomisation when allowed.
+tsan_launcher=()
+if setarch "$(uname -m)" -R true 2>/dev/null; then tsan_launcher=(setarch "$(uname -m)" -R); fi
+
+for variant in "${variants[@]}"; do
+  case "$variant" in
+    asan)
+      build_tests "$root/build-asan" "address,undefined"
+      run_tests asan "$root/build-asan" '-HeadlessHost*'
+      ;;
+    tsan)
+      build_tests "$root/build-tsan" "thread"
+      run_tests tsan "$root/build-tsan" "$tsan_filter" "${tsan_launcher[@]}"
+      ;;
+    *)
+      echo "sanitize: unknown variant '$variant' (asan, tsan)" >&2
+      exit 2
+      ;;
+  esac
+done
+
+echo "sanitizers: $total_passed passed, $total_failed failed"
+[ "$total_failed" -eq 0 ]
