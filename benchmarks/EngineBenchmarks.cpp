@@ -2,6 +2,8 @@
 // blocks, idle, with the Init program's 16 voices, and for every factory program.
 #include <benchmark/benchmark.h>
 
+#include "BenchmarkHelpers.h"
+
 #include "processor/BrimvatAudioProcessor.h"
 #include "processor/FactoryPresets.h"
 
@@ -110,9 +112,8 @@ void runEngine (benchmark::State& state, const EngineSetup& setup)
         ++blocks;
     }
 
-    // Seconds of audio per CPU second, and the voices sounding on average.
-    state.counters["realtime_factor"] =
-        benchmark::Counter ((double) (blocks * engineBlock) / engineRate, benchmark::Counter::kIsRate);
+    // The voices sounding on average, beside the real-time factor.
+    reportRealtimeFactor (state, blocks * engineBlock, engineRate);
     state.counters["voices"] = blocks > 0 ? (double) voiceSum / (double) blocks : 0.0;
     state.SetLabel (getFactoryPresets()[(size_t) setup.program].name.toStdString());
 }

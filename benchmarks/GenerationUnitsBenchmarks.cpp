@@ -1,6 +1,8 @@
 // Real-time factor of generation blocks 0-3 (shift/ring, echo, reverb, filter with LFO), all on.
 #include <benchmark/benchmark.h>
 
+#include "BenchmarkHelpers.h"
+
 #include "processor/BrimvatAudioProcessor.h"
 
 #include <cmath>
@@ -47,16 +49,12 @@ void runGenerationUnits (benchmark::State& state, bool heaviest)
     const float lfoQDepth = p->lfoQDepthParam->load();
 
     std::vector<float> l ((size_t) blockSize), r ((size_t) blockSize);
-    double phase = 0.0;
+    TestSignal signal;
     int64_t frames = 0;
 
     for (auto _ : state)
     {
-        for (int i = 0; i < blockSize; ++i, phase += 0.0131)
-        {
-            l[(size_t) i] = 0.5f * (float) std::sin (phase);
-            r[(size_t) i] = 0.5f * (float) std::cos (0.7 * phase);
-        }
+        signal.fill (l, r);
 
         p->ringShift.processStereo (l.data(), r.data(), blockSize);
         p->echo.processStereoBlock (l.data(), r.data(), blockSize);
@@ -67,8 +65,7 @@ void runGenerationUnits (benchmark::State& state, bool heaviest)
         frames += blockSize;
     }
 
-    // Seconds of audio per CPU second.
-    state.counters["realtime_factor"] = benchmark::Counter ((double) frames / fs, benchmark::Counter::kIsRate);
+    reportRealtimeFactor (state, frames, fs);
 }
 
 void generationUnitsDefaults (benchmark::State& state) { runGenerationUnits (state, false); }

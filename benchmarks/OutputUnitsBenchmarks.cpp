@@ -1,6 +1,8 @@
 // Real-time factor of the playback side's output units: bounce, ASR and stutter, all on.
 #include <benchmark/benchmark.h>
 
+#include "BenchmarkHelpers.h"
+
 #include "processor/dsp/AsrStage.h"
 #include "processor/dsp/BounceDelay.h"
 #include "processor/dsp/StutterUnit.h"
@@ -35,16 +37,12 @@ static void outputUnitsAllOn (benchmark::State& state)
     std::mt19937 rng (1);
 
     std::vector<float> l ((size_t) blockSize), r ((size_t) blockSize);
-    double phase = 0.0;
+    TestSignal signal;
     int64_t frames = 0;
 
     for (auto _ : state)
     {
-        for (int i = 0; i < blockSize; ++i, phase += 0.0131)
-        {
-            l[(size_t) i] = 0.5f * (float) std::sin (phase);
-            r[(size_t) i] = 0.5f * (float) std::cos (0.7 * phase);
-        }
+        signal.fill (l, r);
 
         bounce->processStereo (l.data(), r.data(), blockSize);
         asr->processStereo (l.data(), r.data(), blockSize);
@@ -54,8 +52,7 @@ static void outputUnitsAllOn (benchmark::State& state)
         frames += blockSize;
     }
 
-    // Seconds of audio per CPU second.
-    state.counters["realtime_factor"] = benchmark::Counter ((double) frames / fs, benchmark::Counter::kIsRate);
+    reportRealtimeFactor (state, frames, fs);
 }
 
 BENCHMARK (outputUnitsAllOn)->Unit (benchmark::kMillisecond);

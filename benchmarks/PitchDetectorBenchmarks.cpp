@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchmarkHelpers.h"
+
 #include <cmath>
 #include <vector>
 
@@ -39,7 +41,7 @@ void pitchDetector (benchmark::State& state)
 
     state.counters["frames_per_cpu_s"] = benchmark::Counter ((double) frames, benchmark::Counter::kIsRate);
     // Seconds of audio at this rate analysed per CPU second.
-    state.counters["realtime_factor"] = benchmark::Counter ((double) frames / fs, benchmark::Counter::kIsRate);
+    reportRealtimeFactor (state, frames, fs);
     state.counters["analyses"] = (double) analyses;
 }
 } // namespace

@@ -1,6 +1,8 @@
 // Real-time factor of the resonator block (generation block 4) for each resonator kind.
 #include <benchmark/benchmark.h>
 
+#include "BenchmarkHelpers.h"
+
 #include "processor/BrimvatAudioProcessor.h"
 
 #include <algorithm>
@@ -72,8 +74,7 @@ void runResonator (benchmark::State& state, int kind, bool gliding)
         frames += blockSize;
     }
 
-    // Seconds of audio per CPU second.
-    state.counters["realtime_factor"] = benchmark::Counter ((double) frames / fs, benchmark::Counter::kIsRate);
+    reportRealtimeFactor (state, frames, fs);
 }
 
 void resonatorComb (benchmark::State& state) { runResonator (state, Comb, false); }

@@ -3,6 +3,8 @@
 // the WAV source runs the chain on silence.
 #include <benchmark/benchmark.h>
 
+#include "BenchmarkHelpers.h"
+
 #include "processor/BrimvatAudioProcessor.h"
 
 #include <memory>
@@ -38,8 +40,7 @@ static void sourceRealtimeFactor (benchmark::State& state)
     }
 
     state.SetLabel (sourceNames[mode]);
-    // Seconds of audio per CPU second.
-    state.counters["realtime_factor"] = benchmark::Counter ((double) frames / fs, benchmark::Counter::kIsRate);
+    reportRealtimeFactor (state, frames, fs);
 }
 
 BENCHMARK (sourceRealtimeFactor)->DenseRange (0, 9)->Unit (benchmark::kMicrosecond);

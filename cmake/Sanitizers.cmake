@@ -37,6 +37,9 @@ if(BRIMVATTER_SANITIZE)
         endif()
     endif()
     add_compile_options(${flags})
+    # Lets the slowest tests take a lighter load in any instrumented build (UBSan alone sets no
+    # macro of its own).
+    add_compile_definitions(BRIMVATTER_SANITIZED=1)
     add_link_options("-fsanitize=${BRIMVATTER_SANITIZE}")
     message(STATUS "Sanitizers: ${BRIMVATTER_SANITIZE}")
 endif()

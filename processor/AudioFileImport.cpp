@@ -78,7 +78,7 @@ bool BrimvatAudioProcessor::loadWavFile (const juce::File& file)
     {
         const juce::ScopedLock importing (importLock);
 
-        thumbnail.setSource (new juce::FileInputSource (file));
+        pendingThumbnailFile = file;
 
         // Only pointers and two numbers change under the lock; the previous file's memory
         // is released after it, so the audio thread's try-lock is never busy for long.
@@ -95,5 +95,31 @@ bool BrimvatAudioProcessor::loadWavFile (const juce::File& file)
     }
 
     buffer.reset();
+    showImportInThumbnail();
     return true;
+}
+
+void BrimvatAudioProcessor::showImportInThumbnail()
+{
+    // Without a message manager nothing can draw the thumbnail, so any thread may set it.
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr && ! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        thumbnailUpdater.triggerAsyncUpdate();
+        return;
+    }
+
+    thumbnailUpdater.cancelPendingUpdate();
+    takePendingThumbnailFile();
+}
+
+void BrimvatAudioProcessor::takePendingThumbnailFile()
+{
+    // Under the import lock, the file is always the one whose samples were swapped in last.
+    const juce::ScopedLock importing (importLock);
+
+    if (pendingThumbnailFile == juce::File())
+        return;
+
+    thumbnail.setSource (new juce::FileInputSource (pendingThumbnailFile));
+    pendingThumbnailFile = juce::File();
 }

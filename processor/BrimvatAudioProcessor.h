@@ -358,6 +358,21 @@ private:
     // Keeps concurrent imports from mixing one file's buffer with another's name; never taken by the audio thread.
     juce::CriticalSection importLock;
 
+    // JUCE's thumbnail takes a new source only on the message thread, where the capture view
+    // draws it: an import on a host thread (state restore) leaves its file here, guarded by
+    // importLock, and the updater hands it over on the message thread.
+    juce::File pendingThumbnailFile;
+    void showImportInThumbnail();
+    void takePendingThumbnailFile();
+
+    struct ThumbnailUpdater final : public juce::AsyncUpdater
+    {
+        explicit ThumbnailUpdater (BrimvatAudioProcessor& o) : owner (o) {}
+        void handleAsyncUpdate() override { owner.takePendingThumbnailFile(); }
+        BrimvatAudioProcessor& owner;
+    };
+    ThumbnailUpdater thumbnailUpdater { *this };
+
 public:
     // -- end of state and import declarations --
 

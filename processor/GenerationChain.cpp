@@ -6,8 +6,10 @@
 
 namespace
 {
-// Scope points 1 (source) to 7 (limiter) are tapped within one chunk's generation side.
-constexpr int stagedScopePoints = 7;
+// Scope points 1 (source) to 7 (limiter) are tapped within one chunk's generation side and
+// fed together at its end, points 9 and 10 (the output blocks) with the post-stutter tap at the
+// end of the playback side. Point 8 (voices) is fed at once: renderVoices stands on its own.
+constexpr int generationScopePoints = 7;
 } // namespace
 
 void BrimvatAudioProcessor::applyRequestedOrders() noexcept
@@ -23,12 +25,11 @@ void BrimvatAudioProcessor::applyRequestedOrders() noexcept
 void BrimvatAudioProcessor::tapScope (int point, const float* left, const float* right, int numSamples,
                                       int monitorPoint) noexcept
 {
-    // The source and generation points are staged and fed together at the end of the chain.
     auto& scope = scopes[(size_t) (point - 1)];
-    if (point <= stagedScopePoints)
-        scope.stage (left, right, numSamples);
-    else
+    if (point == 8)
         scope.tap (left, right, numSamples);
+    else
+        scope.stage (left, right, numSamples);
 
     if (monitorPoint == point)
     {
@@ -145,7 +146,7 @@ void BrimvatAudioProcessor::runGenerationChain (int numSamples, int monitorPoint
     runSwitched (bypass[5], L, R, numSamples, [&] { limiter.processStereo (L, R, numSamples); });
 
     tapScope (7, L, R, numSamples, monitorPoint);
-    Scope::tapStaged (scopes.data(), stagedScopePoints);
+    Scope::tapStaged (scopes.data(), generationScopePoints);
 
     // Record every frame, then let the pitch analysis see it.
     for (int i = 0; i < numSamples; ++i)

@@ -104,7 +104,8 @@ void BrimvatAudioProcessor::renderPlayback (float* left, float* right, int numSa
     {
         stutter.process (left, right, numSamples, hostBpm, hostPpq, chunkOffset, stutterSettings, sourceRng);
     });
-    scopes[10].tap (left, right, numSamples);
+    scopes[10].stage (left, right, numSamples);
+    Scope::tapStaged (scopes.data() + 8, 3); // points 9 and 10 and this one, staged above
 
     applyOrderFade (left, right, numSamples, g0);
     finishOrderFade (numSamples, g0);

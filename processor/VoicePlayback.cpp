@@ -52,9 +52,9 @@ struct CaptureReader
         // or NaN): the same frames and fraction as the fold below, without its divisions.
         if (p >= 0.0 && p < (double) len)
         {
-            const double whole = std::trunc (p);
-            const float f = (float) (p - whole);
-            const int i0 = (int) whole;
+            // For 0 <= p < len the conversion truncates exactly like std::trunc.
+            const int i0 = (int) p;
+            const float f = (float) (p - (double) i0);
             const int i1 = i0 + 1 < len ? i0 + 1 : 0;
             yL = l[i0] + (l[i1] - l[i0]) * f;
             yR = r[i0] + (r[i1] - r[i0]) * f;
@@ -308,7 +308,12 @@ void BrimvatAudioProcessor::renderVoice (Voice& v, float* left, float* right, in
             }
 
             loopPhase = next;
-            amp *= clamp01 ((float) (juce::jmin (ph, Lp - ph) / X));
+
+            // Away from the loop's edges the fade is exactly 1 (a finite edge >= X > 0 divides
+            // to at least 1), so the division is only made near them.
+            const double edge = juce::jmin (ph, Lp - ph);
+            if (! (edge >= X && X > 0.0 && edge <= std::numeric_limits<double>::max()))
+                amp *= clamp01 ((float) (edge / X));
 
             scrubPhase += scrubInc;
             if (scrubPhase >= 1.0f)

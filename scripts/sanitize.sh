@@ -3,17 +3,20 @@
 # sanitizers and runs them:
 #   asan  build-asan/  AddressSanitizer + UndefinedBehaviorSanitizer (+ LeakSanitizer):
 #                      the whole suite except the tests that need the built VST3 and host.
-#   tsan  build-tsan/  ThreadSanitizer: the concurrency test (BRIMVATTER_TSAN_FILTER widens it).
+#   tsan  build-tsan/  ThreadSanitizer: the concurrency test and the suites that call the
+#                      processor's host-thread entry points or start JUCE's background threads
+#                      (the whole suite takes too long under it; BRIMVATTER_TSAN_FILTER changes it).
 # Usage: scripts/sanitize.sh [asan] [tsan]   (both when none is named)
-# Environment: BRIMVATTER_JOBS (build jobs, default: all cores),
-#              BRIMVATTER_SANITIZE_BUILD_TYPE (default RelWithDebInfo),
-#              BRIMVATTER_TSAN_FILTER (gtest filter of the ThreadSanitizer run, default 'Concurrency*').
+# Environment: BRIMVATTER_JOBS (build jobs and parallel ASan test shards, default: all cores),
+#              BRIMVATTER_SANITIZE_BUILD_TYPE (default RelWithDebInfo, built at -O1: sanitizer
+#              instrumentation makes -O2 compile about twice as long for little run-time gain),
+#              BRIMVATTER_TSAN_FILTER (gtest filter of the ThreadSanitizer run).
 # The last line is "sanitizers: N passed, N failed"; the exit code is non-zero on any failure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs="${BRIMVATTER_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 build_type="${BRIMVATTER_SANITIZE_BUILD_TYPE:-RelWithDebInfo}"
-tsan_filter="${BRIMVATTER_TSAN_FILTER:-Concurrency*}"
+tsan_filter="${BRIMVATTER_TSAN_FILTER:-Concurrency*:AudioFileImport*:PluginState*:Programs*:ProcessorShell*}"
 
 variants=("$@")
 [ ${#variants[@]} -eq 0 ] && variants=(asan tsan)
@@ -29,35 +32,53 @@ supp="$root/tests"
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp"
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/tsan.supp:print_suppressions=0"
+export TSAN_OPTIONS="halt_on_error=1:history_size=7:second_deadlock_stack=1:suppressions=$supp/tsan.supp:print_suppressions=0"
 
 build_tests() # folder, sanitizer list
 {
-  local dir="$1" sanitize="$2" generator=()
+  local dir="$1" sanitize="$2" generator=() started=$SECONDS
   if [ ! -f "$dir/CMakeCache.txt" ] && command -v ninja >/dev/null; then generator=(-G Ninja); fi
   cmake -S "$root" -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE="$build_type" \
+        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" \
         -DBRIMVATTER_SANITIZE="$sanitize" -DBRIMVATTER_TESTS_BUILD_HOST=OFF
   cmake --build "$dir" --target BrimvatterTests -j "$jobs"
+  echo "== $(basename "$dir"): configured and built in $((SECONDS - started)) s"
 }
 
 total_passed=0
 total_failed=0
 
-run_tests() # label, folder, gtest filter, [launcher...]
+run_tests() # label, folder, gtest filter, shards, [launcher...]
 {
-  local label="$1" dir="$2" filter="$3"
-  shift 3
-  local log="$dir/sanitize-$label.log" status=0
-  local started=$SECONDS
-  echo "== $label: BrimvatterTests --gtest_filter='$filter'"
-  "$@" "$dir/tests/BrimvatterTests" --gtest_filter="$filter" 2>&1 | tee "$log" || status=$?
+  local label="$1" dir="$2" filter="$3" shards="$4"
+  shift 4
+  local started=$SECONDS status=0 pids=() logs=()
+  echo "== $label: BrimvatterTests --gtest_filter='$filter' in $shards shard(s)"
+
+  # gtest's own sharding: each process runs every shards-th test; each writes a log.
+  for ((i = 0; i < shards; ++i)); do
+    local log="$dir/sanitize-$label-$i.log"
+    logs+=("$log")
+    GTEST_TOTAL_SHARDS="$shards" GTEST_SHARD_INDEX="$i" \
+      "$@" "$dir/tests/BrimvatterTests" --gtest_filter="$filter" > "$log" 2>&1 &
+    pids+=($!)
+  done
+  for i in "${!pids[@]}"; do
+    local shard_status=0
+    wait "${pids[$i]}" || shard_status=$?
+    if [ "$shard_status" -ne 0 ]; then
+      status=$shard_status
+      echo "== $label: shard $i ended with status $shard_status; its log:"
+      cat "${logs[$i]}"
+    fi
+  done
 
   # Counted from the per-test lines, so a run that a sanitizer stops still counts what it
   # ran; the test it stopped in counts as failed.
   local ran ok skipped failed
-  ran=$(grep -c '^\[ RUN      \]' "$log" || true)
-  ok=$(grep -c '^\[       OK \]' "$log" || true)
-  skipped=$(grep -cE '^\[  SKIPPED \] .* \([0-9]+ ms\)$' "$log" || true)
+  ran=$(cat "${logs[@]}" | grep -c '^\[ RUN      \]' || true)
+  ok=$(cat "${logs[@]}" | grep -c '^\[       OK \]' || true)
+  skipped=$(cat "${logs[@]}" | grep -cE '^\[  SKIPPED \] .* \([0-9]+ ms\)$' || true)
   failed=$((ran - ok - skipped))
   if [ "$status" -ne 0 ] && [ "$failed" -eq 0 ]; then
     echo "== $label: the run ended with status $status after its tests (a report at exit, such as a leak)"
@@ -77,11 +98,11 @@ for variant in "${variants[@]}"; do
   case "$variant" in
     asan)
       build_tests "$root/build-asan" "address,undefined"
-      run_tests asan "$root/build-asan" '-HeadlessHost*'
+      run_tests asan "$root/build-asan" '-HeadlessHost*' "$jobs"
       ;;
     tsan)
       build_tests "$root/build-tsan" "thread"
-      run_tests tsan "$root/build-tsan" "$tsan_filter" "${tsan_launcher[@]}"
+      run_tests tsan "$root/build-tsan" "$tsan_filter" 1 "${tsan_launcher[@]}"
       ;;
     *)
       echo "sanitize: unknown variant '$variant' (asan, tsan)" >&2

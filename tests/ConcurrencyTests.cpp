@@ -24,36 +24,6 @@ constexpr int maxBlocks = (int) (4.0 * rate) / blockFrames;   // four seconds of
 constexpr int minBlocks = 64;                                  // rendered however slow the build
 constexpr auto wallBudget = std::chrono::milliseconds (2500);  // after minBlocks, stop at this
 
-/** A short stereo sine as a 16-bit WAV file that is deleted with the object. */
-struct TempWav
-{
-    TempWav()
-    {
-        juce::AudioBuffer<float> samples (2, 4800);
-        for (int i = 0; i < samples.getNumSamples(); ++i)
-        {
-            const auto s = 0.5f * std::sin (juce::MathConstants<float>::twoPi * 220.0f * (float) i / 48000.0f);
-            samples.setSample (0, i, s);
-            samples.setSample (1, i, -s);
-        }
-
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::OutputStream> stream (file.getFile().createOutputStream());
-        if (stream == nullptr)
-            return;
-
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 48000.0, 2, 16, {}, 0));
-        if (writer == nullptr)
-            return;
-
-        stream.release(); // the writer owns it now
-        ok = writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples());
-    }
-
-    juce::TemporaryFile file { ".wav" };
-    bool ok = false;
-};
-
 /** Counts values a display would draw that are not finite. */
 struct FiniteCheck
 {
@@ -61,29 +31,59 @@ struct FiniteCheck
     int bad = 0;
 };
 
-/** What the displays read, the way they read it: atomics and getters without a lock, the
-    plain scope and XY rings without a lock, the capture samples under the capture lock. */
-void readLikeTheDisplays (BrimvatAudioProcessor& p, FiniteCheck& check)
+/** The plain data that the design lets displays copy while the audio thread writes it: the
+    scope rings and the XY rings without a lock, the capture counters and samples under the
+    capture lock (which the audio thread never takes). Each copy may hold a value in transit.
+    tests/tsan.supp names this function: read nothing else here. */
+void copyPlainDisplayData (BrimvatAudioProcessor& p, FiniteCheck& check)
 {
     for (auto& scope : p.scopes)
     {
         const auto index = scope.writeIndex.load (std::memory_order_relaxed);
-        check (scope.rms.load (std::memory_order_relaxed));
-        check (scope.peak.load (std::memory_order_relaxed));
         const auto ring = scope.ring;
         check (ring[(size_t) (index & 255)]);
     }
 
+    const auto k = p.xyRingIndex.load (std::memory_order_relaxed);
+    const auto l = p.xyRingL;
+    const auto r = p.xyRingR;
+    for (int i = 0; i < 64; ++i)
     {
-        const auto k = p.xyRingIndex.load (std::memory_order_relaxed);
-        const auto l = p.xyRingL;
-        const auto r = p.xyRingR;
-        for (int i = 0; i < 64; ++i)
+        const auto slot = (size_t) ((k - 1 - i) & 2047);
+        check (l[slot]);
+        check (r[slot]);
+    }
+
+    // The capture view: counters and a slice of samples behind the write head.
+    const juce::ScopedLock sl (p.captureBuffer.lock);
+    const int length = p.captureBuffer.length;
+    const int writePos = p.captureBuffer.writePos;
+    check (p.captureBuffer.filled);
+
+    if (length > 0)
+    {
+        float slice[2][512];
+        for (int ch = 0; ch < 2; ++ch)
         {
-            const auto slot = (size_t) ((k - 1 - i) & 2047);
-            check (l[slot]);
-            check (r[slot]);
+            const float* data = p.captureBuffer.buffer.getReadPointer (ch);
+            for (int i = 0; i < 512; ++i)
+                slice[ch][i] = data[(size_t) ((writePos - 512 + i + length) % length)];
         }
+        for (int i = 0; i < 512; i += 8)
+            check (slice[0][i] + slice[1][i]);
+    }
+}
+
+/** What the displays read, the way they read it: the plain data above, the rest through
+    atomics, getters and the strings' own locks. */
+void readLikeTheDisplays (BrimvatAudioProcessor& p, FiniteCheck& check)
+{
+    copyPlainDisplayData (p, check);
+
+    for (auto& scope : p.scopes)
+    {
+        check (scope.rms.load (std::memory_order_relaxed));
+        check (scope.peak.load (std::memory_order_relaxed));
     }
 
     for (const auto& v : p.voices)
@@ -108,28 +108,6 @@ void readLikeTheDisplays (BrimvatAudioProcessor& p, FiniteCheck& check)
         notes += n.load (std::memory_order_relaxed);
     check (notes);
 
-    {
-        // The capture view: counters and a slice of samples behind the write head.
-        const juce::ScopedLock sl (p.captureBuffer.lock);
-        const int length = p.captureBuffer.length;
-        const int writePos = p.captureBuffer.writePos;
-        const int filled = p.captureBuffer.filled;
-        check (filled);
-
-        if (length > 0)
-        {
-            float slice[2][512];
-            for (int ch = 0; ch < 2; ++ch)
-            {
-                const float* data = p.captureBuffer.buffer.getReadPointer (ch);
-                for (int i = 0; i < 512; ++i)
-                    slice[ch][i] = data[(size_t) ((writePos - 512 + i + length) % length)];
-            }
-            for (int i = 0; i < 512; i += 8)
-                check (slice[0][i] + slice[1][i]);
-        }
-    }
-
     const auto view = p.getResonatorView();
     for (int i = 0; i < view.count; ++i)
         check (view.ratios[(size_t) i] + view.levels[(size_t) i]);
@@ -150,12 +128,24 @@ void readLikeTheDisplays (BrimvatAudioProcessor& p, FiniteCheck& check)
 
     const auto text = p.presetPath.get() + p.wavName.get() + p.wavPath.get() + p.getCurrentPresetName();
     check (text.length());
+
+    // The capture view's file overlay.
+    const auto seconds = p.thumbnail.getTotalLength();
+    check (seconds + (double) p.thumbnail.getNumSamplesFinished());
+    if (seconds > 0.0)
+    {
+        juce::Image image (juce::Image::ARGB, 64, 24, true);
+        juce::Graphics g (image);
+        p.thumbnail.drawChannels (g, image.getBounds(), 0.0, seconds, 1.0f);
+    }
 }
 } // namespace
 
 TEST (Concurrency, RendersFiniteSoundWhileHostEditorAndDisplaysActAtOnce)
 {
-    TempWav wav;
+    // A message manager, so that one worker can be the message thread the editor runs on.
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    TempSineWav wav;
     ASSERT_TRUE (wav.ok);
 
     BrimvatAudioProcessor p;
@@ -205,9 +195,10 @@ TEST (Concurrency, RendersFiniteSoundWhileHostEditorAndDisplaysActAtOnce)
         p.getProgramName (p.getCurrentProgram());
     } });
 
-    workers.push_back ({ "import", [&p, &wav] (std::mt19937&)
+    // What a state restore does on a host thread when the stored file differs from the current one.
+    workers.push_back ({ "host-thread import", [&p, &wav] (std::mt19937&)
     {
-        p.loadWavFile (wav.file.getFile());
+        p.loadWavFile (wav.file());
     } });
 
     workers.push_back ({ "orders and preview", [&p] (std::mt19937& rng)
@@ -228,8 +219,15 @@ TEST (Concurrency, RendersFiniteSoundWhileHostEditorAndDisplaysActAtOnce)
             p.previewStopRequest.store (true);
     } });
 
-    workers.push_back ({ "displays", [&p, &displayCheck] (std::mt19937&)
+    // The editor's thread: the displays' timers, now and then an import.
+    workers.push_back ({ "message thread", [&p, &wav, &displayCheck, tick = 0] (std::mt19937&) mutable
     {
+        if (tick++ == 0)
+            juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+
+        if (tick % 32 == 0)
+            p.loadWavFile (wav.file());
+
         readLikeTheDisplays (p, displayCheck);
     } });
 
@@ -298,6 +296,8 @@ TEST (Concurrency, RendersFiniteSoundWhileHostEditorAndDisplaysActAtOnce)
     for (auto& t : threads)
         t.join();
 
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+
     EXPECT_GE (blocks, minBlocks);
     EXPECT_EQ (nonFiniteSamples, 0);
     EXPECT_LE (peak, 1.0f);
@@ -305,4 +305,8 @@ TEST (Concurrency, RendersFiniteSoundWhileHostEditorAndDisplaysActAtOnce)
 
     for (const auto& w : workers)
         EXPECT_GT (w.iterations, 0) << w.name << " never ran while the audio rendered";
+
+    // An import on the message thread shows the file in the thumbnail at once.
+    ASSERT_TRUE (p.loadWavFile (wav.file()));
+    EXPECT_NEAR (p.thumbnail.getTotalLength(), 0.1, 1.0e-9);
 }

@@ -3,6 +3,7 @@
 
 #include "processor/dsp/FeedbackDelayNetwork.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -305,4 +306,60 @@ TEST (FeedbackDelayNetwork, UnpreparedNetworkOutputsSilence)
     fdn.processSampleStereo (l, r);
     EXPECT_EQ (l, 0.0f);
     EXPECT_EQ (r, 0.0f);
+}
+
+// The block path runs the network a piece at a time; wherever that cannot hold (a rate so low
+// that a diffuser is shorter than a piece, inputs so loud that the diffusers overflow and are
+// cleared mid-piece) it must still give exactly what the network gives frame by frame.
+TEST (FeedbackDelayNetwork, BlockPathMatchesFrameByFrameAtEveryRateAndLevel)
+{
+    struct Case
+    {
+        double rate;
+        float level;
+        int blockSize;
+    };
+
+    const Case cases[]{
+        { 48000.0, 1.0f, 2048 }, { 48000.0, 1.0f, 37 }, { 96000.0, 1.0f, 512 },
+        { 8000.0, 1.0f, 512 },   { 11025.0, 1.0f, 1 }, // diffusers shorter than a piece
+        { 48000.0, 3.0e38f, 512 },                      // the diffusers overflow and are cleared
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.rate << " Hz, level " << c.level << ", blocks of " << c.blockSize);
+
+        std::mt19937 rng (5);
+        std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+        const size_t frames = 6000;
+        std::vector<float> l (frames), r (frames);
+        for (size_t i = 0; i < frames; ++i)
+        {
+            // Full-scale noise with the sign flipping every frame: at the loud level the
+            // allpasses' stored values and new inputs meet with opposite signs and overflow.
+            const float sign = (i & 1) == 0 ? 1.0f : -1.0f;
+            l[i] = c.level * sign * (0.5f + 0.5f * std::abs (noise (rng)));
+            r[i] = c.level * sign * (0.5f + 0.5f * std::abs (noise (rng)));
+        }
+
+        FeedbackDelayNetwork block, reference;
+        block.prepare (c.rate);
+        reference.prepare (c.rate);
+
+        auto outL = l, outR = r;
+        for (size_t start = 0; start < frames; start += (size_t) c.blockSize)
+        {
+            const int n = (int) std::min ((size_t) c.blockSize, frames - start);
+            block.processStereoBlock (outL.data() + start, outR.data() + start, n, 1.0f);
+        }
+
+        for (size_t i = 0; i < frames; ++i)
+        {
+            float wl = l[i], wr = r[i];
+            reference.processSampleStereo (wl, wr);
+            ASSERT_EQ (outL[i], wl) << i;
+            ASSERT_EQ (outR[i], wr) << i;
+        }
+    }
 }

@@ -314,34 +314,6 @@ struct RunningPlayHead : juce::AudioPlayHead
     }
 };
 
-/** A short stereo sine written as a WAV file, removed again with the fixture. */
-struct TinyWavFile
-{
-    juce::TemporaryFile temp { ".wav" };
-
-    TinyWavFile()
-    {
-        juce::AudioBuffer<float> sine (2, 4410);
-        for (int i = 0; i < sine.getNumSamples(); ++i)
-        {
-            const float s = 0.5f * std::sin (juce::MathConstants<float>::twoPi * 220.0f * (float) i / 44100.0f);
-            sine.setSample (0, i, s);
-            sine.setSample (1, i, -s);
-        }
-
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::OutputStream> stream = temp.getFile().createOutputStream();
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 44100.0, 2, 16, {}, 0));
-        if (writer != nullptr)
-        {
-            stream.release(); // the writer owns it now
-            writer->writeFromAudioSampleBuffer (sine, 0, sine.getNumSamples());
-        }
-    }
-
-    juce::File file() const { return temp.getFile(); }
-};
-
 struct Format
 {
     double rate;
@@ -463,7 +435,8 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocates)
     constexpr double stepSeconds = 0.3;
     constexpr double tinyBlockStepSeconds = 0.24;
 
-    TinyWavFile wav;
+    TempSineWav wav { 44100.0 };
+    ASSERT_TRUE (wav.ok);
     const auto steps = makeSteps (wav.file());
     bool stackShown = false;
 
@@ -585,7 +558,8 @@ TEST (RealtimeSafety, ProbeCountsOnlyWhileArmed)
 // source finishes and that chunk's source is silent; the next one plays the file again.
 TEST (RealtimeSafety, BusyFileLockSilencesTheChunkInsteadOfWaiting)
 {
-    TinyWavFile wav;
+    TempSineWav wav { 44100.0 };
+    ASSERT_TRUE (wav.ok);
     BrimvatAudioProcessor p;
     ASSERT_TRUE (p.loadWavFile (wav.file()));
     setParam (p, "inputMode", 2.0f);

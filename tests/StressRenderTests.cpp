@@ -289,44 +289,46 @@ void prepareDense (BrimvatAudioProcessor& p, double rate)
 
 //==============================================================================
 // Every program records for a second, then plays dense chords and fast repeats with every
-// voice busy: the whole span at 48 kHz, shorter spans at the other two rates.
-TEST (StressRender, EveryProgramStaysCleanUnderDensePlaying)
+// voice busy for the whole span, at each of the three rates (one test each, so they run side
+// by side).
+class StressRenderAtRate : public testing::TestWithParam<double>
 {
-    struct RateCase
-    {
-        double rate;
-        double playSeconds;
-    };
-    const RateCase cases[] { { 48000.0, 30.0 * spanScale }, { 44100.0, 6.0 * spanScale }, { 96000.0, 6.0 * spanScale } };
+};
+
+TEST_P (StressRenderAtRate, EveryProgramStaysCleanUnderDensePlaying)
+{
+    const double rate = GetParam();
+    const double playSeconds = 30.0 * spanScale;
 
     const int programs = BrimvatAudioProcessor().getNumPrograms();
     ASSERT_EQ (programs, 22);
 
-    for (const auto& c : cases)
+    for (int program = 0; program < programs; ++program)
     {
-        for (int program = 0; program < programs; ++program)
-        {
-            BrimvatAudioProcessor p;
-            p.setCurrentProgram (program);
-            SCOPED_TRACE (p.getProgramName (program) + " (" + juce::String (program) + ") at "
-                          + juce::String (c.rate) + " Hz");
-            prepareDense (p, c.rate);
+        BrimvatAudioProcessor p;
+        p.setCurrentProgram (program);
+        SCOPED_TRACE (p.getProgramName (program) + " (" + juce::String (program) + ") at "
+                      + juce::String (rate) + " Hz");
+        prepareDense (p, rate);
 
-            const auto events = makeDenseMidi (c.rate, recordFirstSeconds, c.playSeconds, 1000 + program);
-            const int totalFrames = (int) ((recordFirstSeconds + c.playSeconds) * c.rate);
+        const auto events = makeDenseMidi (rate, recordFirstSeconds, playSeconds, 1000 + program);
+        const int totalFrames = (int) ((recordFirstSeconds + playSeconds) * rate);
 
-            StressRig rig (p, c.rate);
-            std::vector<float> secondPeaks;
-            rig.render (events, 0, totalFrames, &secondPeaks);
+        StressRig rig (p, rate);
+        std::vector<float> secondPeaks;
+        rig.render (events, 0, totalFrames, &secondPeaks);
 
-            EXPECT_FALSE (rig.faults.any()) << rig.faults.describe();
+        EXPECT_FALSE (rig.faults.any()) << rig.faults.describe();
 
-            // Seconds that are wholly inside the played span must sound.
-            for (size_t s = (size_t) recordFirstSeconds; s + 1 < secondPeaks.size(); ++s)
-                EXPECT_GT (secondPeaks[s], 1.0e-3f) << "silent second " << s << " while notes play";
-        }
+        // Seconds that are wholly inside the played span must sound.
+        for (size_t s = (size_t) recordFirstSeconds; s + 1 < secondPeaks.size(); ++s)
+            EXPECT_GT (secondPeaks[s], 1.0e-3f) << "silent second " << s << " while notes play";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P (StressRender, StressRenderAtRate, testing::Values (44100.0, 48000.0, 96000.0),
+                          [] (const testing::TestParamInfo<double>& rateInfo)
+                          { return std::to_string ((int) rateInfo.param) + "Hz"; });
 
 // Every parameter swept from its minimum to its maximum (and straight back) while notes
 // play, with the mode in force that makes it audible: the output stays clean at every step.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 const ChaoticFlow::Def& ChaoticFlow::def (int index) noexcept
 {
@@ -38,107 +39,172 @@ juce::StringArray ChaoticFlow::names()
     return result;
 }
 
-void ChaoticFlow::deriv (const double* s, double* ds) const noexcept
+namespace
+{
+/** The derivatives of flow `flow` at s (all 0 for an unknown one), for the integrator to inline. */
+template <int flow>
+inline void flowDerivative (const double* p, const double* s, double* ds) noexcept
 {
     const double x = s[0], y = s[1], z = s[2];
-    const double* p = params;
 
+    if constexpr (flow == 0) // Lorenz
+    {
+        ds[0] = p[0] * (y - x);
+        ds[1] = x * (p[1] - z) - y;
+        ds[2] = x * y - p[2] * z;
+    }
+    else if constexpr (flow == 1) // Rossler
+    {
+        ds[0] = -(y + z);
+        ds[1] = x + p[0] * y;
+        ds[2] = p[1] + z * (x - p[2]);
+    }
+    else if constexpr (flow == 2) // Aizawa
+    {
+        ds[0] = (z - p[1]) * x - p[3] * y;
+        ds[1] = p[3] * x + (z - p[1]) * y;
+        ds[2] = p[0] * z + p[2] - z * z * z / 3.0 - (1.0 + p[4] * z) * (x * x + y * y) + p[5] * z * x * x * x;
+    }
+    else if constexpr (flow == 3) // Thomas
+    {
+        ds[0] = std::sin (y) - p[0] * x;
+        ds[1] = std::sin (z) - p[0] * y;
+        ds[2] = std::sin (x) - p[0] * z;
+    }
+    else if constexpr (flow == 4) // Halvorsen
+    {
+        ds[0] = -p[0] * x - 4.0 * y - 4.0 * z - y * y;
+        ds[1] = -p[0] * y - 4.0 * z - 4.0 * x - z * z;
+        ds[2] = -p[0] * z - 4.0 * x - 4.0 * y - x * x;
+    }
+    else if constexpr (flow == 5) // Dadras
+    {
+        ds[0] = y - p[0] * x + p[1] * y * z;
+        ds[1] = p[2] * y - x * z + z;
+        ds[2] = p[3] * x * y - p[4] * z;
+    }
+    else if constexpr (flow == 6) // Chen-Lee
+    {
+        ds[0] = p[0] * x - y * z;
+        ds[1] = p[1] * y + x * z;
+        ds[2] = p[2] * z + x * y / 3.0;
+    }
+    else if constexpr (flow == 7) // Sprott
+    {
+        ds[0] = y + p[0] * x * y + x * z;
+        ds[1] = 1.0 - p[1] * x * x + y * z;
+        ds[2] = x - x * x - y * y;
+    }
+    else if constexpr (flow == 8) // Four-Wing
+    {
+        ds[0] = p[0] * x + y * z;
+        ds[1] = p[1] * x + p[2] * y - x * z;
+        ds[2] = -z - x * y;
+    }
+    else if constexpr (flow == 9) // Lorenz-84
+    {
+        ds[0] = -p[0] * x - y * y - z * z + p[0] * p[2];
+        ds[1] = -y + x * y - p[1] * x * z + p[3];
+        ds[2] = -z + p[1] * x * y + x * z;
+    }
+    else if constexpr (flow == 10) // Arneodo
+    {
+        ds[0] = y;
+        ds[1] = z;
+        ds[2] = -p[0] * x - p[1] * y - z + p[2] * x * x * x;
+    }
+    else if constexpr (flow == 11) // Burke-Shaw
+    {
+        ds[0] = -p[0] * (x + y);
+        ds[1] = -y - p[0] * x * z;
+        ds[2] = p[0] * x * y + p[1];
+    }
+    else if constexpr (flow == 12) // Rucklidge
+    {
+        ds[0] = -p[0] * x + p[1] * y - y * z;
+        ds[1] = x;
+        ds[2] = -z + y * y;
+    }
+    else if constexpr (flow == 13) // Shimizu-Morioka
+    {
+        ds[0] = y;
+        ds[1] = (1.0 - z) * x - p[0] * y;
+        ds[2] = x * x - p[1] * z;
+    }
+    else if constexpr (flow == 14) // Nose-Hoover
+    {
+        ds[0] = y;
+        ds[1] = y * z - x;
+        ds[2] = p[0] - y * y;
+    }
+    else
+    {
+        juce::ignoreUnused (p, x, y, z);
+        ds[0] = ds[1] = ds[2] = 0.0;
+    }
+}
+
+/** n classic Runge-Kutta steps of length h. */
+template <int flow>
+void integrate (const double* p, double* state, int n, double h) noexcept
+{
+    double k1[3], k2[3], k3[3], k4[3], tmp[3];
+    const double halfStep = 0.5 * h;
+    const double sixthStep = h / 6.0;
+
+    for (int step = 0; step < n; ++step)
+    {
+        flowDerivative<flow> (p, state, k1);
+
+        for (int i = 0; i < 3; ++i)
+            tmp[i] = state[i] + halfStep * k1[i];
+
+        flowDerivative<flow> (p, tmp, k2);
+
+        for (int i = 0; i < 3; ++i)
+            tmp[i] = state[i] + halfStep * k2[i];
+
+        flowDerivative<flow> (p, tmp, k3);
+
+        for (int i = 0; i < 3; ++i)
+            tmp[i] = state[i] + h * k3[i];
+
+        flowDerivative<flow> (p, tmp, k4);
+
+        for (int i = 0; i < 3; ++i)
+            state[i] += sixthStep * (k1[i] + 2.0 * k2[i] + 2.0 * k3[i] + k4[i]);
+    }
+}
+
+/** Calls `function` with the flow index as a compile-time constant (-1 for an unknown one). */
+template <typename Function>
+void withFlow (int type, Function&& function)
+{
     switch (type)
     {
-        case 0:  // Lorenz
-            ds[0] = p[0] * (y - x);
-            ds[1] = x * (p[1] - z) - y;
-            ds[2] = x * y - p[2] * z;
-            break;
-
-        case 1:  // Rossler
-            ds[0] = -(y + z);
-            ds[1] = x + p[0] * y;
-            ds[2] = p[1] + z * (x - p[2]);
-            break;
-
-        case 2:  // Aizawa
-            ds[0] = (z - p[1]) * x - p[3] * y;
-            ds[1] = p[3] * x + (z - p[1]) * y;
-            ds[2] = p[0] * z + p[2] - z * z * z / 3.0 - (1.0 + p[4] * z) * (x * x + y * y) + p[5] * z * x * x * x;
-            break;
-
-        case 3:  // Thomas
-            ds[0] = std::sin (y) - p[0] * x;
-            ds[1] = std::sin (z) - p[0] * y;
-            ds[2] = std::sin (x) - p[0] * z;
-            break;
-
-        case 4:  // Halvorsen
-            ds[0] = -p[0] * x - 4.0 * y - 4.0 * z - y * y;
-            ds[1] = -p[0] * y - 4.0 * z - 4.0 * x - z * z;
-            ds[2] = -p[0] * z - 4.0 * x - 4.0 * y - x * x;
-            break;
-
-        case 5:  // Dadras
-            ds[0] = y - p[0] * x + p[1] * y * z;
-            ds[1] = p[2] * y - x * z + z;
-            ds[2] = p[3] * x * y - p[4] * z;
-            break;
-
-        case 6:  // Chen-Lee
-            ds[0] = p[0] * x - y * z;
-            ds[1] = p[1] * y + x * z;
-            ds[2] = p[2] * z + x * y / 3.0;
-            break;
-
-        case 7:  // Sprott
-            ds[0] = y + p[0] * x * y + x * z;
-            ds[1] = 1.0 - p[1] * x * x + y * z;
-            ds[2] = x - x * x - y * y;
-            break;
-
-        case 8:  // Four-Wing
-            ds[0] = p[0] * x + y * z;
-            ds[1] = p[1] * x + p[2] * y - x * z;
-            ds[2] = -z - x * y;
-            break;
-
-        case 9:  // Lorenz-84
-            ds[0] = -p[0] * x - y * y - z * z + p[0] * p[2];
-            ds[1] = -y + x * y - p[1] * x * z + p[3];
-            ds[2] = -z + p[1] * x * y + x * z;
-            break;
-
-        case 10: // Arneodo
-            ds[0] = y;
-            ds[1] = z;
-            ds[2] = -p[0] * x - p[1] * y - z + p[2] * x * x * x;
-            break;
-
-        case 11: // Burke-Shaw
-            ds[0] = -p[0] * (x + y);
-            ds[1] = -y - p[0] * x * z;
-            ds[2] = p[0] * x * y + p[1];
-            break;
-
-        case 12: // Rucklidge
-            ds[0] = -p[0] * x + p[1] * y - y * z;
-            ds[1] = x;
-            ds[2] = -z + y * y;
-            break;
-
-        case 13: // Shimizu-Morioka
-            ds[0] = y;
-            ds[1] = (1.0 - z) * x - p[0] * y;
-            ds[2] = x * x - p[1] * z;
-            break;
-
-        case 14: // Nose-Hoover
-            ds[0] = y;
-            ds[1] = y * z - x;
-            ds[2] = p[0] - y * y;
-            break;
-
-        default:
-            ds[0] = ds[1] = ds[2] = 0.0;
-            break;
+        case 0:  function (std::integral_constant<int, 0>()); break;
+        case 1:  function (std::integral_constant<int, 1>()); break;
+        case 2:  function (std::integral_constant<int, 2>()); break;
+        case 3:  function (std::integral_constant<int, 3>()); break;
+        case 4:  function (std::integral_constant<int, 4>()); break;
+        case 5:  function (std::integral_constant<int, 5>()); break;
+        case 6:  function (std::integral_constant<int, 6>()); break;
+        case 7:  function (std::integral_constant<int, 7>()); break;
+        case 8:  function (std::integral_constant<int, 8>()); break;
+        case 9:  function (std::integral_constant<int, 9>()); break;
+        case 10: function (std::integral_constant<int, 10>()); break;
+        case 11: function (std::integral_constant<int, 11>()); break;
+        case 12: function (std::integral_constant<int, 12>()); break;
+        case 13: function (std::integral_constant<int, 13>()); break;
+        case 14: function (std::integral_constant<int, 14>()); break;
+        default: function (std::integral_constant<int, -1>()); break;
     }
+}
+} // namespace
+
+void ChaoticFlow::deriv (const double* s, double* ds) const noexcept
+{
+    withFlow (type, [&] (auto flow) { flowDerivative<decltype (flow)::value> (params, s, ds); });
 }
 
 void ChaoticFlow::prepare (double sampleRate) noexcept
@@ -223,43 +289,28 @@ void ChaoticFlow::tick (double dt, float& x, float& y) noexcept
 
 void ChaoticFlow::advance (double dt, float* out, int numOutputs) noexcept
 {
-    const auto& row = def (type);
-
-    // NaN counts as 0, like any dt below 0.
-    const double d = dt > 0.0 ? std::min (dt, 0.5) : 0.0;
-    const double total = d * row.speed;
-
-    // A sub-step covers at most a sixtieth of the flow's speed, and never more than
-    // maxSubStepTime: the fastest flow (Four-Wing) otherwise takes RK4 steps long
-    // enough to throw it off its attractor at high pitches, restarting it with a click.
-    const double subStepLength = std::min (row.speed / 60.0, maxSubStepTime);
-    const int n = juce::jlimit (1, maxSubSteps, (int) std::ceil (total / subStepLength));
-    const double h = total / n;
-
-    double k1[3], k2[3], k3[3], k4[3], tmp[3];
-
-    for (int step = 0; step < n; ++step)
+    // The sub-steps depend on the flow and dt alone, which stay put from tick to tick:
+    // they are only worked out again when either changes (a NaN dt always does).
+    if (! (juce::exactlyEqual (dt, stepsDt) && type == stepsType))
     {
-        deriv (state, k1);
+        const auto& row = def (type);
 
-        for (int i = 0; i < 3; ++i)
-            tmp[i] = state[i] + 0.5 * h * k1[i];
+        // NaN counts as 0, like any dt below 0.
+        const double d = dt > 0.0 ? std::min (dt, 0.5) : 0.0;
+        const double total = d * row.speed;
 
-        deriv (tmp, k2);
-
-        for (int i = 0; i < 3; ++i)
-            tmp[i] = state[i] + 0.5 * h * k2[i];
-
-        deriv (tmp, k3);
-
-        for (int i = 0; i < 3; ++i)
-            tmp[i] = state[i] + h * k3[i];
-
-        deriv (tmp, k4);
-
-        for (int i = 0; i < 3; ++i)
-            state[i] += h / 6.0 * (k1[i] + 2.0 * k2[i] + 2.0 * k3[i] + k4[i]);
+        // A sub-step covers at most a sixtieth of the flow's speed, and never more than
+        // maxSubStepTime: the fastest flow (Four-Wing) otherwise takes RK4 steps long
+        // enough to throw it off its attractor at high pitches, restarting it with a click.
+        const double subStepLength = std::min (row.speed / 60.0, maxSubStepTime);
+        stepCount = juce::jlimit (1, maxSubSteps, (int) std::ceil (total / subStepLength));
+        stepLength = total / stepCount;
+        stepsDt = dt;
+        stepsType = type;
     }
+
+    // The flow's equations inlined into the steps, one integrator per flow.
+    withFlow (type, [&] (auto flow) { integrate<decltype (flow)::value> (params, state, stepCount, stepLength); });
 
     const bool finite = std::isfinite (state[0]) && std::isfinite (state[1]) && std::isfinite (state[2]);
 

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <limits>
+
 //==============================================================================
 /**
     Integrates one of fifteen three-dimensional chaotic flows and turns its
@@ -80,6 +82,12 @@ public:
     static constexpr double maxSubStepTime = 0.15;
 
 private:
+    // The sub-step count and length last worked out, and the flow and dt they are for.
+    double stepsDt = std::numeric_limits<double>::quiet_NaN();
+    int stepsType = -1;
+    int stepCount = 1;
+    double stepLength = 0.0;
+
     void restartTrajectory() noexcept;
     void advance (double dt, float* out, int numOutputs) noexcept;
     void applyMorph (float m) noexcept;

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -186,21 +191,92 @@ int FeedbackDelayNetwork::maxPieceLength() const noexcept
     return std::clamp (shortest - (int) modDepth - 3, 1, maxPiece);
 }
 
-void FeedbackDelayNetwork::processPiece (float* left, float* right, int numSamples, float mix, float dryGain) noexcept
+bool FeedbackDelayNetwork::diffusePiece (const float* left, const float* right, float (&out)[2][maxPiece],
+                                         int numSamples) noexcept
 {
-    // processSampleStereo frame by frame, in three passes: the modulated read set-ups of the
-    // whole piece first, then the frames, then the clipper over what the frames pushed. The
-    // clipper's results are only read once the piece is over, and every value goes through
-    // the same operations in the same order, so the output is the same.
-    int delayInts[8][maxPiece];
-    float delayFracs[8][maxPiece];
-    float alphas[8][maxPiece];
+    // No allpass may read a slot written within the piece: then each stage is a plain
+    // element-wise pass over it, with the same operations as diffuse frame by frame.
+    for (const auto& row : diffusers)
+        for (const auto& ap : row)
+            if ((int) ap.buffer.size() < numSamples)
+                return false;
+
+    float overwritten[2][4][maxPiece];
+    int startIndices[2][4];
+
+    for (size_t row = 0; row < 2; ++row)
+    {
+        const float* in = row == 0 ? left : right;
+        float* x = out[row];
+
+        for (int k = 0; k < numSamples; ++k)
+            x[k] = std::isfinite (in[k]) ? in[k] : 0.0f;
+
+        for (size_t stage = 0; stage < 4; ++stage)
+        {
+            auto& ap = diffusers[row][stage];
+            const int size = (int) ap.buffer.size();
+            const float g = ap.gain;
+            float* saved = overwritten[row][stage];
+            int index = startIndices[row][stage] = ap.index;
+
+            for (int done = 0; done < numSamples;)
+            {
+                const int run = std::min (numSamples - done, size - index);
+                float* slot = ap.buffer.data() + index;
+
+                for (int k = 0; k < run; ++k)
+                {
+                    const float d = slot[k];
+                    const float v = x[done + k] - g * d;
+                    saved[done + k] = d;
+                    slot[k] = v;
+                    x[done + k] = g * v + d;
+                }
+
+                done += run;
+                index = index + run >= size ? 0 : index + run;
+            }
+
+            ap.index = index;
+        }
+    }
+
+    bool finite = true;
+    for (int k = 0; k < numSamples; ++k)
+        finite = finite && std::isfinite (out[0][k]) && std::isfinite (out[1][k]);
+
+    if (finite)
+        return true;
+
+    // Frame by frame the chains would be cleared mid-piece: put everything back for that path.
+    for (size_t row = 0; row < 2; ++row)
+        for (size_t stage = 0; stage < 4; ++stage)
+        {
+            auto& ap = diffusers[row][stage];
+            const int size = (int) ap.buffer.size();
+            ap.index = startIndices[row][stage];
+
+            for (int k = 0, index = ap.index; k < numSamples; ++k, index = index + 1 < size ? index + 1 : 0)
+                ap.buffer[(size_t) index] = overwritten[row][stage][k];
+        }
+
+    return false;
+}
+
+bool FeedbackDelayNetwork::processPieceVectorised (float* left, float* right, int numSamples, float mix,
+                                                   float dryGain) noexcept
+{
+   #if defined (__SSE2__)
+    // The requested delays, frame by frame with the eight lines side by side. Nothing is
+    // changed before they are known to be usable.
+    alignas (16) float requested[maxPiece][8];
+    float phases[8];
 
     for (size_t i = 0; i < 8; ++i)
     {
         float phase = lfoPhase[i];
         const float increment = lfoIncrement[i];
-        float* delays = alphas[i]; // the requested delays, until the set-up replaces them
 
         for (int k = 0; k < numSamples; ++k)
         {
@@ -209,72 +285,159 @@ void FeedbackDelayNetwork::processPiece (float* left, float* right, int numSampl
             if (phase >= 1.0f)
                 phase -= std::floor (phase);
 
-            delays[k] = (float) baseDelays[i] + std::sin (6.2831855f * phase) * modDepth;
+            const float delay = (float) baseDelays[i] + std::sin (6.2831855f * phase) * modDepth;
+            if (! (delay >= 0))
+                return false; // popSample would keep the set-up in force: the frame by frame path does that
+
+            requested[k][i] = delay;
         }
 
-        lfoPhase[i] = phase;
-
-        auto& line = lines[i];
-        const float upper = (float) line.getMaximumDelayInSamples();
-        float lastDelay = 0.0f;
-        int lastInt = 0;
-        float lastFrac = 0.0f, lastAlpha = 0.0f;
-        bool adopted = false;
-
-        for (int k = 0; k < numSamples; ++k)
-        {
-            // A negative request keeps the set-up in force, as popSample does.
-            if (! (delays[k] >= 0))
-            {
-                if (adopted)
-                    line.adoptDelay (lastDelay, lastInt, lastFrac, lastAlpha);
-                adopted = false;
-                line.currentSetup (delayInts[i][k], delayFracs[i][k], alphas[i][k]);
-                continue;
-            }
-
-            lastDelay = juce::jlimit (0.0f, upper, delays[k]);
-            Line::thiranSetup (lastDelay, lastInt, lastFrac, lastAlpha);
-            delayInts[i][k] = lastInt;
-            delayFracs[i][k] = lastFrac;
-            alphas[i][k] = lastAlpha;
-            adopted = true;
-        }
-
-        if (adopted)
-            line.adoptDelay (lastDelay, lastInt, lastFrac, lastAlpha);
+        phases[i] = phase;
     }
+
+    alignas (16) float diffused[2][maxPiece];
+    if (! diffusePiece (left, right, diffused, numSamples))
+        return false;
+
+    std::copy (std::begin (phases), std::end (phases), lfoPhase.begin());
+
+    alignas (16) float uppers[8], allpassStates[8], dcCoefs[8];
+    Line::Cursor cursors[8];
+
+    for (size_t i = 0; i < 8; ++i)
+    {
+        cursors[i] = lines[i].getCursor();
+        uppers[i] = (float) lines[i].getMaximumDelayInSamples();
+        allpassStates[i] = cursors[i].allpassState;
+        dcCoefs[i] = dc[i].coef;
+    }
+
+    alignas (16) float dcIns[8], dcOuts[8];
+    for (size_t i = 0; i < 8; ++i)
+    {
+        dcIns[i] = dc[i].x1;
+        dcOuts[i] = dc[i].y1;
+    }
+
+    __m128 upper[2], allpass[2], damp[2], dcIn[2], dcOut[2], dcCoef[2], gain[2], sign[2];
+    for (size_t h = 0; h < 2; ++h)
+    {
+        upper[h] = _mm_load_ps (uppers + 4 * h);
+        allpass[h] = _mm_load_ps (allpassStates + 4 * h);
+        damp[h] = _mm_loadu_ps (dampState.data() + 4 * h);
+        dcIn[h] = _mm_load_ps (dcIns + 4 * h);
+        dcOut[h] = _mm_load_ps (dcOuts + 4 * h);
+        dcCoef[h] = _mm_load_ps (dcCoefs + 4 * h);
+        gain[h] = _mm_loadu_ps (lineGains.data() + 4 * h);
+        sign[h] = _mm_loadu_ps (kInSign.data() + 4 * h);
+    }
+
+    const __m128 one = _mm_set1_ps (1.0f);
+    const __m128 split = _mm_set1_ps ((float) 0.618);
+    const __m128 smallest = _mm_set1_ps (std::numeric_limits<float>::min());
+    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 hadamardScale = _mm_set1_ps (0.35355338f);
+    const __m128 dampingGain = _mm_set1_ps (damping);
+    const __m128 passGain = _mm_set1_ps (1.0f - damping);
+
+    __m128 limited[2] { zero, zero }, setFrac[2] { zero, zero }, alpha[2] { zero, zero };
+    alignas (16) int ints[8];
+    alignas (16) float value1[8], value2[8], y[8], pushed[8];
 
     for (int k = 0; k < numSamples; ++k)
     {
         const float dryL = left[k];
         const float dryR = right[k];
+        const float dl = diffused[0][k];
+        const float dr = diffused[1][k];
 
-        float dl = diffuse (diffusers[0], std::isfinite (dryL) ? dryL : 0.0f);
-        float dr = diffuse (diffusers[1], std::isfinite (dryR) ? dryR : 0.0f);
-
-        if (!(std::isfinite (dl) && std::isfinite (dr)))
+        // Line::setDelay for the eight lines: limited to the line, the floor (a truncation for
+        // a delay of at least 0), a fraction below 0.618 borrowing a whole sample, the allpass
+        // coefficient.
+        for (size_t h = 0; h < 2; ++h)
         {
-            clearDiffusers();
-            dl = dr = 0.0f;
+            limited[h] = _mm_min_ps (upper[h], _mm_load_ps (&requested[k][4 * h])); // upper < d ? upper : d
+            const __m128i whole = _mm_cvttps_epi32 (limited[h]);
+            const __m128 frac = _mm_sub_ps (limited[h], _mm_cvtepi32_ps (whole));
+            const __m128 borrow = _mm_and_ps (_mm_cmplt_ps (frac, split),
+                                              _mm_castsi128_ps (_mm_cmpgt_epi32 (whole, _mm_setzero_si128())));
+            setFrac[h] = _mm_or_ps (_mm_and_ps (borrow, _mm_add_ps (frac, one)), _mm_andnot_ps (borrow, frac));
+            _mm_store_si128 (reinterpret_cast<__m128i*> (ints + 4 * h), _mm_add_epi32 (whole, _mm_castps_si128 (borrow)));
+            alpha[h] = _mm_div_ps (_mm_sub_ps (one, setFrac[h]), _mm_add_ps (one, setFrac[h]));
         }
 
-        float y[8];
-
+        // Line::popSample: the reads one line at a time, the allpass side by side.
         for (size_t i = 0; i < 8; ++i)
-            y[i] = lines[i].popSample (delayInts[i][k], delayFracs[i][k], alphas[i][k]);
+        {
+            auto& c = cursors[i];
+            int index1 = c.readPos + ints[i];
+            int index2 = index1 + 1;
 
-        float m[8];
-        std::copy (std::begin (y), std::end (y), std::begin (m));
-        hadamard8 (m);
+            if (index2 >= c.totalSize)
+            {
+                index1 = index1 >= c.totalSize ? index1 - c.totalSize : index1;
+                index2 = index2 >= c.totalSize ? index2 - c.totalSize : index2;
+            }
+
+            value1[i] = c.data[index1];
+            value2[i] = c.data[index2];
+            c.readPos = c.readPos > 0 ? c.readPos - 1 : c.totalSize - 1;
+        }
+
+        __m128 m[2];
+        for (size_t h = 0; h < 2; ++h)
+        {
+            const __m128 v1 = _mm_load_ps (value1 + 4 * h);
+            const __m128 v2 = _mm_load_ps (value2 + 4 * h);
+            // approximatelyEqual (fraction, 0): a magnitude of at most the smallest normal float
+            const __m128 atZero = _mm_cmple_ps (_mm_and_ps (setFrac[h], magnitude), smallest);
+            const __m128 interpolated = _mm_add_ps (v2, _mm_mul_ps (alpha[h], _mm_sub_ps (v1, allpass[h])));
+            allpass[h] = _mm_or_ps (_mm_and_ps (atZero, v1), _mm_andnot_ps (atZero, interpolated));
+            _mm_store_ps (y + 4 * h, allpass[h]);
+            m[h] = allpass[h];
+        }
+
+        // hadamard8, butterfly by butterfly: each value gets the same single sum or difference.
+        for (size_t h = 0; h < 2; ++h)
+        {
+            __m128 sums = _mm_add_ps (_mm_shuffle_ps (m[h], m[h], _MM_SHUFFLE (2, 2, 0, 0)),
+                                      _mm_shuffle_ps (m[h], m[h], _MM_SHUFFLE (3, 3, 1, 1)));
+            __m128 differences = _mm_sub_ps (_mm_shuffle_ps (m[h], m[h], _MM_SHUFFLE (2, 2, 0, 0)),
+                                             _mm_shuffle_ps (m[h], m[h], _MM_SHUFFLE (3, 3, 1, 1)));
+            m[h] = _mm_movelh_ps (_mm_unpacklo_ps (sums, differences), _mm_unpackhi_ps (sums, differences));
+
+            const __m128 low = _mm_movelh_ps (m[h], m[h]);
+            const __m128 high = _mm_movehl_ps (m[h], m[h]);
+            m[h] = _mm_movelh_ps (_mm_add_ps (low, high), _mm_sub_ps (low, high));
+        }
+
+        const __m128 mixed0 = _mm_add_ps (m[0], m[1]);
+        const __m128 mixed1 = _mm_sub_ps (m[0], m[1]);
+        m[0] = _mm_mul_ps (mixed0, hadamardScale);
+        m[1] = _mm_mul_ps (mixed1, hadamardScale);
+
+        const __m128 input = _mm_setr_ps (dl, dr, dl, dr);
+
+        for (size_t h = 0; h < 2; ++h)
+        {
+            const __m128 d = _mm_add_ps (_mm_mul_ps (dampingGain, damp[h]), _mm_mul_ps (passGain, m[h]));
+            damp[h] = _mm_and_ps (_mm_cmpeq_ps (_mm_sub_ps (d, d), zero), d); // a value that is not finite becomes 0
+
+            // DcBlocker::process
+            const __m128 x = _mm_mul_ps (damp[h], gain[h]);
+            const __m128 f = _mm_add_ps (_mm_sub_ps (x, dcIn[h]), _mm_mul_ps (dcCoef[h], dcOut[h]));
+            dcIn[h] = x;
+            dcOut[h] = f;
+
+            _mm_store_ps (pushed + 4 * h, _mm_add_ps (f, _mm_mul_ps (input, sign[h]))); // clipped below
+        }
 
         for (size_t i = 0; i < 8; ++i)
         {
-            const float d = damping * dampState[i] + (1.0f - damping) * m[i];
-            dampState[i] = std::isfinite (d) ? d : 0.0f;
-
-            const float f = dc[i].process (dampState[i] * lineGains[i]);
-            lines[i].pushSample (f + ((i & 1) == 0 ? dl : dr) * kInSign[i]); // clipped below
+            auto& c = cursors[i];
+            c.data[c.writePos] = pushed[i];
+            c.writePos = c.writePos > 0 ? c.writePos - 1 : c.totalSize - 1;
         }
 
         const float wetL = 0.147f * (y[0] - y[1] + y[2] - y[3] + y[4] - y[5] + y[6] - y[7]);
@@ -283,8 +446,67 @@ void FeedbackDelayNetwork::processPiece (float* left, float* right, int numSampl
         right[k] = wetR * mix + dryR * dryGain;
     }
 
-    for (auto& line : lines)
-        line.processLastPushed (numSamples, [this] (float s) noexcept { return saturator.process (s); });
+    alignas (16) float lastLimited[8], lastFrac[8], lastAlpha[8];
+    for (size_t h = 0; h < 2; ++h)
+    {
+        _mm_store_ps (lastLimited + 4 * h, limited[h]);
+        _mm_store_ps (lastFrac + 4 * h, setFrac[h]);
+        _mm_store_ps (lastAlpha + 4 * h, alpha[h]);
+        _mm_store_ps (allpassStates + 4 * h, allpass[h]);
+        _mm_storeu_ps (dampState.data() + 4 * h, damp[h]);
+        _mm_store_ps (dcIns + 4 * h, dcIn[h]);
+        _mm_store_ps (dcOuts + 4 * h, dcOut[h]);
+    }
+
+    for (size_t i = 0; i < 8; ++i)
+    {
+        cursors[i].allpassState = allpassStates[i];
+        lines[i].setCursor (cursors[i]);
+        if (numSamples > 0)
+            lines[i].adoptDelay (lastLimited[i], ints[i], lastFrac[i], lastAlpha[i]);
+        dc[i].x1 = dcIns[i];
+        dc[i].y1 = dcOuts[i];
+    }
+
+    // The clipper over what the frames pushed. It leaves a value below its threshold as it is,
+    // so only the others (NaN included) go through it: first listed without a branch, then
+    // clipped, which spares the guesses on a signal that hovers around the threshold.
+    for (const auto& c : cursors)
+    {
+        int listed[maxPiece];
+        int count = 0;
+        int pos = c.writePos;
+
+        for (int k = 0; k < numSamples; ++k)
+        {
+            pos = pos + 1 < c.totalSize ? pos + 1 : 0;
+            listed[count] = pos;
+            count += std::abs (c.data[pos]) < saturator.threshold ? 0 : 1;
+        }
+
+        for (int j = 0; j < count; ++j)
+            c.data[listed[j]] = saturator.process (c.data[listed[j]]);
+    }
+
+    return true;
+   #else
+    juce::ignoreUnused (left, right, numSamples, mix, dryGain);
+    return false;
+   #endif
+}
+
+void FeedbackDelayNetwork::processFrames (float* left, float* right, int numSamples, float mix, float dryGain) noexcept
+{
+    for (int n = 0; n < numSamples; ++n)
+    {
+        const float dryL = left[n];
+        const float dryR = right[n];
+        float wetL = dryL;
+        float wetR = dryR;
+        processSampleStereo (wetL, wetR);
+        left[n] = wetL * mix + dryL * dryGain;
+        right[n] = wetR * mix + dryR * dryGain;
+    }
 }
 
 void FeedbackDelayNetwork::processStereoBlock (float* left, float* right, int numSamples, float mix) noexcept
@@ -295,23 +517,18 @@ void FeedbackDelayNetwork::processStereoBlock (float* left, float* right, int nu
     if (diffusers[0][0].buffer.empty())
     {
         // Nothing is sized before prepare: the wet part is silence.
-        for (int n = 0; n < numSamples; ++n)
-        {
-            const float dryL = left[n];
-            const float dryR = right[n];
-            float wetL = dryL;
-            float wetR = dryR;
-            processSampleStereo (wetL, wetR);
-            left[n] = wetL * mix + dryL * dryGain;
-            right[n] = wetR * mix + dryR * dryGain;
-        }
+        processFrames (left, right, numSamples, mix, dryGain);
     }
     else
     {
         const int piece = maxPieceLength();
 
         for (int start = 0; start < numSamples; start += piece)
-            processPiece (left + start, right + start, std::min (piece, numSamples - start), mix, dryGain);
+        {
+            const int length = std::min (piece, numSamples - start);
+            if (! processPieceVectorised (left + start, right + start, length, mix, dryGain))
+                processFrames (left + start, right + start, length, mix, dryGain);
+        }
     }
 
     // The wet part is always finite; a non-finite dry input is not, and is dropped with

@@ -80,14 +80,6 @@ public:
             alpha = (1 - delayFrac) / (1 + delayFrac);
         }
 
-        /** The set-up in force, for a read that keeps it. */
-        void currentSetup (int& currentInt, float& currentFrac, float& currentAlpha) const noexcept
-        {
-            currentInt = delayInt;
-            currentFrac = delayFrac;
-            currentAlpha = alpha;
-        }
-
         /** Takes over a set-up made ahead with thiranSetup, as if setDelay had made it. */
         void adoptDelay (float limitedDelay, int newDelayInt, float newDelayFrac, float newAlpha) noexcept
         {
@@ -122,18 +114,6 @@ public:
             return output;
         }
 
-        /** Applies `process` in place to the last `count` samples pushed, newest first. */
-        template <typename Process>
-        void processLastPushed (int count, Process&& process) noexcept
-        {
-            int pos = writePos;
-            for (int k = 0; k < count; ++k)
-            {
-                pos = pos + 1 < totalSize ? pos + 1 : 0;
-                buffer[(size_t) pos] = process (buffer[(size_t) pos]);
-            }
-        }
-
         /** Reads at the given delay (a negative one keeps the last) and steps the read position. */
         float popSample (float delayInSamples) noexcept
         {
@@ -141,6 +121,23 @@ public:
                 setDelay (delayInSamples);
 
             return popSample (delayInt, delayFrac, alpha);
+        }
+
+        /** The ring and its positions, for a caller that runs many frames on copies. */
+        struct Cursor
+        {
+            float* data;
+            int totalSize, readPos, writePos;
+            float allpassState;
+        };
+
+        Cursor getCursor() noexcept { return { buffer.data(), totalSize, readPos, writePos, allpassState }; }
+
+        void setCursor (const Cursor& cursor) noexcept
+        {
+            readPos = cursor.readPos;
+            writePos = cursor.writePos;
+            allpassState = cursor.allpassState;
         }
 
     private:
@@ -197,10 +194,20 @@ public:
     static float mixFor (float reverbWet, float spaceAmount) noexcept;
 
 private:
-    /** processStereoBlock over a piece short enough that no line reads a sample pushed within it. */
     static constexpr int maxPiece = 64;
-    void processPiece (float* left, float* right, int numSamples, float mix, float dryGain) noexcept;
-    /** The longest such piece for the current line lengths. */
+
+    /** processStereoBlock frame by frame with processSampleStereo: the reference, and the way
+        where the piece below does not apply. */
+    void processFrames (float* left, float* right, int numSamples, float mix, float dryGain) noexcept;
+    /** processFrames over a piece short enough that no line reads a sample pushed within it,
+        with the eight lines side by side in SIMD registers and the same result; false, with
+        nothing changed, where it does not apply (no SSE2, a negative delay request, or diffuser
+        chains that cannot run over the piece at once). */
+    bool processPieceVectorised (float* left, float* right, int numSamples, float mix, float dryGain) noexcept;
+    /** The diffuser chains over a piece, into out; false, with nothing changed, where a chain
+        is shorter than the piece or a result is not finite (the frame by frame path clears them). */
+    bool diffusePiece (const float* left, const float* right, float (&out)[2][maxPiece], int numSamples) noexcept;
+    /** The longest piece for the current line lengths. */
     int maxPieceLength() const noexcept;
 
     void updateLineGains() noexcept;

@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 
 struct Scope
 {
@@ -71,24 +72,31 @@ struct Scope
         stagedLength = numSamples;
     }
 
-    /** Feeds the staged chunks of `count` scopes from `first` on, four at a time where their
-        lengths agree. */
+    /** Feeds the staged chunks of `count` scopes from `first` on, up to four at a time where
+        their lengths agree. */
     static void tapStaged (Scope* first, int count) noexcept
     {
-        int k = 0;
-        for (; k + 4 <= count; k += 4)
+        for (int k = 0; k < count;)
         {
+            const int size = std::min (4, count - k);
             Scope* group = first + k;
+            k += size;
+
             const int n = group[0].stagedLength;
-            if (n > 0 && group[1].stagedLength == n && group[2].stagedLength == n && group[3].stagedLength == n)
+            bool together = n > 0;
+            for (int j = 1; j < size; ++j)
+                together = together && group[j].stagedLength == n;
+
+            if (together && size == 4)
                 tapGroup<4> (group, n);
+            else if (together && size == 3)
+                tapGroup<3> (group, n);
+            else if (together && size == 2)
+                tapGroup<2> (group, n);
             else
-                for (int j = 0; j < 4; ++j)
+                for (int j = 0; j < size; ++j)
                     group[j].flushStage();
         }
-
-        for (; k < count; ++k)
-            first[k].flushStage();
     }
 
 private:
@@ -151,13 +159,13 @@ private:
 
     /** `size` scopes' staged chunks of n samples, sample by sample across the scopes; the running
         values live in locals so the chains of the different scopes can overlap. */
-    template <int size>
+    template <std::size_t size>
     static void tapGroup (Scope* group, int n) noexcept
     {
         int index[size], counters[size];
         float meanSquares[size], peakHolds[size], blockMaxes[size], rmsCoefs[size], peakDecays[size];
 
-        for (int j = 0; j < size; ++j)
+        for (std::size_t j = 0; j < size; ++j)
         {
             auto& scope = group[j];
             index[j] = scope.writeIndex.load (std::memory_order_relaxed);
@@ -172,7 +180,7 @@ private:
 
         for (int i = 0; i < n; ++i)
         {
-            for (int j = 0; j < size; ++j)
+            for (std::size_t j = 0; j < size; ++j)
             {
                 auto& scope = group[j];
                 float x = (scope.stagedLeft[(size_t) i] + scope.stagedRight[(size_t) i]) * 0.5f;
@@ -200,7 +208,7 @@ private:
             }
         }
 
-        for (int j = 0; j < size; ++j)
+        for (std::size_t j = 0; j < size; ++j)
         {
             auto& scope = group[j];
             scope.counter = counters[j];
