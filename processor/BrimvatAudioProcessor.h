@@ -165,8 +165,8 @@ public:
     juce::AudioBuffer<float> monitorBuffer;
 
     std::array<Scope, 12> scopes;
-    std::array<float, 2048> xyRingL {};
-    std::array<float, 2048> xyRingR {};
+    std::array<RelaxedAtomic<float>, 2048> xyRingL {};
+    std::array<RelaxedAtomic<float>, 2048> xyRingR {};
     std::atomic<int> xyRingIndex { 0 };
 
     /** Shift/Ring, Echo, Reverb, Filter, Resonator, Limiter, Bounce, ASR, Stutter. */

@@ -9,10 +9,10 @@ constexpr double twoPi = juce::MathConstants<double>::twoPi;
 
 inline int positiveModulo (int a, int m) noexcept { return ((a % m) + m) % m; }
 
-/** The XY scope copies these plain rings without a lock and may see a slot in transit;
-    a function of its own so that a race detector can be told so (tests/tsan.supp). */
-void writeXyRing (std::array<float, 2048>& ringL, std::array<float, 2048>& ringR, std::atomic<int>& ringIndex,
-                  const float* L, const float* R, int numSamples) noexcept
+/** The XY scope reads these rings without a lock while they fill; it may see a slot of the
+    newest chunk before the index moves past it. */
+void writeXyRing (std::array<RelaxedAtomic<float>, 2048>& ringL, std::array<RelaxedAtomic<float>, 2048>& ringR,
+                  std::atomic<int>& ringIndex, const float* L, const float* R, int numSamples) noexcept
 {
     int k = ringIndex.load (std::memory_order_relaxed);
     for (int i = 0; i < numSamples; ++i)

@@ -31,30 +31,11 @@ struct FiniteCheck
     int bad = 0;
 };
 
-/** The plain data that the design lets displays copy while the audio thread writes it: the
-    scope rings and the XY rings without a lock, the capture counters and samples under the
-    capture lock (which the audio thread never takes). Each copy may hold a value in transit.
+/** The capture view's copy: counters and a slice of samples behind the write head, under the
+    capture lock (which the audio thread never takes), so a copy may hold a frame in transit.
     tests/tsan.supp names this function: read nothing else here. */
-void copyPlainDisplayData (BrimvatAudioProcessor& p, FiniteCheck& check)
+void copyCaptureView (BrimvatAudioProcessor& p, FiniteCheck& check)
 {
-    for (auto& scope : p.scopes)
-    {
-        const auto index = scope.writeIndex.load (std::memory_order_relaxed);
-        const auto ring = scope.ring;
-        check (ring[(size_t) (index & 255)]);
-    }
-
-    const auto k = p.xyRingIndex.load (std::memory_order_relaxed);
-    const auto l = p.xyRingL;
-    const auto r = p.xyRingR;
-    for (int i = 0; i < 64; ++i)
-    {
-        const auto slot = (size_t) ((k - 1 - i) & 2047);
-        check (l[slot]);
-        check (r[slot]);
-    }
-
-    // The capture view: counters and a slice of samples behind the write head.
     const juce::ScopedLock sl (p.captureBuffer.lock);
     const int length = p.captureBuffer.length;
     const int writePos = p.captureBuffer.writePos;
@@ -74,11 +55,29 @@ void copyPlainDisplayData (BrimvatAudioProcessor& p, FiniteCheck& check)
     }
 }
 
-/** What the displays read, the way they read it: the plain data above, the rest through
+/** What the displays read, the way they read it: the capture view above, the rest through
     atomics, getters and the strings' own locks. */
 void readLikeTheDisplays (BrimvatAudioProcessor& p, FiniteCheck& check)
 {
-    copyPlainDisplayData (p, check);
+    copyCaptureView (p, check);
+
+    // The signal path view's scope rings and the XY scope's source rings, copied whole.
+    for (auto& scope : p.scopes)
+    {
+        const auto index = scope.writeIndex.load (std::memory_order_relaxed);
+        const auto ring = scope.ring;
+        check (ring[(size_t) (index & 255)]);
+    }
+
+    const auto k = p.xyRingIndex.load (std::memory_order_relaxed);
+    const auto l = p.xyRingL;
+    const auto r = p.xyRingR;
+    for (int i = 0; i < 64; ++i)
+    {
+        const auto slot = (size_t) ((k - 1 - i) & 2047);
+        check (l[slot]);
+        check (r[slot]);
+    }
 
     for (auto& scope : p.scopes)
     {

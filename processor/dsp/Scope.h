@@ -1,4 +1,4 @@
-// Level tap with a mini oscilloscope ring; written by the audio thread only, other threads read the atomics and the ring without a lock.
+// Level tap with a mini oscilloscope ring; written by the audio thread only, other threads read its atomics without a lock.
 #pragma once
 
 #include <algorithm>
@@ -7,9 +7,11 @@
 #include <cmath>
 #include <cstddef>
 
+#include "RelaxedAtomic.h"
+
 struct Scope
 {
-    std::array<float, 256> ring {};       // per 16 samples: the signed sample of largest magnitude
+    std::array<RelaxedAtomic<float>, 256> ring {}; // per 16 samples: the signed sample of largest magnitude
     std::atomic<int> writeIndex { 0 };    // next slot of ring; the oldest value sits here
     std::atomic<float> rms { 0.0f };      // sqrt of meanSquare, published once per chunk
     std::atomic<float> peak { 0.0f };     // peakHold, published once per chunk

@@ -2,31 +2,12 @@
 // the displays read the fields marked "shown" while it plays.
 #pragma once
 
-#include <atomic>
+#include "RelaxedAtomic.h"
 
-/** A voice field that the displays read while the audio thread writes it. Loads and stores
-    are relaxed atomics (plain moves on the targets we build for), so the read is free of
-    data races without any lock; a display may see fields of neighbouring samples mixed,
-    which it tolerates. Copyable, so a whole record can still be reset by assignment.
-    The audio thread works on local copies inside its loops and stores once per chunk. */
+/** A voice field the displays read while the audio thread plays: the audio thread works on
+    local copies inside its loops and stores once per chunk. */
 template <typename T>
-class VoiceField
-{
-public:
-    constexpr VoiceField (T initial = T()) noexcept : value (initial) {}
-    VoiceField (const VoiceField& other) noexcept : value (other.get()) {}
-
-    VoiceField& operator= (const VoiceField& other) noexcept { set (other.get()); return *this; }
-    VoiceField& operator= (T newValue) noexcept { set (newValue); return *this; }
-
-    operator T() const noexcept { return get(); }
-    T get() const noexcept { return value.load (std::memory_order_relaxed); }
-    void set (T newValue) noexcept { value.store (newValue, std::memory_order_relaxed); }
-
-private:
-    static_assert (std::atomic<T>::is_always_lock_free, "the audio thread must never wait on a voice field");
-    std::atomic<T> value;
-};
+using VoiceField = RelaxedAtomic<T>;
 
 struct Voice
 {
