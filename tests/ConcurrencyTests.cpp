@@ -32,24 +32,22 @@ struct FiniteCheck
 };
 
 /** The capture view's copy: counters and a slice of samples behind the write head, under the
-    capture lock (which the audio thread never takes), so a copy may hold a frame in transit.
-    tests/tsan.supp names this function: read nothing else here. */
+    capture lock (against resizing; the audio thread never takes it). */
 void copyCaptureView (BrimvatAudioProcessor& p, FiniteCheck& check)
 {
-    const juce::ScopedLock sl (p.captureBuffer.lock);
-    const int length = p.captureBuffer.length;
-    const int writePos = p.captureBuffer.writePos;
-    check (p.captureBuffer.filled);
+    const auto& capture = p.captureBuffer;
+    const juce::ScopedLock sl (capture.lock);
+    const int length = capture.length;
+    const int writePos = capture.writePosForDisplay();
+    check (capture.filledForDisplay());
 
     if (length > 0)
     {
         float slice[2][512];
         for (int ch = 0; ch < 2; ++ch)
-        {
-            const float* data = p.captureBuffer.buffer.getReadPointer (ch);
             for (int i = 0; i < 512; ++i)
-                slice[ch][i] = data[(size_t) ((writePos - 512 + i + length) % length)];
-        }
+                slice[ch][i] = capture.sampleForDisplay (ch, (writePos - 512 + i + length) % length);
+
         for (int i = 0; i < 512; i += 8)
             check (slice[0][i] + slice[1][i]);
     }

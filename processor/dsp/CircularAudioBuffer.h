@@ -13,7 +13,7 @@ struct CircularAudioBuffer
     std::vector<float> pitchMap;          // one entry per 1024 frames; -1 = none yet
     std::vector<float> clarityMap;        // same count as pitchMap; 0 = none
     float recordKey = -1.0f;              // key written into keyMap; -1 = no key
-    juce::CriticalSection lock;           // serialises resizing against the display's copy
+    juce::CriticalSection lock;           // serialises resizing against the display's copy; the audio thread never takes it
     int writePos = 0;                     // next frame to write
     int filled = 0;                       // frames written since the last sizing, at most length
     int length = 0;                       // frames per channel; 0 until prepared
@@ -45,23 +45,34 @@ struct CircularAudioBuffer
             return;
 
         if (writePos < 0 || writePos >= length)
-            writePos = wrap (writePos);
+            storeRelaxed (writePos, wrap (writePos));
 
+        // The samples and counters a display reads while recording goes on are stored as
+        // relaxed atomics: plain moves, but free of data races for the reader.
         const float r = std::isfinite (right) ? right : 0.0f;
         const float l = std::isfinite (left) ? left : 0.0f;
-        buffer.getWritePointer (0)[writePos] = l;
+        storeRelaxed (buffer.getWritePointer (0)[writePos], l);
         if (numChannels >= 2)
-            buffer.getWritePointer (1)[writePos] = r;
+            storeRelaxed (buffer.getWritePointer (1)[writePos], r);
 
         keyMap[(size_t) (writePos / 64)] = recordKey;
 
         if (writePos % 1024 == 0)
             clarityMap[(size_t) (writePos / 1024)] = 0.0f;   // a block starts without a valid pitch
 
-        if (++writePos >= length)
-            writePos = 0;
+        storeRelaxed (writePos, writePos + 1 < length ? writePos + 1 : 0);
         if (filled < length)
-            ++filled;
+            storeRelaxed (filled, filled + 1);
+    }
+
+    /** For a display while the audio thread records: the write head, the frames recorded and
+        one sample (channel 0 or 1, frame below length). Hold `lock` around the calls so the
+        recording is not resized meanwhile; a sample may be one frame newer than the head. */
+    int writePosForDisplay() const noexcept { return loadRelaxed (writePos); }
+    int filledForDisplay() const noexcept { return loadRelaxed (filled); }
+    float sampleForDisplay (int channel, int frame) const noexcept
+    {
+        return loadRelaxed (buffer.getReadPointer (channel)[frame]);
     }
 
     /** Stores an analysis result at the block of `frame`, the slot the newest frame was just
@@ -82,6 +93,29 @@ struct CircularAudioBuffer
                 clarityMap[block] = clarity;
             }
         }
+    }
+
+    /** Relaxed atomic access to an aligned float or int of plain memory. */
+    template <typename T>
+    static void storeRelaxed (T& target, T value) noexcept
+    {
+       #if defined (__GNUC__)
+        __atomic_store (&target, &value, __ATOMIC_RELAXED);
+       #else
+        target = value; // an aligned 32-bit move is atomic on every target of this compiler
+       #endif
+    }
+
+    template <typename T>
+    static T loadRelaxed (const T& source) noexcept
+    {
+       #if defined (__GNUC__)
+        T value;
+        __atomic_load (&source, &value, __ATOMIC_RELAXED);
+        return value;
+       #else
+        return source;
+       #endif
     }
 
     /** Frame index i taken into 0 .. length - 1; length must be above 0. */
