@@ -432,6 +432,8 @@ public:
 private:
     void releaseAllVoices() noexcept;
     void handleNoteOff (int key) noexcept;
+    /** Play mode's held keys without `key`, in the order they were pressed. */
+    void removeHeldKey (int key) noexcept;
     void handleNoteOn (int key, int velocity) noexcept;
     int chooseVoiceSlot() const noexcept;
     float voiceDraw() noexcept;

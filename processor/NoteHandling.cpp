@@ -66,15 +66,20 @@ void BrimvatAudioProcessor::releaseAllVoices() noexcept
     heldKeyCount = 0;
 }
 
+void BrimvatAudioProcessor::removeHeldKey (int key) noexcept
+{
+    int kept = 0;
+    for (int i = 0; i < heldKeyCount; ++i)
+        if (heldKeys[(size_t) i] != key)
+            heldKeys[(size_t) kept++] = heldKeys[(size_t) i];
+    heldKeyCount = kept;
+}
+
 void BrimvatAudioProcessor::handleNoteOff (int key) noexcept
 {
     if (gateMode != 0)
     {
-        int kept = 0;
-        for (int i = 0; i < heldKeyCount; ++i)
-            if (heldKeys[(size_t) i] != key)
-                heldKeys[(size_t) kept++] = heldKeys[(size_t) i];
-        heldKeyCount = kept;
+        removeHeldKey (key);
 
         if (heldKeyCount > 0 && lastPlayedKey == key)
         {
@@ -136,11 +141,7 @@ void BrimvatAudioProcessor::handleNoteOn (int key, int velocity) noexcept
     // Play mode: the newest key leads.
     if (gateMode != 0)
     {
-        int kept = 0;
-        for (int i = 0; i < heldKeyCount; ++i)
-            if (heldKeys[(size_t) i] != key)
-                heldKeys[(size_t) kept++] = heldKeys[(size_t) i];
-        heldKeyCount = kept;
+        removeHeldKey (key);
 
         if (heldKeyCount < 128)
             heldKeys[(size_t) heldKeyCount++] = key;
