@@ -5,6 +5,7 @@
 #include "processor/dsp/WaveguideResonator.h"
 
 #include <complex>
+#include <limits>
 
 using namespace resonator_test;
 
@@ -52,6 +53,50 @@ double loopGainPeak (const WaveguideResonator& w)
     for (int i = 0; i <= 20000; ++i)
         peak = std::max (peak, loopGain (w, M_PI * i / 20000.0));
     return peak;
+}
+
+/** The largest loop gain at and above a frequency: where the String's and the Pipe's partials lie. */
+double loopGainPeakFrom (const WaveguideResonator& w, double omega)
+{
+    double peak = 0.0;
+    for (int i = 0; i <= 20000; ++i)
+        peak = std::max (peak, loopGain (w, omega + (M_PI - omega) * i / 20000.0));
+    return peak;
+}
+
+/** Seconds for the partial at hz to fall by 60 dB: a line fitted to its level in Hann windows of
+    several root periods, from after the onset until it has fallen 50 dB or 0.6 of the setting has passed. */
+double ringTime (const std::vector<float>& x, double hz, double root, double fs, double setting)
+{
+    const double windowSeconds = std::max (6.0 / root, 0.02);
+    const auto window = (size_t) (windowSeconds * fs), hop = window / 4;
+    const double start = std::max (0.02, 2.0 * windowSeconds);
+
+    std::vector<double> t, db;
+    for (auto i = (size_t) (start * fs); i + window < x.size(); i += hop)
+    {
+        const double level = toDb (magnitudeAt (x, i, window, hz, fs));
+        if (! db.empty() && (level < db.front() - 50.0 || (double) i / fs > start + 0.6 * setting))
+            break;
+        t.push_back ((double) i / fs);
+        db.push_back (level);
+    }
+    if (t.size() < 3)
+        return 0.0;
+
+    double mt = 0.0, md = 0.0;
+    for (size_t i = 0; i < t.size(); ++i)
+    {
+        mt += t[i] / (double) t.size();
+        md += db[i] / (double) t.size();
+    }
+    double num = 0.0, den = 0.0;
+    for (size_t i = 0; i < t.size(); ++i)
+    {
+        num += (t[i] - mt) * (db[i] - md);
+        den += (t[i] - mt) * (t[i] - mt);
+    }
+    return num < 0.0 ? -60.0 * den / num : std::numeric_limits<double>::infinity();
 }
 
 const double rates[] = { 44100.0, 48000.0, 96000.0 };
@@ -161,91 +206,145 @@ TEST (WaveguideRing, StringAndPipeRingAtTheirRoot)
                 }
 }
 
-TEST (WaveguideRing, FundamentalDecaysAtTheSetting)
+TEST (WaveguideRing, DecayMatchesTheSettingWhereverTheLoopCanReachIt)
 {
-    // Settings the loop can reach: where the loss filter is so strong that the feedback would have
-    // to exceed its 0.9995 ceiling, the ring is shorter by design, and below a few hundred hertz
-    // the String's DC blocker takes a little from the fundamental (2 dB/s at 110 Hz). Above, its
-    // lift is made up for: left in, it gave back 4 dB/s at 880 Hz and 9 dB/s at 2 kHz.
-    struct Case { bool pipe; float hz; float bright; float decay; };
+    // The fundamental of the loop's impulse response falls 60 dB in the decay time, within 10 %.
+    // Where it cannot, the loop already sits at one of its ceilings: a gain of 0.99999 at some
+    // frequency (any more would let the loop grow), or a partial above the fundamental ringing
+    // twice the setting. The marked cases fell short by that much when the loop gain left out the
+    // DC blocker's loss, kept a fixed margin of 0.9995 below one or timed a pass by the period.
+    enum Limit { reaches, mayBeCapped, ringLimited };
+    struct Case { bool pipe; float hz; float bright; float decay; Limit limit; };
     const Case cases[] = {
-        { false, 220.0f, 1.0f, 1.0f }, { false, 440.0f, 0.6f, 1.0f }, { false, 880.0f, 0.8f, 2.0f },
-        { false, 330.0f, 0.5f, 2.0f }, { false, 2000.0f, 1.0f, 2.0f },
-        { true, 220.0f, 1.0f, 1.0f }, { true, 330.0f, 0.6f, 2.0f }, { true, 110.0f, 0.5f, 0.5f },
+        { false, 20.0f, 0.9f, 2.0f, reaches },       // was +12 % with a pass timed by the period
+        { false, 55.0f, 0.9f, 4.0f, reaches },       // was -20 %
+        { false, 110.0f, 1.0f, 5.0f, reaches },      // was -12 %
+        { false, 220.0f, 1.0f, 10.0f, reaches },
+        { false, 1318.5f, 0.9f, 5.0f, reaches },     // was -15 % (-25 % at 44.1 kHz)
+        { false, 2000.0f, 1.0f, 10.0f, reaches },    // was -32 %
+        { false, 2000.0f, 0.5f, 0.5f, mayBeCapped },
+        { false, 440.0f, 0.5f, 10.0f, mayBeCapped },
+        { false, 1318.5f, 0.9f, 10.0f, mayBeCapped },
+        { false, 55.0f, 1.0f, 10.0f, ringLimited },
+        { true, 110.0f, 0.9f, 10.0f, reaches },
+        { true, 880.0f, 0.9f, 5.0f, reaches },       // was -17 %
+        { true, 2000.0f, 1.0f, 5.0f, reaches },      // was -31 %
+        { true, 220.0f, 0.5f, 4.0f, mayBeCapped },
     };
 
     for (double fs : rates)
         for (const auto& c : cases)
         {
-            SCOPED_TRACE (testing::Message() << fs << (c.pipe ? " pipe " : " string ") << c.hz << " decay " << c.decay);
+            SCOPED_TRACE (testing::Message() << fs << (c.pipe ? " pipe " : " string ") << c.hz << " Hz, brightness "
+                                             << c.bright << ", decay " << c.decay);
             auto w = makeLoop (fs, c.pipe, c.hz, c.bright, c.decay);
-            const double t1 = 0.2, t2 = t1 + 0.5 * c.decay;
-            const auto loop = impulseResponse (w, (int) ((t2 + 0.15) * fs), true);
 
-            // The fundamental alone, over 0.1 s windows: 60 dB per decay time.
-            const auto window = (size_t) (0.1 * fs);
-            const double drop = toDb (magnitudeAt (loop, (size_t) (t1 * fs), window, c.hz, fs))
-                                - toDb (magnitudeAt (loop, (size_t) (t2 * fs), window, c.hz, fs));
-            EXPECT_NEAR (drop, 30.0, 1.0);
+            // A small impulse keeps the loop's soft clipper linear.
+            std::vector<float> x ((size_t) ((0.7 * c.decay + 0.5) * fs), 0.0f);
+            x[0] = 1.0e-3f;
+            for (auto& v : x)
+            {
+                w.process (&v, 1);
+                v /= w.makeupGain;
+            }
+
+            const double ring = ringTime (x, c.hz, c.hz, fs, c.decay);
+            const double error = ring / c.decay - 1.0;
+            const double period = fs * (c.pipe ? 0.5 : 1.0) / c.hz;
+            const double ceilingRing = 60.0 * period / fs / -toDb (loopGainPeakFrom (w, 2.0 * M_PI * c.hz / fs));
+            const bool atStabilityCeiling = loopGainPeak (w) > 0.99998;
+            const bool atRingCeiling = ceilingRing > 1.95 * c.decay;
+
+            switch (c.limit)
+            {
+                case reaches:
+                    EXPECT_NEAR (error, 0.0, 0.1) << ring << " s";
+                    break;
+
+                case mayBeCapped:
+                    if (std::abs (error) > 0.1)
+                    {
+                        EXPECT_LT (error, 0.0) << ring << " s";
+                        EXPECT_TRUE (atStabilityCeiling || atRingCeiling) << ring << " s; peak gain " << loopGainPeak (w);
+                    }
+                    break;
+
+                case ringLimited:
+                {
+                    // The top partials, which the blocker passes at full gain, ring twice the setting,
+                    // and the fundamental as long as that allows.
+                    EXPECT_TRUE (atRingCeiling);
+                    const double top = ringTime (x, 8.0 * c.hz, c.hz, fs, c.decay);
+                    EXPECT_NEAR (top / c.decay, 2.0, 0.15);
+                    EXPECT_LT (error, 0.0) << ring << " s";
+                    EXPECT_GT (error, -0.3) << ring << " s";
+                    break;
+                }
+            }
         }
 }
 
 //==============================================================================
 TEST (WaveguideStability, LoopNeverGainsAtAnyFrequency)
 {
-    // The String's DC blocker lifts the highs to 2 / (1 + p) > 1. Without a loss filter (brightness 1)
-    // and with a long decay, a feedback of 0.9995 gave a loop gain above 1 up there.
+    // The String's DC blocker lifts the highs to 2 / (1 + p) > 1, and making up for its loss at a low
+    // root or for a strong loss filter asks a feedback above 1: the loop's true peak gain, wherever
+    // it lies, stays below one.
     for (double fs : rates)
         for (bool pipe : { false, true })
-            for (float bright : { 0.0f, 0.5f, 0.99f, 1.0f })
+            for (float bright : { 0.0f, 0.5f, 0.9f, 0.99f, 1.0f })
                 for (float decay : { 0.02f, 1.0f, 10.0f })
-                    for (float hz : { 20.0f, 220.0f, 2000.0f, 0.24f * (float) fs })
+                    for (float hz : { 20.0f, 55.0f, 220.0f, 1318.5f, 2000.0f, 0.24f * (float) fs })
                     {
                         auto w = makeLoop (fs, pipe, hz, bright, decay);
                         float x = 0.0f;
                         w.process (&x, 1);
-                        EXPECT_LE (loopGainPeak (w), 0.9995 + 1.0e-6)
+                        EXPECT_LE (loopGainPeak (w), 0.99999 + 1.0e-7)
                             << fs << (pipe ? " pipe " : " string ") << bright << " " << decay << " " << hz;
                     }
 
-    // 220 Hz, brightness 1, 10 s: no loss filter, feedback 0.001^(P / (fs decay)) with P = 218.18.
-    auto plain = makeLoop (48000.0, false, 220.0f, 1.0f, 10.0f);
+    // A Pipe at brightness 1 has neither loss filter nor DC blocker: feedback 0.001^(P / (fs decay))
+    // with P = 109.09 at 220 Hz, and the input gain makes up for what the loop lets go.
+    auto plain = makeLoop (48000.0, true, 220.0f, 1.0f, 10.0f);
     float x = 0.0f;
     plain.process (&x, 1);
     EXPECT_EQ (plain.lossCoef, 0.0f);
-    EXPECT_NEAR (plain.feedback, 0.99687f, 1.0e-5f);
+    EXPECT_NEAR (plain.feedback, std::pow (0.001, 109.0909 / 480000.0), 1.0e-6);
     EXPECT_NEAR (plain.inputGain, (1.0f - plain.feedback) * 1.6f, 1.0e-6f);
-
-    auto dull = makeLoop (48000.0, false, 220.0f, 0.0f, 10.0f);
-    dull.process (&x, 1);
-    EXPECT_EQ (dull.feedback, 0.9995f);
 }
 
 TEST (WaveguideStability, BrightLongStringDiesAway)
 {
-    // Brightness 1, decay 10 s, 2 kHz: the ring used to hang at a constant level for ever.
+    // Brightness 1, decay 10 s. High: the DC blocker's lift once held the ring at a constant level
+    // for ever. Low: the blocker takes up to 7 % per pass from the fundamental, and making that up
+    // in full would leave the overtones ringing for hours; they may ring twice the setting.
+    struct Case { float hz; double minDrop; };
     const double fs = 48000.0;
-    for (float hz : { 1000.0f, 2000.0f, 0.24f * 48000.0f })
+    for (const auto& c : { Case { 20.0f, 50.0 }, Case { 55.0f, 50.0 }, Case { 1000.0f, 100.0 }, Case { 2000.0f, 100.0 },
+                           Case { 0.24f * 48000.0f, 100.0 } })
     {
-        auto w = makeLoop (fs, false, hz, 1.0f, 10.0f);
+        auto w = makeLoop (fs, false, c.hz, 1.0f, 10.0f);
         std::vector<float> block ((size_t) fs, 0.0f);
         block[0] = 1.0f;
 
-        double first = 0.0, last = 0.0;
+        double first = 0.0, last = 0.0, peak = 0.0;
         for (int second = 0; second < 20; ++second)
         {
             w.process (block.data(), (int) block.size());
             double energy = 0.0;
             for (auto v : block)
+            {
                 energy += (double) v * v;
+                peak = std::max (peak, (double) std::abs (v));
+            }
             if (second == 1)
                 first = energy;
             last = energy;
             std::fill (block.begin(), block.end(), 0.0f);
         }
-        // 18 s later it has died away. With the DC blocker's lift left out of the loop gain it had
-        // fallen by only 27 dB at 1 kHz and 9 dB at 2 kHz, and hung at a constant level at 11.5 kHz.
-        EXPECT_LT (10.0 * std::log10 (last / first + 1.0e-300), -100.0) << hz; // the setting asks 108 dB
+        // 18 s later: the setting asks 108 dB of the fundamental.
+        EXPECT_LT (10.0 * std::log10 (last / first + 1.0e-300), -c.minDrop) << c.hz;
+        EXPECT_LT (peak, 4.0 * 30.0) << c.hz; // the soft clipper's bound times the largest make-up gain
     }
 }
 

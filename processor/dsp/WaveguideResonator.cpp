@@ -9,8 +9,11 @@ namespace
 {
 constexpr float kTwoPi = juce::MathConstants<float>::twoPi;
 
-// The loop never gains more than this per pass at any frequency.
-constexpr float kMaxLoopGain = 0.9995f;
+// The loop's largest gain per pass at any frequency: below one by far more than float rounding.
+constexpr double kStableLoopGain = 0.99999;
+
+// No partial of the loop rings longer than this many times the decay setting.
+constexpr double kRingLimit = 2.0;
 } // namespace
 
 void WaveguideResonator::prepare (double newSampleRate)
@@ -107,26 +110,57 @@ float WaveguideResonator::loopPeakHz() const noexcept
     return f;
 }
 
-float WaveguideResonator::filterGainPeak() const noexcept
+double WaveguideResonator::filterGainSquared (double u) const noexcept
 {
-    // Loss low-pass |(1 - c) / (1 - c z^-1)| is largest at DC (1); the String's DC blocker
-    // |(1 - z^-1) / (1 - p z^-1)| rises to 2 / (1 + p) at Nyquist. With u = 1 - cos w the squared
-    // product is 2 (1 - c)^2 u / (((1 - c)^2 + 2 c u) ((1 - p)^2 + 2 p u)), largest at
-    // u* = sqrt (ac / bd) or, past Nyquist, at u = 2.
-    if (pipe == 1)
-        return 1.0f;
+    // With u = 1 - cos w: |1 - c z^-1|^2 = (1 - c)^2 + 2 c u, |1 - z^-1|^2 = 2 u, |1 - p z^-1|^2 = (1 - p)^2 + 2 p u.
+    const double c = lossCoef;
+    const double a = (1.0 - c) * (1.0 - c);
+    double g = a / (a + 2.0 * c * u);
+    if (pipe != 1)
+    {
+        const double p = dcCoef;
+        g *= 2.0 * u / ((1.0 - p) * (1.0 - p) + 2.0 * p * u);
+    }
+    return g;
+}
 
-    const double c = std::clamp ((double) lossCoef, 0.0, 0.999999);
-    const double p = std::clamp ((double) dcCoef, 0.0, 0.999999);
-    const double a = (1.0 - c) * (1.0 - c), b = 2.0 * c;
-    const double g = (1.0 - p) * (1.0 - p), d = 2.0 * p;
+double WaveguideResonator::filterGainPeak (double fromHz) const noexcept
+{
+    // The loss low-pass falls with u; the String's DC blocker rises from 0 at DC to 2 / (1 + p) at
+    // Nyquist. Their squared product, 2 a u / ((a + b u) (g + d u)), has a single maximum, at
+    // u* = sqrt (a g / (b d)), so the largest value over [uFrom, 2] lies at u* clamped into it.
+    const double half = std::sin (juce::MathConstants<double>::pi * fromHz / (double) sampleRate);
+    const double uFrom = std::clamp (2.0 * half * half, 0.0, 2.0);
 
-    double u = 2.0;
-    if (b > 0.0 && d > 0.0)
-        u = std::min (2.0, std::sqrt (a * g / (b * d)));
+    double u = uFrom;
+    if (pipe != 1)
+    {
+        const double c = std::clamp ((double) lossCoef, 0.0, 0.999999);
+        const double p = std::clamp ((double) dcCoef, 0.0, 0.999999);
+        const double a = (1.0 - c) * (1.0 - c), b = 2.0 * c;
+        const double g = (1.0 - p) * (1.0 - p), d = 2.0 * p;
+        const double peakU = b > 0.0 ? std::sqrt (a * g / (b * d)) : 2.0;
+        u = std::clamp (peakU, uFrom, 2.0);
+    }
+    return std::sqrt (filterGainSquared (u));
+}
 
-    const double squared = 2.0 * a * u / ((a + b * u) * (g + d * u));
-    return (float) std::sqrt (squared);
+double WaveguideResonator::groupMinusPhaseDelay (double w) const noexcept
+{
+    // A one-pole 1 / (1 - a z^-1) delays the envelope by (a cos w - a^2) / (1 - 2 a cos w + a^2) and
+    // the phase by atan2 (a sin w, 1 - a cos w) / w; the blocker's zero at DC adds half a sample of
+    // group delay and a phase lead of a quarter turn less half a sample.
+    const double s = std::sin (w), co = std::cos (w);
+    const auto onePole = [&] (double a)
+    {
+        const double group = (a * co - a * a) / (1.0 - 2.0 * a * co + a * a);
+        return group - std::atan2 (a * s, 1.0 - a * co) / w;
+    };
+
+    double extra = onePole (lossCoef);
+    if (pipe != 1)
+        extra += onePole (dcCoef) + 0.5 + std::atan2 (s, 1.0 - co) / w;
+    return extra;
 }
 
 void WaveguideResonator::recompute (int numSamples) noexcept
@@ -159,28 +193,29 @@ void WaveguideResonator::recompute (int numSamples) noexcept
 
     const float k = pipe == 1 ? 0.5f : 1.0f;
     const float period = sampleRate * k / freq;
-    const float c = lossCoef;
 
-    // The loop filters' gain at the fundamental: the loss low-pass and, in the String, the lift
-    // of the DC blocker above a few hundred hertz (up to 0.05 % per pass). Left out, that lift
-    // made a long String ring up to four times too long near 1 kHz. Where the blocker takes
-    // rather than lifts (low roots), it is left out: making up for it there would let the
-    // harmonics, which it passes at full gain, ring far longer than the setting.
-    float H = (1.0f - c) / std::sqrt (1.0f - 2.0f * c * std::cos (w0) + c * c);
-    if (pipe != 1)
-    {
-        const float half = std::sin (0.5f * w0);
-        const float u = 2.0f * half * half; // 1 - cos w0, without the cancellation
-        const float p = dcCoef;
-        H *= std::max (1.0f, std::sqrt (2.0f * u / ((1.0f - p) * (1.0f - p) + 2.0f * p * u)));
-    }
+    // The loop filters' gain at the fundamental: the loss low-pass and, in the String, the DC
+    // blocker, which takes a few percent per pass from a low root and lifts a high one a little.
+    const float half = std::sin (0.5f * w0);
+    const float H = (float) std::sqrt (filterGainSquared (2.0 * (double) half * (double) half));
 
-    // 60 dB in `decay` seconds at the fundamental. The String's DC blocker lifts the highs a
-    // little above unity, so the cap is taken on the loop's largest gain at any frequency:
-    // otherwise a bright, long loop gains more than 1 per pass up there and never dies away.
-    const float perPass = std::pow (0.001f, period / (sampleRate * decay));
-    const float ceiling = kMaxLoopGain / std::max (filterGainPeak(), 1.0f);
-    feedback = std::min (perPass / std::max (H, 0.05f), ceiling);
+    // A partial's envelope moves on by the loop's group delay per pass, which the DC blocker and the
+    // loss low-pass make longer than the period their phase delays were taken from (4.6 % at 55 Hz).
+    const double passTime = (double) period + groupMinusPhaseDelay (w0);
+
+    // 60 dB in `decay` seconds at the fundamental, within two ceilings on the loop's true peak gain.
+    // Below one at every frequency, so the loop never grows; the String's DC blocker lifts the highs
+    // above unity, so the peak may lie well away from the fundamental. And at and above the
+    // fundamental, where the partials lie, no partial rings longer than kRingLimit times the
+    // setting: the blocker takes from a low fundamental what it gives its harmonics, and making up
+    // for it in full would let a low, bright String's overtones ring on for minutes. Below the
+    // fundamental lies only the blocker's own heavily damped mode.
+    const double decaySamples = (double) sampleRate * (double) decay;
+    const double perPass = std::pow (0.001, passTime / decaySamples);
+    const double ringCeiling = std::pow (0.001, (double) period / (decaySamples * kRingLimit));
+    feedback = (float) std::min ({ perPass / std::max ((double) H, 0.05),
+                                   kStableLoopGain / filterGainPeak (0.0),
+                                   ringCeiling / filterGainPeak ((double) freq) });
     if (! std::isfinite (feedback))
         feedback = 0.0f;
 

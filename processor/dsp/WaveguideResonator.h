@@ -50,9 +50,9 @@ public:
     /** The frequency near `freq` at which the loop as currently tuned resonates. */
     float loopPeakHz() const noexcept;
 
-    /** The largest gain over all frequencies of the loop's filters (loss low-pass and, for the
-        String, the DC blocker), before the feedback gain; at least 1 at DC for the Pipe. */
-    float filterGainPeak() const noexcept;
+    /** The largest gain of the loop's filters (loss low-pass and, for the String, the DC blocker)
+        at fromHz and above, before the feedback gain; from 0 Hz it is 1 for the Pipe. */
+    double filterGainPeak (double fromHz) const noexcept;
 
     /** Silences the loop and its states and retunes it at the target at the next call. */
     void reset() noexcept
@@ -71,4 +71,10 @@ public:
 
 private:
     void recompute (int numSamples) noexcept;
+
+    /** Squared gain of the loop's filters at u = 1 - cos w. */
+    double filterGainSquared (double u) const noexcept;
+
+    /** How much longer the loop's filters delay an envelope than a phase, in samples, at w. */
+    double groupMinusPhaseDelay (double w) const noexcept;
 };
