@@ -214,8 +214,8 @@ TEST (FeedbackDelayNetwork, EachLineReachesBothOutputsWithItsOwnSigns)
             {
                 const size_t line = 2 * k + (fromLeft ? 0 : 1);
                 SCOPED_TRACE (testing::Message() << "line " << line);
-                EXPECT_EQ ((int) (arrivals[k] - arrivals[0]),
-                           FeedbackDelayNetwork::kFDNLengths[line] - FeedbackDelayNetwork::kFDNLengths[fromLeft ? 0 : 1]);
+                const auto& lengths = FeedbackDelayNetwork::kFDNLengths;
+                EXPECT_EQ ((int) (arrivals[k] - arrivals[0]), lengths[line] - lengths[fromLeft ? 0 : 1]);
                 EXPECT_FLOAT_EQ (l[arrivals[k]], 0.147f * a * inSign[line] * leftTap[line]);
                 EXPECT_FLOAT_EQ (r[arrivals[k]], 0.147f * a * inSign[line] * rightTap[line]);
             }

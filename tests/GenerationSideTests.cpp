@@ -41,8 +41,8 @@ void playSteadyLevel (BrimvatAudioProcessor& p, float level)
     setParam (p, "inputMode", 2.0f);
 }
 
-/** A draw u in [0, 1) as the sources take it: one 32-bit value times 2^-32. */
-double draw (std::mt19937& rng) { return (double) rng() / 4294967296.0; }
+/** A draw u in [0, 1) as the sources take it: one 32-bit value to float, times 2^-32. */
+double draw (std::mt19937& rng) { return (double) ((float) rng() * 0x1p-32f); }
 } // namespace
 
 TEST (SourceStage, EverySourceSoundsFiniteAndBounded)
