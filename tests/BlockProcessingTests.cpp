@@ -142,9 +142,8 @@ TEST (BlockProcessing, PreviewStartAndStopInOneBlock)
     EXPECT_FALSE (p.previewStartRequest.load());
     EXPECT_FALSE (p.previewStopRequest.load());
     // Started 50 ms behind the write head (wrapped into the buffer) and released in the same
-    // block: its gain was still 0, so it ends at once without a click.
-    EXPECT_GE (p.previewPos, (double) (p.captureBuffer.length + 1000 - 2400));
-    EXPECT_LT (p.previewPos, (double) (p.captureBuffer.length + 1000 - 2400 + 64));
+    // block: its gain was still 0, so it ends at its first sample without a click or a step.
+    EXPECT_EQ (p.previewPos, (double) (p.captureBuffer.length + 1000 - 2400));
     EXPECT_FALSE (p.previewActive.load());
 
     // A start alone keeps it running.
@@ -158,6 +157,30 @@ TEST (BlockProcessing, PreviewStartAndStopInOneBlock)
     q.previewStopRequest = true;
     renderBlock (q, 64);
     EXPECT_FALSE (q.previewActive.load());
+}
+
+TEST (BlockProcessing, PreviewPlaysFiftyMillisecondsBehindTheWriteHead)
+{
+    // The preview starts trunc (0.05 fs) frames behind the write head of the block's start and
+    // moves one frame per sample, so after a block of n samples it is n frames further on.
+    struct Case { double fs; int writePos; int behind; };
+    const Case cases[] = { { 44100.0, 100000, 2205 }, { 48000.0, 100000, 2400 }, { 96000.0, 100000, 4800 },
+                           { 48000.0, 1000, 2400 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.fs);
+        BrimvatAudioProcessor p;
+        p.prepareToPlay (c.fs, 512);
+        const int len = p.captureBuffer.length;
+        p.captureBuffer.writePos = c.writePos;
+        p.captureBuffer.filled = len;
+
+        p.previewStartRequest = true;
+        renderBlock (p, 100);
+        ASSERT_TRUE (p.previewActive.load());
+        EXPECT_EQ (p.previewPos, (double) ((c.writePos - c.behind + 100 + len) % len)) << c.writePos;
+    }
 }
 
 TEST (OutputStage, VolumeNonFiniteGuardDcBlockerAndClip)

@@ -52,6 +52,47 @@ TEST (ChaoticFlowTable, DefClampsItsIndex)
     EXPECT_EQ (&ChaoticFlow::def (1000), &ChaoticFlow::def (14));
 }
 
+TEST (ChaoticFlowTable, EveryFlowsDerivativesAtOnePoint)
+{
+    // dx/dt, dy/dt, dz/dt of each flow at (0.7, -1.3, 2.1) with its base parameters, worked out
+    // apart from this code from the equations; a point where every term of every equation counts.
+    struct Case
+    {
+        int flow;
+        double d[3];
+    };
+
+    const Case cases[] {
+        { 0, { -20, 19.43, -6.51 } },
+        { 1, { -0.8, 0.44, -10.3 } },
+        { 2, { 5.53, 0.63, -3.74447 } },
+        { 3, { -1.109288385, 1.133851167, 0.2070270872 } },
+        { 4, { -6.213, -13.153, -2.059 } },
+        { 5, { -10.771, -1.58, -20.72 } },
+        { 6, { 6.23, 14.47, -1.101333333 } },
+        { 7, { -1.7137, -2.6071, -1.48 } },
+        { 8, { -2.59, -0.943, -1.19 } },
+        { 9, { -2.1765, -6.5777, -7.8281 } },
+        { 10, { -1.3, 2.1, 5.957 } },
+        { 11, { 6, -13.4, -4.828 } },
+        { 12, { -7.38, 0.7, -0.41 } },
+        { 13, { -1.3, 0.205, -0.455 } },
+        { 14, { -1.3, -3.43, -0.19 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (ChaoticFlow::def (c.flow).name);
+        const auto flow = preparedFlow (c.flow);
+        const double s[3] { 0.7, -1.3, 2.1 };
+        double ds[3] {};
+        flow.deriv (s, ds);
+
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR (ds[axis], c.d[axis], 1.0e-9 * std::max (1.0, std::abs (c.d[axis]))) << "axis " << axis;
+    }
+}
+
 //==============================================================================
 TEST (ChaoticFlowMorph, EveryFlowMovesOnlyItsMorphParameterBetweenLowBaseAndHigh)
 {

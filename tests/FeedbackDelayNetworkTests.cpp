@@ -165,6 +165,63 @@ TEST (FeedbackDelayNetwork, BlockMixPassesTheDryAtWetZeroAndTheSpaceMacroPullsTo
     }
 }
 
+TEST (FeedbackDelayNetwork, EachLineReachesBothOutputsWithItsOwnSigns)
+{
+    // Taken apart so every line shows alone: no feedback, no delay modulation and diffusers of
+    // gain 0 (plain delays), so an impulse on one input arrives once per line it feeds, at that
+    // line's delay. Even lines take the left input and odd lines the right, each with its input
+    // sign; then left = 0.147 (y0 - y1 + y2 - y3 + y4 - y5 + y6 - y7) and
+    // right = 0.147 (y0 + y1 - y2 - y3 + y4 + y5 - y6 - y7).
+    constexpr float inSign[8] { 1, 1, -1, -1, 1, -1, 1, -1 };
+    constexpr float leftTap[8] { 1, -1, 1, -1, 1, -1, 1, -1 };
+    constexpr float rightTap[8] { 1, 1, -1, -1, 1, 1, -1, -1 };
+    constexpr float a = 0.1f; // below the clipper's threshold
+
+    for (const bool blockPath : { false, true })
+        for (const bool fromLeft : { true, false })
+        {
+            SCOPED_TRACE (testing::Message() << (blockPath ? "block path" : "frame path") << ", impulse on the "
+                                             << (fromLeft ? "left" : "right"));
+            FeedbackDelayNetwork fdn;
+            fdn.prepare (48000.0);
+            fdn.setFeedbackGain (0.0f);
+            fdn.modDepth = 0.0f;
+            for (auto& row : fdn.diffusers)
+                for (auto& ap : row)
+                    ap.gain = 0.0f;
+
+            std::vector<float> l (64 * 94, 0.0f), r (64 * 94, 0.0f);
+            (fromLeft ? l : r)[0] = a;
+            if (blockPath)
+            {
+                for (size_t start = 0; start < l.size(); start += 64)
+                    fdn.processStereoBlock (l.data() + start, r.data() + start, 64, 1.0f);
+            }
+            else
+            {
+                for (size_t i = 0; i < l.size(); ++i)
+                    fdn.processSampleStereo (l[i], r[i]);
+            }
+
+            std::vector<size_t> arrivals;
+            for (size_t i = 0; i < l.size(); ++i)
+                if (l[i] != 0.0f || r[i] != 0.0f)
+                    arrivals.push_back (i);
+
+            // The lines fed by this input, in the order of their delays.
+            ASSERT_EQ (arrivals.size(), 4u);
+            for (size_t k = 0; k < 4; ++k)
+            {
+                const size_t line = 2 * k + (fromLeft ? 0 : 1);
+                SCOPED_TRACE (testing::Message() << "line " << line);
+                const auto& lengths = FeedbackDelayNetwork::kFDNLengths;
+                EXPECT_EQ ((int) (arrivals[k] - arrivals[0]), lengths[line] - lengths[fromLeft ? 0 : 1]);
+                EXPECT_FLOAT_EQ (l[arrivals[k]], 0.147f * a * inSign[line] * leftTap[line]);
+                EXPECT_FLOAT_EQ (r[arrivals[k]], 0.147f * a * inSign[line] * rightTap[line]);
+            }
+        }
+}
+
 TEST (FeedbackDelayNetwork, DecayAtOrBelowZeroCountsAsOneHundredthOfASecond)
 {
     FeedbackDelayNetwork fdn;

@@ -4,6 +4,9 @@
 #include "TestHelpers.h"
 #include "processor/OrderCode.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
 /** Renders chunks straight through the renderer (no MIDI) and returns the output. */
@@ -22,6 +25,24 @@ void allBlocksOff (BrimvatAudioProcessor& p)
     for (auto* id : ParameterIds::blockSwitches)
         setParam (p, id, 0.0f);
 }
+
+/** Makes the WAV source a steady level on both channels, at the engine's rate (call after prepare). */
+void playSteadyLevel (BrimvatAudioProcessor& p, float level)
+{
+    auto file = std::make_unique<juce::AudioBuffer<float>> (2, 4096);
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::fill (file->getWritePointer (ch), level, 4096);
+
+    const juce::ScopedLock lock (p.wavLock);
+    p.wavBuffer = std::move (file);
+    p.wavSampleRate = p.sampleRate;
+    p.wavReadPos = 0.0;
+    p.wavLoaded = true;
+    setParam (p, "inputMode", 2.0f);
+}
+
+/** A draw u in [0, 1) as the sources take it: one 32-bit value to float, times 2^-32. */
+double draw (std::mt19937& rng) { return (double) ((float) rng() * 0x1p-32f); }
 } // namespace
 
 TEST (SourceStage, EverySourceSoundsFiniteAndBounded)
@@ -96,6 +117,108 @@ TEST (SourceStage, ClickCycleIsIntervalPlusLength)
     EXPECT_LE (longestRun, 480);
 }
 
+TEST (SourceStage, FmPingsComeEveryThreeQuartersToFiveQuartersOfTheInterval)
+{
+    // Interval 50 ms = 2400 samples at 48 kHz, scale Free, Free pitch mode: every ping draws its
+    // period, its detune and its pan, in this order, from the source generator.
+    BrimvatAudioProcessor p;
+    allBlocksOff (p);
+    setParam (p, "inputMode", 3.0f);
+    setParam (p, "scale", 0.0f);
+    setParam (p, "fmSpread", 12.0f);
+    p.prepareToPlay (48000.0, 64);
+    p.apvts.getRawParameterValue ("clickInterval")->store (0.05f);
+    p.updateParameters();
+    const double pitch = rawParam (p, "fmPitch");
+
+    p.sourceRng.seed (2024u);
+    std::mt19937 expected (2024u);
+
+    struct Ping
+    {
+        long start;
+        double hz, gainL, gainR;
+    };
+    std::vector<Ping> want;
+    for (long start = 0; want.size() < 8;)
+    {
+        const long period = std::max (1L, (long) ((0.75 + 0.5 * draw (expected)) * 2400.0));
+        const double detune = (2.0 * draw (expected) - 1.0) * 12.0;
+        const double q = (2.0 * draw (expected) - 1.0) * 0.8;
+        want.push_back ({ start, pitch * std::exp2 (detune / 12.0), std::sqrt ((1.0 - q) * 0.5) * std::sqrt (2.0),
+                          std::sqrt ((1.0 + q) * 0.5) * std::sqrt (2.0) });
+        start += period;
+    }
+
+    // A ping that began at sample j has counted e - j samples at sample e.
+    std::vector<Ping> got;
+    std::array<float, 64> l {}, r {};
+    for (long end = 63; got.size() < want.size() && end < 48000; end += 64)
+    {
+        p.renderChunk (l.data(), r.data(), 64);
+        const long start = end - p.fmCounter;
+        if (got.empty() || got.back().start != start)
+            got.push_back ({ start, p.fmPingFreq, p.fmGainL, p.fmGainR });
+    }
+
+    ASSERT_EQ (got.size(), want.size());
+    for (size_t k = 0; k < want.size(); ++k)
+    {
+        SCOPED_TRACE (k);
+        EXPECT_EQ (got[k].start, want[k].start);
+        EXPECT_NEAR (got[k].hz, want[k].hz, 1.0e-4 * want[k].hz);
+        EXPECT_NEAR (got[k].gainL, want[k].gainL, 1.0e-5);
+        EXPECT_NEAR (got[k].gainR, want[k].gainR, 1.0e-5);
+    }
+}
+
+TEST (SourceStage, KeyGateOpensInThreeMillisecondsAndClosesInTheReleaseTime)
+{
+    // The gate moves through 60 dB in its time: 3 ms up when a key is held, "keyRelease" down
+    // once none is. Half way through, it has covered 30 dB.
+    for (const double fs : { 48000.0, 96000.0 })
+    {
+        SCOPED_TRACE (fs);
+        BrimvatAudioProcessor p;
+        allBlocksOff (p);
+        setParam (p, "pitchMode", 3.0f);
+        setParam (p, "keyGate", 1.0f);
+        setParam (p, "inputGain", 1.0f);
+        p.prepareToPlay (fs, 480);
+        playSteadyLevel (p, 0.5f);
+        p.apvts.getRawParameterValue ("keyRelease")->store (0.1f);
+        p.updateParameters();
+        ASSERT_EQ (p.gateMode, 2);
+
+        // The gain of every sample, from the source level after the gate.
+        const auto gains = [&p] (int frames)
+        {
+            std::vector<double> g;
+            std::array<float, 480> l {}, r {};
+            for (int done = 0; done < frames; done += 480)
+            {
+                p.renderChunk (l.data(), r.data(), 480);
+                for (int i = 0; i < 480; ++i)
+                    g.push_back (p.genBuffer.getSample (0, i) / 0.5);
+            }
+            return g;
+        };
+
+        p.heldKeyCount = 1;
+        const auto up = gains ((int) (0.05 * fs));
+        const auto attack = (size_t) std::lround (0.003 * fs);
+        EXPECT_NEAR (1.0 - up[attack - 1], 1.0e-3, 2.0e-5);
+        EXPECT_NEAR (1.0 - up[attack / 2 - 1], std::pow (10.0, -1.5), 5.0e-4);
+
+        p.heldKeyCount = 0;
+        const double g0 = up.back();
+        const auto down = gains ((int) (0.1 * fs));
+        const auto release = (size_t) std::lround (0.1 * fs);
+        EXPECT_NEAR (down[release - 1] / g0, 1.0e-3, 2.0e-5);
+        EXPECT_NEAR (down[release / 2 - 1] / g0, std::pow (10.0, -1.5), 5.0e-4);
+    }
+}
+
 TEST (GenerationChain, WithEveryBlockOffTheTapsBeforeTheLimiterAgree)
 {
     BrimvatAudioProcessor p;
@@ -115,39 +238,39 @@ TEST (GenerationChain, WithEveryBlockOffTheTapsBeforeTheLimiterAgree)
 
 TEST (GenerationChain, ChangedOrderFadesTheCaptureThroughSilenceAndBack)
 {
+    // A steady 0.5 through the chain with every block off. A changed order fades both signals
+    // over 10 ms (480 samples): sample k of the fade-out has gain 1 - (k + 1) / 480, so the
+    // 480th is silent; the swap follows and sample k of the fade-in has gain (k + 1) / 480.
+    // The output hears the chain through the direct signal and gets the same ramp again.
     BrimvatAudioProcessor p;
     allBlocksOff (p);
-    setParam (p, "inputMode", 0.0f);
     setParam (p, "inputGain", 1.0f);
+    setParam (p, "directLevel", 1.0f);
+    setParam (p, "monitorPoint", 0.0f);
     p.prepareToPlay (48000.0, 96);
-    renderChunks (p, 20, 96);
+    playSteadyLevel (p, 0.5f);
+    renderChunks (p, 20, 96); // the direct level's 20 ms ramp is done
 
     // Unchanged request: no dip at all.
-    const int before = p.captureBuffer.writePos;
     renderChunks (p, 20, 96);
     EXPECT_EQ (p.orderFadeState, 0);
     EXPECT_EQ (p.orderFadeGain, 1.0f);
 
     p.requestedGenOrder = 0x2A3;
     const int fadeStart = p.captureBuffer.writePos;
-    renderChunks (p, 20, 96); // 1920 frames: 480 down, 480 up, then steady
+    const auto out = renderChunks (p, 20, 96); // 1920 frames: 480 down, 480 up, then steady
     EXPECT_EQ (p.activeGenOrder, 0x2A3);
     EXPECT_EQ (p.genSlots[0], 3);
     EXPECT_EQ (p.orderFadeState, 0);
 
-    // The recording: full noise before, silence at the swap (frame 480 of the fade), back after.
     const float* rec = p.captureBuffer.buffer.getReadPointer (0);
-    const auto level = [&] (int from, int count)
+    EXPECT_EQ (rec[fadeStart - 1], 0.5f);
+    for (int k = 0; k < 1920; ++k)
     {
-        float m = 0.0f;
-        for (int i = 0; i < count; ++i)
-            m = juce::jmax (m, std::abs (rec[from + i]));
-        return m;
-    };
-    juce::ignoreUnused (before);
-    EXPECT_GT (level (fadeStart - 96, 96), 0.3f);
-    EXPECT_LT (level (fadeStart + 470, 20), 0.05f); // around the silent swap
-    EXPECT_GT (level (fadeStart + 1400, 96), 0.3f);
+        const double gain = k < 480 ? 1.0 - (k + 1) / 480.0 : k < 960 ? (k - 479) / 480.0 : 1.0;
+        ASSERT_NEAR (rec[fadeStart + k], 0.5 * gain, 1.0e-6) << "capture, frame " << k << " of the fade";
+        ASSERT_NEAR (out.getSample (0, k), 0.5 * gain * gain, 1.0e-6) << "output, frame " << k << " of the fade";
+    }
 }
 
 TEST (GenerationChain, InvalidOrderCodesNeverIndexPastTheBlocks)
@@ -189,6 +312,51 @@ TEST (Scope, RingValuesSpanChunkBorders)
     s.tap (bad, bad, 16);
     EXPECT_EQ (s.ring[1], 0.0f);
     EXPECT_TRUE (std::isfinite (s.rms.load()));
+}
+
+TEST (MonitorMix, SamplesAboveHalfPassASoftKnee)
+{
+    // With the level match held at unity, a monitored sample v comes out as v up to 0.5 in
+    // magnitude and as sign (v) (0.5 + 0.5 tanh (2 (|v| - 0.5))) beyond.
+    BrimvatAudioProcessor p;
+    p.prepareToPlay (48000.0, 16);
+    setParam (p, "monitorSolo", 1.0f);
+    p.lastMonitorPoint = 3;
+    p.monitorGain = 1.0f;
+    p.monitorFade = 1.0f;
+    p.monitorPowerAttack = p.monitorPowerRelease = p.monitorGainFall = p.monitorGainRise = p.monitorFadeCoef = 0.0f;
+
+    struct Case
+    {
+        float in;
+        double out;
+    };
+    const Case cases[] = {
+        { 0.3f, 0.3 },
+        { 0.4f, 0.4 },
+        { 0.5f, 0.5 },
+        { -0.45f, -0.45 },
+        { 0.48f, 0.48 },
+        { -0.49f, -0.49 },
+        { 0.55f, 0.5 + 0.5 * std::tanh (0.1) },
+        { 0.6f, 0.5 + 0.5 * std::tanh (0.2) },
+        { -0.8f, -0.5 - 0.5 * std::tanh (0.6) },
+        { 1.0f, 0.5 + 0.5 * std::tanh (1.0) },
+        { 3.0f, 0.5 + 0.5 * std::tanh (5.0) },
+    };
+
+    std::array<float, 16> l {}, r {};
+    for (const auto& c : cases)
+    {
+        for (int i = 0; i < 16; ++i)
+        {
+            p.monitorBuffer.setSample (0, i, c.in);
+            p.monitorBuffer.setSample (1, i, -c.in);
+        }
+        p.mixMonitor (l.data(), r.data(), 16, 3);
+        EXPECT_NEAR (l[0], c.out, 1.0e-6) << c.in;
+        EXPECT_NEAR (r[15], -c.out, 1.0e-6) << c.in;
+    }
 }
 
 TEST (MonitorMix, OffIsExactSoloReplacesAndLevelMatchHoldsUnity)

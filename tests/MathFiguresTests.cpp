@@ -198,11 +198,14 @@ TEST_F (MathFigures, SuperformulaWithAllExponentsTwoIsTheUnitCircle)
 TEST_F (MathFigures, SuperformulaClosesOncePerFigurePeriod)
 {
     // 120 Hz is 400 frames; an odd m needs two turns of the curve angle, an even m one.
+    // Unequal exponents, so that an odd curve after one turn is not the same curve.
     for (const float m : { 7.0f, 4.0f, 1.0f })
     {
         SCOPED_TRACE (m);
         p.prepareToPlay (fs, 512);
         setParam (p, "superM", m);
+        setParam (p, "superN2", 1.0f);
+        setParam (p, "superN3", 4.0f);
         setParam (p, "mathPitch", 120.0f);
         setParam (p, "mathDrift", 0.0f);
         select (superformula);
@@ -219,6 +222,56 @@ TEST_F (MathFigures, SuperformulaClosesOncePerFigurePeriod)
             distinct = std::max (distinct, std::hypot (points[(size_t) i].x - points[0].x, points[(size_t) i].y - points[0].y));
         }
         EXPECT_GT (distinct, 0.1f) << "the curve does not close any earlier than that";
+    }
+}
+
+TEST_F (MathFigures, SuperformulaTurnsOnceForEvenMAndTwiceForOddMPerFigurePeriod)
+{
+    // Without drift the point lies in the direction of the curve angle, which grows by
+    // 2 pi f / fs per frame for an even m and twice that for an odd m (the odd curve closes
+    // only after two turns): at 120 Hz an angle of pi / 200 or pi / 100 per frame.
+    for (const int m : { 1, 3, 7, 2, 4 })
+    {
+        SCOPED_TRACE (m);
+        p.prepareToPlay (fs, 512);
+        select (superformula);
+        auto& s = p.mathSettings;
+        s.superM = m;
+        s.pitchHz = 120.0f;
+        s.drift = 0.0f;
+
+        const double turnsPerPeriod = m % 2 == 1 ? 2.0 : 1.0;
+        for (int frame = 0; frame < 400; ++frame)
+        {
+            const auto pt = nextFigurePoint();
+            const double angle = turnsPerPeriod * twoPi * 120.0 / fs * frame;
+            const double miss = std::remainder (std::atan2 ((double) pt.y, (double) pt.x) - angle, twoPi);
+            ASSERT_NEAR (miss, 0.0, 1.0e-4) << "frame " << frame;
+        }
+    }
+}
+
+TEST_F (MathFigures, MoireReadsTwoRingPatternsAlongItsLissajousPath)
+{
+    // s1 = sin (phase A) and s2 = sin (phase B + pi / 4), phase A turning at the figure
+    // frequency and phase B at ratio times that plus the drift; each channel reads
+    // sin (zoom r^2) around a centre moireOffset to either side.
+    select (moire);
+    auto& s = p.mathSettings;
+    s.pitchHz = 110.0f;
+    s.ratio = 1.5f;
+    s.drift = 0.5f;
+    s.moireZoom = 3.0f;
+    s.moireOffset = 0.3f;
+
+    for (int frame = 0; frame < 800; ++frame)
+    {
+        const double a = twoPi * 110.0 / fs * frame;
+        const double b = (1.5 * twoPi * 110.0 / fs + twoPi * 0.5 / fs) * frame;
+        const double s1 = std::sin (a), s2 = std::sin (b + juce::MathConstants<double>::pi / 4.0);
+        const auto pt = nextFigurePoint();
+        ASSERT_NEAR (pt.x, std::sin (3.0 * ((s1 + 0.3) * (s1 + 0.3) + s2 * s2)), 2.0e-5) << "frame " << frame;
+        ASSERT_NEAR (pt.y, std::sin (3.0 * ((s1 - 0.3) * (s1 - 0.3) + s2 * s2)), 2.0e-5) << "frame " << frame;
     }
 }
 

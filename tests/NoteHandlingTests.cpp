@@ -9,6 +9,9 @@
 
 namespace
 {
+/** A draw u as the voices take it: one 32-bit value to float, times 2^-32 in single precision. */
+float draw (std::mt19937& rng) { return (float) rng() * 0x1p-32f; }
+
 /** A prepared processor with hand-made recorded material, so voices start without any source. */
 struct NoteFixture : ::testing::Test
 {
@@ -42,6 +45,9 @@ struct NoteFixture : ::testing::Test
     }
 
     void noteOff (int key) { p.handleMidiMessage (juce::MidiMessage::noteOff (1, key)); }
+
+    /** Stores the value exactly as the engine reads it (the host's normalised round trip may not). */
+    void setRaw (const char* id, float value) { p.apvts.getRawParameterValue (id)->store (value); }
 
     int playing() const
     {
@@ -224,17 +230,24 @@ TEST_F (NoteFixture, FreeScaleDrawsFractionalPitchesInsideTheRange)
 
 TEST_F (NoteFixture, VelocitySetsTheReadDistanceBehindTheWriteHead)
 {
+    // Spread 0: the voice starts trunc (d0) frames behind the write head, d0 = minD + (1 - v)
+    // (maxD - minD), with minD 256 (up to filled - 2 for a forward voice faster than real
+    // time) and maxD = max (minD + 1, min (reach x fs, filled - 1)).
     setParam (p, "readSpread", 0.0f);
-    setParam (p, "readReach", 1.0f); // 48000 frames
     const int len = p.captureBuffer.length;
 
-    struct Case { const char* what; int writePos; int velocity; int expectedStart; };
+    struct Case { const char* what; int filled, writePos, key, velocity; float reach; int distance; };
     const int far = 256 + (int) ((1.0 - 1.0 / 127.0) * (48000.0 - 256.0));
     const Case cases[] = {
-        { "loud: the minimum distance",        100000, 127, 100000 - 256 },
-        { "soft: near the reach",              100000, 1, 100000 - far },
-        { "loud, wrapping behind frame 0",     100, 127, len - 156 },
-        { "soft, wrapping behind frame 0",     100, 1, len + 100 - far },
+        { "loud: the minimum distance",           len, 100000, 60, 127, 1.0f, 256 },
+        { "soft: near the reach",                 len, 100000, 60, 1, 1.0f, far },
+        { "loud, wrapping behind frame 0",        len, 100, 60, 127, 1.0f, 256 },
+        { "soft, wrapping behind frame 0",        len, 100, 60, 1, 1.0f, far },
+        { "velocity 20, a second's reach",        len, 100000, 60, 20, 1.0f, 40481 },   // d0 = 40481.26
+        { "velocity 64, half a second's reach",   len, 100000, 60, 64, 0.5f, 12034 },   // d0 = 12034.52
+        { "reach beyond the recording",           1000, 1000, 60, 1, 1.0f, 993 },       // maxD 999, d0 = 993.15
+        { "just over the minimum recorded",       520, 520, 60, 1, 1.0f, 516 },         // maxD 519, d0 = 516.93
+        { "fast voice on a short recording",      600, 600, 72, 127, 1.0f, 598 },       // minD = filled - 2
     };
 
     for (const auto& c : cases)
@@ -242,11 +255,137 @@ TEST_F (NoteFixture, VelocitySetsTheReadDistanceBehindTheWriteHead)
         SCOPED_TRACE (c.what);
         for (auto& v : p.voices)
             v = Voice();
-        record (len, c.writePos);
-        noteOn (60, c.velocity);
-        EXPECT_EQ (p.voices[0].readPos, (double) c.expectedStart);
+        record (c.filled, c.writePos);
+        setRaw ("readReach", c.reach);
+        noteOn (c.key, c.velocity);
+        EXPECT_EQ (p.voices[0].readPos, (double) (((c.writePos - c.distance) % len + len) % len));
         EXPECT_FLOAT_EQ (p.voices[0].gain, (float) c.velocity / 127.0f);
     }
+}
+
+TEST_F (NoteFixture, DrawsComeInTheirOrder)
+{
+    // With the scale Free the stack's pitch offsets are drawn first; then each voice draws its
+    // direction, attack, decay and release times, start point and, looping, its scrub rate and
+    // scrub phase. Each draw shows in one field, so two draws taken in another order show too.
+    record (p.captureBuffer.length, 100000);
+    setParam (p, "scale", 0.0f);
+    setParam (p, "stack", 2.0f);
+    setRaw ("pitchRandMin", 0.5f); // offsets in [-12, 0) semitones: never faster than recorded
+    setRaw ("pitchRandMax", 1.0f);
+    setRaw ("reverseProb", 0.5f);
+    setRaw ("velTime", 0.0f);
+    setRaw ("adsrAttackMin", 0.01f);
+    setRaw ("adsrAttackMax", 0.05f);
+    setRaw ("adsrDecayMin", 0.2f);
+    setRaw ("adsrDecayMax", 0.6f);
+    setRaw ("adsrReleaseMin", 1.0f);
+    setRaw ("adsrReleaseMax", 3.0f);
+    setRaw ("readSpread", 1.0f);
+    setRaw ("readReach", 1.0f);
+    setRaw ("loopSize", 10.0f);
+
+    p.voiceRng.seed (99u);
+    std::mt19937 rng (99u);
+    noteOn (60, 1);
+
+    const double fs = 48000.0;
+    double offsets[2];
+    for (auto& m : offsets)
+        m = -12.0 + 12.0 * draw (rng);
+
+    const double d0 = 256.0 + (1.0 - (double) (1.0f / 127.0f)) * (48000.0 - 256.0);
+    for (size_t k = 0; k < 2; ++k)
+    {
+        SCOPED_TRACE (k);
+        const auto& v = p.voices[k];
+        const bool reverse = draw (rng) < 0.5f;
+        const double attack = 0.01 + draw (rng) * 0.04;
+        const double decay = 0.2 + draw (rng) * 0.4;
+        const double release = 1.0 + draw (rng) * 2.0;
+        const int distance = (int) (256.0 + draw (rng) * (d0 - 256.0));
+        const double scrubInc = (0.05 + 0.35 * draw (rng)) / fs;
+        const float scrubPhase = draw (rng);
+
+        EXPECT_NEAR (v.note, 60.0 + offsets[k], 1.0e-4);
+        EXPECT_EQ (v.rate < 0.0f, reverse);
+        EXPECT_NEAR (std::abs (v.rate), std::exp2 (offsets[k] / 12.0), 1.0e-5);
+        EXPECT_NEAR (v.attackCoef, 1.0 - std::exp (-6.9078 / (attack * fs)), 2.0e-7);
+        EXPECT_NEAR (v.decayCoef, std::exp (-6.9078 / (decay * fs)), 2.0e-7);
+        EXPECT_NEAR (v.releaseMul, std::exp (-6.9078 / (release * fs)), 2.0e-7);
+        EXPECT_EQ (v.readPos, (double) (100000 - distance));
+        EXPECT_NEAR (v.scrubInc, scrubInc, 1.0e-11);
+        EXPECT_EQ (v.scrubPhase, scrubPhase);
+    }
+}
+
+TEST_F (NoteFixture, NewVoiceTakesTheSlotItsRulesName)
+{
+    // First the lowest idle slot; else a releasing slot, a stolen one before one that is not,
+    // then the quietest (the first of equals); else the oldest (the first of equals). At the
+    // voice limit the oldest playing voice is stolen first, and so its slot is taken.
+    record (p.captureBuffer.length, 100000);
+    setParam (p, "maxVoices", 16.0f);
+
+    struct Slot { int slot, state; float env; bool stolen; int age; };
+    struct Case { const char* what; std::vector<Slot> changed; int expected; };
+    const Case cases[] = {
+        { "lowest idle slot", { { 5, 0, 0.0f, false, 0 }, { 9, 0, 0.0f, false, 0 } }, 5 },
+        { "quietest stolen release, first of equals",
+          { { 2, 4, 0.5f, true, 100 }, { 6, 4, 0.2f, true, 100 }, { 11, 4, 0.2f, true, 100 } }, 6 },
+        { "a stolen release before a quieter one",
+          { { 3, 4, 0.01f, false, 100 }, { 12, 4, 0.9f, true, 100 } }, 12 },
+        { "quietest release when none was stolen",
+          { { 0, 3, 1.0f, true, 100 }, { 4, 4, 0.3f, false, 100 }, { 7, 4, 0.1f, false, 100 },
+            { 13, 4, 0.1f, false, 100 } }, 7 },
+        { "at the limit the oldest is stolen and reused", { { 9, 3, 1.0f, false, 50000 } }, 9 },
+    };
+
+    const auto fill = [this] (int state, bool stolen)
+    {
+        for (int k = 0; k < 16; ++k)
+        {
+            auto& v = p.voices[(size_t) k];
+            v = Voice();
+            v.active = state != 0;
+            v.state = state;
+            v.env = 1.0f;
+            v.stolen = stolen;
+            v.age = 1000 + k;
+            v.midiNote = 40;
+        }
+    };
+
+    const auto takenSlot = [this]
+    {
+        noteOn (90);
+        for (int k = 0; k < 16; ++k)
+            if (p.voices[(size_t) k].midiNote == 90 && p.voices[(size_t) k].state == 1)
+                return k;
+        return -1;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        fill (3, false);
+        for (const auto& s : c.changed)
+        {
+            auto& v = p.voices[(size_t) s.slot];
+            v.active = s.state != 0;
+            v.state = s.state;
+            v.env = s.env;
+            v.stolen = s.stolen;
+            v.age = s.age;
+        }
+        EXPECT_EQ (takenSlot(), c.expected);
+    }
+
+    // No slot idle or releasing, none counting towards the limit: the oldest, the first of equals.
+    fill (3, true);
+    p.voices[6].age = 9000;
+    p.voices[14].age = 9000;
+    EXPECT_EQ (takenSlot(), 6);
 }
 
 TEST_F (NoteFixture, FastForwardVoiceStartsFarEnoughBack)

@@ -94,6 +94,53 @@ TEST_F (ParameterUpdate, LockModeSnapsSettingsToTheKey)
     check ("mathPitch", 500.0f, [this] { return p.mathSettings.pitchHz; }, 500.0f);
 }
 
+TEST_F (ParameterUpdate, LockModeRoundsHalvesAwayFromZero)
+{
+    // Key note 57 (220 Hz). Each value sits exactly half way between two steps, where rounding
+    // half away from zero and rounding half to even part: the higher magnitude must win.
+    setParam (p, "pitchMode", 2.0f);
+    setParam (p, "pitchRoot", 33.0f);
+
+    struct Case
+    {
+        const char* id;
+        float value;
+        float (*read) (const BrimvatAudioProcessor&);
+        float expected;
+    };
+
+    const auto ring = [] (const BrimvatAudioProcessor& q) { return q.ringShift.ringFreq; };
+    const auto shift = [] (const BrimvatAudioProcessor& q) { return q.ringShift.shiftHz; };
+    const auto ratio = [] (const BrimvatAudioProcessor& q) { return q.mathSettings.ratio; };
+    const auto gear = [] (const BrimvatAudioProcessor& q) { return q.mathSettings.spiroGear; };
+
+    const Case cases[] = {
+        { "ringFreq", 550.0f, ring, 660.0f },    // 2.5 key periods -> 3
+        { "ringFreq", 110.0f, ring, 220.0f },    // 0.5 -> 1
+        { "shiftHz", 110.0f, shift, 220.0f },    // 0.5 -> 1
+        { "shiftHz", -550.0f, shift, -660.0f },  // -2.5 -> -3
+        { "mathRatio", 1.25f, ratio, 1.5f },     // 2.5 half steps -> 3
+        { "mathRatio", 2.25f, ratio, 2.5f },     // 4.5 -> 5
+        { "spiroGear", 0.5f, gear, 1.0f },
+        { "spiroGear", 2.5f, gear, 3.0f },
+        { "spiroGear", -2.5f, gear, -3.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        // Stored as the engine reads it: the host's normalised round trip may miss the half.
+        p.apvts.getRawParameterValue (c.id)->store (c.value);
+        p.updateParameters();
+        EXPECT_FLOAT_EQ (c.read (p), c.expected) << c.id << " = " << c.value;
+    }
+
+    // Key note 81 (880 Hz): 18.75 ms is 16.5 key periods, so the echo takes 17 of them.
+    setParam (p, "pitchRoot", 57.0f);
+    p.apvts.getRawParameterValue ("echoTime")->store (18.75f);
+    p.updateParameters();
+    EXPECT_NEAR (p.echo.delaySamples, 17.0f / 880.0f * 48000.0f, 1.0e-2f);
+}
+
 TEST_F (ParameterUpdate, ResonatorBrightnessAndBody)
 {
     struct Case
