@@ -225,7 +225,7 @@ public:
     float monitorFadeCoef = 0.0f;
 
     //==============================================================================
-    // Written by setCurrentProgram on host threads, read by the editor.
+    // Written by setCurrentProgram and by state restore on host threads, read by the editor.
     std::atomic<int> currentProgram { 0 };
     // Empty while a factory program is current; written by host threads and the preset bar.
     SharedString presetPath;
