@@ -396,7 +396,8 @@ void BrimvatAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
     // Taken as the current program without applying it: the document holds the values.
     // A state without a valid index leaves the current program as it was.
-    if (const auto program = storedProgramIndex (tree.getProperty ("currentProgram").toString(), getNumPrograms()); program >= 0)
+    if (const auto program = storedProgramIndex (tree.getProperty ("currentProgram").toString(), getNumPrograms());
+        program >= 0)
         currentProgram.store (program);
 
     applyState (tree);

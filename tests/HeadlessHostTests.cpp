@@ -95,10 +95,11 @@ TEST (HeadlessHost, SessionReloadKeepsChangesMadeAfterAProgram)
     const auto programOnly = dir.getChildFile ("program-only.state");
     const auto reopened = dir.getChildFile ("reopened.state");
 
-    const auto edit = runHost ({ BRIMVATTER_VST3_PATH, "--program", "5", "--set", "FM Pitch=0.9", "--set", "Echo Time=0.1",
-                                 "--save-state", edited.getFullPathName() });
+    const auto edit = runHost ({ BRIMVATTER_VST3_PATH, "--program", "5", "--set", "FM Pitch=0.9", "--set",
+                                 "Echo Time=0.1", "--save-state", edited.getFullPathName() });
     ASSERT_EQ (edit.exitCode, 0) << edit.output;
-    const auto plain = runHost ({ BRIMVATTER_VST3_PATH, "--program", "5", "--save-state", programOnly.getFullPathName() });
+    const auto plain =
+        runHost ({ BRIMVATTER_VST3_PATH, "--program", "5", "--save-state", programOnly.getFullPathName() });
     ASSERT_EQ (plain.exitCode, 0) << plain.output;
     const auto reopen = runHost ({ BRIMVATTER_VST3_PATH, "--state", edited.getFullPathName(), "--program", "5",
                                    "--save-state", reopened.getFullPathName() });
@@ -121,8 +122,8 @@ TEST (HeadlessHost, SameSeedRendersTheSameAudio)
         const auto wav = dir.getChildFile (name);
         wav.deleteFile();
         // Glitch Rolls draws for its voices, its stutter and its arpeggiator's chances.
-        const auto run = runHost ({ BRIMVATTER_VST3_PATH, "--program", "21", "--seed", seed, "--seconds", "2",
-                                    "--out", wav.getFullPathName() });
+        const auto run = runHost ({ BRIMVATTER_VST3_PATH, "--program", "21", "--seed", seed, "--seconds", "2", "--out",
+                                    wav.getFullPathName() });
         EXPECT_EQ (run.exitCode, 0) << run.output;
         EXPECT_TRUE (run.output.contains (juce::String ("seed: ") + seed)) << run.output;
         juce::MemoryBlock bytes;
@@ -170,7 +171,8 @@ TEST (HeadlessHost, BadInputsFailWithAMessage)
         { "missing plug-in", { dir.getChildFile ("nowhere.vst3").getFullPathName() }, "plug-in not found" },
         { "folder that is no plug-in", { notPlugin.getFullPathName() }, "not a loadable VST3" },
         { "unreadable MIDI file",
-          { BRIMVATTER_VST3_PATH, "--midi", notMidi.getFullPathName(), "--out", dir.getChildFile ("x.wav").getFullPathName() },
+          { BRIMVATTER_VST3_PATH, "--midi", notMidi.getFullPathName(), "--out",
+            dir.getChildFile ("x.wav").getFullPathName() },
           "not a standard MIDI file" },
         { "missing MIDI file",
           { BRIMVATTER_VST3_PATH, "--midi", dir.getChildFile ("none.mid").getFullPathName(), "--out",
@@ -182,30 +184,55 @@ TEST (HeadlessHost, BadInputsFailWithAMessage)
         { "no plug-in at all", {}, "no plug-in given" },
         { "option without its value", { BRIMVATTER_VST3_PATH, "--seconds" }, "--seconds needs a value" },
         // Every bad option value stops the run, naming the option and what it accepts.
-        { "seconds not a number", { BRIMVATTER_VST3_PATH, "--seconds", "abc", "--out", unwritten.getFullPathName() },
+        { "seconds not a number",
+          { BRIMVATTER_VST3_PATH, "--seconds", "abc", "--out", unwritten.getFullPathName() },
           "--seconds must be a number from 0 to 3600, not \"abc\"" },
-        { "seconds negative", { BRIMVATTER_VST3_PATH, "--seconds", "-1" }, "--seconds must be a number from 0 to 3600" },
-        { "seconds too long", { BRIMVATTER_VST3_PATH, "--seconds", "1e9" }, "--seconds must be a number from 0 to 3600" },
-        { "seconds with a unit", { BRIMVATTER_VST3_PATH, "--seconds", "2s" }, "--seconds must be a number from 0 to 3600" },
-        { "rate not a number", { BRIMVATTER_VST3_PATH, "--rate", "fast" }, "--rate must be a number from 8000 to 768000" },
+        { "seconds negative",
+          { BRIMVATTER_VST3_PATH, "--seconds", "-1" },
+          "--seconds must be a number from 0 to 3600" },
+        { "seconds too long",
+          { BRIMVATTER_VST3_PATH, "--seconds", "1e9" },
+          "--seconds must be a number from 0 to 3600" },
+        { "seconds with a unit",
+          { BRIMVATTER_VST3_PATH, "--seconds", "2s" },
+          "--seconds must be a number from 0 to 3600" },
+        { "rate not a number",
+          { BRIMVATTER_VST3_PATH, "--rate", "fast" },
+          "--rate must be a number from 8000 to 768000" },
         { "rate too low", { BRIMVATTER_VST3_PATH, "--rate", "100" }, "--rate must be a number from 8000 to 768000" },
         { "rate not finite", { BRIMVATTER_VST3_PATH, "--rate", "inf" }, "--rate must be a number from 8000 to 768000" },
         { "block zero", { BRIMVATTER_VST3_PATH, "--block", "0" }, "--block must be a whole number from 1 to 65536" },
-        { "block too large", { BRIMVATTER_VST3_PATH, "--block", "65537" }, "--block must be a whole number from 1 to 65536" },
-        { "block fractional", { BRIMVATTER_VST3_PATH, "--block", "1.5" }, "--block must be a whole number from 1 to 65536" },
-        { "program not a number", { BRIMVATTER_VST3_PATH, "--program", "abc" }, "--program must be a program number from 0" },
+        { "block too large",
+          { BRIMVATTER_VST3_PATH, "--block", "65537" },
+          "--block must be a whole number from 1 to 65536" },
+        { "block fractional",
+          { BRIMVATTER_VST3_PATH, "--block", "1.5" },
+          "--block must be a whole number from 1 to 65536" },
+        { "program not a number",
+          { BRIMVATTER_VST3_PATH, "--program", "abc" },
+          "--program must be a program number from 0" },
         { "program negative", { BRIMVATTER_VST3_PATH, "--program", "-1" }, "--program must be from 0 to 21" },
         { "program one past the last", { BRIMVATTER_VST3_PATH, "--program", "22" }, "--program must be from 0 to 21" },
-        { "seed negative", { BRIMVATTER_VST3_PATH, "--seed", "-1" }, "--seed must be a whole number from 0 to 4294967295" },
-        { "seed too large", { BRIMVATTER_VST3_PATH, "--seed", "4294967296" }, "--seed must be a whole number from 0 to 4294967295" },
-        { "seed not a number", { BRIMVATTER_VST3_PATH, "--seed", "x1" }, "--seed must be a whole number from 0 to 4294967295" },
+        { "seed negative",
+          { BRIMVATTER_VST3_PATH, "--seed", "-1" },
+          "--seed must be a whole number from 0 to 4294967295" },
+        { "seed too large",
+          { BRIMVATTER_VST3_PATH, "--seed", "4294967296" },
+          "--seed must be a whole number from 0 to 4294967295" },
+        { "seed not a number",
+          { BRIMVATTER_VST3_PATH, "--seed", "x1" },
+          "--seed must be a whole number from 0 to 4294967295" },
         { "set without a value", { BRIMVATTER_VST3_PATH, "--set", "FM Pitch" }, "--set must be NAME=VALUE" },
         { "set out of range", { BRIMVATTER_VST3_PATH, "--set", "FM Pitch=1.5" }, "--set must be NAME=VALUE" },
-        { "set of no parameter", { BRIMVATTER_VST3_PATH, "--set", "No Such Knob=0.5" }, "--set: the plug-in has no parameter named \"No Such Knob\"" },
+        { "set of no parameter",
+          { BRIMVATTER_VST3_PATH, "--set", "No Such Knob=0.5" },
+          "--set: the plug-in has no parameter named \"No Such Knob\"" },
         // A state the plug-in would ignore must not be reported as restored.
         { "garbage state", { BRIMVATTER_VST3_PATH, "--state", notState.getFullPathName() }, "nothing restored" },
         { "empty state", { BRIMVATTER_VST3_PATH, "--state", emptyState.getFullPathName() }, "nothing restored" },
-        { "another framed document", { BRIMVATTER_VST3_PATH, "--state", foreignState.getFullPathName() }, "nothing restored" },
+        { "another framed document",
+          { BRIMVATTER_VST3_PATH, "--state", foreignState.getFullPathName() },
+          "nothing restored" },
     };
 
     for (const auto& c : cases)

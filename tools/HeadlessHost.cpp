@@ -88,9 +88,11 @@ juce::String HeadlessHost::restoreState (const juce::File& file)
         return notAState + file.getFullPathName();
 
     const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
-    const auto* component = xml != nullptr && xml->hasTagName ("VST3PluginState") ? xml->getChildByName ("IComponent") : nullptr;
+    const auto* component =
+        xml != nullptr && xml->hasTagName ("VST3PluginState") ? xml->getChildByName ("IComponent") : nullptr;
     juce::MemoryBlock componentState;
-    if (component == nullptr || ! componentState.fromBase64Encoding (component->getAllSubText()) || componentState.isEmpty())
+    if (component == nullptr || ! componentState.fromBase64Encoding (component->getAllSubText())
+        || componentState.isEmpty())
         return notAState + file.getFullPathName();
 
     instance->setStateInformation (state.getData(), (int) state.getSize());
@@ -195,7 +197,8 @@ juce::String HeadlessHost::run (const HostOptions& options, juce::OutputStream& 
     if (! (options.seconds >= 0.0 && options.seconds <= HostOptions::maxSeconds))
         return "--seconds must be from 0 to " + juce::String (HostOptions::maxSeconds);
     if (! (options.sampleRate >= HostOptions::minSampleRate && options.sampleRate <= HostOptions::maxSampleRate))
-        return "--rate must be from " + juce::String (HostOptions::minSampleRate) + " to " + juce::String (HostOptions::maxSampleRate);
+        return "--rate must be from " + juce::String (HostOptions::minSampleRate) + " to "
+               + juce::String (HostOptions::maxSampleRate);
     if (options.blockSize < 1 || options.blockSize > HostOptions::maxBlockSize)
         return "--block must be from 1 to " + juce::String (HostOptions::maxBlockSize);
     for (const auto& change : options.parameterChanges)

@@ -117,7 +117,8 @@ int main (int argc, char* argv[])
             else if (number)
                 target = *number;
         };
-        const auto wholeIn = [&] (juce::int64 lo, juce::int64 hi, const juce::String& range) -> std::optional<juce::int64>
+        const auto wholeIn = [&] (juce::int64 lo, juce::int64 hi,
+                                  const juce::String& range) -> std::optional<juce::int64>
         {
             const auto text = value();
             const auto number = parseWhole (text);
@@ -127,11 +128,14 @@ int main (int argc, char* argv[])
         };
 
         if (a == "--out")              options.wavOut = argFile (value());
-        else if (a == "--seconds")     decimalIn (options.seconds, 0.0, HostOptions::maxSeconds);
-        else if (a == "--rate")        decimalIn (options.sampleRate, HostOptions::minSampleRate, HostOptions::maxSampleRate);
+        else if (a == "--seconds")
+            decimalIn (options.seconds, 0.0, HostOptions::maxSeconds);
+        else if (a == "--rate")
+            decimalIn (options.sampleRate, HostOptions::minSampleRate, HostOptions::maxSampleRate);
         else if (a == "--block")
         {
-            if (const auto n = wholeIn (1, HostOptions::maxBlockSize, "a whole number from 1 to " + juce::String (HostOptions::maxBlockSize)))
+            if (const auto n = wholeIn (1, HostOptions::maxBlockSize,
+                                        "a whole number from 1 to " + juce::String (HostOptions::maxBlockSize)))
                 options.blockSize = (int) *n;
         }
         else if (a == "--midi")        options.midiFile = argFile (value());
@@ -146,7 +150,8 @@ int main (int argc, char* argv[])
         else if (a == "--save-state")  options.stateOut = argFile (value());
         else if (a == "--seed")
         {
-            if (const auto n = wholeIn (0, std::numeric_limits<juce::uint32>::max(), "a whole number from 0 to 4294967295"))
+            if (const auto n =
+                    wholeIn (0, std::numeric_limits<juce::uint32>::max(), "a whole number from 0 to 4294967295"))
                 options.seed = (juce::uint32) *n;
         }
         else if (a == "--set")
@@ -154,7 +159,8 @@ int main (int argc, char* argv[])
             const auto text = value();
             const auto name = text.upToLastOccurrenceOf ("=", false, false);
             const auto number = parseDecimal (text.fromLastOccurrenceOf ("=", false, false));
-            if (error.isEmpty() && (! text.containsChar ('=') || name.isEmpty() || ! number || *number < 0.0 || *number > 1.0))
+            if (error.isEmpty()
+                && (! text.containsChar ('=') || name.isEmpty() || ! number || *number < 0.0 || *number > 1.0))
                 error = mustBe (a, "NAME=VALUE with a parameter's name and a VALUE from 0 to 1", text);
             else if (error.isEmpty())
                 options.parameterChanges.push_back ({ name, (float) *number });
