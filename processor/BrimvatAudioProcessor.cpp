@@ -1,6 +1,8 @@
 #include "BrimvatAudioProcessor.h"
 #include "ParameterLayout.h"
 
+#include <limits>
+
 BrimvatAudioProcessor::BrimvatAudioProcessor()
     // The input bus only exists so hosts can connect one; nothing reads it.
     : juce::AudioProcessor (BusesProperties()
@@ -9,9 +11,39 @@ BrimvatAudioProcessor::BrimvatAudioProcessor()
       apvts (*this, nullptr, "BrimvatState", createParameterLayout())
 {
     formatManager.registerBasicFormats();
+
+    if (const auto seed = seedFromText (juce::SystemStats::getEnvironmentVariable ("BRIMVATTER_SEED", {})))
+        seedRandomGenerators (*seed);
 }
 
 BrimvatAudioProcessor::~BrimvatAudioProcessor() = default;
+
+void BrimvatAudioProcessor::seedRandomGenerators (std::uint32_t seed)
+{
+    // One seed, two unrelated streams: the sources' draws never mirror the voices'.
+    std::seed_seq sourceSeed { seed, 0u }, voiceSeed { seed, 1u };
+    sourceRng.seed (sourceSeed);
+    voiceRng.seed (voiceSeed);
+    noiseDist.reset();
+}
+
+std::optional<std::uint32_t> BrimvatAudioProcessor::seedFromText (const juce::String& text)
+{
+    if (text.isEmpty() || ! text.containsOnly ("0123456789"))
+        return std::nullopt;
+
+    std::uint64_t value = 0;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        value = value * 10 + (std::uint64_t) (*p - '0');
+
+        if (value > std::numeric_limits<std::uint32_t>::max())
+            return std::nullopt;
+    }
+
+    return (std::uint32_t) value;
+}
 
 juce::AudioProcessorValueTreeState::ParameterLayout BrimvatAudioProcessor::createParameterLayout()
 {

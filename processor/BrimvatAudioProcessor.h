@@ -7,7 +7,9 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <random>
 
 #include "ParameterIds.h"
@@ -66,6 +68,19 @@ public:
 
     /** The user preset's file name without extension, or the current program's name. */
     juce::String getCurrentPresetName();
+
+    /** Reseeds the generators of the sources (noise, click bursts, FM ping jitter, stutter
+        decisions) and of the voices from `seed`, so a fresh instance renders the same audio
+        for the same seed and input; the echo's and the arpeggiator's generators have fixed
+        seeds of their own. A testing aid for reproducible renders: the constructor calls it
+        when the environment variable BRIMVATTER_SEED holds a seed (seedFromText). Call on
+        the message or host thread while no block is rendered (before prepareToPlay or
+        between renders): the audio thread draws from these generators without a lock. */
+    void seedRandomGenerators (std::uint32_t seed);
+
+    /** A seed written as decimal digits only, at most 4294967295; nothing for any other text
+        (signs, blanks, hexadecimal, empty). */
+    static std::optional<std::uint32_t> seedFromText (const juce::String& text);
 
     /** Set once preparation has cached the parameter pointers; other threads test this, never the pointers. */
     std::atomic<bool> parameterPointersCached { false };
@@ -225,7 +240,7 @@ public:
     float monitorFadeCoef = 0.0f;
 
     //==============================================================================
-    // Written by setCurrentProgram on host threads, read by the editor.
+    // Written by setCurrentProgram and by state restore on host threads, read by the editor.
     std::atomic<int> currentProgram { 0 };
     // Empty while a factory program is current; written by host threads and the preset bar.
     SharedString presetPath;

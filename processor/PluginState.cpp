@@ -15,7 +15,7 @@ namespace
 constexpr juce::uint32 stateMagic = 0x21324356; // "VC2!" as JUCE frames plug-in state
 constexpr int maxDocumentDepth = 32; // ours nests 2 deep
 
-const char* const hostOnlyAttributes[] { "uiWidth", "presetPath", "simpleView", "wavPath" };
+const char* const hostOnlyAttributes[] { "uiWidth", "presetPath", "simpleView", "wavPath", "currentProgram" };
 
 /** C atoi rules (ASCII blanks, one sign, digits up to the first other character, 0 without
     digits), but saturating instead of overflowing. */
@@ -39,6 +39,17 @@ int leadingInt (const juce::String& text) noexcept
     return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
                                (juce::int64) std::numeric_limits<int>::max(),
                                negative ? -value : value);
+}
+
+/** A program index stored by getStateInformation: plain decimal digits naming one of
+    `numPrograms`; anything else gives -1. */
+int storedProgramIndex (const juce::String& text, int numPrograms) noexcept
+{
+    if (text.isEmpty() || text.length() > 9 || ! text.containsOnly ("0123456789"))
+        return -1;
+
+    const auto index = text.getIntValue();
+    return juce::isPositiveAndBelow (index, numPrograms) ? index : -1;
 }
 
 /** Splits at every separator (no quoting, empty pieces count, an empty text has none) and
@@ -319,6 +330,11 @@ void BrimvatAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     if (const auto path = wavPath.get(); path.isNotEmpty())
         tree.setProperty ("wavPath", path, nullptr);
 
+    // Hosts restore a session's state and then select the program they saved with it; with
+    // the index in the state that selection finds the program already current and leaves
+    // the restored values alone.
+    tree.setProperty ("currentProgram", currentProgram.load(), nullptr);
+
     destData.reset();
 
     if (auto xml = tree.createXml())
@@ -377,6 +393,12 @@ void BrimvatAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
     presetPath.set (tree.getProperty ("presetPath").toString());
     simpleView.store ((bool) tree.getProperty ("simpleView"));
+
+    // Taken as the current program without applying it: the document holds the values.
+    // A state without a valid index leaves the current program as it was.
+    if (const auto program = storedProgramIndex (tree.getProperty ("currentProgram").toString(), getNumPrograms());
+        program >= 0)
+        currentProgram.store (program);
 
     applyState (tree);
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_core/juce_core.h>
 
 namespace
@@ -85,6 +86,59 @@ TEST (HeadlessHost, StateWrittenByOneRunRestoresInTheNext)
     EXPECT_TRUE (restore.output.contains ("restored state")) << restore.output;
 }
 
+TEST (HeadlessHost, SessionReloadKeepsChangesMadeAfterAProgram)
+{
+    // What a DAW does with a session: the user picks a program and turns knobs, the host saves;
+    // on reopening it restores the state into a fresh instance and then selects the saved program.
+    const auto dir = tempDir();
+    const auto edited = dir.getChildFile ("edited.state");
+    const auto programOnly = dir.getChildFile ("program-only.state");
+    const auto reopened = dir.getChildFile ("reopened.state");
+
+    const auto edit = runHost ({ BRIMVATTER_VST3_PATH, "--program", "5", "--set", "FM Pitch=0.9", "--set",
+                                 "Echo Time=0.1", "--save-state", edited.getFullPathName() });
+    ASSERT_EQ (edit.exitCode, 0) << edit.output;
+    const auto plain =
+        runHost ({ BRIMVATTER_VST3_PATH, "--program", "5", "--save-state", programOnly.getFullPathName() });
+    ASSERT_EQ (plain.exitCode, 0) << plain.output;
+    const auto reopen = runHost ({ BRIMVATTER_VST3_PATH, "--state", edited.getFullPathName(), "--program", "5",
+                                   "--save-state", reopened.getFullPathName() });
+    ASSERT_EQ (reopen.exitCode, 0) << reopen.output;
+    EXPECT_TRUE (reopen.output.contains ("program: Crunch")) << reopen.output;
+
+    juce::MemoryBlock editedState, programState, reopenedState;
+    ASSERT_TRUE (edited.loadFileAsData (editedState) && programOnly.loadFileAsData (programState)
+                 && reopened.loadFileAsData (reopenedState));
+    EXPECT_FALSE (editedState == programState) << "the changes did not reach the state";
+    // The program was current already, so selecting it again changed nothing: same bytes.
+    EXPECT_TRUE (reopenedState == editedState) << "the program was applied over the restored values";
+}
+
+TEST (HeadlessHost, SameSeedRendersTheSameAudio)
+{
+    const auto dir = tempDir();
+    const auto renderWith = [&dir] (const char* seed, const char* name)
+    {
+        const auto wav = dir.getChildFile (name);
+        wav.deleteFile();
+        // Glitch Rolls draws for its voices, its stutter and its arpeggiator's chances.
+        const auto run = runHost ({ BRIMVATTER_VST3_PATH, "--program", "21", "--seed", seed, "--seconds", "2", "--out",
+                                    wav.getFullPathName() });
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_TRUE (run.output.contains (juce::String ("seed: ") + seed)) << run.output;
+        juce::MemoryBlock bytes;
+        wav.loadFileAsData (bytes);
+        return bytes;
+    };
+
+    const auto first = renderWith ("1234", "seed-a.wav");
+    const auto second = renderWith ("1234", "seed-b.wav");
+    const auto other = renderWith ("4294967295", "seed-c.wav");
+    ASSERT_GT (first.getSize(), 44u);
+    EXPECT_TRUE (first == second) << "the same seed rendered different audio";
+    EXPECT_FALSE (first == other) << "the seed does not reach the random generators";
+}
+
 TEST (HeadlessHost, BadInputsFailWithAMessage)
 {
     const auto dir = tempDir();
@@ -92,6 +146,19 @@ TEST (HeadlessHost, BadInputsFailWithAMessage)
     notMidi.replaceWithText ("this is not a MIDI file");
     const auto notPlugin = dir.getChildFile ("empty.vst3");
     notPlugin.createDirectory();
+    const auto notState = dir.getChildFile ("garbage.state");
+    notState.replaceWithText ("this is not a saved state");
+    const auto emptyState = dir.getChildFile ("empty.state");
+    emptyState.replaceWithText ("");
+    // Framed like a state, but not one this host wrote.
+    const auto foreignState = dir.getChildFile ("foreign.state");
+    {
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("SomethingElse"), block);
+        foreignState.replaceWithData (block.getData(), block.getSize());
+    }
+    const auto unwritten = dir.getChildFile ("never-written.wav");
+    unwritten.deleteFile();
 
     struct Case
     {
@@ -104,7 +171,8 @@ TEST (HeadlessHost, BadInputsFailWithAMessage)
         { "missing plug-in", { dir.getChildFile ("nowhere.vst3").getFullPathName() }, "plug-in not found" },
         { "folder that is no plug-in", { notPlugin.getFullPathName() }, "not a loadable VST3" },
         { "unreadable MIDI file",
-          { BRIMVATTER_VST3_PATH, "--midi", notMidi.getFullPathName(), "--out", dir.getChildFile ("x.wav").getFullPathName() },
+          { BRIMVATTER_VST3_PATH, "--midi", notMidi.getFullPathName(), "--out",
+            dir.getChildFile ("x.wav").getFullPathName() },
           "not a standard MIDI file" },
         { "missing MIDI file",
           { BRIMVATTER_VST3_PATH, "--midi", dir.getChildFile ("none.mid").getFullPathName(), "--out",
@@ -113,8 +181,58 @@ TEST (HeadlessHost, BadInputsFailWithAMessage)
         { "output folder missing",
           { BRIMVATTER_VST3_PATH, "--out", dir.getChildFile ("no/such/folder/x.wav").getFullPathName() },
           "no such folder" },
-        { "program out of range", { BRIMVATTER_VST3_PATH, "--program", "999" }, "no program 999" },
         { "no plug-in at all", {}, "no plug-in given" },
+        { "option without its value", { BRIMVATTER_VST3_PATH, "--seconds" }, "--seconds needs a value" },
+        // Every bad option value stops the run, naming the option and what it accepts.
+        { "seconds not a number",
+          { BRIMVATTER_VST3_PATH, "--seconds", "abc", "--out", unwritten.getFullPathName() },
+          "--seconds must be a number from 0 to 3600, not \"abc\"" },
+        { "seconds negative",
+          { BRIMVATTER_VST3_PATH, "--seconds", "-1" },
+          "--seconds must be a number from 0 to 3600" },
+        { "seconds too long",
+          { BRIMVATTER_VST3_PATH, "--seconds", "1e9" },
+          "--seconds must be a number from 0 to 3600" },
+        { "seconds with a unit",
+          { BRIMVATTER_VST3_PATH, "--seconds", "2s" },
+          "--seconds must be a number from 0 to 3600" },
+        { "rate not a number",
+          { BRIMVATTER_VST3_PATH, "--rate", "fast" },
+          "--rate must be a number from 8000 to 768000" },
+        { "rate too low", { BRIMVATTER_VST3_PATH, "--rate", "100" }, "--rate must be a number from 8000 to 768000" },
+        { "rate not finite", { BRIMVATTER_VST3_PATH, "--rate", "inf" }, "--rate must be a number from 8000 to 768000" },
+        { "block zero", { BRIMVATTER_VST3_PATH, "--block", "0" }, "--block must be a whole number from 1 to 65536" },
+        { "block too large",
+          { BRIMVATTER_VST3_PATH, "--block", "65537" },
+          "--block must be a whole number from 1 to 65536" },
+        { "block fractional",
+          { BRIMVATTER_VST3_PATH, "--block", "1.5" },
+          "--block must be a whole number from 1 to 65536" },
+        { "program not a number",
+          { BRIMVATTER_VST3_PATH, "--program", "abc" },
+          "--program must be a program number from 0" },
+        { "program negative", { BRIMVATTER_VST3_PATH, "--program", "-1" }, "--program must be from 0 to 21" },
+        { "program one past the last", { BRIMVATTER_VST3_PATH, "--program", "22" }, "--program must be from 0 to 21" },
+        { "seed negative",
+          { BRIMVATTER_VST3_PATH, "--seed", "-1" },
+          "--seed must be a whole number from 0 to 4294967295" },
+        { "seed too large",
+          { BRIMVATTER_VST3_PATH, "--seed", "4294967296" },
+          "--seed must be a whole number from 0 to 4294967295" },
+        { "seed not a number",
+          { BRIMVATTER_VST3_PATH, "--seed", "x1" },
+          "--seed must be a whole number from 0 to 4294967295" },
+        { "set without a value", { BRIMVATTER_VST3_PATH, "--set", "FM Pitch" }, "--set must be NAME=VALUE" },
+        { "set out of range", { BRIMVATTER_VST3_PATH, "--set", "FM Pitch=1.5" }, "--set must be NAME=VALUE" },
+        { "set of no parameter",
+          { BRIMVATTER_VST3_PATH, "--set", "No Such Knob=0.5" },
+          "--set: the plug-in has no parameter named \"No Such Knob\"" },
+        // A state the plug-in would ignore must not be reported as restored.
+        { "garbage state", { BRIMVATTER_VST3_PATH, "--state", notState.getFullPathName() }, "nothing restored" },
+        { "empty state", { BRIMVATTER_VST3_PATH, "--state", emptyState.getFullPathName() }, "nothing restored" },
+        { "another framed document",
+          { BRIMVATTER_VST3_PATH, "--state", foreignState.getFullPathName() },
+          "nothing restored" },
     };
 
     for (const auto& c : cases)
@@ -122,5 +240,8 @@ TEST (HeadlessHost, BadInputsFailWithAMessage)
         const auto run = runHost (c.args);
         EXPECT_NE (run.exitCode, 0) << c.what;
         EXPECT_TRUE (run.output.contains (c.message)) << c.what << ": " << run.output;
+        EXPECT_FALSE (run.output.contains ("restored state")) << c.what << ": " << run.output;
     }
+
+    EXPECT_FALSE (unwritten.exists()) << "a refused run wrote a WAV file";
 }

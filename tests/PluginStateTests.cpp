@@ -100,6 +100,7 @@ void makeNonDefault (BrimvatAudioProcessor& p)
     p.simpleView = true;
     p.presetPath.set ("/presets/My Preset.xml");
     p.wavPath.set ("/nowhere/at/all/loop.wav");
+    p.currentProgram = 7; // as a host's program choice leaves it, without the program's values
 }
 
 const juce::String freshSteps = "1,1.000,1,1.000;1,0.550,1,1.000;1,0.700,1,1.000;1,0.550,1,1.000;"
@@ -132,11 +133,12 @@ TEST (PluginState, FreshProcessorWritesTheDocumentAndItsFraming)
     juce::StringArray names;
     for (int i = 0; i < xml->getNumAttributes(); ++i)
         names.add (xml->getAttributeName (i));
-    EXPECT_EQ (names, juce::StringArray ({ "genOrder", "outOrder", "arpSteps", "simpleView" }));
+    EXPECT_EQ (names, juce::StringArray ({ "genOrder", "outOrder", "arpSteps", "simpleView", "currentProgram" }));
     EXPECT_EQ (xml->getStringAttribute ("genOrder"), "0,1,2,3,4");
     EXPECT_EQ (xml->getStringAttribute ("outOrder"), "0,1");
     EXPECT_EQ (xml->getStringAttribute ("arpSteps"), freshSteps);
     EXPECT_EQ (xml->getStringAttribute ("simpleView"), "0");
+    EXPECT_EQ (xml->getStringAttribute ("currentProgram"), "0");
 
     // One PARAM per parameter with its plain default, in ascending order of the IDs.
     juce::StringArray ids;
@@ -169,6 +171,7 @@ TEST (PluginState, SaveRestoreSaveGivesTheSameBytes)
     EXPECT_EQ (xml->getStringAttribute ("presetPath"), "/presets/My Preset.xml");
     EXPECT_EQ (xml->getStringAttribute ("simpleView"), "1");
     EXPECT_EQ (xml->getStringAttribute ("wavPath"), "/nowhere/at/all/loop.wav");
+    EXPECT_EQ (xml->getStringAttribute ("currentProgram"), "7");
     // Values are plain: a choice index, a whole number, a value in its unit.
     const auto valueOf = [&xml] (const char* id)
     { return xml->getChildByAttribute ("id", id)->getDoubleAttribute ("value"); };
@@ -189,6 +192,7 @@ TEST (PluginState, SaveRestoreSaveGivesTheSameBytes)
     EXPECT_TRUE (b.simpleView.load());
     EXPECT_EQ (b.presetPath.get(), "/presets/My Preset.xml");
     EXPECT_EQ (b.wavPath.get(), "/nowhere/at/all/loop.wav");
+    EXPECT_EQ (b.getCurrentProgram(), 7);
 
     const auto second = save (b);
     EXPECT_EQ (documentOf (second), documentOf (first));
@@ -209,7 +213,7 @@ TEST (PluginState, PresetContentCarriesNoHostOnlyAttribute)
     {
         const auto preset = proc->createPresetState();
         EXPECT_EQ (preset.getType().toString(), "BrimvatState");
-        for (auto* id : { "uiWidth", "presetPath", "simpleView", "wavPath" })
+        for (auto* id : { "uiWidth", "presetPath", "simpleView", "wavPath", "currentProgram" })
             EXPECT_FALSE (preset.hasProperty (id)) << id;
         EXPECT_EQ (preset["genOrder"].toString(), "3,4,2,1,0");
         EXPECT_EQ (preset["outOrder"].toString(), "1,0");
@@ -433,15 +437,45 @@ TEST (PluginState, HostMembersFollowTheRestoredDocument)
     }
 }
 
-TEST (PluginState, RestoreLeavesTheCurrentProgramAlone)
+TEST (PluginState, RestoreTakesTheStoredProgramWithoutApplyingIt)
 {
+    struct Case
+    {
+        const char* attribute; // the "currentProgram" attribute, or none
+        int program;           // current program after the restore; 5 before it
+    };
+
+    const Case cases[] = {
+        { nullptr, 5 }, { "12", 12 }, { "0", 0 }, { "21", 21 }, { "22", 5 }, { "-1", 5 },
+        { "3x", 5 }, { " 3", 5 }, { "", 5 }, { "99999999999", 5 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const juce::String what (c.attribute == nullptr ? "(none)" : c.attribute);
+        BrimvatAudioProcessor p;
+        p.setCurrentProgram (5);
+        const Snapshot before (p);
+        const auto attribute = c.attribute == nullptr ? juce::String() : " currentProgram=\"" + what + "\"";
+        restoreText (p, "<BrimvatState presetPath=\"/presets/Mine.xml\"" + attribute
+                            + "><PARAM id=\"fmPitch\" value=\"1234\"/></BrimvatState>");
+        EXPECT_EQ (p.getCurrentProgram(), c.program) << what;
+        // The program is not applied: the document's value and every value it does not name stay.
+        EXPECT_FLOAT_EQ (rawParam (p, "fmPitch"), 1234.0f) << what;
+        auto expected = before;
+        for (size_t i = 0; i < expected.values.size(); ++i)
+            if (juce::String (ParameterIds::all[i]) == "fmPitch")
+                expected.values[i] = rawParam (p, "fmPitch");
+        const Snapshot after (p);
+        EXPECT_TRUE (after.values == expected.values) << what;
+        EXPECT_EQ (after.steps, before.steps) << what;
+        EXPECT_EQ (p.getCurrentPresetName(), "Mine") << what;
+    }
+
+    // Without a user preset the name follows the restored program.
     BrimvatAudioProcessor p;
-    p.setCurrentProgram (5);
-    BrimvatAudioProcessor other;
-    other.presetPath.set ("/presets/Mine.xml");
-    restore (p, save (other));
-    EXPECT_EQ (p.getCurrentProgram(), 5);
-    EXPECT_EQ (p.getCurrentPresetName(), "Mine");
+    restoreText (p, "<BrimvatState currentProgram=\"21\"/>");
+    EXPECT_EQ (p.getCurrentPresetName(), "Glitch Rolls");
 }
 
 //==============================================================================

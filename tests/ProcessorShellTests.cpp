@@ -110,10 +110,36 @@ TEST (ProcessorShell, ConstructionState)
 
 TEST (ProcessorShell, EachInstanceDrawsItsOwnSeeds)
 {
+    if (BrimvatAudioProcessor::seedFromText (juce::SystemStats::getEnvironmentVariable ("BRIMVATTER_SEED", {})))
+        GTEST_SKIP() << "BRIMVATTER_SEED is set: every instance takes that seed";
+
     BrimvatAudioProcessor a, b;
     // Two independent 32-bit seeds agree with probability 2^-32 per generator.
     EXPECT_FALSE (a.sourceRng() == b.sourceRng() && a.sourceRng() == b.sourceRng());
     EXPECT_FALSE (a.voiceRng() == b.voiceRng() && a.voiceRng() == b.voiceRng());
+}
+
+TEST (ProcessorShell, SeedTextIsDecimalDigitsOnlyAndSeedsBothGenerators)
+{
+    const std::pair<const char*, std::optional<std::uint32_t>> cases[] = {
+        { "0", 0u }, { "42", 42u }, { "007", 7u }, { "4294967295", 4294967295u },
+        { "4294967296", std::nullopt }, { "99999999999999999999999", std::nullopt }, { "", std::nullopt },
+        { "-1", std::nullopt }, { "+1", std::nullopt }, { " 1", std::nullopt }, { "1 ", std::nullopt },
+        { "0x10", std::nullopt }, { "1e3", std::nullopt }, { "1.0", std::nullopt }, { "abc", std::nullopt },
+    };
+    for (const auto& [text, seed] : cases)
+        EXPECT_EQ (BrimvatAudioProcessor::seedFromText (text), seed) << '"' << text << '"';
+
+    BrimvatAudioProcessor a, b;
+    a.seedRandomGenerators (7);
+    b.seedRandomGenerators (7);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (a.sourceRng(), b.sourceRng());
+        EXPECT_EQ (a.voiceRng(), b.voiceRng());
+    }
+    a.seedRandomGenerators (7);
+    EXPECT_NE (a.sourceRng(), a.voiceRng()) << "one seed, two unrelated streams";
 }
 
 TEST (ProcessorShell, CurrentPresetName)

@@ -1,5 +1,23 @@
 #include "HeadlessHost.h"
 
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+namespace
+{
+/** The plug-in reads BRIMVATTER_SEED once, when an instance is constructed. */
+bool setSeedVariable (juce::uint32 seed)
+{
+    const auto text = std::to_string (seed);
+   #if JUCE_WINDOWS
+    return _putenv_s ("BRIMVATTER_SEED", text.c_str()) == 0;
+   #else
+    return setenv ("BRIMVATTER_SEED", text.c_str(), 1) == 0;
+   #endif
+}
+} // namespace
+
 juce::MidiMessageSequence HeadlessHost::builtInPhrase()
 {
     juce::MidiMessageSequence seq;
@@ -44,6 +62,9 @@ juce::String HeadlessHost::load (const HostOptions& options)
     if (types.isEmpty())
         return "not a loadable VST3 plug-in: " + options.plugin.getFullPathName();
 
+    if (options.seed.has_value() && ! setSeedVariable (*options.seed))
+        return "cannot hand the seed to the plug-in (BRIMVATTER_SEED)";
+
     juce::AudioPluginFormatManager manager;
     manager.addFormat (new juce::VST3PluginFormat());
     juce::String error;
@@ -52,6 +73,46 @@ juce::String HeadlessHost::load (const HostOptions& options)
         return "could not instantiate " + options.plugin.getFullPathName() + ": " + error;
 
     return {};
+}
+
+juce::String HeadlessHost::restoreState (const juce::File& file)
+{
+    juce::MemoryBlock state;
+    if (! file.loadFileAsData (state) || state.isEmpty())
+        return "cannot read state file " + file.getFullPathName() + "; nothing restored";
+
+    // The plug-in cannot tell its host that it refused a state, so check what this host
+    // writes: a hosted VST3 state whose component part decodes.
+    const auto* notAState = "nothing restored: not a state saved by --save-state: ";
+    if (state.getSize() > (size_t) std::numeric_limits<int>::max())
+        return notAState + file.getFullPathName();
+
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    const auto* component =
+        xml != nullptr && xml->hasTagName ("VST3PluginState") ? xml->getChildByName ("IComponent") : nullptr;
+    juce::MemoryBlock componentState;
+    if (component == nullptr || ! componentState.fromBase64Encoding (component->getAllSubText())
+        || componentState.isEmpty())
+        return notAState + file.getFullPathName();
+
+    instance->setStateInformation (state.getData(), (int) state.getSize());
+    return {};
+}
+
+juce::String HeadlessHost::setParameter (const HostOptions::ParameterChange& change)
+{
+    for (auto* param : instance->getParameters())
+    {
+        if (param->getName (1024) == change.name)
+        {
+            param->beginChangeGesture();
+            param->setValueNotifyingHost (change.value);
+            param->endChangeGesture();
+            return {};
+        }
+    }
+
+    return "--set: the plug-in has no parameter named \"" + change.name + "\" (names as the host shows them)";
 }
 
 juce::String HeadlessHost::render (const HostOptions& options, const juce::MidiMessageSequence& midi,
@@ -133,9 +194,16 @@ juce::String HeadlessHost::render (const HostOptions& options, const juce::MidiM
 
 juce::String HeadlessHost::run (const HostOptions& options, juce::OutputStream& out, juce::OutputStream& progress)
 {
-    if (options.seconds < 0.0 || options.sampleRate < 8000.0 || options.sampleRate > 768000.0
-        || options.blockSize < 1 || options.blockSize > 65536)
-        return "seconds must be at least 0, the rate 8000..768000 and the block size 1..65536";
+    if (! (options.seconds >= 0.0 && options.seconds <= HostOptions::maxSeconds))
+        return "--seconds must be from 0 to " + juce::String (HostOptions::maxSeconds);
+    if (! (options.sampleRate >= HostOptions::minSampleRate && options.sampleRate <= HostOptions::maxSampleRate))
+        return "--rate must be from " + juce::String (HostOptions::minSampleRate) + " to "
+               + juce::String (HostOptions::maxSampleRate);
+    if (options.blockSize < 1 || options.blockSize > HostOptions::maxBlockSize)
+        return "--block must be from 1 to " + juce::String (HostOptions::maxBlockSize);
+    for (const auto& change : options.parameterChanges)
+        if (! (change.value >= 0.0f && change.value <= 1.0f))
+            return "--set " + change.name + " must be from 0 to 1";
 
     juce::MidiMessageSequence midi;
     if (options.midiFile != juce::File())
@@ -173,22 +241,32 @@ juce::String HeadlessHost::run (const HostOptions& options, juce::OutputStream& 
     for (int i = 0; i < p.getNumPrograms(); ++i)
         out << "  " << juce::String (i) << ": " << p.getProgramName (i) << "\n";
 
+    if (options.seed.has_value())
+        out << "seed: " << juce::String (*options.seed) << "\n";
+
+    // Checked before anything changes, so a bad value stops the run with the plug-in untouched.
+    if (options.program.has_value() && ! juce::isPositiveAndBelow (*options.program, p.getNumPrograms()))
+        return "--program must be from 0 to " + juce::String (p.getNumPrograms() - 1) + " (the plug-in's "
+               + juce::String (p.getNumPrograms()) + " programs), not " + juce::String (*options.program);
+
     if (options.stateIn != juce::File())
     {
-        juce::MemoryBlock state;
-        if (! options.stateIn.loadFileAsData (state) || state.isEmpty())
-            return "cannot read state file " + options.stateIn.getFullPathName();
-        p.setStateInformation (state.getData(), (int) state.getSize());
+        if (auto error = restoreState (options.stateIn); error.isNotEmpty())
+            return error;
         out << "restored state from " << options.stateIn.getFullPathName() << "\n";
     }
 
-    if (options.program >= 0)
+    if (options.program.has_value())
     {
-        if (options.program >= p.getNumPrograms())
-            return "no program " + juce::String (options.program) + " (the plug-in has "
-                   + juce::String (p.getNumPrograms()) + ")";
-        p.setCurrentProgram (options.program);
-        out << "program: " << p.getProgramName (options.program) << "\n";
+        p.setCurrentProgram (*options.program);
+        out << "program: " << p.getProgramName (*options.program) << "\n";
+    }
+
+    for (const auto& change : options.parameterChanges)
+    {
+        if (auto error = setParameter (change); error.isNotEmpty())
+            return error;
+        out << "set " << change.name << " to " << juce::String (change.value) << "\n";
     }
 
     if (options.wavOut != juce::File())

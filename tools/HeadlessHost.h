@@ -3,11 +3,27 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <optional>
+#include <vector>
+
 /** What one run of the headless host does. */
 struct HostOptions
 {
+    // The accepted ranges; the command line refuses anything outside them.
+    static constexpr double maxSeconds = 3600.0;
+    static constexpr double minSampleRate = 8000.0, maxSampleRate = 768000.0;
+    static constexpr int maxBlockSize = 65536;
+
+    /** One host-side parameter change: the parameter the host shows as `name`, set to a
+        normalised value 0..1 as automation would. */
+    struct ParameterChange
+    {
+        juce::String name;
+        float value = 0.0f;
+    };
+
     juce::File plugin;
-    int program = -1;            // -1: leave the plug-in's own program
+    std::optional<int> program;  // unset: leave the plug-in's own program
     juce::File stateIn;          // restored before rendering when set
     juce::File stateOut;         // written after rendering when set
     juce::File midiFile;         // the built-in phrase when not set
@@ -15,6 +31,8 @@ struct HostOptions
     double seconds = 4.0;
     double sampleRate = 48000.0;
     int blockSize = 512;
+    std::optional<juce::uint32> seed; // handed to the plug-in as BRIMVATTER_SEED when set
+    std::vector<ParameterChange> parameterChanges; // made after the program, before rendering
     bool quiet = false;          // no progress line
 };
 
@@ -34,6 +52,8 @@ public:
 
 private:
     juce::String load (const HostOptions& options);
+    juce::String restoreState (const juce::File& file);
+    juce::String setParameter (const HostOptions::ParameterChange& change);
     juce::String render (const HostOptions& options, const juce::MidiMessageSequence& midi, juce::OutputStream& progress);
 
     std::unique_ptr<juce::AudioPluginInstance> instance;

@@ -1,6 +1,11 @@
 #include "HeadlessHost.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
+#include <limits>
+#include <optional>
 
 namespace
 {
@@ -11,9 +16,13 @@ const char* usage =
     "  --rate HZ          sample rate (default 48000)\n"
     "  --block N          block size (default 512)\n"
     "  --midi FILE.mid    play this standard MIDI file instead of the built-in phrase\n"
-    "  --program N        select program N before rendering\n"
-    "  --state FILE       restore a saved state before rendering\n"
+    "  --program N        select program N before rendering (after --state)\n"
+    "  --state FILE       restore a state saved by --save-state before rendering\n"
     "  --save-state FILE  write the plug-in's state after rendering\n"
+    "  --set NAME=VALUE   set the parameter the host shows as NAME to VALUE (normalised 0..1)\n"
+    "                     after the program, as automation would; may be repeated\n"
+    "  --seed N           seed the plug-in's random generators (0..4294967295), so runs\n"
+    "                     with the same seed render the same audio\n"
     "  --quiet            no progress line\n"
     "Without --out it only loads the plug-in and prints its name, parameters and programs.\n";
 
@@ -40,6 +49,33 @@ juce::File argFile (const juce::String& s)
 {
     return juce::File::getCurrentWorkingDirectory().getChildFile (s);
 }
+
+/** A whole decimal number, optionally negative, and nothing else (no blanks, no sign '+'). */
+std::optional<juce::int64> parseWhole (const juce::String& text)
+{
+    const auto digits = text.startsWithChar ('-') ? text.substring (1) : text;
+    if (digits.isEmpty() || digits.length() > 15 || ! digits.containsOnly ("0123456789"))
+        return std::nullopt;
+    return text.getLargeIntValue();
+}
+
+/** A finite decimal number ("48000", "1.5", "-2", "1e3") and nothing else. */
+std::optional<double> parseDecimal (const juce::String& text)
+{
+    if (text.isEmpty() || ! text.containsOnly ("0123456789.+-eE") || text.startsWithChar ('+'))
+        return std::nullopt;
+    const auto* begin = text.toRawUTF8();
+    char* end = nullptr;
+    const auto value = std::strtod (begin, &end);
+    if (end != begin + std::strlen (begin) || ! std::isfinite (value))
+        return std::nullopt;
+    return value;
+}
+
+juce::String mustBe (const juce::String& option, const juce::String& range, const juce::String& value)
+{
+    return option + " must be " + range + ", not \"" + value + "\"";
+}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -57,7 +93,8 @@ int main (int argc, char* argv[])
         const auto& a = args[i];
         auto value = [&]() -> juce::String
         {
-            if (i + 1 >= args.size())
+            // "--seconds --out x.wav" forgot the seconds; it does not name a file "--out".
+            if (i + 1 >= args.size() || args[i + 1].startsWith ("--"))
             {
                 error = a + " needs a value";
                 return {};
@@ -70,14 +107,64 @@ int main (int argc, char* argv[])
             std::cout << usage;
             return 0;
         }
+        // A number outside its range, or text that is not one, stops the run naming the option.
+        const auto decimalIn = [&] (double& target, double lo, double hi)
+        {
+            const auto text = value();
+            const auto number = parseDecimal (text);
+            if (error.isEmpty() && (! number || *number < lo || *number > hi))
+                error = mustBe (a, "a number from " + juce::String (lo) + " to " + juce::String (hi), text);
+            else if (number)
+                target = *number;
+        };
+        const auto wholeIn = [&] (juce::int64 lo, juce::int64 hi,
+                                  const juce::String& range) -> std::optional<juce::int64>
+        {
+            const auto text = value();
+            const auto number = parseWhole (text);
+            if (error.isEmpty() && (! number || *number < lo || *number > hi))
+                error = mustBe (a, range, text);
+            return error.isEmpty() ? number : std::nullopt;
+        };
+
         if (a == "--out")              options.wavOut = argFile (value());
-        else if (a == "--seconds")     options.seconds = value().getDoubleValue();
-        else if (a == "--rate")        options.sampleRate = value().getDoubleValue();
-        else if (a == "--block")       options.blockSize = value().getIntValue();
+        else if (a == "--seconds")
+            decimalIn (options.seconds, 0.0, HostOptions::maxSeconds);
+        else if (a == "--rate")
+            decimalIn (options.sampleRate, HostOptions::minSampleRate, HostOptions::maxSampleRate);
+        else if (a == "--block")
+        {
+            if (const auto n = wholeIn (1, HostOptions::maxBlockSize,
+                                        "a whole number from 1 to " + juce::String (HostOptions::maxBlockSize)))
+                options.blockSize = (int) *n;
+        }
         else if (a == "--midi")        options.midiFile = argFile (value());
-        else if (a == "--program")     options.program = value().getIntValue();
+        else if (a == "--program")
+        {
+            // The range is the plug-in's own; the run checks it once the plug-in is loaded.
+            if (const auto n = wholeIn (std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                                        "a program number from 0 to the plug-in's last"))
+                options.program = (int) *n;
+        }
         else if (a == "--state")       options.stateIn = argFile (value());
         else if (a == "--save-state")  options.stateOut = argFile (value());
+        else if (a == "--seed")
+        {
+            if (const auto n =
+                    wholeIn (0, std::numeric_limits<juce::uint32>::max(), "a whole number from 0 to 4294967295"))
+                options.seed = (juce::uint32) *n;
+        }
+        else if (a == "--set")
+        {
+            const auto text = value();
+            const auto name = text.upToLastOccurrenceOf ("=", false, false);
+            const auto number = parseDecimal (text.fromLastOccurrenceOf ("=", false, false));
+            if (error.isEmpty()
+                && (! text.containsChar ('=') || name.isEmpty() || ! number || *number < 0.0 || *number > 1.0))
+                error = mustBe (a, "NAME=VALUE with a parameter's name and a VALUE from 0 to 1", text);
+            else if (error.isEmpty())
+                options.parameterChanges.push_back ({ name, (float) *number });
+        }
         else if (a == "--quiet")       options.quiet = true;
         else if (a.startsWith ("-"))   error = "unknown option " + a;
         else if (options.plugin == juce::File()) options.plugin = argFile (a);
