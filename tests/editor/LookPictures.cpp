@@ -21,14 +21,15 @@ void paintSheet (juce::Graphics& g, BrimvatLookAndFeel& lnf)
     g.drawRect (10, 10, 580, 380);
 
     // Knobs: plain at 0, 0.3, 1; bipolar at 0.25, 0.5, 0.8; a generation-coloured one; disabled.
-    struct KnobSpec
+    struct KnobSetting
     {
         float pos;
         bool bipolar, enabled, generate;
     };
-    const KnobSpec knobs[] = { { 0.0f, false, true, false }, { 0.3f, false, true, false }, { 1.0f, false, true, false },
-                               { 0.25f, true, true, false }, { 0.5f, true, true, false },  { 0.8f, true, true, true },
-                               { 0.6f, false, false, true } };
+    const KnobSetting knobs[] = { { 0.0f, false, true, false }, { 0.3f, false, true, false },
+                                  { 1.0f, false, true, false }, { 0.25f, true, true, false },
+                                  { 0.5f, true, true, false },  { 0.8f, true, true, true },
+                                  { 0.6f, false, false, true } };
     int x = 20;
     for (const auto& k : knobs)
     {

@@ -28,6 +28,24 @@ void fillTriangle (juce::Graphics& g, juce::Point<float> a, juce::Point<float> b
     g.fillPath (p);
 }
 
+// The flat face of the poster look: control, darker under the mouse, halfway to the panel
+// colour when disabled.
+juce::Colour posterFill (bool enabled, bool over)
+{
+    if (!enabled)
+        return BrimColours::control.interpolatedWith (BrimColours::panel, 0.5f);
+
+    return over ? BrimColours::control.darker (0.07f) : BrimColours::control;
+}
+
+void drawPosterCell (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour fill)
+{
+    g.setColour (fill);
+    g.fillRect (r);
+    g.setColour (BrimColours::panelBorder);
+    g.drawRect (r, 1.5f);
+}
+
 constexpr juce::uint32 ledOffGrey = 0xff5e5c58;
 constexpr juce::uint8 ledOutlineAlpha = 0x59;
 } // namespace
@@ -78,18 +96,7 @@ void BrimvatLookAndFeel::drawChip (juce::Graphics& g, juce::Rectangle<float> r, 
 {
     if (BrimColours::isConstructivist)
     {
-        auto fill = BrimColours::control;
-        if (!enabled)
-            fill = BrimColours::control.interpolatedWith (BrimColours::panel, 0.5f);
-        else if (down)
-            fill = BrimColours::knobBody;
-        else if (over)
-            fill = BrimColours::control.darker (0.07f);
-
-        g.setColour (fill);
-        g.fillRect (r);
-        g.setColour (BrimColours::panelBorder);
-        g.drawRect (r, 1.5f);
+        drawPosterCell (g, r, enabled && down ? BrimColours::knobBody : posterFill (enabled, over));
         return;
     }
 
@@ -117,16 +124,7 @@ void BrimvatLookAndFeel::drawChip (juce::Graphics& g, juce::Rectangle<float> r, 
 
 void drawPosterSelect (juce::Graphics& g, juce::Rectangle<float> r, bool enabled, bool over)
 {
-    auto fill = BrimColours::control;
-    if (!enabled)
-        fill = BrimColours::control.interpolatedWith (BrimColours::panel, 0.5f);
-    else if (over)
-        fill = BrimColours::control.darker (0.07f);
-
-    g.setColour (fill);
-    g.fillRect (r);
-    g.setColour (BrimColours::panelBorder);
-    g.drawRect (r, 1.5f);
+    drawPosterCell (g, r, posterFill (enabled, over));
 
     const auto inner =
         withSizeAtLeastZero (r.getX() + 1.5f, r.getY() + 1.5f, r.getWidth() - 3.0f, r.getHeight() - 3.0f);
