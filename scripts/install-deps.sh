@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building and testing Brimvatter needs on a Debian machine and
-# fetches JUCE into the cache. Safe to run again: it only installs what is missing.
+# fetches JUCE into the cache. The editor tests paint on a virtual display (xvfb, xauth)
+# and ask for the DejaVu typefaces by name. Safe to run again: it only installs what is missing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -8,7 +9,8 @@ pkgs=(build-essential cmake ninja-build pkg-config dpkg-dev ccache
       libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev
       libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
       libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
-      libgtest-dev libgmock-dev libbenchmark-dev)
+      libgtest-dev libgmock-dev libbenchmark-dev
+      xvfb xauth fonts-dejavu-core fonts-dejavu-extra)
 
 missing=()
 for p in "${pkgs[@]}"; do

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the unit tests (only the BrimvatterTests target: no plug-in format, no host) with
-# sanitizers and runs them:
+# Builds the unit tests (the BrimvatterTests target, and for asan BrimvatterEditorTests: no
+# plug-in format, no host) with sanitizers and runs them:
 #   asan  build-asan/  AddressSanitizer + UndefinedBehaviorSanitizer (+ LeakSanitizer):
-#                      the whole suite except the tests that need the built VST3 and host.
+#                      the whole suite except the tests that need the built VST3 and host,
+#                      then the editor tests on a virtual X display (xvfb-run).
 #   tsan  build-tsan/  ThreadSanitizer: the concurrency test and the suites that call the
 #                      processor's host-thread entry points or start JUCE's background threads
 #                      (the whole suite takes too long under it; BRIMVATTER_TSAN_FILTER changes it).
@@ -34,33 +35,35 @@ export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp"
 export TSAN_OPTIONS="halt_on_error=1:history_size=7:second_deadlock_stack=1:suppressions=$supp/tsan.supp:print_suppressions=0"
 
-build_tests() # folder, sanitizer list
+build_tests() # folder, sanitizer list, targets...
 {
   local dir="$1" sanitize="$2" generator=() started=$SECONDS
+  shift 2
   if [ ! -f "$dir/CMakeCache.txt" ] && command -v ninja >/dev/null; then generator=(-G Ninja); fi
   cmake -S "$root" -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE="$build_type" \
         -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" \
         -DBRIMVATTER_SANITIZE="$sanitize" -DBRIMVATTER_TESTS_BUILD_HOST=OFF
-  cmake --build "$dir" --target BrimvatterTests -j "$jobs"
+  cmake --build "$dir" --target "$@" -j "$jobs"
   echo "== $(basename "$dir"): configured and built in $((SECONDS - started)) s"
 }
 
 total_passed=0
 total_failed=0
 
-run_tests() # label, folder, gtest filter, shards, [launcher...]
+run_tests() # label, test binary, gtest filter, shards, [launcher...]
 {
-  local label="$1" dir="$2" filter="$3" shards="$4"
+  local label="$1" binary="$2" filter="$3" shards="$4"
   shift 4
-  local started=$SECONDS status=0 pids=() logs=()
-  echo "== $label: BrimvatterTests --gtest_filter='$filter' in $shards shard(s)"
+  local dir started=$SECONDS status=0 pids=() logs=()
+  dir=$(dirname "$binary")
+  echo "== $label: $(basename "$binary") --gtest_filter='$filter' in $shards shard(s)"
 
   # gtest's own sharding: each process runs every shards-th test; each writes a log.
   for ((i = 0; i < shards; ++i)); do
     local log="$dir/sanitize-$label-$i.log"
     logs+=("$log")
     GTEST_TOTAL_SHARDS="$shards" GTEST_SHARD_INDEX="$i" \
-      "$@" "$dir/tests/BrimvatterTests" --gtest_filter="$filter" > "$log" 2>&1 &
+      "$@" "$binary" --gtest_filter="$filter" > "$log" 2>&1 &
     pids+=($!)
   done
   for i in "${!pids[@]}"; do
@@ -97,12 +100,14 @@ if setarch "$(uname -m)" -R true 2>/dev/null; then tsan_launcher=(setarch "$(una
 for variant in "${variants[@]}"; do
   case "$variant" in
     asan)
-      build_tests "$root/build-asan" "address,undefined"
-      run_tests asan "$root/build-asan" '-HeadlessHost*' "$jobs"
+      build_tests "$root/build-asan" "address,undefined" BrimvatterTests BrimvatterEditorTests
+      run_tests asan "$root/build-asan/tests/BrimvatterTests" '-HeadlessHost*' "$jobs"
+      run_tests asan-editor "$root/build-asan/tests/editor/BrimvatterEditorTests" '*' 1 \
+        xvfb-run -a -s "-screen 0 1280x1024x24"
       ;;
     tsan)
-      build_tests "$root/build-tsan" "thread"
-      run_tests tsan "$root/build-tsan" "$tsan_filter" 1 "${tsan_launcher[@]}"
+      build_tests "$root/build-tsan" "thread" BrimvatterTests
+      run_tests tsan "$root/build-tsan/tests/BrimvatterTests" "$tsan_filter" 1 "${tsan_launcher[@]}"
       ;;
     *)
       echo "sanitize: unknown variant '$variant' (asan, tsan)" >&2

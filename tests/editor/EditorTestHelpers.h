@@ -1,0 +1,213 @@
+#pragma once
+
+// Helpers of the editor tests: components are painted off the desktop into images at a chosen
+// pixel scale, pixels are compared with a small tolerance for translucent results, and timers,
+// the message loop and mouse events are driven by hand. The process holds one
+// juce::ScopedJuceInitialiser_GUI (EditorTestMain.cpp).
+//
+// The theme is process-wide: a rendering test sets it first (BrimColours::setTheme). A test
+// that draws LED text derives from EditorTest (or clears ledTextCache() itself), so that no
+// cached image outlives JUCE.
+
+#include <gtest/gtest.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "ui/look/BrimColours.h"
+#include "ui/look/LedText.h"
+
+#include <cstdlib>
+#include <functional>
+
+namespace editortest
+{
+/** Clears the LED text cache after each test. */
+struct EditorTest : ::testing::Test
+{
+    void TearDown() override { ledTextCache().clear(); }
+};
+
+/** A transparent ARGB image of (width, height) logical units at the given pixel scale, painted
+    by draw in logical coordinates. */
+inline juce::Image paintImage (int width, int height, float scale, const std::function<void (juce::Graphics&)>& draw)
+{
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) width * scale),
+                       juce::roundToInt ((float) height * scale), true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    draw (g);
+    return image;
+}
+
+/** The component and its children painted as JUCE would paint them on screen, at the given
+    pixel scale. The component need not be on the desktop (and should not be: a bare X server
+    without a window manager may end the process when a window is created). */
+inline juce::Image renderComponent (juce::Component& component, float scale = 1.0f)
+{
+    return paintImage (component.getWidth(), component.getHeight(), scale,
+                       [&] (juce::Graphics& g) { component.paintEntireComponent (g, true); });
+}
+
+/** The stored (premultiplied) pixel at device coordinates (x, y). */
+inline juce::PixelARGB rawPixel (const juce::Image& image, int x, int y)
+{
+    if (image.getFormat() != juce::Image::ARGB)
+        return image.getPixelAt (x, y).getPixelARGB();
+
+    auto shared = image; // BitmapData wants a non-const image; this one only reads
+    const juce::Image::BitmapData data (shared, x, y, 1, 1, juce::Image::BitmapData::readOnly);
+    return *reinterpret_cast<const juce::PixelARGB*> (data.getPixelPointer (0, 0));
+}
+
+/** Whether the pixel at device coordinates (x, y) is the expected colour. Opaque expectations
+    must match exactly; translucent ones may differ by 1 per premultiplied channel (rounding of
+    the premultiplied store). Use as EXPECT_TRUE (pixelIs (...)). */
+inline ::testing::AssertionResult pixelIs (const juce::Image& image, int x, int y, juce::Colour expected)
+{
+    if (!image.getBounds().contains (x, y))
+        return ::testing::AssertionFailure() << "(" << x << ", " << y << ") lies outside the image";
+
+    const auto actual = rawPixel (image, x, y);
+    const auto wanted = expected.getPixelARGB(); // premultiplied
+    const int tolerance = expected.getAlpha() == 255 ? 0 : 1;
+
+    const auto near = [tolerance] (int a, int b) { return std::abs (a - b) <= tolerance; };
+    if (near (actual.getAlpha(), wanted.getAlpha()) && near (actual.getRed(), wanted.getRed())
+        && near (actual.getGreen(), wanted.getGreen()) && near (actual.getBlue(), wanted.getBlue()))
+        return ::testing::AssertionSuccess();
+
+    const auto hex = [] (const juce::PixelARGB& p)
+    { return juce::String::toHexString ((int) p.getNativeARGB()).paddedLeft ('0', 8).toStdString(); };
+
+    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is premultiplied " << hex (actual)
+                                         << ", expected " << hex (wanted) << " (colour "
+                                         << expected.toDisplayString (true).toStdString() << ")";
+}
+
+/** Number of pixels with any alpha inside area (device coordinates). */
+inline int countVisiblePixels (const juce::Image& image, juce::Rectangle<int> area)
+{
+    area = area.getIntersection (image.getBounds());
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (rawPixel (image, x, y).getAlpha() != 0)
+                ++count;
+    return count;
+}
+
+inline int countVisiblePixels (const juce::Image& image) { return countVisiblePixels (image, image.getBounds()); }
+
+/** The device pixels where two images of the same size differ, as their bounding box (empty when
+    the images are equal). */
+inline juce::Rectangle<int> differingArea (const juce::Image& a, const juce::Image& b)
+{
+    juce::Rectangle<int> area;
+    bool any = false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (rawPixel (a, x, y).getNativeARGB() != rawPixel (b, x, y).getNativeARGB())
+            {
+                const juce::Rectangle<int> pixel (x, y, 1, 1);
+                area = any ? area.getUnion (pixel) : pixel;
+                any = true;
+            }
+    return area;
+}
+
+/** Runs the message loop (timers, async callbacks, posted messages) for the given time. */
+inline void runMessageLoopFor (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+/** Runs one tick of a component's timer at once, as the message loop would. */
+inline void fireTimer (juce::Timer& timer) { timer.timerCallback(); }
+
+/** A mouse event on component at pos (its local coordinates), from the main mouse source. Pass it
+    to the component's mouseDown, mouseDrag, mouseUp, mouseMove or mouseDoubleClick. */
+inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> pos,
+                                      juce::ModifierKeys modifiers = {}, int clicks = 1, bool wasDragged = false,
+                                      juce::Point<float> mouseDownPos = { -1.0f, -1.0f })
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos, modifiers,
+                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                             juce::MouseInputSource::defaultTiltY, &component, &component, now,
+                             mouseDownPos.x < 0.0f ? pos : mouseDownPos, now, clicks, wasDragged);
+}
+
+/** Writes image as NAME.png into the folder named by BRIMVATTER_TEST_PICTURES, when that is set,
+    so that a person can look at what a test painted. Does nothing otherwise. */
+inline void writePictureIfAsked (const juce::Image& image, const juce::String& name)
+{
+    const auto* folder = std::getenv ("BRIMVATTER_TEST_PICTURES");
+    if (folder == nullptr || *folder == 0)
+        return;
+
+    const juce::File dir (juce::File::getCurrentWorkingDirectory().getChildFile (folder));
+    dir.createDirectory();
+    const auto file = dir.getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat png;
+    if (out.openedOk())
+        png.writeImageToStream (image, out);
+}
+
+/** Every theme value, to compare whole palettes. */
+struct ThemeSnapshot
+{
+    int theme = 0;
+    bool isDark = false, isConstructivist = false, motion = false;
+    std::vector<juce::uint32> colours;
+
+    static ThemeSnapshot take()
+    {
+        ThemeSnapshot s;
+        s.theme = BrimColours::theme;
+        s.isDark = BrimColours::isDark;
+        s.isConstructivist = BrimColours::isConstructivist;
+        s.motion = BrimColours::motion;
+        for (auto c : { BrimColours::background,
+                        BrimColours::header,
+                        BrimColours::panel,
+                        BrimColours::panelBorder,
+                        BrimColours::display,
+                        BrimColours::control,
+                        BrimColours::keyEdge,
+                        BrimColours::knobBody,
+                        BrimColours::track,
+                        BrimColours::accent,
+                        BrimColours::accentAlt,
+                        BrimColours::ledRed,
+                        BrimColours::ledGreen,
+                        BrimColours::textPrimary,
+                        BrimColours::textSecondary,
+                        BrimColours::textDim,
+                        BrimColours::posterRed,
+                        BrimColours::playback,
+                        BrimColours::generate,
+                        Lcd::bg,
+                        Lcd::bg2,
+                        Lcd::text,
+                        Lcd::dim,
+                        Lcd::faint,
+                        Lcd::grid,
+                        Lcd::track,
+                        Lcd::amber })
+            s.colours.push_back (c.getARGB());
+        return s;
+    }
+
+    bool operator== (const ThemeSnapshot& o) const
+    {
+        return theme == o.theme && isDark == o.isDark && isConstructivist == o.isConstructivist && motion == o.motion
+               && colours == o.colours;
+    }
+};
+
+/** The theme as the module loaded it, taken by main before any test ran. */
+const ThemeSnapshot& themeAtLoad();
+} // namespace editortest

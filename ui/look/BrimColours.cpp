@@ -1,0 +1,120 @@
+#include "BrimColours.h"
+
+#include <cmath>
+
+namespace
+{
+struct NeutralColours
+{
+    juce::uint32 background, header, panel, panelBorder, control, keyEdge, knobBody, track;
+    juce::uint32 textPrimary, textSecondary, textDim;
+};
+
+// One column per theme: dark, light, constructivist.
+constexpr NeutralColours neutralColours[3] = {
+    { 0xff26272a, 0xff1d1e21, 0xff313236, 0xff47494e, 0xff4a4c51, 0xff18191b, 0xff1c1d20, 0xff5c5e63, 0xffe2e0da,
+      0xffaaa8a2, 0xff6d6e73 },
+    { 0xffb3b1ab, 0xffa5a39d, 0xffd3d1cb, 0xff9f9d97, 0xffe5e3dd, 0xff8f8d87, 0xff1d1d1c, 0xff8a8883, 0xff232321,
+      0xff4b4a46, 0xff8c8a85 },
+    { 0xffd3c8aa, 0xffd3c8aa, 0xffebe2cb, 0xff121212, 0xffe3d9bf, 0xff121212, 0xff141414, 0xffbdb296, 0xff141414,
+      0xff3b3a36, 0xff9d9580 },
+};
+
+struct LcdColours
+{
+    juce::uint32 bg, bg2, text, dim, faint, grid, track, amber;
+};
+
+// The green palette serves the dark and the light theme, the warm one the constructivist theme.
+constexpr LcdColours greenLcd{ 0xff1e281b, 0xff253122, 0xffa6d87c, 0xff6f8f5c,
+                               0xff46593c, 0xff34442e, 0xff2c3a28, 0xffe7a94f };
+constexpr LcdColours warmLcd{ 0xff161514, 0xff201f1d, 0xffeee5cc, 0xffa59e8a,
+                              0xff5d5950, 0xff35332f, 0xff2a2927, 0xffe5432f };
+
+constexpr juce::uint32 constructivistGenerate = 0xff141414;
+
+const NeutralColours& darkNeutrals = neutralColours[0];
+} // namespace
+
+// Definition order matters: playback and generate copy the accents defined before them.
+int BrimColours::theme = 0;
+bool BrimColours::isDark = true;
+bool BrimColours::isConstructivist = false;
+bool BrimColours::motion = true;
+
+juce::Colour BrimColours::background{ darkNeutrals.background };
+juce::Colour BrimColours::header{ darkNeutrals.header };
+juce::Colour BrimColours::panel{ darkNeutrals.panel };
+juce::Colour BrimColours::panelBorder{ darkNeutrals.panelBorder };
+juce::Colour BrimColours::display{ greenLcd.bg };
+juce::Colour BrimColours::control{ darkNeutrals.control };
+juce::Colour BrimColours::keyEdge{ darkNeutrals.keyEdge };
+juce::Colour BrimColours::knobBody{ darkNeutrals.knobBody };
+juce::Colour BrimColours::track{ darkNeutrals.track };
+juce::Colour BrimColours::accent{ 0xffc4701f };
+juce::Colour BrimColours::accentAlt{ 0xff3b6c9b };
+juce::Colour BrimColours::ledRed{ 0xffdd4a2a };
+juce::Colour BrimColours::ledGreen{ 0xff62c94a };
+juce::Colour BrimColours::textPrimary{ darkNeutrals.textPrimary };
+juce::Colour BrimColours::textSecondary{ darkNeutrals.textSecondary };
+juce::Colour BrimColours::textDim{ darkNeutrals.textDim };
+juce::Colour BrimColours::posterRed{ 0xffc8261c };
+juce::Colour BrimColours::playback{ BrimColours::accent };
+juce::Colour BrimColours::generate{ BrimColours::accentAlt };
+
+juce::Colour Lcd::bg{ greenLcd.bg };
+juce::Colour Lcd::bg2{ greenLcd.bg2 };
+juce::Colour Lcd::text{ greenLcd.text };
+juce::Colour Lcd::dim{ greenLcd.dim };
+juce::Colour Lcd::faint{ greenLcd.faint };
+juce::Colour Lcd::grid{ greenLcd.grid };
+juce::Colour Lcd::track{ greenLcd.track };
+juce::Colour Lcd::amber{ greenLcd.amber };
+
+void BrimColours::setTheme (int newTheme)
+{
+    theme = juce::jlimit (0, 2, newTheme);
+    isDark = theme == 0;
+    generate = accentAlt;
+    playback = accent;
+    isConstructivist = theme == 2;
+
+    const auto& lcd = isConstructivist ? warmLcd : greenLcd;
+    Lcd::bg = juce::Colour (lcd.bg);
+    Lcd::bg2 = juce::Colour (lcd.bg2);
+    Lcd::text = juce::Colour (lcd.text);
+    Lcd::dim = juce::Colour (lcd.dim);
+    Lcd::faint = juce::Colour (lcd.faint);
+    Lcd::grid = juce::Colour (lcd.grid);
+    Lcd::track = juce::Colour (lcd.track);
+    Lcd::amber = juce::Colour (lcd.amber);
+
+    display = Lcd::bg;
+
+    const auto& n = neutralColours[theme];
+    background = juce::Colour (n.background);
+    header = juce::Colour (n.header);
+    panel = juce::Colour (n.panel);
+    panelBorder = juce::Colour (n.panelBorder);
+    control = juce::Colour (n.control);
+    keyEdge = juce::Colour (n.keyEdge);
+    knobBody = juce::Colour (n.knobBody);
+    track = juce::Colour (n.track);
+    textPrimary = juce::Colour (n.textPrimary);
+    textSecondary = juce::Colour (n.textSecondary);
+    textDim = juce::Colour (n.textDim);
+
+    if (isConstructivist)
+    {
+        generate = juce::Colour (constructivistGenerate);
+        playback = posterRed;
+    }
+}
+
+juce::Colour withClampedAlpha (juce::Colour colour, float alpha) noexcept
+{
+    if (!std::isfinite (alpha))
+        alpha = alpha > 0.0f ? 1.0f : 0.0f; // NaN compares false: it counts as 0
+
+    return colour.withAlpha (juce::jlimit (0.0f, 1.0f, alpha));
+}

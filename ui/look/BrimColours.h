@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+/** The process-wide colour theme: 0 dark, 1 light, 2 constructivist. Paint code reads these
+    statics at paint time; only setTheme (and the owner of the animation setting, for motion)
+    writes them. Message thread only: no lock guards them. */
+struct BrimColours
+{
+    BrimColours() = delete;
+
+    /** Clamps theme to 0..2 and rewrites the flags, the neutral colours, both accents and the
+        Lcd palette for it. Never touches accent, accentAlt, ledRed, ledGreen, posterRed or
+        motion. Repaints nothing: the caller refreshes its look and feel and repaints. */
+    static void setTheme (int theme);
+
+    static int theme;
+    static bool isDark;
+    static bool isConstructivist; // selects the flat poster look in every drawing routine
+    static bool motion; // animations on; a user setting, not part of a theme
+
+    static juce::Colour background, header, panel, panelBorder, display, control, keyEdge, knobBody, track;
+    static juce::Colour accent, accentAlt, ledRed, ledGreen;
+    static juce::Colour textPrimary, textSecondary, textDim;
+    static juce::Colour posterRed;
+
+    // Copies (not references) of the side accents, rewritten by every setTheme.
+    static juce::Colour playback, generate;
+};
+
+/** The palette of the surfaces drawn like a backlit liquid-crystal display: popup menus,
+    combo-box windows, text editors and the live displays. Written only by BrimColours::setTheme. */
+struct Lcd
+{
+    Lcd() = delete;
+
+    static juce::Colour bg, bg2, text, dim, faint, grid, track, amber;
+};
+
+/** colour with its alpha replaced by alpha limited to 0..1 (NaN counts as 0), for alphas that
+    come from a setting or a field: juce::Colour::withAlpha asserts outside 0..1. */
+juce::Colour withClampedAlpha (juce::Colour colour, float alpha) noexcept;

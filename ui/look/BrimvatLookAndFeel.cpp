@@ -1,0 +1,399 @@
+#include "BrimvatLookAndFeel.h"
+
+#include "BrimColours.h"
+#include "BrimFonts.h"
+
+namespace
+{
+// Local bounds shrunk by half a pixel on every side, so one-pixel outlines fall on pixel centres.
+juce::Rectangle<float> halfPixelBounds (int width, int height)
+{
+    return { 0.5f, 0.5f, (float) juce::jmax (0, width - 1), (float) juce::jmax (0, height - 1) };
+}
+
+juce::Rectangle<float> halfPixelBounds (const juce::Component& c)
+{
+    return halfPixelBounds (c.getWidth(), c.getHeight());
+}
+
+juce::Rectangle<float> withSizeAtLeastZero (float x, float y, float w, float h)
+{
+    return { x, y, juce::jmax (0.0f, w), juce::jmax (0.0f, h) };
+}
+
+void fillTriangle (juce::Graphics& g, juce::Point<float> a, juce::Point<float> b, juce::Point<float> c)
+{
+    juce::Path p;
+    p.addTriangle (a, b, c);
+    g.fillPath (p);
+}
+
+// The flat face of the poster look: control, darker under the mouse, halfway to the panel
+// colour when disabled.
+juce::Colour posterFill (bool enabled, bool over)
+{
+    if (!enabled)
+        return BrimColours::control.interpolatedWith (BrimColours::panel, 0.5f);
+
+    return over ? BrimColours::control.darker (0.07f) : BrimColours::control;
+}
+
+void drawPosterCell (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour fill)
+{
+    g.setColour (fill);
+    g.fillRect (r);
+    g.setColour (BrimColours::panelBorder);
+    g.drawRect (r, 1.5f);
+}
+
+constexpr juce::uint32 ledOffGrey = 0xff5e5c58;
+constexpr juce::uint8 ledOutlineAlpha = 0x59;
+} // namespace
+
+BrimvatLookAndFeel::BrimvatLookAndFeel() { refreshColours(); }
+
+BrimvatLookAndFeel::~BrimvatLookAndFeel() = default;
+
+void BrimvatLookAndFeel::refreshColours()
+{
+    const bool poster = BrimColours::isConstructivist;
+
+    setColour (juce::ResizableWindow::backgroundColourId, BrimColours::background);
+    setColour (juce::Slider::rotarySliderFillColourId, BrimColours::accent);
+    setColour (juce::ToggleButton::tickColourId, BrimColours::accent);
+    setColour (juce::Slider::rotarySliderOutlineColourId, BrimColours::track);
+    setColour (juce::TextButton::buttonColourId, BrimColours::control);
+    setColour (juce::TextButton::textColourOffId, BrimColours::textPrimary);
+    setColour (juce::TextButton::textColourOnId, BrimColours::accent);
+    setColour (juce::ComboBox::backgroundColourId, BrimColours::control);
+    setColour (juce::ComboBox::textColourId, poster ? BrimColours::textPrimary : Lcd::text);
+    setColour (juce::ComboBox::outlineColourId, BrimColours::panelBorder);
+    setColour (juce::ComboBox::arrowColourId, BrimColours::textSecondary);
+    setColour (juce::PopupMenu::backgroundColourId, BrimColours::control);
+    setColour (juce::PopupMenu::textColourId, BrimColours::textPrimary);
+    setColour (juce::PopupMenu::highlightedBackgroundColourId,
+               poster ? BrimColours::posterRed : BrimColours::accent.withAlpha ((juce::uint8) 0x38));
+    setColour (juce::PopupMenu::highlightedTextColourId, poster ? BrimColours::panel : BrimColours::textPrimary);
+    setColour (juce::Label::textColourId, BrimColours::textSecondary);
+    setColour (juce::PopupMenu::headerTextColourId, poster ? BrimColours::posterRed : BrimColours::textSecondary);
+    setColour (juce::AlertWindow::backgroundColourId, BrimColours::panel);
+    setColour (juce::AlertWindow::textColourId, BrimColours::textPrimary);
+    setColour (juce::AlertWindow::outlineColourId, BrimColours::panelBorder.darker (0.3f));
+    setColour (juce::TextEditor::backgroundColourId, Lcd::bg);
+    setColour (juce::TextEditor::textColourId, Lcd::text);
+    setColour (juce::TextEditor::highlightColourId, Lcd::text.withAlpha ((juce::uint8) 0x4c));
+    setColour (juce::TextEditor::highlightedTextColourId, Lcd::text);
+    setColour (juce::TextEditor::outlineColourId, BrimColours::panelBorder.darker (0.35f));
+    setColour (juce::TextEditor::focusedOutlineColourId, BrimColours::accent);
+    setColour (juce::CaretComponent::caretColourId, Lcd::text);
+    setColour (juce::TooltipWindow::backgroundColourId, BrimColours::control);
+    setColour (juce::TooltipWindow::textColourId, BrimColours::textPrimary);
+    setColour (juce::TooltipWindow::outlineColourId, BrimColours::panelBorder);
+}
+
+//==============================================================================
+void BrimvatLookAndFeel::drawChip (juce::Graphics& g, juce::Rectangle<float> r, bool down, bool over, bool enabled)
+{
+    if (BrimColours::isConstructivist)
+    {
+        drawPosterCell (g, r, enabled && down ? BrimColours::knobBody : posterFill (enabled, over));
+        return;
+    }
+
+    constexpr float corner = 2.5f;
+    g.setColour (BrimColours::keyEdge);
+    g.fillRoundedRectangle (r, corner);
+
+    // Up, the face leaves 2 px of key edge showing below it; down, it drops by 1 and covers
+    // the bottom, leaving 1 px of edge above it.
+    const auto face = down ? withSizeAtLeastZero (r.getX(), r.getY() + 1.0f, r.getWidth(), r.getHeight() - 1.0f)
+                           : withSizeAtLeastZero (r.getX(), r.getY(), r.getWidth(), r.getHeight() - 2.0f);
+
+    auto faceColour = BrimColours::control;
+    if (!enabled)
+        faceColour = BrimColours::control.darker (0.08f);
+    else if (over)
+        faceColour = BrimColours::control.brighter (0.06f);
+
+    g.setColour (faceColour);
+    g.fillRoundedRectangle (face, corner);
+
+    g.setColour (BrimColours::panelBorder.darker (0.1f));
+    g.drawRoundedRectangle (r, corner, 0.8f);
+}
+
+void drawPosterSelect (juce::Graphics& g, juce::Rectangle<float> r, bool enabled, bool over)
+{
+    drawPosterCell (g, r, posterFill (enabled, over));
+
+    const auto inner =
+        withSizeAtLeastZero (r.getX() + 1.5f, r.getY() + 1.5f, r.getWidth() - 3.0f, r.getHeight() - 3.0f);
+    const auto side = juce::jmin (18.0f, inner.getHeight(), inner.getWidth());
+    const juce::Rectangle<float> block (inner.getRight() - side, inner.getY(), side, inner.getHeight());
+
+    g.setColour (enabled ? BrimColours::posterRed : BrimColours::posterRed.interpolatedWith (BrimColours::panel, 0.5f));
+    g.fillRect (block);
+
+    const auto c = block.getCentre();
+    g.setColour (BrimColours::panel);
+    fillTriangle (g, { c.x - 4.0f, c.y - 2.0f }, { c.x + 4.0f, c.y - 2.0f }, { c.x, c.y + 3.0f });
+}
+
+//==============================================================================
+void BrimvatLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
+                                               bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
+{
+    // The background colour is ignored on purpose: only the theme decides a chip's face.
+    const bool on = button.getToggleState();
+    drawChip (g, halfPixelBounds (button), shouldDrawButtonAsDown || on, shouldDrawButtonAsHighlighted,
+              button.isEnabled());
+
+    if (on)
+    {
+        const juce::Rectangle<float> led (7.0f, (float) button.getHeight() * 0.5f - 3.0f, 6.0f, 6.0f);
+        if (BrimColours::isConstructivist)
+        {
+            g.setColour (BrimColours::posterRed);
+            g.fillRect (led);
+        }
+        else
+        {
+            g.setColour (BrimColours::ledRed);
+            g.fillEllipse (led);
+        }
+    }
+}
+
+juce::Font BrimvatLookAndFeel::getTextButtonFont (juce::TextButton&, int) { return headingFont (11.0f); }
+
+void BrimvatLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool shouldDrawButtonAsDown)
+{
+    const bool on = button.getToggleState();
+    const bool pressed = shouldDrawButtonAsDown || on;
+    const int w = button.getWidth();
+    const int h = button.getHeight();
+
+    g.setFont (getTextButtonFont (button, h));
+
+    if (!button.isEnabled())
+        g.setColour (BrimColours::textDim);
+    else if (BrimColours::isConstructivist && pressed)
+        g.setColour (BrimColours::panel); // light text on the dark pressed chip
+    else
+        g.setColour (BrimColours::textPrimary);
+
+    // Moved right clear of the LED when on, and 1 down with the pressed face.
+    const juce::Rectangle<int> area (6 + (on ? 5 : 0), pressed ? 1 : 0, juce::jmax (0, w - 12), h);
+    g.drawFittedText (button.getButtonText().toUpperCase(), area, juce::Justification::centred, 1);
+}
+
+void BrimvatLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
+                                           bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
+{
+    const bool on = button.getToggleState();
+    const bool enabled = button.isEnabled();
+    const auto b = halfPixelBounds (button);
+
+    // Being on lights the LED only; the chip follows the mouse.
+    drawChip (g, b, shouldDrawButtonAsDown, shouldDrawButtonAsHighlighted, enabled);
+
+    const juce::Rectangle<float> led (8.5f, b.getCentreY() - 3.5f, 7.0f, 7.0f);
+    if (BrimColours::isConstructivist)
+    {
+        g.setColour (on ? BrimColours::posterRed : BrimColours::panel);
+        g.fillRect (led);
+        g.setColour (BrimColours::panelBorder);
+        g.drawRect (led, 1.0f);
+    }
+    else
+    {
+        g.setColour (on ? BrimColours::ledRed : juce::Colour (ledOffGrey));
+        g.fillEllipse (led);
+        g.setColour (juce::Colours::black.withAlpha (ledOutlineAlpha));
+        g.drawEllipse (led, 0.6f);
+    }
+
+    g.setFont (headingFont (11.0f));
+    g.setColour (enabled ? BrimColours::textPrimary : BrimColours::textDim);
+    const juce::Rectangle<int> area (22, 0, juce::jmax (0, button.getWidth() - 26),
+                                     juce::jmax (0, button.getHeight() - 1));
+    g.drawFittedText (button.getButtonText().toUpperCase(), area, juce::Justification::centredLeft, 1);
+}
+
+//==============================================================================
+void BrimvatLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
+{
+    juce::Colour border;
+    if (BrimColours::isConstructivist)
+    {
+        g.fillAll (BrimColours::panel);
+        g.setColour (BrimColours::posterRed);
+        g.fillRect (0, 0, width, 3);
+        border = BrimColours::panelBorder;
+    }
+    else
+    {
+        g.fillAll (Lcd::bg);
+        border = BrimColours::panelBorder.darker (0.35f);
+    }
+
+    g.setColour (border);
+    g.drawRect (0, 0, width, height, 2);
+}
+
+int BrimvatLookAndFeel::getPopupMenuBorderSize() { return 3; }
+
+juce::Font BrimvatLookAndFeel::getPopupMenuFont()
+{
+    return BrimColours::isConstructivist ? BrimFonts::poster (13.0f) : BrimFonts::lcd (12.5f);
+}
+
+void BrimvatLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
+                                            bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
+                                            const juce::String& text, const juce::String& shortcutKeyText,
+                                            const juce::Drawable*, const juce::Colour* textColour)
+{
+    const bool poster = BrimColours::isConstructivist;
+    const auto x = (float) area.getX();
+    const auto y = (float) area.getY();
+    const auto w = (float) area.getWidth();
+    const auto h = (float) area.getHeight();
+    const auto cy = y + h * 0.5f;
+    const auto right = x + w;
+
+    if (isSeparator)
+    {
+        if (poster)
+        {
+            g.setColour (BrimColours::panelBorder);
+            g.fillRect (withSizeAtLeastZero (x + 6.0f, cy - 1.0f, w - 12.0f, 2.0f));
+        }
+        else
+        {
+            g.setColour (Lcd::grid);
+            g.fillRect (withSizeAtLeastZero (x + 6.0f, cy - 0.5f, w - 12.0f, 1.0f));
+        }
+        return;
+    }
+
+    const bool hl = isHighlighted && isActive;
+
+    juce::Colour colour;
+    if (poster)
+        colour = hl ? BrimColours::panel : BrimColours::textPrimary;
+    else
+        colour = hl ? Lcd::text.brighter (0.3f) : Lcd::text;
+
+    if (!hl && textColour != nullptr)
+        colour = *textColour;
+
+    if (!isActive)
+        colour = poster ? BrimColours::textDim : Lcd::faint;
+
+    if (hl)
+    {
+        if (poster)
+        {
+            g.setColour (BrimColours::posterRed);
+            g.fillRect (area);
+        }
+        else
+        {
+            const auto inset = withSizeAtLeastZero (x + 2.0f, y + 1.0f, w - 4.0f, h - 2.0f);
+            g.setColour (Lcd::text.withAlpha ((juce::uint8) 0x29));
+            g.fillRect (inset);
+            g.setColour (Lcd::text.withAlpha ((juce::uint8) 0xcc));
+            g.fillRect (inset.withWidth (juce::jmin (2.0f, inset.getWidth())));
+        }
+    }
+
+    if (isTicked)
+    {
+        if (poster)
+            g.setColour (hl ? BrimColours::panel : BrimColours::posterRed);
+        else
+            g.setColour (Lcd::amber);
+
+        g.fillRect (x + 10.0f, cy - 4.0f, 8.0f, 8.0f);
+    }
+
+    g.setColour (colour);
+
+    if (hasSubMenu)
+        fillTriangle (g, { right - 16.0f, cy - 5.0f }, { right - 16.0f, cy + 5.0f }, { right - 9.0f, cy });
+
+    g.setFont (getPopupMenuFont());
+
+    const auto arrowSpace = hasSubMenu ? 22.0f : 10.0f;
+    const auto textArea =
+        juce::Rectangle<float> (x + 26.0f, y, juce::jmax (0.0f, juce::jmax (0.0f, w - 26.0f) - arrowSpace), h)
+            .toNearestInt();
+
+    g.drawFittedText (text, textArea, juce::Justification::centredLeft, 1, 0.8f);
+
+    if (shortcutKeyText.isNotEmpty())
+    {
+        g.setColour (colour.withMultipliedAlpha (0.6f));
+        g.drawText (shortcutKeyText, textArea, juce::Justification::centredRight, true);
+    }
+}
+
+void BrimvatLookAndFeel::drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rectangle<int>& area,
+                                                     const juce::String& sectionName)
+{
+    const juce::Rectangle<int> r (area.getX() + 4, area.getY() + 2, juce::jmax (0, area.getWidth() - 8),
+                                  juce::jmax (0, area.getHeight() - 4));
+
+    if (BrimColours::isConstructivist)
+    {
+        g.setColour (BrimColours::panelBorder);
+        g.fillRect (r);
+        g.setFont (BrimFonts::poster (12.0f));
+        g.setColour (BrimColours::panel);
+    }
+    else
+    {
+        g.setFont (BrimFonts::bold (10.5f).withExtraKerningFactor (0.1f));
+        g.setColour (Lcd::amber);
+    }
+
+    const juce::Rectangle<int> textArea (r.getX() + 8, r.getY(), juce::jmax (0, r.getWidth() - 16), r.getHeight());
+    g.drawFittedText (sectionName.toUpperCase(), textArea, juce::Justification::centredLeft, 1);
+}
+
+//==============================================================================
+void BrimvatLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool isButtonDown, int, int, int, int,
+                                       juce::ComboBox& box)
+{
+    const bool over = isButtonDown || box.isMouseOver (true);
+    const bool enabled = box.isEnabled();
+
+    if (BrimColours::isConstructivist)
+    {
+        drawPosterSelect (g, { 0.0f, 0.0f, (float) width, (float) height }, enabled, over);
+        return;
+    }
+
+    g.setColour (BrimColours::panelBorder.darker (0.35f));
+    g.fillRoundedRectangle (halfPixelBounds (width, height), 2.0f);
+
+    const auto window = withSizeAtLeastZero (2.5f, 2.5f, (float) width - 5.0f, (float) height - 5.0f);
+    g.setColour (enabled ? Lcd::bg : Lcd::bg.withMultipliedSaturation (0.3f));
+    g.fillRoundedRectangle (window, 1.0f);
+
+    if (over)
+    {
+        g.setColour (Lcd::text.withAlpha ((juce::uint8) 0x14));
+        g.fillRoundedRectangle (window, 1.0f);
+    }
+
+    const auto w = (float) width;
+    const auto h = (float) height;
+    g.setColour (enabled ? Lcd::text : Lcd::faint);
+    fillTriangle (g, { w - 16.0f, h * 0.5f - 2.0f }, { w - 8.0f, h * 0.5f - 2.0f }, { w - 12.0f, h * 0.5f + 3.0f });
+}
+
+juce::Font BrimvatLookAndFeel::getComboBoxFont (juce::ComboBox&)
+{
+    return BrimColours::isConstructivist ? BrimFonts::poster (12.0f) : BrimFonts::lcd (12.0f);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The editor's one look and feel. It draws text buttons, toggle buttons, popup menus, combo
+    boxes and rotary knobs in the current theme (read from BrimColours and Lcd at every draw:
+    the rounded LCD look in the dark and light themes, the flat poster look in the
+    constructivist one) and copies the theme into JUCE's colour IDs for the widgets JUCE draws
+    itself. Message thread only. */
+class BrimvatLookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    /** Starts from JUCE's dark scheme, then applies the current theme to the colour IDs. */
+    BrimvatLookAndFeel();
+    ~BrimvatLookAndFeel() override;
+
+    /** Writes the current theme into the 30 colour IDs this look and feel owns. Call it after
+        every BrimColours::setTheme; it repaints nothing. */
+    void refreshColours();
+
+    /** A key-cap button face: a rounded key edge under a raised face that sits 1 lower when
+        down, is brighter when over and darker when disabled (a flat cell in the poster look).
+        Callers pass their component's half-pixel bounds. */
+    static void drawChip (juce::Graphics& g, juce::Rectangle<float> bounds, bool down, bool over, bool enabled);
+
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
+                               bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
+    void drawButtonText (juce::Graphics&, juce::TextButton&, bool shouldDrawButtonAsHighlighted,
+                         bool shouldDrawButtonAsDown) override;
+    void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool shouldDrawButtonAsHighlighted,
+                           bool shouldDrawButtonAsDown) override;
+
+    void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
+    void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
+                            bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
+                            const juce::String& shortcutKeyText, const juce::Drawable* icon,
+                            const juce::Colour* textColour) override;
+    void drawPopupMenuSectionHeader (juce::Graphics&, const juce::Rectangle<int>& area,
+                                     const juce::String& sectionName) override;
+    juce::Font getPopupMenuFont() override;
+    int getPopupMenuBorderSize() override;
+
+    void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY, int buttonW,
+                       int buttonH, juce::ComboBox&) override;
+    juce::Font getComboBoxFont (juce::ComboBox&) override;
+
+    /** Rounded knob with an 11-tick scale, or a flat disc with a red pie in the poster look.
+        Reads the slider's "bipolar" property (absent = false) and its rotarySliderFillColourId. */
+    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
+                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrimvatLookAndFeel)
+};
+
+/** The select box of the poster look, the same in every theme: a flat control-coloured fill
+    with a 1.5 px border and a red block with a down triangle at its right end. Draws no text. */
+void drawPosterSelect (juce::Graphics& g, juce::Rectangle<float> bounds, bool enabled, bool over);
