@@ -68,11 +68,12 @@ void BrimvatAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     splitIntoChunks (
         arp.midiOut, numFrames, genBuffer.getNumSamples(),
-        [this] (const juce::MidiMessage& message, int frame)
+        [this] (const juce::MidiMessageMetadata& event)
         {
-            auto m = message;
-            m.setTimeStamp (frame);
-            handleMidiMessage (m);
+            // The voices take only notes and controllers; a longer event (SysEx) would make
+            // the message allocate, so it is passed over.
+            if (event.numBytes <= 3)
+                handleMidiMessage (event.getMessage());
         },
         [this]
         {

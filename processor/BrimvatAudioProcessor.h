@@ -362,16 +362,48 @@ public:
         (FactoryPreset: FactoryPresets.h, a global type). */
     void applyFactoryPreset (const struct FactoryPreset& preset);
 
+    /** What an import of an audio file came to: loaded, or the reason it was refused. */
+    struct WavLoadResult
+    {
+        enum class Status
+        {
+            loaded,
+            missing,         // no file of that name (or no name at all)
+            folder,
+            notAFile,        // a pipe, a device or another special file
+            empty,           // a file of no bytes
+            unreadable,      // the file could not be opened
+            notAudio,        // no registered format reads it
+            noSamples,
+            tooManyChannels,
+            tooLarge,
+            badSampleRate,
+            readFailed,      // the samples could not be read to the end
+            outOfMemory
+        };
+
+        Status status = Status::loaded;
+        juce::String reason;                    // one sentence for the user; empty when loaded
+
+        bool loaded() const noexcept { return status == Status::loaded; }
+    };
+
     /** Imports an audio file as the WAV source; false (and nothing changed) when it cannot. */
     bool loadWavFile (const juce::File& file);
-    /** The most an import may decode: channels x frames float samples (256 MiB). */
-    static constexpr juce::int64 maxImportSamples = juce::int64 (1) << 26;
+    /** The same import, telling why a file was refused. Message thread or a host thread;
+        imports run one at a time. */
+    WavLoadResult tryLoadWavFile (const juce::File& file);
+    /** The most an import may decode: channels x frames float samples (1 GiB; about 93
+        minutes of mono or 46 of stereo at 48 kHz). */
+    static constexpr juce::int64 maxImportSamples = juce::int64 (1) << 28;
     static constexpr int maxImportChannels = 64;
 
 private:
     void migrateOldPitchState (juce::ValueTree& state);
     // Keeps concurrent imports from mixing one file's buffer with another's name; never taken by the audio thread.
     juce::CriticalSection importLock;
+    // Held for a whole import, so that two imports never hold their decoded files at once.
+    juce::CriticalSection importReadLock;
 
     // JUCE's thumbnail takes a new source only on the message thread, where the capture view
     // draws it: an import on a host thread (state restore) leaves its file here, guarded by

@@ -6,9 +6,10 @@
     frame, and the frames between events are rendered in chunks no longer than the
     scratch buffers (`maxChunk`), so a host block larger than announced still fits.
 
-    onEvent (const juce::MidiMessage&, int frame) is called for every event, in stream
-    order, before the chunk that starts at its frame; events at or beyond numFrames come
-    after the last chunk. beforeChunk() runs before each chunk (the key may have changed),
+    onEvent (const juce::MidiMessageMetadata&) is called for every event, in stream order,
+    before the chunk that starts at its frame (the event's samplePosition); events at or
+    beyond numFrames come after the last chunk. The event is handed over as it lies in the
+    buffer: turning a long one (SysEx) into a juce::MidiMessage would allocate. beforeChunk() runs before each chunk (the key may have changed),
     onChunk (int start, int length) renders one chunk. Never allocates. */
 template <typename OnEvent, typename BeforeChunk, typename OnChunk>
 void splitIntoChunks (const juce::MidiBuffer& midi, int numFrames, int maxChunk, OnEvent&& onEvent,
@@ -22,7 +23,7 @@ void splitIntoChunks (const juce::MidiBuffer& midi, int numFrames, int maxChunk,
     while (pos < numFrames)
     {
         for (; it != end && (*it).samplePosition <= pos; ++it)
-            onEvent ((*it).getMessage(), (*it).samplePosition);
+            onEvent (*it);
 
         beforeChunk();
 
@@ -33,5 +34,5 @@ void splitIntoChunks (const juce::MidiBuffer& midi, int numFrames, int maxChunk,
     }
 
     for (; it != end; ++it)
-        onEvent ((*it).getMessage(), (*it).samplePosition);
+        onEvent (*it);
 }

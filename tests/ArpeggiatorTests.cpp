@@ -892,6 +892,45 @@ TEST (ArpeggiatorSwitching, NoteMessagesAreTakenOtherMessagesPass)
     EXPECT_EQ (rig.out[2].time, 3610);
 }
 
+// A host may send far more events in one block than midiOut has room for (a validator moving
+// every emulated controller at once). The output never grows: later events are dropped, and
+// releases have room of their own, so the flood leaves no note hanging or overlong.
+TEST (ArpeggiatorSwitching, AFloodOfEventsStaysInTheReservationAndKeepsTheReleases)
+{
+    constexpr int floodEvents = 12000;
+    constexpr juce::int64 floodStart = 3584;    // the block holding the first step's gate end (3600)
+
+    for (const bool on : { false, true })
+    {
+        Rig rig;
+        rig.settings.on = on;
+        const auto* storage = rig.arp->midiOut.data.begin();
+
+        rig.key (0, 60);
+        for (int i = 0; i < floodEvents; ++i)
+            rig.controller (floodStart + i * 400 / floodEvents, 1);
+        rig.release (floodStart + 450, 60);     // after the flood, in the same block
+        rig.run (8192);
+
+        EXPECT_EQ (rig.arp->midiOut.data.begin(), storage) << on;
+
+        // The controllers that went through are the first ones, in their order.
+        std::vector<juce::int64> passed;
+        for (const auto& e : rig.out)
+            if (e.status == controllerStatus)
+                passed.push_back (e.time);
+
+        EXPECT_GT (passed.size(), 6000u) << on;
+        EXPECT_LT (passed.size(), (size_t) floodEvents) << on;
+        for (size_t i = 0; i < passed.size(); ++i)
+            ASSERT_EQ (passed[i], floodStart + (juce::int64) i * 400 / floodEvents) << on << " " << i;
+
+        const NoteTracker tracker (rig.out);
+        EXPECT_TRUE (tracker.hanging.empty()) << on;
+        EXPECT_EQ (rig.firstNoteLength (60), on ? 3600 : 450 + floodStart) << on;
+    }
+}
+
 //==============================================================================
 TEST (ArpeggiatorPending, FullTableNeverLeavesANoteOnWithoutItsNoteOff)
 {

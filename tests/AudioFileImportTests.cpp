@@ -5,10 +5,14 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <future>
+#include <vector>
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
  #include <fcntl.h>
+ #include <sys/resource.h>
  #include <sys/stat.h>
  #include <unistd.h>
 #endif
@@ -179,8 +183,11 @@ TEST_F (AudioFileImport, ImportingAgainRestartsFromTheFirstFrame)
     EXPECT_EQ (p.wavReadPos, 0.0);
 }
 
-TEST_F (AudioFileImport, WhatCannotBeImportedChangesNothing)
+TEST_F (AudioFileImport, RefusalsTellTheirReasonAndChangeNothing)
 {
+    using Status = BrimvatAudioProcessor::WavLoadResult::Status;
+    constexpr auto cap = BrimvatAudioProcessor::maxImportSamples;
+
     const auto text = dir.getChildFile ("notes.txt");
     text.replaceWithText ("not audio");
     const auto garbage = dir.getChildFile ("junk.wav");
@@ -190,31 +197,68 @@ TEST_F (AudioFileImport, WhatCannotBeImportedChangesNothing)
     const auto folder = dir.getChildFile ("folder.wav");
     folder.createDirectory();
 
-    // Headers whose sizes or rate no import should trust.
-    const auto liar = dir.getChildFile ("liar.wav");
-    liar.replaceWithData (wavHeader (2, 44100, 16, 0xFFFFFFF0u).getData(), 44);
-    const auto overCap = dir.getChildFile ("over-cap.wav");
-    overCap.replaceWithData (wavHeader (1, 44100, 8, (juce::uint32) BrimvatAudioProcessor::maxImportSamples + 1).getData(), 44);
-    const auto noRate = dir.getChildFile ("no-rate.wav");
+    // Headers whose sizes or rate no import should trust; none holds the samples it claims.
+    const auto header = [this] (const char* name, juce::MemoryBlock block, int extraBytes = 0)
     {
-        auto header = wavHeader (1, 0, 16, 200);
-        header.append (juce::HeapBlock<char> (200, true).get(), 200);
-        noRate.replaceWithData (header.getData(), header.getSize());
-    }
-
-    const juce::File cases[] = {
-        text, garbage, empty, folder, liar, overCap, noRate, dir.getChildFile ("missing.wav"), juce::File(),
+        block.append (juce::HeapBlock<char> ((size_t) extraBytes + 1, true).get(), (size_t) extraBytes);
+        const auto file = dir.getChildFile (name);
+        file.replaceWithData (block.getData(), block.getSize());
+        return file;
     };
+    const auto liar = header ("liar.wav", wavHeader (2, 44100, 16, 0xFFFFFFF0u));
+    const auto overCap = header ("over-cap.wav", wavHeader (1, 44100, 8, (juce::uint32) cap + 1));
+    const auto stereoOverCap = header ("stereo-over-cap.wav", wavHeader (2, 48000, 16, (juce::uint32) (cap / 2 + 1) * 4));
+    const auto manyChannels = header ("65-channels.wav", wavHeader (65, 48000, 16, 130 * 100), 130 * 100);
+    const auto noRate = header ("no-rate.wav", wavHeader (1, 0, 16, 200), 200);
+    const auto fastRate = header ("2-MHz.wav", wavHeader (1, 2000000, 16, 200), 200);
+
+    struct Case
+    {
+        juce::File file;
+        Status status;
+        const char* reasonHas;
+    };
+
+    std::vector<Case> cases {
+        { text, Status::notAudio, "not in an audio format" },
+        { garbage, Status::notAudio, "not in an audio format" },
+        { empty, Status::empty, "empty" },
+        { folder, Status::folder, "folder" },
+        { liar, Status::tooLarge, "too long" },
+        { overCap, Status::tooLarge, "268,435,457 samples" },
+        { stereoOverCap, Status::tooLarge, "268,435,458 samples" },
+        { manyChannels, Status::tooManyChannels, "65 channels" },
+        { noRate, Status::notAudio, "not in an audio format" }, // the reader takes no rate of 0
+        { fastRate, Status::badSampleRate, "(2,000,000 Hz)" },
+        { dir.getChildFile ("missing.wav"), Status::missing, "does not exist" },
+        { juce::File(), Status::missing, "No file" },
+    };
+
+   #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    // The superuser reads every file, whatever its permissions.
+    if (geteuid() != 0)
+    {
+        const auto locked = wavFile ("locked.wav");
+        ASSERT_EQ (chmod (locked.getFullPathName().toRawUTF8(), 0), 0);
+        cases.push_back ({ locked, Status::unreadable, "could not be opened" });
+    }
+   #endif
 
     BrimvatAudioProcessor p;
     const auto good = wavFile ("good.wav", 1, 22050.0, 1000);
-    ASSERT_TRUE (p.loadWavFile (good));
+    ASSERT_TRUE (p.tryLoadWavFile (good).loaded());
     const auto* buffer = p.wavBuffer.get();
 
-    for (const auto& file : cases)
+    for (const auto& c : cases)
     {
-        EXPECT_FALSE (p.loadWavFile (file)) << file.getFileName();
-        EXPECT_EQ (p.wavBuffer.get(), buffer) << file.getFileName();
+        const auto name = c.file.getFileName();
+        const auto result = p.tryLoadWavFile (c.file);
+        EXPECT_EQ (result.status, c.status) << name << ": " << result.reason;
+        EXPECT_TRUE (result.reason.contains (c.reasonHas)) << name << ": " << result.reason;
+        EXPECT_TRUE (result.reason.endsWith (".")) << name << ": " << result.reason;
+        EXPECT_FALSE (p.loadWavFile (c.file)) << name;
+
+        EXPECT_EQ (p.wavBuffer.get(), buffer) << name;
         EXPECT_EQ (p.wavBuffer->getNumSamples(), 1000);
         EXPECT_EQ (p.wavSampleRate, 22050.0);
         EXPECT_TRUE (p.wavLoaded.load());
@@ -228,6 +272,22 @@ TEST_F (AudioFileImport, WhatCannotBeImportedChangesNothing)
     EXPECT_EQ (fresh.wavBuffer, nullptr);
     EXPECT_FALSE (fresh.wavLoaded.load());
     EXPECT_TRUE (fresh.wavName.get().isEmpty());
+}
+
+// A file longer than the earlier limit of 2^26 samples (about 23 minutes of mono at 48 kHz)
+// now loads. Its header claims the length; the missing samples read as silence.
+TEST_F (AudioFileImport, LongFilesWithinTheLimitLoad)
+{
+    constexpr juce::uint32 frames = (1u << 26) + 1;
+    const auto file = dir.getChildFile ("long.wav");
+    file.replaceWithData (wavHeader (1, 48000, 16, 2 * frames).getData(), 44);
+
+    BrimvatAudioProcessor p;
+    const auto result = p.tryLoadWavFile (file);
+    ASSERT_TRUE (result.loaded()) << result.reason;
+    EXPECT_TRUE (result.reason.isEmpty());
+    EXPECT_EQ (p.wavBuffer->getNumSamples(), (int) frames);
+    EXPECT_EQ (p.wavBuffer->getSample (0, (int) frames - 1), 0.0f);
 }
 
 TEST_F (AudioFileImport, NonFiniteSamplesOfAFloatFileBecomeSilence)
@@ -254,6 +314,41 @@ TEST_F (AudioFileImport, NonFiniteSamplesOfAFloatFileBecomeSilence)
     EXPECT_EQ (p.wavBuffer->getSample (0, 3), 1.5f);
 }
 
+#if JUCE_LINUX && ! defined (BRIMVATTER_SANITIZED)
+// Memory running out while the samples are allocated is a refusal like the others. The
+// import runs in a child process whose address space is capped just above what it uses, so
+// the 512 MiB the header claims cannot be had. (A sanitizer's allocator does not fail softly.)
+TEST_F (AudioFileImport, NoMemoryIsARefusalThatKeepsTheCurrentFile)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    const auto good = wavFile ("good.wav");
+    const auto huge = dir.getChildFile ("huge.wav");
+    huge.replaceWithData (wavHeader (2, 48000, 16, 1u << 28).getData(), 44); // 2^26 frames of 2 channels
+
+    const auto importUnderCap = [&]
+    {
+        BrimvatAudioProcessor p;
+        if (! p.loadWavFile (good))
+            std::_Exit (2);
+
+        long pages = 0;
+        std::ifstream ("/proc/self/statm") >> pages;
+        const rlim_t cap = (rlim_t) pages * (rlim_t) sysconf (_SC_PAGESIZE) + (rlim_t) (128 << 20);
+        const rlimit limit { cap, cap };
+        if (setrlimit (RLIMIT_AS, &limit) != 0)
+            std::_Exit (3);
+
+        const auto result = p.tryLoadWavFile (huge);
+        const bool kept = p.wavName.get() == "good.wav" && p.wavBuffer->getNumSamples() == 1000;
+        std::fprintf (stderr, "%s\n", result.reason.toRawUTF8());
+        std::_Exit (result.status == BrimvatAudioProcessor::WavLoadResult::Status::outOfMemory && kept ? 0 : 1);
+    };
+
+    EXPECT_EXIT (importUnderCap(), ::testing::ExitedWithCode (0), "not enough free memory to hold the file \\(512 MiB\\)");
+}
+#endif
+
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
 TEST_F (AudioFileImport, APipeIsNeverOpened)
 {
@@ -262,13 +357,13 @@ TEST_F (AudioFileImport, APipeIsNeverOpened)
     ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
 
     BrimvatAudioProcessor p;
-    auto result = std::async (std::launch::async, [&] { return p.loadWavFile (pipe); });
+    auto result = std::async (std::launch::async, [&] { return p.tryLoadWavFile (pipe); });
     if (result.wait_for (std::chrono::seconds (10)) != std::future_status::ready)
     {
         ADD_FAILURE() << "the import blocked on a FIFO";
         close (open (pipe.getFullPathName().toRawUTF8(), O_WRONLY)); // let it go
     }
-    EXPECT_FALSE (result.get());
+    EXPECT_EQ (result.get().status, BrimvatAudioProcessor::WavLoadResult::Status::notAFile);
 
     // The same through a restored state: the path is taken, nothing is opened.
     auto restored = std::async (std::launch::async, [&] { restoreWavPath (p, pipe.getFullPathName()); });

@@ -30,7 +30,7 @@ std::vector<Step> split (std::initializer_list<int> eventFrames, int numFrames, 
     std::vector<Step> steps;
     splitIntoChunks (
         midi, numFrames, maxChunk,
-        [&] (const juce::MidiMessage& m, int frame) { steps.push_back ({ 'e', frame, m.getNoteNumber() }); },
+        [&] (const juce::MidiMessageMetadata& e) { steps.push_back ({ 'e', e.samplePosition, e.data[1] }); },
         [] {},
         [&] (int start, int length) { steps.push_back ({ 'c', start, length }); });
     return steps;

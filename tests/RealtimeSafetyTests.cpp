@@ -345,10 +345,41 @@ void addStepMidi (juce::MidiBuffer& midi, int blockStart, int blockLength, doubl
         at (0.22, juce::MidiMessage::noteOff (1, key));
 }
 
+/** A block of `count` events spread over the block: notes on every channel, controllers
+    (all-notes-off among them), pitch bend, pressure and now and then a SysEx message, as a
+    host's automation of every controller at once, or a burst of notes, brings them. */
+void addMidiFlood (juce::MidiBuffer& midi, int count, int blockLength)
+{
+    const juce::uint8 sysEx[] { 0x7d, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19 };
+
+    for (int i = 0; i < count; ++i)
+    {
+        const int frame = (int) ((juce::int64) i * blockLength / count);
+        const int channel = 1 + i % 16;
+        const int number = (i / 16) % 128;
+
+        switch (i % 8)
+        {
+            case 0: midi.addEvent (juce::MidiMessage::noteOn (channel, number, (juce::uint8) (1 + i % 127)), frame); break;
+            case 1: midi.addEvent (juce::MidiMessage::noteOff (channel, (number + 64) % 128), frame); break;
+            case 5: midi.addEvent (juce::MidiMessage::pitchWheel (channel, (i * 37) % 16384), frame); break;
+            case 6: midi.addEvent (juce::MidiMessage::channelPressureChange (channel, i % 128), frame); break;
+            case 7:
+                if (i % 400 == 7)
+                    midi.addEvent (juce::MidiMessage::createSysExMessage (sysEx, (int) sizeof (sysEx)), frame);
+                else
+                    midi.addEvent (juce::MidiMessage::aftertouchChange (channel, number, i % 128), frame);
+                break;
+            default: midi.addEvent (juce::MidiMessage::controllerEvent (channel, number, i % 128), frame); break;
+        }
+    }
+}
+
 struct Step
 {
     std::string what;
     std::function<void (BrimvatAudioProcessor&)> apply;
+    int floodEvents = 0; // a block of this many MIDI events opens the step
 };
 
 std::vector<Step> makeSteps (const juce::File& wav)
@@ -364,6 +395,18 @@ std::vector<Step> makeSteps (const juce::File& wav)
                                    p.setCurrentProgram (i);
                                    setParam (p, "arpOn", arp ? 1.0f : 0.0f);
                                } });
+
+    // JUCE's VST3 wrapper sends one event per emulated controller parameter (2080 of them)
+    // plus the host's notes in one block; the larger flood goes past the arpeggiator's room.
+    for (const int events : { 4000, 20000 })
+        for (const bool arp : { false, true })
+            steps.push_back ({ std::to_string (events) + " MIDI events in one block, arp " + (arp ? "on" : "off"),
+                               [arp] (BrimvatAudioProcessor& p)
+                               {
+                                   p.setCurrentProgram (0);
+                                   setParam (p, "arpOn", arp ? 1.0f : 0.0f);
+                               },
+                               events });
 
     steps.push_back ({ "init program", [] (BrimvatAudioProcessor& p) { p.setCurrentProgram (0); } });
     steps.push_back ({ "wav re-imported while prepared", [wav] (BrimvatAudioProcessor& p) { p.loadWavFile (wav); } });
@@ -489,6 +532,8 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocates)
             {
                 midi.clear();
                 addStepMidi (midi, pos, format.hostBlock, format.rate);
+                if (pos == 0)
+                    addMidiFlood (midi, step.floodEvents, format.hostBlock);
                 render (true);
                 mostVoices = juce::jmax (mostVoices, p.activeVoiceCount.load());
             }

@@ -420,7 +420,7 @@ void Arpeggiator::handleEvent (const juce::MidiMessageMetadata& event, int pos, 
         flushPendingNoteOffs (pos);
     }
 
-    midiOut.addEvent (data, size, pos);
+    addToOutput (data, size, pos);
 }
 
 void Arpeggiator::addHeld (int note, int velocity) noexcept
@@ -716,7 +716,7 @@ void Arpeggiator::mergeDuePending (int numSamples) noexcept
         if (p.active && p.isNoteOn && p.time < end)
         {
             const juce::uint8 bytes[] { 0x90, (juce::uint8) (p.note & 0x7f), (juce::uint8) juce::jlimit (1, 127, p.velocity) };
-            midiOut.addEvent (bytes, 3, frameOf (p.time));
+            addToOutput (bytes, 3, frameOf (p.time));
             p.active = false;
         }
     }
@@ -726,9 +726,9 @@ void Arpeggiator::passThroughWhileOff (const juce::MidiBuffer& input) noexcept
 {
     for (const auto event : input)
     {
-        midiOut.addEvent (event.data, event.numBytes, event.samplePosition);
-
-        if (event.numBytes < 3)
+        // A dropped event leaves the record of keys down as it was: what the voices never
+        // saw changes nothing there.
+        if (! addToOutput (event.data, event.numBytes, event.samplePosition) || event.numBytes < 3)
             continue;
 
         const auto status = event.data[0] & 0xf0;
@@ -757,5 +757,25 @@ void Arpeggiator::releasePassedNotes() noexcept
 void Arpeggiator::addNoteOff (int note, int frame, int channel) noexcept
 {
     const juce::uint8 bytes[] { (juce::uint8) (0x80 | ((channel - 1) & 0x0f)), (juce::uint8) (note & 0x7f), 0 };
-    midiOut.addEvent (bytes, 3, frame);
+    addToOutput (bytes, 3, frame);
+}
+
+bool Arpeggiator::addToOutput (const juce::uint8* data, int size, int frame) noexcept
+{
+    if (size <= 0)
+        return false;
+
+    const auto status = data[0] & 0xf0;
+    const bool endsNotes = (size >= 3 && (status == 0x80 || (status == 0x90 && data[2] == 0)))
+                           || (status == 0xb0 && size >= 3 && (data[1] == 120 || data[1] == 123));
+
+    // MidiBuffer keeps a frame and a size before each event's bytes; it stores at most `size` bytes.
+    const auto needed = (juce::int64) midiOut.data.size() + (juce::int64) (sizeof (juce::int32) + sizeof (juce::uint16)) + size;
+    const auto room = (juce::int64) reservedMidiBytes - (endsNotes ? 0 : releaseReserveBytes);
+
+    if (needed > room)
+        return false;
+
+    midiOut.addEvent (data, size, frame);
+    return true;
 }

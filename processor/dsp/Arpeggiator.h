@@ -28,12 +28,10 @@ struct ArpStep
         // then read the block's MIDI from arp.midiOut
 
     prepare() runs on the preparing thread while no audio callback runs; everything else
-    runs on the audio thread and never allocates or locks. A three-byte event takes 9 bytes
-    of midiOut's 8192 reserved bytes, so a block holds 910 of them without the buffer
-    growing. The arpeggiator adds at most 384 to a block (128 releases of keys that passed
-    through while it was off, then its table of 256), plus up to 256 note-offs for each
-    all-notes-off or all-sound-off controller; notes never pass through while it is on.
-    So any block with fewer than about 500 other host events stays inside the reservation.
+    runs on the audio thread and never allocates or locks: midiOut never grows past the
+    storage prepare() reserves (see reservedMidiEvents). Events that would not fit are
+    dropped, later ones first, and events that end notes have room of their own, so that
+    no voice is left hanging by a flood of other events.
 */
 class Arpeggiator
 {
@@ -150,7 +148,19 @@ public:
     std::mt19937 rng { 42217u };
     std::uniform_real_distribution<float> chanceDist { 0.0f, 1.0f };
 
-    static constexpr int reservedMidiBytes = 8192;
+    // midiOut's storage. JUCE's VST3 wrapper can hand over one block holding an event for each
+    // of its 2080 emulated MIDI-controller parameters (16 channels x 128 controllers, channel
+    // pressure and pitch bend) besides the host's notes, and a host may send more than one
+    // value per parameter; the arpeggiator adds up to 384 events of its own (128 releases of
+    // keys that passed while it was off and its table of 256) and 256 note-offs per
+    // all-notes-off. Room for 8192 three-byte events covers every controller three times
+    // over with notes besides; what goes past it is dropped, never allocated.
+    static constexpr int reservedMidiEvents = 8192;
+    static constexpr int bytesPerShortEvent = 9;       // MidiBuffer: 4-byte frame, 2-byte size, 3 data bytes
+    static constexpr int reservedMidiBytes = reservedMidiEvents * bytesPerShortEvent;
+    // The last part of the storage only takes events that end notes (note-offs, all notes or
+    // all sound off), so that a flood of other events cannot keep a voice from its release.
+    static constexpr int releaseReserveBytes = 1024 * bytesPerShortEvent;
 
 private:
     struct BlockClock
@@ -175,6 +185,8 @@ private:
     void passThroughWhileOff (const juce::MidiBuffer& input) noexcept;
     void releasePassedNotes() noexcept;
     void addNoteOff (int note, int frame, int channel = 1) noexcept;
+    /** Adds an event to midiOut when it fits in the reserved storage; false when it was dropped. */
+    bool addToOutput (const juce::uint8* data, int size, int frame) noexcept;
 
     // Notes that went through unchanged while the arpeggiator was off and are still down,
     // by the MIDI channel (1..16) they came on; 0 = not down. Their note-offs would be
