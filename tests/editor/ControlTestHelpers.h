@@ -133,6 +133,32 @@ inline ::testing::AssertionResult pixelNear (const juce::Image& image, int x, in
                                          << juce::String::toHexString ((int) wanted.getNativeARGB());
 }
 
+/** Whether two images agree on every pixel of area. */
+inline ::testing::AssertionResult sameIn (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (editortest::rawPixel (a, x, y).getNativeARGB() != editortest::rawPixel (b, x, y).getNativeARGB())
+                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") differs";
+    return ::testing::AssertionSuccess();
+}
+
+/** A transparent image of (width, height) holding only text drawn with drawFittedText on one
+    line: what a control's text row should look like. */
+inline juce::Image fittedTextImage (int width, int height, const juce::Font& font, juce::Colour colour,
+                                    const juce::String& text, juce::Rectangle<int> area,
+                                    juce::Justification justification = juce::Justification::centred,
+                                    float minimumHorizontalScale = 0.0f)
+{
+    return editortest::paintImage (width, height, 1.0f,
+                                   [&] (juce::Graphics& g)
+                                   {
+                                       g.setFont (font);
+                                       g.setColour (colour);
+                                       g.drawFittedText (text, area, justification, 1, minimumHorizontalScale);
+                                   });
+}
+
 /** A parent holding the editor's look and feel, for controls drawn by it. */
 struct LookAndFeelParent : juce::Component
 {
