@@ -1,0 +1,92 @@
+#include "LabelledKnob.h"
+
+#include "ui/look/BrimColours.h"
+#include "ui/look/BrimFonts.h"
+
+LabelledKnob::LabelledKnob (const juce::String& captionText)
+    : caption (captionText)
+{
+    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    slider.setMouseDragSensitivity (220);
+    slider.setRotaryParameters (1.25f * juce::MathConstants<float>::pi, 2.75f * juce::MathConstants<float>::pi, true);
+    // The value row follows every change: mouse, host automation, preset loads.
+    slider.onValueChange = [this] { repaint(); };
+    addAndMakeVisible (slider);
+}
+
+LabelledKnob::~LabelledKnob()
+{
+    // The binding goes before the slider it drives.
+    attachment.reset();
+}
+
+void LabelledKnob::attach (juce::AudioProcessorValueTreeState& state, const juce::String& paramId,
+                           std::function<juce::String (float)> newFormatter)
+{
+    formatter = std::move (newFormatter);
+
+    auto* parameter = state.getParameter (paramId);
+
+    // Made only for an existing parameter: the framework's attachment asserts on a missing one.
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> newAttachment;
+    if (parameter != nullptr)
+        newAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, paramId, slider);
+    attachment = std::move (newAttachment);
+
+    // Replaces the attachment's own text function, so the slider's texts read like the value row.
+    slider.textFromValueFunction = [this] (double value) { return formatValue (value); };
+
+    if (parameter != nullptr)
+    {
+        slider.setDoubleClickReturnValue (true, (double) parameter->convertFrom0to1 (parameter->getDefaultValue()));
+        slider.setTooltip (parameter->getName (64) + " (double-click to reset)");
+    }
+    else
+    {
+        slider.setDoubleClickReturnValue (false, 0.0);
+        slider.setTooltip ({});
+    }
+
+    repaint();
+}
+
+void LabelledKnob::setCaption (const juce::String& newCaption)
+{
+    if (caption == newCaption)
+        return;
+
+    caption = newCaption;
+    repaint();
+}
+
+void LabelledKnob::enablementChanged() { repaint(); }
+
+juce::String LabelledKnob::formatValue (double value) const
+{
+    if (formatter)
+        return formatter ((float) value);
+    return juce::String (value, 2);
+}
+
+void LabelledKnob::paint (juce::Graphics& g)
+{
+    const int width = getWidth();
+    const int top = juce::jmax (0, getHeight() - textRowsHeight);
+    const bool enabled = isEnabled();
+
+    g.setFont (headingFont (10.5f));
+    g.setColour (enabled ? BrimColours::textPrimary : BrimColours::textDim);
+    g.drawFittedText (caption.toUpperCase(), 0, top, width, 14, juce::Justification::centred, 1, 0.7f);
+
+    juce::Colour valueColour = BrimColours::textDim;
+    if (enabled)
+        valueColour = slider.isMouseOverOrDragging() ? slider.findColour (juce::Slider::rotarySliderFillColourId)
+                                                     : BrimColours::textPrimary;
+
+    g.setFont (BrimFonts::regular (12.5f));
+    g.setColour (valueColour);
+    g.drawFittedText (formatValue (slider.getValue()), 0, top + 14, width, 15, juce::Justification::centred, 1);
+}
+
+void LabelledKnob::resized() { slider.setBounds (0, 0, getWidth(), juce::jmax (0, getHeight() - textRowsHeight)); }

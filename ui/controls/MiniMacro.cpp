@@ -1,0 +1,91 @@
+#include "MiniMacro.h"
+
+#include "ui/look/BrimColours.h"
+#include "ui/look/BrimFonts.h"
+
+MiniMacro::MiniMacro (const juce::String& captionText)
+    : caption (captionText)
+{
+}
+
+MiniMacro::~MiniMacro() { attachment.reset(); }
+
+void MiniMacro::attach (juce::AudioProcessorValueTreeState& state, const juce::String& paramId)
+{
+    auto* parameter = state.getParameter (paramId);
+    if (parameter == nullptr)
+        return;
+
+    attachment = std::make_unique<juce::ParameterAttachment> (
+        *parameter,
+        [this] (float newValue)
+        {
+            value = newValue;
+            repaint();
+        },
+        nullptr);
+    attachment->sendInitialUpdate();
+}
+
+void MiniMacro::mouseDown (const juce::MouseEvent&)
+{
+    dragStartValue = value;
+    if (attachment != nullptr)
+        attachment->beginGesture();
+}
+
+void MiniMacro::mouseDrag (const juce::MouseEvent& e)
+{
+    const auto pixelsForFullRange = e.mods.isShiftDown() ? 600.0f : 120.0f;
+    const auto delta = (float) (e.getDistanceFromDragStartX() - e.getDistanceFromDragStartY()) / pixelsForFullRange;
+    value = juce::jlimit (0.0f, 1.0f, dragStartValue + delta);
+
+    if (attachment != nullptr)
+        attachment->setValueAsPartOfGesture (value);
+
+    repaint();
+}
+
+void MiniMacro::mouseUp (const juce::MouseEvent&)
+{
+    if (attachment != nullptr)
+        attachment->endGesture();
+}
+
+void MiniMacro::mouseDoubleClick (const juce::MouseEvent&)
+{
+    if (attachment != nullptr)
+        attachment->setValueAsCompleteGesture (0.0f);
+}
+
+void MiniMacro::paint (juce::Graphics& g)
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    const int captionWidth = juce::jmin (w, 44);
+
+    g.setFont (headingFont (10.0f));
+    g.setColour (BrimColours::textPrimary);
+    g.drawText (caption.toUpperCase(), 0, 0, captionWidth, h, juce::Justification::centredLeft, true);
+
+    const auto cw = (float) captionWidth;
+    const auto barWidth = (float) juce::jmax (w - captionWidth, 0);
+    const auto barHeight = (float) juce::jmax (h - 8, 0);
+    g.setColour (BrimColours::panelBorder.darker (0.35f));
+    g.fillRoundedRectangle (cw, 4.0f, barWidth, barHeight, 2.0f);
+
+    const auto faceWidth = juce::jmax (barWidth - 4.0f, 0.0f);
+    const auto faceHeight = juce::jmax (barHeight - 4.0f, 0.0f);
+    g.setColour (Lcd::bg);
+    g.fillRect (cw + 2.0f, 6.0f, faceWidth, faceHeight);
+
+    // Halves go to the even neighbour: 0.25 lights two segments, 0.75 eight.
+    const int lit = juce::roundToInt (value * 10.0f);
+    const auto segmentWidth = faceWidth / 10.0f;
+    for (int i = 0; i < 10; ++i)
+    {
+        g.setColour (i < lit ? Lcd::text : Lcd::track);
+        g.fillRect (cw + 2.0f + (float) i * segmentWidth + 1.0f, 8.0f, juce::jmax (segmentWidth - 2.0f, 0.0f),
+                    juce::jmax (faceHeight - 4.0f, 0.0f));
+    }
+}

@@ -1,0 +1,241 @@
+#include "SectionPanel.h"
+
+#include "ui/look/BrimColours.h"
+#include "ui/look/BrimFonts.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int frameMilliseconds = 33;
+
+// The grey band of a switched-off block.
+const juce::Colour inactiveRoundedBand (153, 153, 153);
+constexpr juce::uint32 inactivePosterBand = 0xff8d8676;
+
+template <typename Value>
+bool storeIfChanged (Value& stored, const Value& newValue)
+{
+    if (stored == newValue)
+        return false;
+    stored = newValue;
+    return true;
+}
+} // namespace
+
+SectionPanel::SectionPanel (const juce::String& titleText)
+    : title (titleText)
+    , accentColour (BrimColours::playback)
+{
+    setInterceptsMouseClicks (false, false);
+}
+
+SectionPanel::~SectionPanel() { stopTimer(); }
+
+void SectionPanel::setTitle (const juce::String& newTitle)
+{
+    if (storeIfChanged (title, newTitle))
+        repaint();
+}
+
+void SectionPanel::setActive (bool isActive)
+{
+    if (storeIfChanged (active, isActive))
+        repaint();
+}
+
+void SectionPanel::setHatched (bool isHatched)
+{
+    if (storeIfChanged (hatched, isHatched))
+        repaint();
+}
+
+void SectionPanel::setHighlighted (bool isHighlighted)
+{
+    if (storeIfChanged (highlighted, isHighlighted))
+        repaint();
+}
+
+void SectionPanel::setOrderNumber (int number)
+{
+    if (storeIfChanged (orderNumber, number))
+        repaint();
+}
+
+void SectionPanel::setHeaderRightInset (int pixels)
+{
+    if (storeIfChanged (headerRightInset, pixels))
+        repaint();
+}
+
+void SectionPanel::setAccentColour (juce::Colour colour)
+{
+    accentColour = colour;
+    repaint();
+}
+
+void SectionPanel::startGlitch (int frames)
+{
+    glitchFrames = frames;
+    startTimer (frameMilliseconds);
+    repaint (0, 0, getWidth(), headerHeight);
+}
+
+void SectionPanel::startFlash (int frames)
+{
+    flashFrames = frames;
+    startTimer (frameMilliseconds);
+    repaint();
+}
+
+void SectionPanel::timerCallback()
+{
+    const bool wasFlashing = flashFrames >= 1;
+    glitchFrames = juce::jmax (0, glitchFrames - 1);
+    flashFrames = juce::jmax (0, flashFrames - 1);
+
+    if (glitchFrames == 0 && flashFrames == 0)
+        stopTimer();
+
+    // The tick that ends an effect repaints once more to clear its last frame.
+    if (wasFlashing)
+        repaint();
+    else
+        repaint (0, 0, getWidth(), headerHeight);
+}
+
+void SectionPanel::paint (juce::Graphics& g)
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    const auto header = (float) headerHeight;
+
+    g.setColour (BrimColours::panel);
+
+    if (!BrimColours::isConstructivist)
+    {
+        g.fillRoundedRectangle (0.0f, 0.0f, w, h, 3.0f);
+
+        g.setColour (BrimColours::panelBorder);
+        g.drawRoundedRectangle (0.5f, 0.5f, juce::jmax (w - 1.0f, 0.0f), juce::jmax (h - 1.0f, 0.0f), 3.0f, 1.0f);
+
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) (BrimColours::isDark ? 0x0d : 0x59)));
+        g.drawRoundedRectangle (1.5f, 1.5f, juce::jmax (w - 3.0f, 0.0f), juce::jmax (h - 3.0f, 0.0f), 2.5f, 0.8f);
+
+        g.setColour (active ? accentColour : inactiveRoundedBand.withAlpha (accentColour.getAlpha()));
+        g.fillRoundedRectangle (3.0f, 3.0f, juce::jmax (w - 6.0f, 0.0f), 20.0f, 2.0f);
+
+        int titleX = 10;
+        if (orderNumber > 0)
+        {
+            const juce::Rectangle<float> badge (8.0f, 6.5f, 13.0f, 13.0f);
+            g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xe6));
+            g.drawRect (badge, 1.0f);
+            g.setFont (BrimFonts::bold (10.5f));
+            g.drawText (juce::String (orderNumber), badge, juce::Justification::centred, false);
+            titleX = 28;
+        }
+
+        g.setFont (BrimFonts::bold (11.5f).withExtraKerningFactor (0.1f));
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) (active ? 0xf2 : 0xbf)));
+        g.drawFittedText (title, titleX, 3, juce::jmax (0, getWidth() - titleX - headerRightInset), 20,
+                          juce::Justification::centredLeft, 1, 0.6f);
+        return;
+    }
+
+    g.fillRect (0.0f, 0.0f, w, h);
+    g.setColour (BrimColours::panelBorder);
+    g.drawRect (juce::Rectangle<float> (0.0f, 0.0f, w, h), 2.0f);
+
+    g.setColour (active ? accentColour : juce::Colour (inactivePosterBand));
+    juce::Path band;
+    band.addQuadrilateral (0.0f, 0.0f, w, 0.0f, w, header, 0.0f, header);
+    g.fillPath (band);
+
+    const float left = orderNumber > 0 ? 25.0f : 8.0f;
+    const float available = w - (float) headerRightInset - left - 14.0f;
+
+    auto font = BrimFonts::poster (13.0f);
+    auto textWidth = juce::GlyphArrangement::getStringWidth (font, title);
+    // An empty title measures 0 and is never shrunk.
+    if (textWidth > 0.0f && textWidth > available)
+    {
+        font = BrimFonts::poster (13.0f * juce::jmax (0.65f, available / textWidth));
+        textWidth = juce::GlyphArrangement::getStringWidth (font, title);
+    }
+    const float shown = juce::jmax (0.0f, juce::jmin (textWidth, available));
+    const float slashX = left + shown;
+
+    // The slash contrasts with the block's own side colour, also while the band is greyed out.
+    const auto slashBase = accentColour == BrimColours::playback ? BrimColours::generate : BrimColours::playback;
+    g.setColour (active ? slashBase : slashBase.withAlpha ((juce::uint8) 0x66));
+    juce::Path slash;
+    slash.addQuadrilateral (slashX, header, slashX + 10.0f, 0.0f, slashX + 16.0f, 0.0f, slashX + 6.0f, header);
+    g.fillPath (slash);
+
+    if (orderNumber > 0)
+    {
+        const juce::Rectangle<float> badge (6.0f, 5.5f, 15.0f, 15.0f);
+        g.setColour (slashBase);
+        g.fillEllipse (badge);
+        g.setColour (BrimColours::panel);
+        g.setFont (BrimFonts::poster (11.0f));
+        g.drawText (juce::String (orderNumber), badge, juce::Justification::centred, false);
+    }
+
+    g.setColour (BrimColours::panel);
+    g.setFont (font);
+    g.drawFittedText (title, (int) left, 1, (int) std::ceil (shown) + 2, 24, juce::Justification::centredLeft, 1, 0.6f);
+}
+
+void SectionPanel::paintOverChildren (juce::Graphics& g)
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+
+    if (glitchFrames > 0 && !paintingGlitch && BrimColours::motion)
+    {
+        // Seeded from the frame and the panel's position: a frame always looks the same on one
+        // panel, and neighbouring panels glitch differently.
+        juce::Random random ((juce::int64) glitchFrames * 7919 + getX());
+
+        struct Band
+        {
+            int y, height;
+        };
+        for (const Band b : { Band{ 0, 8 }, Band{ 8, 7 }, Band{ 15, 11 } })
+        {
+            if (random.nextFloat() < 0.3f)
+                continue;
+
+            const int offset = random.nextInt (33) - 16;
+            for (int k = 0; k < (random.nextFloat() < 0.4f ? 2 : 1); ++k)
+            {
+                juce::Graphics::ScopedSaveState state (g);
+                g.reduceClipRegion (0, b.y, getWidth(), b.height);
+                g.setOrigin ((k + 1) * offset, 0);
+                paintingGlitch = true;
+                paint (g);
+                paintingGlitch = false;
+            }
+        }
+    }
+
+    if (highlighted || (flashFrames > 0 && (flashFrames / 5) % 2 == 0))
+    {
+        g.setColour (BrimColours::isConstructivist ? BrimColours::posterRed : BrimColours::accent.brighter (0.25f));
+        g.drawRect (juce::Rectangle<float> (1.0f, 1.0f, juce::jmax (w - 2.0f, 0.0f), juce::jmax (h - 2.0f, 0.0f)),
+                    3.0f);
+    }
+
+    if (hatched)
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (0, 0, getWidth(), headerHeight);
+        g.setColour (BrimColours::panel.withAlpha ((juce::uint8) 0x59));
+        g.fillRect (0.0f, 0.0f, w, h);
+        g.setColour (BrimColours::textPrimary.withAlpha ((juce::uint8) 0x21));
+        for (float x = -h; x < w; x += 8.0f)
+            g.drawLine (x, h, x + h, 0.0f, 1.2f);
+    }
+}

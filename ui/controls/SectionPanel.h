@@ -1,0 +1,54 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The framed background of one block or group: a 26-pixel header with the title on a band in
+    the accent colour (grey while the block is off), an order badge, a steady outline for the
+    monitored block, a washed and hatched header for blocks beyond the soloed monitor point,
+    and two short animations on its own 33 ms timer: a header glitch and a blinking outline.
+    It only paints and never takes the mouse (nor do its children): the block's controls are
+    its siblings. Message thread only. */
+class SectionPanel : public juce::Component, private juce::Timer
+{
+public:
+    explicit SectionPanel (const juce::String& title);
+    ~SectionPanel() override;
+
+    // Each repaints the panel only when the value changes.
+    void setTitle (const juce::String& newTitle);
+    void setActive (bool isActive);
+    void setHatched (bool isHatched);
+    void setHighlighted (bool isHighlighted);
+    void setOrderNumber (int number); // 0 or less: no badge
+    void setHeaderRightInset (int pixels); // kept free at the header's right end for its buttons
+
+    /** Sets the band colour and repaints. */
+    void setAccentColour (juce::Colour colour);
+
+    /** Displaces bands of the header for the given number of timer frames (while motion is on). */
+    void startGlitch (int frames);
+
+    /** Blinks the outline for the given number of timer frames. */
+    void startFlash (int frames);
+
+    void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
+
+    static constexpr int headerHeight = 26;
+
+private:
+    void timerCallback() override;
+
+    juce::String title;
+    bool active = true;
+    bool hatched = false;
+    bool highlighted = false;
+    int glitchFrames = 0;
+    int flashFrames = 0;
+    bool paintingGlitch = false; // raised while a displaced copy of the panel is painted
+    juce::Colour accentColour;
+    int orderNumber = 0;
+    int headerRightInset = 12;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SectionPanel)
+};
