@@ -1,3 +1,4 @@
+#include "CompositeColour.h"
 #include "EditorTestHelpers.h"
 
 #include "tests/TestHelpers.h"
@@ -6,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+using editortest::composite;
 using editortest::pixelIs;
 using editortest::renderComponent;
 
@@ -35,21 +37,6 @@ struct StepValues
                && juce::exactlyEqual (chance, o.chance);
     }
 };
-
-// The colour the renderer makes of these fills laid over each other on a transparent pixel.
-juce::Colour composite (std::initializer_list<juce::Colour> layers)
-{
-    juce::Image image (juce::Image::ARGB, 1, 1, true);
-    {
-        juce::Graphics g (image);
-        for (auto c : layers)
-        {
-            g.setColour (c);
-            g.fillRect (0, 0, 1, 1);
-        }
-    }
-    return image.getPixelAt (0, 0);
-}
 
 juce::Colour withAlphaByte (juce::Colour c, int byte) { return c.withAlpha ((juce::uint8) byte); }
 

@@ -1,3 +1,4 @@
+#include "CompositeColour.h"
 #include "EditorTestHelpers.h"
 #include "ParameterGestureLog.h"
 
@@ -7,6 +8,7 @@
 
 #include <memory>
 
+using editortest::composite;
 using editortest::pixelIs;
 using editortest::renderComponent;
 
@@ -55,21 +57,6 @@ juce::Point<float> keyPoint (int pc)
     if (isBlack (pc))
         return { 54.0f + (j + 1.0f) * kw, 8.0f };
     return { 54.0f + (j + 0.5f) * kw, 28.0f };
-}
-
-// The colour the renderer makes of these fills laid over each other on a transparent pixel.
-juce::Colour composite (std::initializer_list<juce::Colour> layers)
-{
-    juce::Image image (juce::Image::ARGB, 1, 1, true);
-    {
-        juce::Graphics g (image);
-        for (auto c : layers)
-        {
-            g.setColour (c);
-            g.fillRect (0, 0, 1, 1);
-        }
-    }
-    return image.getPixelAt (0, 0);
 }
 
 juce::Colour keyFill (int pc, bool inScale, bool enabled)
