@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "processor/BrimvatAudioProcessor.h"
+
+/** Placeholder of the XY scope with its public interface; the live display replaces it. */
+class XYScopeComponent : public juce::Component, private juce::Timer
+{
+public:
+    explicit XYScopeComponent (BrimvatAudioProcessor&);
+    ~XYScopeComponent() override;
+
+    void visibilityChanged() override;
+    void paint (juce::Graphics&) override;
+
+private:
+    void timerCallback() override {}
+
+    BrimvatAudioProcessor& processor;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XYScopeComponent)
+};
