@@ -60,12 +60,8 @@ struct CaptureViewTest : EditorTest
 
 TEST_F (CaptureViewTest, TakesNoClicksAndPollsEvery33Ms)
 {
-    bool self = true, children = true;
-    view.getInterceptsMouseClicks (self, children);
-    EXPECT_FALSE (self);
-    EXPECT_FALSE (children);
-    EXPECT_TRUE (timerOf (view).isTimerRunning());
-    EXPECT_EQ (timerOf (view).getTimerInterval(), 33);
+    EXPECT_TRUE (takesNoClicks (view));
+    EXPECT_TRUE (pollsEvery33Ms (timerOf (view)));
 }
 
 TEST_F (CaptureViewTest, BeforePrepareDrawsBackgroundAxisCentreLineAndFrame)

@@ -140,6 +140,25 @@ inline std::string ledTexts()
     return texts.joinIntoString (", ").toStdString();
 }
 
+/** Whether the component lets every mouse click through, its own and its children's. */
+inline ::testing::AssertionResult takesNoClicks (juce::Component& component)
+{
+    bool self = true, children = true;
+    component.getInterceptsMouseClicks (self, children);
+    if (!self && !children)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "intercepts clicks: own " << self << ", children's " << children;
+}
+
+/** Whether the timer runs at the displays' 33 ms period. */
+inline ::testing::AssertionResult pollsEvery33Ms (juce::Timer& timer)
+{
+    if (timer.isTimerRunning() && timer.getTimerInterval() == 33)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "running " << timer.isTimerRunning() << ", every "
+                                         << timer.getTimerInterval() << " ms";
+}
+
 /** The sizes a display must survive without an assertion or a sanitizer report. */
 inline const std::vector<juce::Point<int>>& degenerateSizes()
 {

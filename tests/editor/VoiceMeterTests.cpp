@@ -67,12 +67,8 @@ struct VoiceMeterTest : EditorTest
 
 TEST_F (VoiceMeterTest, TakesNoClicksAndPollsEvery33Ms)
 {
-    bool self = true, children = true;
-    meter.getInterceptsMouseClicks (self, children);
-    EXPECT_FALSE (self);
-    EXPECT_FALSE (children);
-    EXPECT_TRUE (timerOf (meter).isTimerRunning());
-    EXPECT_EQ (timerOf (meter).getTimerInterval(), 33);
+    EXPECT_TRUE (takesNoClicks (meter));
+    EXPECT_TRUE (pollsEvery33Ms (timerOf (meter)));
 }
 
 TEST_F (VoiceMeterTest, BeforePrepareReadsZeroWithNoBarLit)

@@ -59,16 +59,12 @@ float sine (int i) { return std::sin ((float) i * 0.0288f); } // 220 Hz at 48 kH
 
 TEST_F (XYScopeTest, TakesNoClicksAndPollsOnlyWhileVisible)
 {
-    bool self = true, children = true;
-    scope.getInterceptsMouseClicks (self, children);
-    EXPECT_FALSE (self);
-    EXPECT_FALSE (children);
+    EXPECT_TRUE (takesNoClicks (scope));
 
     auto& timer = timerOf (scope);
     EXPECT_FALSE (timer.isTimerRunning()); // added hidden by its owner
     scope.setVisible (true);
-    EXPECT_TRUE (timer.isTimerRunning());
-    EXPECT_EQ (timer.getTimerInterval(), 33);
+    EXPECT_TRUE (pollsEvery33Ms (timer));
     scope.setVisible (false);
     EXPECT_FALSE (timer.isTimerRunning());
 }
@@ -216,6 +212,7 @@ TEST_F (XYScopeTest, HidingFreezesTheFigureAndShowingResumes)
     EXPECT_NEAR (scope.getRange(), 1.0f, 1.0e-5f);
 
     scope.setVisible (true);
+    EXPECT_TRUE (pollsEvery33Ms (timerOf (scope)));
     runMessageLoopFor (80);
     EXPECT_FALSE (regionsEqual (shown, renderComponent (scope), shown.getBounds()));
 }
