@@ -8,6 +8,8 @@
 
 namespace
 {
+using namespace ValueFormatters;
+
 /** One record of the knob table: the knob, its parameter and its value text. */
 struct KnobBinding
 {

@@ -195,6 +195,21 @@ public:
 
     CircularAudioBuffer captureBuffer;
     std::array<Voice, 16> voices;
+
+    /** One voice as the capture view draws it, copied from `voices` on the view's timer. */
+    struct VoiceReadInfo
+    {
+        double readPos = 0.0;     // frames
+        bool active = false;
+        float level = 0.0f;       // envelope x velocity gain
+        float rate = 1.0f;        // signed; negative reads backwards
+        int age = 0;              // samples since the start
+        double windowStart = 0.0; // loop start moved by the scrub
+        double loopLength = 0.0;  // 0 = not looping
+        double loopStart = 0.0;
+        double scrubRange = 0.0;
+    };
+
     std::mt19937 voiceRng { std::random_device {}() };
     std::atomic<int> activeVoiceCount { 0 };
 

@@ -4,7 +4,9 @@
 
 #include "processor/BrimvatAudioProcessor.h"
 
-/** Placeholder of the voice meter with its public interface; the live display replaces it. */
+/** How many of the 16 voices sound: the caption "VOICES", the count as "n / 16" and a row of
+    16 bars, one lit per voice. Polls every 33 ms and repaints only when the count changed.
+    Takes no mouse clicks. Message thread only. */
 class VoiceMeter : public juce::Component, private juce::Timer
 {
 public:
@@ -14,9 +16,10 @@ public:
     void paint (juce::Graphics&) override;
 
 private:
-    void timerCallback() override {}
+    void timerCallback() override;
 
     BrimvatAudioProcessor& processor;
+    int shownCount = 0; // the count last read
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VoiceMeter)
 };
