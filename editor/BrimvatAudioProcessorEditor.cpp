@@ -3,6 +3,8 @@
 #include "ui/look/BrimColours.h"
 #include "ui/look/LedText.h"
 
+#include <cmath>
+
 BrimvatAudioProcessorEditor::BrimvatAudioProcessorEditor (BrimvatAudioProcessor& p)
     : juce::AudioProcessorEditor (p)
     , audioProcessor (p)
@@ -68,7 +70,16 @@ BrimvatAudioProcessorEditor::~BrimvatAudioProcessorEditor()
     infoTextCache().clear();
 }
 
-void BrimvatAudioProcessorEditor::paint (juce::Graphics& g) { g.fillAll (BrimColours::background); }
+void BrimvatAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    // The design surface is opaque and paints every pixel it covers: only the strips beside or
+    // below it, when the window's proportions differ from the design's, need this fill. The
+    // whole pixels it covers are left out (its scaled edge may cover a pixel only in part).
+    const auto scale = content.getTransform().mat00;
+    g.excludeClipRegion (
+        { 0, 0, (int) std::floor ((float) designWidth * scale), (int) std::floor ((float) designHeight * scale) });
+    g.fillAll (BrimColours::background);
+}
 
 void BrimvatAudioProcessorEditor::setDialogPresenter (std::unique_ptr<DialogPresenter> presenter)
 {

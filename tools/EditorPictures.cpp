@@ -17,6 +17,8 @@ void runAlongside (BrimvatAudioProcessor& processor, int rounds)
 {
     for (int i = 0; i < rounds; ++i)
     {
+        if (i % 3 == 0)
+            editorscene::strike (processor, 50 + (i * 7) % 24, 60 + (i * 13) % 60);
         editorscene::renderFor (processor, 0.05);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (40);
     }

@@ -28,6 +28,14 @@ inline void renderFor (BrimvatAudioProcessor& processor, double seconds, juce::M
     }
 }
 
+/** One block that starts a note (the voices of most programs fade out while a key is held). */
+inline void strike (BrimvatAudioProcessor& processor, int key, int velocity = 100)
+{
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) velocity), 0);
+    renderFor (processor, (double) blockFrames / sampleRate, midi);
+}
+
 /** Prepares the processor, selects program and holds a chord over the given seconds. */
 inline void play (BrimvatAudioProcessor& processor, int program, double seconds)
 {

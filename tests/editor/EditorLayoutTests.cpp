@@ -50,6 +50,24 @@ TEST_F (EditorLayout, AWindowOfOtherProportionsShowsTheBackgroundBesideTheDesign
     EXPECT_TRUE (pixelIs (full, 450, 570, BrimColours::panel));
 }
 
+TEST_F (EditorLayout, EveryPixelOfTheWindowIsPaintedAtAnyScale)
+{
+    // The editor fills only what the design surface leaves uncovered, and the backdrop leaves
+    // out the insides of the panels, which paint themselves: no pixel may stay unpainted.
+    auto& editor = open();
+    for (const auto& size : { juce::Point<int> (1000, 700), juce::Point<int> (1333, 800), juce::Point<int> (757, 505),
+                              juce::Point<int> (1800, 800), juce::Point<int> (1920, 1280) })
+    {
+        editor.setSize (size.x, size.y);
+        const auto image = renderComponent (editor);
+        int unpainted = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                unpainted += rawPixel (image, x, y).getAlpha() != 255 ? 1 : 0;
+        EXPECT_EQ (unpainted, 0) << size.toString();
+    }
+}
+
 TEST_F (EditorLayout, PlacesHeaderCaptureRowAndDisplays)
 {
     auto& editor = open();
