@@ -264,6 +264,56 @@ TEST_F (SignalPathTest, AClickListensAtTheTilesMonitorPoint)
     rig.release (rig.centre ("ECHO"), rig.centre ("ECHO"));
 }
 
+TEST_F (SignalPathTest, AClickWiredAsTheEditorWiresItWritesTheMonitorPointAsOneHostGesture)
+{
+    // The owner's handler: the clicked point, or off when it is already the point.
+    struct GestureRecorder : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float) override { events.add ("value"); }
+        void parameterGestureChanged (int, bool starting) override { events.add (starting ? "begin" : "end"); }
+        juce::StringArray events;
+    };
+
+    Rig rig (false);
+    auto* monitor = dynamic_cast<juce::RangedAudioParameter*> (rig.proc().apvts.getParameter ("monitorPoint"));
+    ASSERT_NE (monitor, nullptr);
+    GestureRecorder recorder;
+    monitor->addListener (&recorder);
+
+    rig.view.onListen = [&] (int point)
+    {
+        const int current = juce::roundToInt (monitor->convertFrom0to1 (monitor->getValue()));
+        const int next = point == current ? 0 : point;
+        monitor->beginChangeGesture();
+        monitor->setValueNotifyingHost (monitor->convertTo0to1 ((float) next));
+        monitor->endChangeGesture();
+    };
+
+    struct Step
+    {
+        const char* label;
+        int monitorPoint;
+    };
+    const Step steps[] = { { "ECHO", 3 },   { "ECHO", 0 },   { "LIMITER", 7 },
+                           { "BUFFER", 0 }, { "VOICES", 0 }, { "SOURCE", 1 } };
+    for (const auto& step : steps)
+    {
+        recorder.events.clear();
+        const auto at = rig.centre (step.label);
+        rig.press (at);
+        rig.release (at, at);
+        EXPECT_EQ (recorder.events.joinIntoString (" "), "begin value end") << step.label;
+        EXPECT_EQ (rawParam (rig.proc(), "monitorPoint"), (float) step.monitorPoint) << step.label;
+    }
+
+    // The next tick shows the listened tile with its 1.5 outline.
+    Access::tick (rig.view);
+    const auto source = rig.tile ("SOURCE");
+    EXPECT_TRUE (colourNear (editortest::renderComponent (rig.view, 2.0f),
+                             (int) std::ceil ((source.getX() - 0.25f) * 2.0f), 78, Lcd::text, 1));
+    monitor->removeListener (&recorder);
+}
+
 TEST_F (SignalPathTest, FourPixelsOfMovementAreStillAClickAndFixedTilesNeverDrag)
 {
     Rig rig (false);
