@@ -220,6 +220,16 @@ TEST_F (ResonatorDisplayTest, BarsRiseAtOnceAndFallByTwelvePercentPerTick)
         EXPECT_TRUE (colourNear (image, x, 2 * 58, colour)) << "foot of bar " << k;
     }
 
+    // 300 wide, eight bands: slots of 35.5, gaps of 6, so the first bar covers x 11 to 40.5.
+    const auto flat = editortest::renderComponent (display, 1.0f);
+    const auto track = BrimColours::display.overlaidWith (Lcd::track.withAlpha (0.45f));
+    EXPECT_TRUE (colourNear (flat, 10, 40, BrimColours::display, 0));
+    EXPECT_TRUE (colourNear (flat, 11, 40, Lcd::text, 0));
+    EXPECT_TRUE (colourNear (flat, 39, 40, Lcd::text, 0));
+    EXPECT_TRUE (colourNear (flat, 41, 40, BrimColours::display, 0));
+    EXPECT_TRUE (colourNear (flat, 45, 40, BrimColours::display, 0)) << "the gap before the second bar at 46.5";
+    EXPECT_TRUE (colourNear (flat, 47, 40, track)) << "the second bar, silent: its track";
+
     // Silence from here on: 0.88, 0.7744, ... of the bar, tick by tick.
     publishCombLevels (*live.processor, { 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f });
     float level = 1.0f;
@@ -360,8 +370,7 @@ TEST_F (ResonatorDisplayTest, DegenerateSizesPaint)
             display.setSize (w, h);
             Access::tick (display);
             for (float scale : { 1.0f, 2.0f })
-                EXPECT_EQ (editortest::renderComponent (display, scale).getWidth(),
-                           juce::roundToInt ((float) w * scale));
+                displaytest::paintAnySize (display, scale);
         }
     }
 }

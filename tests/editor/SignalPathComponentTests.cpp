@@ -914,16 +914,16 @@ TEST_F (SignalPathTest, DegenerateSizesPaintAndHandleTheMouse)
             Access::tick (view);
 
         for (float scale : { 1.0f, 2.0f })
-            editortest::renderComponent (view, scale);
+            displaytest::paintAnySize (view, scale);
 
         // Press, drag across and release in the middle, then paint while dragging.
         const juce::Point<float> from ((float) w * 0.2f, (float) h * 0.5f), to ((float) w * 0.8f, (float) h * 0.5f);
         view.mouseMove (mouseEventAt (view, from));
         view.mouseDown (mouseEventAt (view, from));
         view.mouseDrag (mouseEventAt (view, to + juce::Point<float> (10.0f, 0.0f), {}, 1, true, from));
-        editortest::renderComponent (view, 2.0f);
+        displaytest::paintAnySize (view, 2.0f);
         view.mouseUp (mouseEventAt (view, to, {}, 1, true, from));
-        editortest::renderComponent (view, 1.0f);
+        displaytest::paintAnySize (view, 1.0f);
     }
     EXPECT_EQ (live.processor->requestedOutOrder.load(), OrderCode::outIdentity);
 }

@@ -129,6 +129,18 @@ inline std::function<void (juce::Graphics&)> ledText (juce::String text, juce::R
     };
 }
 
+/** The component painted as on screen into an image of at least one device pixel (JUCE refuses
+    images of no size), for components of any size down to 0 × 0. */
+inline juce::Image paintAnySize (juce::Component& component, float scale)
+{
+    juce::Image image (juce::Image::ARGB, std::max (1, juce::roundToInt ((float) component.getWidth() * scale)),
+                       std::max (1, juce::roundToInt ((float) component.getHeight() * scale)), true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    component.paintEntireComponent (g, true);
+    return image;
+}
+
 /** Colour channels within a tolerance (blends round differently from Colour::overlaidWith). */
 inline ::testing::AssertionResult colourNear (const juce::Image& image, int x, int y, juce::Colour expected,
                                               int tolerance = 2)
