@@ -66,6 +66,19 @@ public:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
+    /** Where the monitor listens: the choices of "monitorPoint". A point's scope is its value - 1. */
+    enum MonitorPoint
+    {
+        Off,
+        Source,
+        ShiftRing,
+        Echo,
+        Reverb,
+        Filter,
+        Resonator,
+        Capture
+    };
+
     /** The user preset's file name without extension, or the current program's name. */
     juce::String getCurrentPresetName();
 
@@ -260,6 +273,9 @@ public:
     // Empty while a factory program is current; written by host threads and the preset bar.
     SharedString presetPath;
     double sampleRate = 48000.0;
+    /** sampleRate for the displays: stored together with it by prepareToPlay, which a host may
+        call on another thread while a display reads. */
+    std::atomic<double> sampleRateForDisplay { 48000.0 };
     int blockSize = 512;
 
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> eqCenterSmoothed;
