@@ -27,7 +27,7 @@ int randomOrder (std::mt19937& rng, int slots)
 }
 } // namespace
 
-TEST (DisplayConcurrency, SignalPathAndResonatorDisplayWhileAudioRenders)
+TEST (DisplayConcurrencySignalPath, AndResonatorDisplayWhileAudioRenders)
 {
     BrimColours::setTheme (0);
     displaytest::LiveProcessor live;
