@@ -9,7 +9,7 @@
 
 namespace
 {
-constexpr int monitorCapture = 7; // the last monitor point: what is recorded
+using Point = BrimvatAudioProcessor::MonitorPoint;
 
 constexpr int noSoloPosition = 7;
 constexpr int limiterPosition = 6;
@@ -41,16 +41,16 @@ void BrimvatAudioProcessorEditor::createPanelSwitches()
         const char* onParamId;
         int listenPoint;
     } records[] = {
-        { &input.panel, "", 1 },
-        { &shiftRing.panel, "ringOn", 2 },
-        { &echo.panel, "echoOn", 3 },
-        { &reverb.panel, "reverbOn", 4 },
-        { &filter.panel, "filterOn", 5 },
-        { &resonator.panel, "resonatorOn", 6 },
-        { &limiter.panel, "limiterOn", monitorCapture },
-        { &bounce.panel, "bounceOn", 0 },
-        { &asr.panel, "asrOn", 0 },
-        { &stutter.panel, "stutterOn", 0 },
+        { &input.panel, "", Point::Source },
+        { &shiftRing.panel, "ringOn", Point::ShiftRing },
+        { &echo.panel, "echoOn", Point::Echo },
+        { &reverb.panel, "reverbOn", Point::Reverb },
+        { &filter.panel, "filterOn", Point::Filter },
+        { &resonator.panel, "resonatorOn", Point::Resonator },
+        { &limiter.panel, "limiterOn", Point::Capture },
+        { &bounce.panel, "bounceOn", Point::Off },
+        { &asr.panel, "asrOn", Point::Off },
+        { &stutter.panel, "stutterOn", Point::Off },
     };
 
     panelSwitches.reserve (std::size (records));
@@ -82,7 +82,7 @@ void BrimvatAudioProcessorEditor::createPanelSwitches()
         {
             record.listen = std::make_unique<ListenButton>();
             record.listen->setName ("Listen");
-            record.listen->setTooltip (record.listenPoint == monitorCapture
+            record.listen->setTooltip (record.listenPoint == Point::Capture
                                            ? "Listen to what is being recorded into the capture buffer"
                                            : chainListenTip);
             const int point = record.listenPoint;
@@ -121,15 +121,16 @@ void BrimvatAudioProcessorEditor::updateBlockSwitches()
     int soloPosition = noSoloPosition;
     if (solo)
     {
-        if (monitor == 1)
+        // Generation block b is monitored at point b + 2.
+        if (monitor == Point::Source)
             soloPosition = 0;
-        else if (monitor >= 2 && monitor <= 6)
+        else if (monitor >= Point::ShiftRing && monitor <= Point::Resonator)
         {
             for (int slot = 0; slot < 5; ++slot)
-                if (genSlots[slot] == monitor - 2)
+                if (genSlots[slot] == monitor - Point::ShiftRing)
                     soloPosition = slot + 1;
         }
-        else if (monitor == monitorCapture)
+        else if (monitor == Point::Capture)
             soloPosition = limiterPosition;
     }
 
