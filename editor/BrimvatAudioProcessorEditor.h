@@ -296,7 +296,7 @@ private:
     void moveChildrenIntoContent();
     void setInitialSize();
 
-    // Pieces of the layout.
+    // Steps of the layout.
     void layoutHeaderAndDisplays();
     void layoutPanels();
     void layoutPanelSwitches();
