@@ -62,13 +62,14 @@ TEST_F (EditorConcurrency, PollsPaintsAndImportsWhileAudioAndHostThreadsRun)
 
     auto* source = withTooltip<juce::ComboBox> (editor, "Sound recorded");
     auto* echoPill = childrenOfType<ListenButton> (editor)[2];
+    // At least a second and 30 ticks: a sanitizer's build runs many times slower.
     int ticks = 0;
-    const auto end = Clock::now() + std::chrono::milliseconds (1500);
-    while (Clock::now() < end)
+    const auto end = Clock::now() + std::chrono::milliseconds (1000);
+    while (ticks < 30 || Clock::now() < end)
     {
         pollOnce (editor);
         runMessageLoopFor (5); // the displays' timers and the attachments' updates
-        if (ticks % 5 == 0)
+        if (ticks % 10 == 0)
             renderComponent (editor, 0.5f);
         if (ticks % 7 == 0)
             editor.filesDropped ({ wav.file().getFullPathName() }, 300, 120);
@@ -85,6 +86,5 @@ TEST_F (EditorConcurrency, PollsPaintsAndImportsWhileAudioAndHostThreadsRun)
 
     EXPECT_GT (blocks.load(), 20);
     EXPECT_GT (hostCalls.load(), 5);
-    EXPECT_GT (ticks, 20);
     EXPECT_TRUE (dialogs->dialogs.empty()) << dialogs->dialogs.front().message;
 }
