@@ -13,6 +13,7 @@
 #include "editor/BrimvatAudioProcessorEditor.h"
 #include "tools/EditorScene.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <time.h>
@@ -80,6 +81,7 @@ void FullPaint (benchmark::State& state)
         EditorRig rig (theme, width);
         juce::Image image (juce::Image::RGB, rig.editor->getWidth(), rig.editor->getHeight(), true);
 
+        double best = 1.0e9;
         for (auto _ : state)
         {
             rig.tickEverything();
@@ -88,8 +90,12 @@ void FullPaint (benchmark::State& state)
                 juce::Graphics g (image);
                 rig.editor->paintEntireComponent (g, true);
             }
-            state.SetIterationTime (threadSeconds() - start);
+            const auto seconds = threadSeconds() - start;
+            best = std::min (best, seconds);
+            state.SetIterationTime (seconds);
         }
+        // On a busy machine the fastest paint is the best estimate of the cost on a free core.
+        state.counters["best_ms"] = 1000.0 * best;
     }
 }
 

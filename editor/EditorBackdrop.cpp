@@ -44,17 +44,22 @@ juce::Path posterStar (float cx)
 
 void BrimvatAudioProcessorEditor::paintBackdrop (juce::Graphics& g)
 {
+    const juce::Rectangle<int> headerStrip (0, 0, designWidth, 42);
+
     {
-        // Panels fill their own area with an opaque colour; only their rounded corners (3
-        // pixels at most) show what lies beneath. Leaving their insides out of the background
-        // saves most of a window-sized fill on every full repaint.
+        // The panels and the two displays fill their own area with an opaque colour; only
+        // their rounded corners (4 pixels at most) show what lies beneath, and the header band
+        // is filled below. Leaving those out of the background saves most of a window-sized
+        // fill on every full repaint.
         const juce::Graphics::ScopedSaveState unclipped (g);
         for (auto* panel : allPanels())
-            g.excludeClipRegion (panel->getBounds().reduced (3));
+            g.excludeClipRegion (panel->getBounds().reduced (4));
+        g.excludeClipRegion (bufferView.getBounds().reduced (4));
+        g.excludeClipRegion (signalPath.getBounds().reduced (4));
+        g.excludeClipRegion (headerStrip);
         g.fillAll (BrimColours::background);
     }
 
-    const juce::Rectangle<int> headerStrip (0, 0, designWidth, 42);
     if (!g.clipRegionIntersects (headerStrip) && !g.clipRegionIntersects (captureRowArea))
         return;
 
