@@ -145,45 +145,4 @@ struct EditorWindowTest : EditorTest
     RecordingPresenter* dialogs = nullptr;
 };
 
-/** Records what the children of a component invalidate: a child's repaint reaches the
-    component's cached-image hook, even though nothing is on screen. The component must be
-    visible; the hook also replaces its painting, so use it only to count repaints. */
-class InvalidationLog
-{
-public:
-    explicit InvalidationLog (juce::Component& c)
-        : component (c)
-    {
-        hook = new Hook();
-        component.setCachedComponentImage (hook); // the component owns it
-        component.setVisible (true);
-    }
-
-    ~InvalidationLog() { component.setCachedComponentImage (nullptr); }
-
-    const juce::RectangleList<int>& regions() const noexcept { return hook->regions; }
-    void clear() noexcept { hook->regions.clear(); }
-
-private:
-    struct Hook : juce::CachedComponentImage
-    {
-        void paint (juce::Graphics&) override {}
-        bool invalidateAll() override
-        {
-            regions.add ({ 0, 0, 1 << 20, 1 << 20 });
-            return true;
-        }
-        bool invalidate (const juce::Rectangle<int>& area) override
-        {
-            regions.add (area);
-            return true;
-        }
-        void releaseResources() override {}
-
-        juce::RectangleList<int> regions;
-    };
-
-    juce::Component& component;
-    Hook* hook = nullptr;
-};
 } // namespace editortest

@@ -1,4 +1,5 @@
 #include "EditorWindowTestHelpers.h"
+#include "RepaintRecorder.h"
 
 #include <cmath>
 #include <limits>
@@ -166,7 +167,7 @@ TEST_F (HeaderAndPoll, ASteadyPollRepaintsNothing)
     pollOnce (editor);
     pollOnce (editor);
 
-    InvalidationLog log (editor);
+    RepaintRecorder log (editor);
     log.clear();
     for (int tick = 0; tick < 3; ++tick)
         pollOnce (editor);
