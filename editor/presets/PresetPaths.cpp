@@ -53,9 +53,11 @@ bool PresetPaths::isUsableFolder (const juce::File& folder)
     if (absoluteFile (folder.getFullPathName()) == juce::File())
         return false;
 
-    if (folder.getParentDirectory() == folder)
-        return false; // a filesystem root
+    const auto real = realLocation (folder);
+
+    if (folder.getParentDirectory() == folder || real == juce::File() || real.getParentDirectory() == real)
+        return false; // a filesystem root, or a link to one
 
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-    return folder != home && realLocation (folder) != realLocation (home);
+    return folder != home && real != realLocation (home);
 }

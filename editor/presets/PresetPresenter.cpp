@@ -1,5 +1,10 @@
 #include "PresetPresenter.h"
 
+#if JUCE_LINUX || JUCE_BSD
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 WindowPresetPresenter::WindowPresetPresenter (juce::Component& hostComponent)
     : host (hostComponent)
 {
@@ -66,7 +71,39 @@ void WindowPresetPresenter::chooseFolder (const juce::File& start, std::function
                           });
 }
 
-void WindowPresetPresenter::reveal (const juce::File& folder) { folder.revealToUser(); }
+void WindowPresetPresenter::reveal (const juce::File& folder)
+{
+#if JUCE_LINUX || JUCE_BSD
+    // JUCE opens it through "/bin/sh -c" with the path in plain double quotes, so a folder name
+    // holding "$(...)" or a quote would run as a command. The path goes to xdg-open as its one
+    // argument instead, from a grandchild so that no zombie is left behind.
+    if (!folder.isDirectory())
+        return;
+
+    const auto path = folder.getFullPathName();
+    const char* const argv[] = { "xdg-open", path.toRawUTF8(), nullptr };
+
+    const auto child = ::fork();
+
+    if (child == 0)
+    {
+        ::setsid();
+
+        if (::fork() == 0)
+        {
+            ::execvp (argv[0], const_cast<char* const*> (argv));
+            ::_exit (127);
+        }
+
+        ::_exit (0);
+    }
+
+    if (child > 0)
+        ::waitpid (child, nullptr, 0);
+#else
+    folder.revealToUser();
+#endif
+}
 
 std::vector<juce::AlertWindow*> WindowPresetPresenter::getOpenDialogs() const
 {

@@ -986,3 +986,34 @@ TEST_F (WindowPresenterTest, DialogsAndMenusStillOpenWhenTheBarGoesAreClosedAndD
     juce::PopupMenu::dismissAllActiveMenus();
     runMessageLoopFor (50);
 }
+
+#if JUCE_LINUX
+TEST_F (WindowPresenterTest, TheFolderIsShownWithoutAShellReadingItsName)
+{
+    // A stand-in for the desktop's opener that notes the argument it got.
+    const auto bin = home->home().getChildFile ("bin");
+    const auto opener = bin.getChildFile ("xdg-open");
+    const auto record = home->home().getChildFile ("opened.txt");
+    writeText (
+        opener,
+        "#!/bin/sh\nprintf '%s' \"$1\" > \"$HOME/opened.tmp\" && mv \"$HOME/opened.tmp\" \"$HOME/opened.txt\"\n");
+    ASSERT_TRUE (opener.setExecutePermission (true));
+
+    const auto folder = home->home().getChildFile ("Presets $(touch \"$HOME/pwned\") `touch \"$HOME/pwned2\"` \"q\"");
+    folder.createDirectory();
+    ASSERT_TRUE (folder.isDirectory());
+
+    const juce::String oldPath (std::getenv ("PATH"));
+    ::setenv ("PATH", (bin.getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
+    bar->getPresenter().reveal (folder);
+    ::setenv ("PATH", oldPath.toRawUTF8(), 1);
+
+    for (int i = 0; i < 200 && !record.existsAsFile(); ++i)
+        juce::Thread::sleep (10);
+
+    ASSERT_TRUE (record.existsAsFile());
+    EXPECT_EQ (record.loadFileAsString(), folder.getFullPathName());
+    EXPECT_FALSE (home->home().getChildFile ("pwned").exists());
+    EXPECT_FALSE (home->home().getChildFile ("pwned2").exists());
+}
+#endif

@@ -251,6 +251,10 @@ TEST_F (PresetLibraryTest, UsableFoldersAreAbsoluteAndNeitherARootNorTheHomeFold
     const auto alias = home->documents().getChildFile ("home-alias");
     ASSERT_TRUE (home->home().createSymbolicLink (alias, true));
     EXPECT_FALSE (PresetPaths::isUsableFolder (alias));
+
+    const auto rootAlias = home->documents().getChildFile ("root-alias");
+    ASSERT_TRUE (juce::File ("/").createSymbolicLink (rootAlias, true));
+    EXPECT_FALSE (PresetPaths::isUsableFolder (rootAlias));
 #endif
 }
 
