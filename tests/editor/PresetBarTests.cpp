@@ -544,7 +544,7 @@ TEST_F (PresetBarTest, TheWrittenFileHoldsThePresetStateOnly)
     BrimvatAudioProcessor other;
     juce::Component otherHost;
     PresetBar otherBar (other, otherHost);
-    otherBar.setPresenter (std::make_unique<RecordingPresenter> (log));
+    otherBar.setPresenter (std::make_unique<RecordingPresetPresenter> (log));
     otherBar.loadFile (preset ("Bytes.xml"));
     EXPECT_EQ (other.createPresetState().createXml()->toString(),
                processor->createPresetState().createXml()->toString());

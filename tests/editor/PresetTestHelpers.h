@@ -79,10 +79,10 @@ struct PresenterLog
     }
 };
 
-class RecordingPresenter final : public PresetPresenter
+class RecordingPresetPresenter final : public PresetPresenter
 {
 public:
-    explicit RecordingPresenter (std::shared_ptr<PresenterLog> l)
+    explicit RecordingPresetPresenter (std::shared_ptr<PresenterLog> l)
         : log (std::move (l))
     {
     }
@@ -224,7 +224,7 @@ struct PresetBarTest : EditorTest
         bar.reset();
         log = std::make_shared<PresenterLog>();
         bar = std::make_unique<PresetBar> (*processor, host);
-        bar->setPresenter (std::make_unique<RecordingPresenter> (log));
+        bar->setPresenter (std::make_unique<RecordingPresetPresenter> (log));
         bar->setBounds (0, 0, 292, 26);
     }
 
