@@ -119,6 +119,8 @@ int PresetBar::storedTheme() { return UserSettings::storedTheme (settings.getUse
 
 bool PresetBar::storedMotion() { return UserSettings::storedMotion (settings.getUserSettings()); }
 
+juce::PropertiesFile::Options PresetBar::settingsOptions() { return UserSettings::options(); }
+
 void PresetBar::setPresenter (std::unique_ptr<PresetPresenter> newPresenter)
 {
     jassert (newPresenter != nullptr);

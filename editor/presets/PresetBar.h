@@ -37,6 +37,8 @@ public:
     int storedTheme();
     /** The stored motion switch; on when nothing is stored. */
     bool storedMotion();
+    /** The options of the settings file (UserSettings::options), for tools that prepare one. */
+    static juce::PropertiesFile::Options settingsOptions();
 
     //==============================================================================
     // The user preset library: the preset files under presetFolder.
