@@ -364,6 +364,9 @@ public:
         host-only attributes. A deep copy the caller owns. */
     juce::ValueTree createPresetState();
 
+    /** The root attributes that only the host's state carries; a preset never holds them. */
+    static const juce::StringArray& hostOnlyAttributes();
+
     /** Makes `state` (root "BrimvatState") the processor's state: migrates an old pitch set-up,
         requests its block orders (identity when missing or malformed), sets its arpeggiator
         steps when it has them, then its parameters. Values that are not finite become the
