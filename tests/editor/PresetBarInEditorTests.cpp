@@ -5,6 +5,7 @@
 
 #include "EditorWindowTestHelpers.h"
 #include "PresetTestHelpers.h"
+#include "RepaintRecorder.h"
 
 using namespace editortest;
 
@@ -68,7 +69,7 @@ TEST_F (PresetBarInEditor, AThemeChoiceRepaintsTheEditorAndPersists)
 {
     auto& editor = openRecording();
     const auto constructivistBackground = BrimColours::background;
-    InvalidationLog invalidated (editor);
+    RepaintRecorder invalidated (editor);
 
     pick (editor, 905);
     EXPECT_EQ (BrimColours::theme, 0);
