@@ -1,6 +1,7 @@
 #include "OverlayTestHelpers.h"
 
 #include "CompositeColour.h"
+#include "RepaintRecorder.h"
 
 #include "editor/overlays/ArpOverlay.h"
 #include "ui/look/BrimFonts.h"
@@ -542,4 +543,15 @@ TEST_F (ArpOverlayTest, CaptionFontsKeepTheThemeOfConstruction)
     BrimColours::setTheme (0);
     for (auto* label : { &overlay->modeLabel, &overlay->rateLabel, &overlay->velocityLabel })
         EXPECT_EQ (label->getFont(), BrimFonts::poster (10.5f)) << label->getText();
+}
+
+TEST_F (ArpOverlayTest, EachTickRepaintsOnlyTheHeldNoteReadout)
+{
+    editortest::RepaintRecorder recorder (*overlay);
+    overlay->open();
+    holdNotes ({ 60, 64, 67 }, 3);
+    recorder.clear();
+
+    editortest::fireTimer (controltest::privateTimer (*overlay));
+    EXPECT_EQ (recorder.regions().getBounds(), overlay->getNotesBounds());
 }
