@@ -50,7 +50,13 @@ InfoOverlay::InfoOverlay (BrimvatAudioProcessor& p)
         tab.setButtonText (pageNames[k]);
         tab.setClickingTogglesState (true);
         tab.setRadioGroupId (pageTabGroup);
-        tab.onClick = [this, k] { showPage (k); };
+        // A tab switched off by its radio group is told with a click as well; only the tab
+        // that went on turns the page, or the old page's handler would light its tab again.
+        tab.onClick = [this, k]
+        {
+            if (pageButtons[(size_t) k].getToggleState())
+                showPage (k);
+        };
         sheet->addAndMakeVisible (tab);
     }
     pageButtons[0].setToggleState (true, juce::dontSendNotification);

@@ -47,6 +47,17 @@ public:
         boxes and the live rectangles. Called by the sheet's paint. */
     void paintSheet (juce::Graphics& g);
 
+    /** The page painters, by page index; each draws into area (the content area, overlay
+        coordinates) and reads the animation time and level taps through infoLive, so they are
+        called only while a ScopedInfoLive is in place. */
+    void paintOverview (juce::Graphics& g, juce::Rectangle<float> area);
+    void paintGeneration (juce::Graphics& g, juce::Rectangle<float> area);
+    void paintPlayback (juce::Graphics& g, juce::Rectangle<float> area);
+    void paintPitch (juce::Graphics& g, juce::Rectangle<float> area);
+    void paintGate (juce::Graphics& g, juce::Rectangle<float> area);
+    void paintMonitor (juce::Graphics& g, juce::Rectangle<float> area);
+    void paintMacros (juce::Graphics& g, juce::Rectangle<float> area);
+
     static constexpr int numPages = 7;
 
     int getPage() const noexcept { return page; }
@@ -78,15 +89,6 @@ private:
 
     void timerCallback() override;
     void sheetClicked (juce::Point<float> overlayPosition);
-
-    // Page painters, one per page, each drawing into the content area (overlay coordinates).
-    void paintOverview (juce::Graphics& g, juce::Rectangle<float> area);
-    void paintGeneration (juce::Graphics& g, juce::Rectangle<float> area);
-    void paintPlayback (juce::Graphics& g, juce::Rectangle<float> area);
-    void paintPitch (juce::Graphics& g, juce::Rectangle<float> area);
-    void paintGate (juce::Graphics& g, juce::Rectangle<float> area);
-    void paintMonitor (juce::Graphics& g, juce::Rectangle<float> area);
-    void paintMacros (juce::Graphics& g, juce::Rectangle<float> area);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InfoOverlay)
 };
