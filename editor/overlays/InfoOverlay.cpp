@@ -239,31 +239,11 @@ void InfoOverlay::paintSheet (juce::Graphics& g)
                 juce::Rectangle<float> (x + 20.0f, y + h - 30.0f, 1020.0f, 18.0f), juce::Justification::centredLeft,
                 true);
 
-    const auto area = contentBounds.toFloat();
-    switch (page)
-    {
-        case 0:
-            paintOverview (g, area);
-            break;
-        case 1:
-            paintGeneration (g, area);
-            break;
-        case 2:
-            paintPlayback (g, area);
-            break;
-        case 3:
-            paintPitch (g, area);
-            break;
-        case 4:
-            paintGate (g, area);
-            break;
-        case 5:
-            paintMonitor (g, area);
-            break;
-        case 6:
-            paintMacros (g, area);
-            break;
-        default:
-            break;
-    }
+    using Painter = void (InfoOverlay::*) (juce::Graphics&, juce::Rectangle<float>);
+    static const Painter painters[numPages] = { &InfoOverlay::paintOverview, &InfoOverlay::paintGeneration,
+                                                &InfoOverlay::paintPlayback, &InfoOverlay::paintPitch,
+                                                &InfoOverlay::paintGate,     &InfoOverlay::paintMonitor,
+                                                &InfoOverlay::paintMacros };
+    if (page >= 0 && page < numPages)
+        (this->*painters[page]) (g, contentBounds.toFloat());
 }
