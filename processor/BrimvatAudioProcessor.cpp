@@ -1,5 +1,6 @@
 #include "BrimvatAudioProcessor.h"
 #include "ParameterLayout.h"
+#include "editor/BrimvatAudioProcessorEditor.h"
 
 #include <limits>
 
@@ -57,8 +58,8 @@ bool BrimvatAudioProcessor::producesMidi() const { return false; }
 bool BrimvatAudioProcessor::isMidiEffect() const { return false; }
 
 // The editor arrives with the look and controls; until then hosts show their generic one.
-juce::AudioProcessorEditor* BrimvatAudioProcessor::createEditor() { return nullptr; }
-bool BrimvatAudioProcessor::hasEditor() const { return false; }
+juce::AudioProcessorEditor* BrimvatAudioProcessor::createEditor() { return new BrimvatAudioProcessorEditor (*this); }
+bool BrimvatAudioProcessor::hasEditor() const { return true; }
 
 void BrimvatAudioProcessor::releaseResources() {}
 

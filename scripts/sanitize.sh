@@ -6,7 +6,10 @@
 #                      then the editor tests on a virtual X display (xvfb-run).
 #   tsan  build-tsan/  ThreadSanitizer: the concurrency test and the suites that call the
 #                      processor's host-thread entry points or start JUCE's background threads
-#                      (the whole suite takes too long under it; BRIMVATTER_TSAN_FILTER changes it).
+#                      (the whole suite takes too long under it; BRIMVATTER_TSAN_FILTER changes it),
+#                      then the live displays and the whole editor painting beside the audio
+#                      thread (the editor tests' DisplayConcurrency* and EditorConcurrency* on a
+#                      virtual X display).
 # Usage: scripts/sanitize.sh [asan] [tsan]   (both when none is named)
 # Environment: BRIMVATTER_JOBS (build jobs and parallel ASan test shards, default: all cores),
 #              BRIMVATTER_SANITIZE_BUILD_TYPE (default RelWithDebInfo, built at -O1: sanitizer
@@ -106,8 +109,10 @@ for variant in "${variants[@]}"; do
         xvfb-run -a -s "-screen 0 1280x1024x24"
       ;;
     tsan)
-      build_tests "$root/build-tsan" "thread" BrimvatterTests
+      build_tests "$root/build-tsan" "thread" BrimvatterTests BrimvatterEditorTests
       run_tests tsan "$root/build-tsan/tests/BrimvatterTests" "$tsan_filter" 1 "${tsan_launcher[@]}"
+      run_tests tsan-displays "$root/build-tsan/tests/editor/BrimvatterEditorTests" 'DisplayConcurrency*:EditorConcurrency*' 1 \
+        "${tsan_launcher[@]}" xvfb-run -a -s "-screen 0 1280x1024x24"
       ;;
     *)
       echo "sanitize: unknown variant '$variant' (asan, tsan)" >&2

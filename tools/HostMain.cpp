@@ -9,28 +9,30 @@
 
 namespace
 {
-const char* usage =
-    "usage: brimvat-host PLUGIN.vst3 [options]\n"
-    "  --out FILE.wav     render into this WAV file (32-bit float, stereo)\n"
-    "  --seconds S        length of the render (default 4)\n"
-    "  --rate HZ          sample rate (default 48000)\n"
-    "  --block N          block size (default 512)\n"
-    "  --midi FILE.mid    play this standard MIDI file instead of the built-in phrase\n"
-    "  --program N        select program N before rendering (after --state)\n"
-    "  --state FILE       restore a state saved by --save-state before rendering\n"
-    "  --save-state FILE  write the plug-in's state after rendering\n"
-    "  --set NAME=VALUE   set the parameter the host shows as NAME to VALUE (normalised 0..1)\n"
-    "                     after the program, as automation would; may be repeated\n"
-    "  --seed N           seed the plug-in's random generators (0..4294967295), so runs\n"
-    "                     with the same seed render the same audio\n"
-    "  --quiet            no progress line\n"
-    "Without --out it only loads the plug-in and prints its name, parameters and programs.\n";
+const char* usage = "usage: brimvat-host PLUGIN.vst3 [options]\n"
+                    "  --out FILE.wav     render into this WAV file (32-bit float, stereo)\n"
+                    "  --seconds S        length of the render (default 4)\n"
+                    "  --rate HZ          sample rate (default 48000)\n"
+                    "  --block N          block size (default 512)\n"
+                    "  --midi FILE.mid    play this standard MIDI file instead of the built-in phrase\n"
+                    "  --program N        select program N before rendering (after --state)\n"
+                    "  --state FILE       restore a state saved by --save-state before rendering\n"
+                    "  --save-state FILE  write the plug-in's state after rendering\n"
+                    "  --set NAME=VALUE   set the parameter the host shows as NAME to VALUE (normalised 0..1)\n"
+                    "                     after the program, as automation would; may be repeated\n"
+                    "  --seed N           seed the plug-in's random generators (0..4294967295), so runs\n"
+                    "                     with the same seed render the same audio\n"
+                    "  --quiet            no progress line\n"
+                    "Without --out it only loads the plug-in and prints its name, parameters and programs.\n";
 
 /** Writes straight to a C stream so the progress line shows while rendering. */
 class StdioStream : public juce::OutputStream
 {
 public:
-    explicit StdioStream (FILE* f) : file (f) {}
+    explicit StdioStream (FILE* f)
+        : file (f)
+    {
+    }
     void flush() override { std::fflush (file); }
     bool setPosition (juce::int64) override { return false; }
     juce::int64 getPosition() override { return written; }
@@ -45,16 +47,13 @@ private:
     juce::int64 written = 0;
 };
 
-juce::File argFile (const juce::String& s)
-{
-    return juce::File::getCurrentWorkingDirectory().getChildFile (s);
-}
+juce::File argFile (const juce::String& s) { return juce::File::getCurrentWorkingDirectory().getChildFile (s); }
 
 /** A whole decimal number, optionally negative, and nothing else (no blanks, no sign '+'). */
 std::optional<juce::int64> parseWhole (const juce::String& text)
 {
     const auto digits = text.startsWithChar ('-') ? text.substring (1) : text;
-    if (digits.isEmpty() || digits.length() > 15 || ! digits.containsOnly ("0123456789"))
+    if (digits.isEmpty() || digits.length() > 15 || !digits.containsOnly ("0123456789"))
         return std::nullopt;
     return text.getLargeIntValue();
 }
@@ -62,12 +61,12 @@ std::optional<juce::int64> parseWhole (const juce::String& text)
 /** A finite decimal number ("48000", "1.5", "-2", "1e3") and nothing else. */
 std::optional<double> parseDecimal (const juce::String& text)
 {
-    if (text.isEmpty() || ! text.containsOnly ("0123456789.+-eE") || text.startsWithChar ('+'))
+    if (text.isEmpty() || !text.containsOnly ("0123456789.+-eE") || text.startsWithChar ('+'))
         return std::nullopt;
     const auto* begin = text.toRawUTF8();
     char* end = nullptr;
     const auto value = std::strtod (begin, &end);
-    if (end != begin + std::strlen (begin) || ! std::isfinite (value))
+    if (end != begin + std::strlen (begin) || !std::isfinite (value))
         return std::nullopt;
     return value;
 }
@@ -112,7 +111,7 @@ int main (int argc, char* argv[])
         {
             const auto text = value();
             const auto number = parseDecimal (text);
-            if (error.isEmpty() && (! number || *number < lo || *number > hi))
+            if (error.isEmpty() && (!number || *number < lo || *number > hi))
                 error = mustBe (a, "a number from " + juce::String (lo) + " to " + juce::String (hi), text);
             else if (number)
                 target = *number;
@@ -122,12 +121,13 @@ int main (int argc, char* argv[])
         {
             const auto text = value();
             const auto number = parseWhole (text);
-            if (error.isEmpty() && (! number || *number < lo || *number > hi))
+            if (error.isEmpty() && (!number || *number < lo || *number > hi))
                 error = mustBe (a, range, text);
             return error.isEmpty() ? number : std::nullopt;
         };
 
-        if (a == "--out")              options.wavOut = argFile (value());
+        if (a == "--out")
+            options.wavOut = argFile (value());
         else if (a == "--seconds")
             decimalIn (options.seconds, 0.0, HostOptions::maxSeconds);
         else if (a == "--rate")
@@ -138,7 +138,8 @@ int main (int argc, char* argv[])
                                         "a whole number from 1 to " + juce::String (HostOptions::maxBlockSize)))
                 options.blockSize = (int) *n;
         }
-        else if (a == "--midi")        options.midiFile = argFile (value());
+        else if (a == "--midi")
+            options.midiFile = argFile (value());
         else if (a == "--program")
         {
             // The range is the plug-in's own; the run checks it once the plug-in is loaded.
@@ -146,8 +147,10 @@ int main (int argc, char* argv[])
                                         "a program number from 0 to the plug-in's last"))
                 options.program = (int) *n;
         }
-        else if (a == "--state")       options.stateIn = argFile (value());
-        else if (a == "--save-state")  options.stateOut = argFile (value());
+        else if (a == "--state")
+            options.stateIn = argFile (value());
+        else if (a == "--save-state")
+            options.stateOut = argFile (value());
         else if (a == "--seed")
         {
             if (const auto n =
@@ -160,15 +163,19 @@ int main (int argc, char* argv[])
             const auto name = text.upToLastOccurrenceOf ("=", false, false);
             const auto number = parseDecimal (text.fromLastOccurrenceOf ("=", false, false));
             if (error.isEmpty()
-                && (! text.containsChar ('=') || name.isEmpty() || ! number || *number < 0.0 || *number > 1.0))
+                && (!text.containsChar ('=') || name.isEmpty() || !number || *number < 0.0 || *number > 1.0))
                 error = mustBe (a, "NAME=VALUE with a parameter's name and a VALUE from 0 to 1", text);
             else if (error.isEmpty())
                 options.parameterChanges.push_back ({ name, (float) *number });
         }
-        else if (a == "--quiet")       options.quiet = true;
-        else if (a.startsWith ("-"))   error = "unknown option " + a;
-        else if (options.plugin == juce::File()) options.plugin = argFile (a);
-        else                           error = "more than one plug-in given: " + a;
+        else if (a == "--quiet")
+            options.quiet = true;
+        else if (a.startsWith ("-"))
+            error = "unknown option " + a;
+        else if (options.plugin == juce::File())
+            options.plugin = argFile (a);
+        else
+            error = "more than one plug-in given: " + a;
     }
 
     if (error.isEmpty() && options.plugin == juce::File())
