@@ -165,9 +165,13 @@ TEST_F (InfoLiveTest, LiveBoxesGlowWithAHaloAndALevelBar)
         // The bar: lit up to (w - 12) · glow, the track beyond.
         const int litEnd = barStart + (int) std::floor ((float) barWidth * c.glow);
         if (c.glow > 0.0f)
+        {
             EXPECT_TRUE (pixelIs (image, litEnd - 2, barY, lit));
+        }
         if (c.glow < 1.0f)
+        {
             EXPECT_TRUE (pixelIs (image, litEnd + 2, barY, track));
+        }
 
         // Live rectangles only with motion on: the box grown by 7.
         if (c.motion)

@@ -29,7 +29,8 @@ juce::Rectangle<float> inContent (float x, float y, float w, float h)
 bool sameFont (const juce::Font& a, const juce::Font& b)
 {
     return a.getTypefaceName() == b.getTypefaceName() && a.getTypefaceStyle() == b.getTypefaceStyle()
-           && a.getHeight() == b.getHeight() && a.getExtraKerningFactor() == b.getExtraKerningFactor();
+           && juce::exactlyEqual (a.getHeight(), b.getHeight())
+           && juce::exactlyEqual (a.getExtraKerningFactor(), b.getExtraKerningFactor());
 }
 
 /** Whether two images differ anywhere inside area. */
