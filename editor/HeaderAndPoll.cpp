@@ -107,16 +107,7 @@ void BrimvatAudioProcessorEditor::arpButtonClicked()
     arpOverlay.open();
 }
 
-void BrimvatAudioProcessorEditor::infoButtonClicked()
-{
-    infoOverlay.time = 0.0f;
-    infoOverlay.startTimer (33);
-    infoOverlay.setVisible (true);
-    infoOverlay.toFront (true);
-    if (infoOverlay.isShowing())
-        infoOverlay.grabKeyboardFocus();
-    infoOverlay.repaint();
-}
+void BrimvatAudioProcessorEditor::infoButtonClicked() { infoOverlay.open(); }
 
 SectionPanel* BrimvatAudioProcessorEditor::panelForBlockKey (const juce::String& key) noexcept
 {
