@@ -1,4 +1,9 @@
-// The audio callback: parameters, preview requests, arpeggiator, MIDI-split chunks, output stage.
+// The top of the render path. processBlock: parameters, preview requests, arpeggiator, then the
+// block split at its MIDI events into chunks, then the output stage. renderChunk: one chunk
+// through the three stages in turn: the source (SourceStage.cpp), the generation chain into
+// the capture buffer (GenerationChain.cpp) and the playback side (PlaybackStage.cpp, with the
+// voices in VoicePlayback.cpp). The taps and the order fade they share are in
+// TapsAndOrderFade.cpp.
 #include "BrimvatAudioProcessor.h"
 #include "ChunkSplitter.h"
 
@@ -97,6 +102,26 @@ void BrimvatAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     applyOutputStage (buffer);
 
     scopes[11].tap (buffer.getReadPointer (0), buffer.getReadPointer (numChannels > 1 ? 1 : 0), numFrames);
+}
+
+void BrimvatAudioProcessor::renderChunk (float* left, float* right, int numSamples)
+{
+    if (numSamples <= 0)
+        return;
+
+    // Order check: a changed request fades the chunk out before the swap.
+    if (orderFadeState == 0
+        && (requestedGenOrder.load() != activeGenOrder || requestedOutOrder.load() != activeOutOrder))
+        orderFadeState = 1;
+
+    const int monitorPoint = juce::jlimit (0, 7, (int) monitorPointParam->load (std::memory_order_relaxed));
+    const float inputGain = inputGainParam->load (std::memory_order_relaxed);
+    const float g0 = orderFadeGain;
+
+    runSourceStage (numSamples, inputGain, monitorPoint);
+    runGenerationChain (numSamples, monitorPoint, g0);
+
+    renderPlayback (left, right, numSamples, monitorPoint, g0);
 }
 
 void BrimvatAudioProcessor::applyOutputStage (juce::AudioBuffer<float>& buffer) noexcept

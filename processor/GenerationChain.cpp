@@ -1,8 +1,7 @@
-// The chunk renderer's generation side: order check, the five re-orderable blocks with their
-// switches and taps, the common order fade, the limiter, the capture and the pitch analysis.
-// Audio thread only.
+// The generation side of a chunk: the five re-orderable blocks in the order in force, each in
+// its click-free switch and followed by its tap, the order fade, the limiter, the capture and
+// the pitch analysis. Audio thread only.
 #include "BrimvatAudioProcessor.h"
-#include "OrderCode.h"
 
 namespace
 {
@@ -11,32 +10,6 @@ namespace
 // end of the playback side. Point 8 (voices) is fed at once: renderVoices stands on its own.
 constexpr int generationScopePoints = 7;
 } // namespace
-
-void BrimvatAudioProcessor::applyRequestedOrders() noexcept
-{
-    // The raw codes are remembered so an unchanged request never starts a fade; the slots
-    // fall back to the identity for a code that is not a permutation.
-    activeGenOrder = requestedGenOrder.load();
-    activeOutOrder = requestedOutOrder.load();
-    OrderCode::decode (activeGenOrder, genSlots, 5);
-    OrderCode::decode (activeOutOrder, outSlots, 2);
-}
-
-void BrimvatAudioProcessor::tapScope (int point, const float* left, const float* right, int numSamples,
-                                      int monitorPoint) noexcept
-{
-    auto& scope = scopes[(size_t) (point - 1)];
-    if (point == 8)
-        scope.tap (left, right, numSamples);
-    else
-        scope.stage (left, right, numSamples);
-
-    if (monitorPoint == point)
-    {
-        monitorBuffer.copyFrom (0, 0, left, numSamples);
-        monitorBuffer.copyFrom (1, 0, right, numSamples);
-    }
-}
 
 void BrimvatAudioProcessor::runGenBlock (int block, float* left, float* right, int numSamples, float lfoDepth,
                                          float lfoQDepth, float resonatorMix) noexcept
@@ -72,43 +45,6 @@ void BrimvatAudioProcessor::resetGenBlock (int block) noexcept
         case 3: eqFilter.reset(); break;
         case 4: resetResonator(); break;
         default: break;
-    }
-}
-
-float BrimvatAudioProcessor::orderFadeSlope() const noexcept
-{
-    return orderFadeState == 1 ? -orderFadeStep : orderFadeStep;
-}
-
-void BrimvatAudioProcessor::applyOrderFade (float* left, float* right, int numSamples, float g0) const noexcept
-{
-    if (orderFadeState == 0)
-        return;
-
-    const float s = orderFadeSlope();
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const float g = juce::jlimit (0.0f, 1.0f, g0 + (float) (i + 1) * s);
-        left[i] *= g;
-        right[i] *= g;
-    }
-}
-
-void BrimvatAudioProcessor::finishOrderFade (int numSamples, float g0) noexcept
-{
-    if (orderFadeState == 0)
-        return;
-
-    orderFadeGain = juce::jlimit (0.0f, 1.0f, g0 + (float) numSamples * orderFadeSlope());
-    if (orderFadeState == 1 && orderFadeGain <= 0.0f)
-    {
-        applyRequestedOrders(); // the latest request wins
-        orderFadeState = 2;
-    }
-    else if (orderFadeState == 2 && orderFadeGain >= 1.0f)
-    {
-        orderFadeState = 0;
-        orderFadeGain = 1.0f;
     }
 }
 
@@ -162,24 +98,4 @@ void BrimvatAudioProcessor::runGenerationChain (int numSamples, int monitorPoint
             detectedClarity.exchange (pitchDetector.clarity);
         }
     }
-}
-
-void BrimvatAudioProcessor::renderChunk (float* left, float* right, int numSamples)
-{
-    if (numSamples <= 0)
-        return;
-
-    // Order check: a changed request fades the chunk out before the swap.
-    if (orderFadeState == 0
-        && (requestedGenOrder.load() != activeGenOrder || requestedOutOrder.load() != activeOutOrder))
-        orderFadeState = 1;
-
-    const int monitorPoint = juce::jlimit (0, 7, (int) monitorPointParam->load (std::memory_order_relaxed));
-    const float inputGain = inputGainParam->load (std::memory_order_relaxed);
-    const float g0 = orderFadeGain;
-
-    runSourceStage (numSamples, inputGain, monitorPoint);
-    runGenerationChain (numSamples, monitorPoint, g0);
-
-    renderPlayback (left, right, numSamples, monitorPoint, g0);
 }
