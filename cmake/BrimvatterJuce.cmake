@@ -51,12 +51,13 @@ brimvatter_juce_headers(brimvatter_engine_juce_headers ${BRIMVATTER_ENGINE_JUCE_
 add_library(brimvatter_juce_headers INTERFACE)
 brimvatter_juce_headers(brimvatter_juce_headers ${BRIMVATTER_JUCE_MODULES})
 
-# JUCE's compiled code for the test and benchmark executables. The modules are linked
+# JUCE's compiled code for the test and benchmark executables, with the headers of the same
+# modules (`headers`, one of the two targets above) for their users. The modules are linked
 # privately, so their sources compile here and nowhere downstream; what the executables need
 # to link (system libraries, codecs) still reaches them.
-function(brimvatter_add_juce_runtime target)
+function(brimvatter_add_juce_runtime target headers)
     add_library(${target} STATIC)
-    target_link_libraries(${target} PRIVATE ${ARGN} brimvatter_juce_settings brimvatter::codecs)
+    target_link_libraries(${target} PUBLIC ${headers} PRIVATE ${ARGN} brimvatter::codecs)
     # What juce_add_plugin and the other juce_add_* functions link for JUCE's image code.
     if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
         target_link_libraries(${target} PRIVATE juce::pkgconfig_JUCE_IMG_LINUX_DEPS)

@@ -2,7 +2,7 @@
 // migration of old states and what a restore refuses.
 #include <gtest/gtest.h>
 
-#include "TestHelpers.h"
+#include "tests/TestHelpers.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The audio callback's own work: chunking at MIDI events, preview requests, output stage.
 #include <gtest/gtest.h>
 
-#include "TestHelpers.h"
+#include "tests/TestHelpers.h"
 #include "processor/ChunkSplitter.h"
 
 #include <vector>

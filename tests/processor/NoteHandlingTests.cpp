@@ -1,7 +1,7 @@
 // Note-on, note-off and the release controllers: voice start, pitch choice, placement, stealing.
 #include <gtest/gtest.h>
 
-#include "TestHelpers.h"
+#include "tests/TestHelpers.h"
 
 #include <algorithm>
 #include <cmath>

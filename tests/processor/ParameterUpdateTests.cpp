@@ -1,7 +1,7 @@
 // The per-block reading of the parameters: key state, key locking, macros, change caches.
 #include <gtest/gtest.h>
 
-#include "TestHelpers.h"
+#include "tests/TestHelpers.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 // Voices reading the recording back, the capture preview and the direct signal.
 #include <gtest/gtest.h>
 
-#include "TestHelpers.h"
+#include "tests/TestHelpers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // Golden renders: every factory program, and a few set-ups with every block on, rendered with
 // seeded random sources and a fixed MIDI phrase. A fingerprint of each render (RMS and peak per
 // channel over a few segments, plus a hash of the exact sample bits) is compared with the table
-// in tests/golden/golden-renders.txt, so that a change meant to keep the sound keeps it.
+// in tests/processor/golden/golden-renders.txt, so that a change meant to keep the sound keeps it.
 //
 // The comparison allows a relative difference of 1e-5 (and an absolute one of 1e-7 near
 // silence), so the table holds in optimised and in instrumented builds alike; a render whose
@@ -11,7 +11,7 @@
 //     BRIMVATTER_REGENERATE_GOLDEN=1 build/tests/BrimvatterTests --gtest_filter='GoldenRender*'
 #include <gtest/gtest.h>
 
-#include "TestHelpers.h"
+#include "tests/TestHelpers.h"
 #include "processor/FactoryPresets.h"
 
 #include <cstdint>

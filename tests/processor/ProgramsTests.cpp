@@ -1,7 +1,7 @@
 // The factory programs: the table, what selecting one does, and what it leaves alone.
 #include <gtest/gtest.h>
 
-#include "TestHelpers.h"
+#include "tests/TestHelpers.h"
 #include "processor/FactoryPresets.h"
 
 #include <limits>

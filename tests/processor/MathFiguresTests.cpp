@@ -2,7 +2,7 @@
 // geometry, the flow's settings, and phases and settings that are out of the ordinary.
 #include <gtest/gtest.h>
 
-#include "TestHelpers.h"
+#include "tests/TestHelpers.h"
 
 #include <algorithm>
 #include <cmath>

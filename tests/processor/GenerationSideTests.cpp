@@ -1,7 +1,7 @@
 // The running generation side as a whole: sources, taps, order fade, capture.
 #include <gtest/gtest.h>
 
-#include "TestHelpers.h"
+#include "tests/TestHelpers.h"
 #include "processor/OrderCode.h"
 
 #include <algorithm>

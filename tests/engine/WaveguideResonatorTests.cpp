@@ -1,7 +1,7 @@
 // The waveguide loop: its length, its tuning, where it rings, how fast it dies away, and that it always does.
 #include <gtest/gtest.h>
 
-#include "ResonatorTestHelpers.h"
+#include "tests/ResonatorTestHelpers.h"
 #include "processor/dsp/WaveguideResonator.h"
 
 #include <complex>

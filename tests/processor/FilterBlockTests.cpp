@@ -1,7 +1,7 @@
 // Generation block 3: the band-pass and the LFO that sweeps it.
 #include <gtest/gtest.h>
 
-#include "TestHelpers.h"
+#include "tests/TestHelpers.h"
 
 #include <cmath>
 #include <limits>

@@ -1,7 +1,7 @@
 // The parameter update rebuilds the bounce taps and the ASR filter only when their inputs change.
 #include <gtest/gtest.h>
 
-#include "TestHelpers.h"
+#include "tests/TestHelpers.h"
 
 namespace
 {

@@ -2,8 +2,8 @@
 // kind, the units' preparation, and the snapshot the resonator display draws from.
 #include <gtest/gtest.h>
 
-#include "ResonatorTestHelpers.h"
-#include "TestHelpers.h"
+#include "tests/ResonatorTestHelpers.h"
+#include "tests/TestHelpers.h"
 
 #include <thread>
 

@@ -3,7 +3,7 @@
 // (scripts/sanitize.sh); in a plain build it still checks that the sound stays finite.
 #include <gtest/gtest.h>
 
-#include "TestHelpers.h"
+#include "tests/TestHelpers.h"
 
 #include <algorithm>
 #include <chrono>

@@ -6,7 +6,7 @@
 // restores the whole floating-point status on return, so its sticky flags cannot be read.)
 #include <gtest/gtest.h>
 
-#include "TestHelpers.h"
+#include "tests/TestHelpers.h"
 
 #include <cfenv>
 #include <cfloat>

@@ -6,7 +6,7 @@
 // of the binary pays one thread-local test per allocation.
 #include <gtest/gtest.h>
 
-#include "TestHelpers.h"
+#include "tests/TestHelpers.h"
 
 #include <atomic>
 #include <cerrno>

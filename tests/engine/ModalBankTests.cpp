@@ -1,7 +1,7 @@
 // The modal bank: spacing laws, amplitudes, mode coefficients, the frequency limit and the make-up gain.
 #include <gtest/gtest.h>
 
-#include "ResonatorTestHelpers.h"
+#include "tests/ResonatorTestHelpers.h"
 #include "processor/dsp/ModalBank.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 // The comb bank: delays from the root, the delay clamp, the fractional tap, the loop gain and the level followers.
 #include <gtest/gtest.h>
 
-#include "ResonatorTestHelpers.h"
+#include "tests/ResonatorTestHelpers.h"
 #include "processor/dsp/CombResonatorBank.h"
 
 #include <memory>

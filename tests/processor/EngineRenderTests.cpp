@@ -1,7 +1,7 @@
 // Whole-engine renders through processBlock: MIDI in, sound out.
 #include <gtest/gtest.h>
 
-#include "TestHelpers.h"
+#include "tests/TestHelpers.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 // What prepareToPlay leaves behind: every size follows the rate, the recording starts empty.
 #include <gtest/gtest.h>
 
-#include "TestHelpers.h"
+#include "tests/TestHelpers.h"
 
 TEST (Preparation, SizesFollowTheRate)
 {

@@ -1,7 +1,7 @@
 // Importing an audio file as the WAV source, directly and through a restored state.
 #include <gtest/gtest.h>
 
-#include "TestHelpers.h"
+#include "tests/TestHelpers.h"
 
 #include <chrono>
 #include <cmath>
