@@ -96,12 +96,12 @@ void BrimvatAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     int active = 0;
     for (const auto& v : voices)
-        active += v.state != 0 ? 1 : 0;
+        active += v.state != VoiceState::idle ? 1 : 0;
     activeVoiceCount.store (active, std::memory_order_relaxed);
 
     applyOutputStage (buffer);
 
-    scopes[11].tap (buffer.getReadPointer (0), buffer.getReadPointer (numChannels > 1 ? 1 : 0), numFrames);
+    scopes[ScopePoint::output].tap (buffer.getReadPointer (0), buffer.getReadPointer (numChannels > 1 ? 1 : 0), numFrames);
 }
 
 void BrimvatAudioProcessor::renderChunk (float* left, float* right, int numSamples)
@@ -114,7 +114,7 @@ void BrimvatAudioProcessor::renderChunk (float* left, float* right, int numSampl
         && (requestedGenOrder.load() != activeGenOrder || requestedOutOrder.load() != activeOutOrder))
         orderFadeState = 1;
 
-    const int monitorPoint = juce::jlimit (0, 7, (int) monitorPointParam->load (std::memory_order_relaxed));
+    const int monitorPoint = juce::jlimit ((int) MonitorPoint::Off, MonitorPoint::count - 1, (int) monitorPointParam->load (std::memory_order_relaxed));
     const float inputGain = inputGainParam->load (std::memory_order_relaxed);
     const float g0 = orderFadeGain;
 

@@ -12,8 +12,10 @@
 #include <optional>
 #include <random>
 
+#include "OrderCode.h"
 #include "ParameterIds.h"
 #include "SharedString.h"
+#include "SignalPath.h"
 #include "dsp/Arpeggiator.h"
 #include "dsp/AsrStage.h"
 #include "dsp/BlockBypass.h"
@@ -146,7 +148,7 @@ public:
         float flowMorph = 0.5f;
     };
     MathSettings mathSettings;
-    int currentInputMode = -1;
+    int currentInputMode = -1; // an InputMode; -1 until the first chunk
 
     CliffordOrbit lfoClifford;
     ChaoticFlow lfoFlow;
@@ -159,7 +161,7 @@ public:
     ModalBank modalR;
     std::array<WaveguideResonator, 2> waveguides;
     juce::AudioBuffer<float> resonatorDry;
-    int resonatorType = -1;
+    int resonatorType = -1; // a ResonatorType; -1 until the first parameter update
 
     RingShiftUnit ringShift;
     EchoFeedbackUnit echo;
@@ -179,13 +181,13 @@ public:
     juce::AudioBuffer<float> bypassDryBuffer;
     juce::AudioBuffer<float> monitorBuffer;
 
-    std::array<Scope, 12> scopes;
+    std::array<Scope, ScopePoint::count> scopes; // indexed by ScopePoint
     std::array<RelaxedAtomic<float>, 2048> xyRingL {};
     std::array<RelaxedAtomic<float>, 2048> xyRingR {};
     std::atomic<int> xyRingIndex { 0 };
 
-    /** Shift/Ring, Echo, Reverb, Filter, Resonator, Limiter, Bounce, ASR, Stutter. */
-    std::array<BlockBypass, 9> bypass {};
+    /** One switch per switchable block, indexed by BlockSwitch. */
+    std::array<BlockBypass, BlockSwitch::count> bypass {};
     StutterUnit stutter;
 
     // Transport snapshot for the stutter's grid.
@@ -212,7 +214,7 @@ public:
     float bodyAmount = 0.0f;
     std::array<std::atomic<int>, 16> voiceNotes {};
 
-    int gateMode = 0;
+    int gateMode = GateMode::none;
     std::array<int, 128> heldKeys {};
     int heldKeyCount = 0;
 
@@ -223,13 +225,13 @@ public:
     float gateAttackCoef = 0.01f;
     float gateReleaseCoef = 0.001f;
     int rootNote = 48;
-    int pitchModeIndex = 0;
+    int pitchModeIndex = PitchMode::free;
     bool scaleKeyed = false;
 
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> directLevelRamp;
 
     // Monitor level match.
-    int lastMonitorPoint = 0;
+    int lastMonitorPoint = MonitorPoint::Off;
     float monitorMeanSquare = 0.0f;
     float monitorGain = 1.0f;
     float monitorFade = 0.0f;
@@ -269,12 +271,12 @@ public:
 
     Arpeggiator arp;
 
-    std::atomic<int> requestedGenOrder { 0x4688 };
-    std::atomic<int> requestedOutOrder { 8 };
+    std::atomic<int> requestedGenOrder { OrderCode::genIdentity };
+    std::atomic<int> requestedOutOrder { OrderCode::outIdentity };
     int activeGenOrder = -1;
     int activeOutOrder = -1;
-    int genSlots[5] { 0, 1, 2, 3, 4 };
-    int outSlots[2] { 0, 1 };
+    int genSlots[GenBlock::count] { 0, 1, 2, 3, 4 };
+    int outSlots[OutBlock::count] { 0, 1 };
     int orderFadeState = 0;
     float orderFadeGain = 1.0f;
     float orderFadeStep = 0.002f;
@@ -436,6 +438,7 @@ private:
 
     // Generation chain, order fade, limiter and capture.
     void applyRequestedOrders() noexcept;
+    /** Feeds scope `point` (a ScopePoint) and copies the chunk for the monitor when it listens there. */
     void tapScope (int point, const float* left, const float* right, int numSamples, int monitorPoint) noexcept;
     /** Runs a block inside its click-free switch: skipped while off, in place while on,
         crossfaded against a dry copy while its ramp runs. */

@@ -3,33 +3,25 @@
 // the pitch analysis. Audio thread only.
 #include "BrimvatAudioProcessor.h"
 
-namespace
-{
-// Scope points 1 (source) to 7 (limiter) are tapped within one chunk's generation side and
-// fed together at its end, points 9 and 10 (the output blocks) with the post-stutter tap at the
-// end of the playback side. Point 8 (voices) is fed at once: renderVoices stands on its own.
-constexpr int generationScopePoints = 7;
-} // namespace
-
 void BrimvatAudioProcessor::runGenBlock (int block, float* left, float* right, int numSamples, float lfoDepth,
                                          float lfoQDepth, float resonatorMix) noexcept
 {
-    if (block < 0 || block > 4)
+    if (block < 0 || block >= GenBlock::count)
         return;
 
-    runSwitched (bypass[(size_t) block], left, right, numSamples, [&]
+    runSwitched (bypass[(size_t) BlockSwitch::forGenBlock (block)], left, right, numSamples, [&]
     {
         switch (block)
         {
-            case 0: ringShift.processStereo (left, right, numSamples); break;
-            case 1: echo.processStereoBlock (left, right, numSamples); break;
-            case 2:
+            case GenBlock::shiftRing: ringShift.processStereo (left, right, numSamples); break;
+            case GenBlock::echo: echo.processStereoBlock (left, right, numSamples); break;
+            case GenBlock::reverb:
                 reverb.processStereoBlock (left, right, numSamples,
                                            FeedbackDelayNetwork::mixFor (reverbWetParam->load (std::memory_order_relaxed),
                                                                          spaceAmount));
                 break;
-            case 3: runFilterBlock (left, right, numSamples, lfoDepth, lfoQDepth); break;
-            case 4: runResonatorBlock (left, right, numSamples, resonatorMix); break;
+            case GenBlock::filter: runFilterBlock (left, right, numSamples, lfoDepth, lfoQDepth); break;
+            case GenBlock::resonator: runResonatorBlock (left, right, numSamples, resonatorMix); break;
             default: break;
         }
     });
@@ -39,11 +31,11 @@ void BrimvatAudioProcessor::resetGenBlock (int block) noexcept
 {
     switch (block)
     {
-        case 0: ringShift.reset(); break;
-        case 1: echo.reset(); break;
-        case 2: reverb.reset(); break;
-        case 3: eqFilter.reset(); break;
-        case 4: resetResonator(); break;
+        case GenBlock::shiftRing: ringShift.reset(); break;
+        case GenBlock::echo: echo.reset(); break;
+        case GenBlock::reverb: reverb.reset(); break;
+        case GenBlock::filter: eqFilter.reset(); break;
+        case GenBlock::resonator: resetResonator(); break;
         default: break;
     }
 }
@@ -57,7 +49,7 @@ void BrimvatAudioProcessor::runGenerationChain (int numSamples, int monitorPoint
     const float lfoQDepth = lfoQDepthParam->load (std::memory_order_relaxed);
     const float resonatorMix = blendTowards (modalMixParam->load (std::memory_order_relaxed), 0.8f * bodyAmount, 1.0f);
 
-    for (int k = 0; k < 5; ++k)
+    for (int k = 0; k < GenBlock::count; ++k)
     {
         const int b = genSlots[k];
         runGenBlock (b, L, R, numSamples, lfoDepth, lfoQDepth, resonatorMix);
@@ -73,16 +65,18 @@ void BrimvatAudioProcessor::runGenerationChain (int numSamples, int monitorPoint
             }
         }
 
-        tapScope (b + 2, L, R, numSamples, monitorPoint);
+        tapScope (ScopePoint::forGenBlock (b), L, R, numSamples, monitorPoint);
     }
 
     applyOrderFade (L, R, numSamples, g0);
 
     // Limiter in its fixed place after the re-orderable blocks.
-    runSwitched (bypass[5], L, R, numSamples, [&] { limiter.processStereo (L, R, numSamples); });
+    runSwitched (bypass[BlockSwitch::limiter], L, R, numSamples, [&] { limiter.processStereo (L, R, numSamples); });
 
-    tapScope (7, L, R, numSamples, monitorPoint);
-    Scope::tapStaged (scopes.data(), generationScopePoints);
+    // The source's tap and the generation side's, staged since the chunk began, are fed together;
+    // the voices' tap is fed at once and the output blocks' with the stutter's.
+    tapScope (ScopePoint::capture, L, R, numSamples, monitorPoint);
+    Scope::tapStaged (scopes.data() + ScopePoint::source, ScopePoint::capture - ScopePoint::source + 1);
 
     // Record every frame, then let the pitch analysis see it.
     for (int i = 0; i < numSamples; ++i)

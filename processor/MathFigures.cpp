@@ -294,12 +294,12 @@ void BrimvatAudioProcessor::renderMathFigure (int mode, float* L, float* R, int 
 
     switch (mode)
     {
-        case 4: renderHarmonograph (ms, s, L, R, numSamples); break;
-        case 5: renderAttractor (ms, s, L, R, numSamples); break;
-        case 6: renderSuperformula (ms, s, L, R, numSamples); break;
-        case 7: renderSpirograph (ms, s, L, R, numSamples); break;
-        case 8: renderMoire (ms, s, L, R, numSamples); break;
-        case 9: renderFlow (ms, s, L, R, numSamples); break;
+        case InputMode::harmonograph: renderHarmonograph (ms, s, L, R, numSamples); break;
+        case InputMode::attractor: renderAttractor (ms, s, L, R, numSamples); break;
+        case InputMode::superformula: renderSuperformula (ms, s, L, R, numSamples); break;
+        case InputMode::spirograph: renderSpirograph (ms, s, L, R, numSamples); break;
+        case InputMode::moire: renderMoire (ms, s, L, R, numSamples); break;
+        case InputMode::flow: renderFlow (ms, s, L, R, numSamples); break;
         default: return;
     }
 

@@ -59,8 +59,8 @@ void BrimvatAudioProcessor::releaseAllVoices() noexcept
     for (auto& v : voices)
     {
         const int s = v.state;
-        if (s >= 1 && s <= 3)
-            v.state = 4;
+        if (s >= VoiceState::attack && s <= VoiceState::sustain)
+            v.state = VoiceState::release;
     }
 
     heldKeyCount = 0;
@@ -77,7 +77,7 @@ void BrimvatAudioProcessor::removeHeldKey (int key) noexcept
 
 void BrimvatAudioProcessor::handleNoteOff (int key) noexcept
 {
-    if (gateMode != 0)
+    if (gateMode != GateMode::none)
     {
         removeHeldKey (key);
 
@@ -91,15 +91,15 @@ void BrimvatAudioProcessor::handleNoteOff (int key) noexcept
     for (auto& v : voices)
     {
         const int s = v.state;
-        if (v.active && v.midiNote == key && ! v.stolen && s >= 1 && s <= 3)
-            v.state = 4;
+        if (v.active && v.midiNote == key && ! v.stolen && s >= VoiceState::attack && s <= VoiceState::sustain)
+            v.state = VoiceState::release;
     }
 }
 
 int BrimvatAudioProcessor::chooseVoiceSlot() const noexcept
 {
     for (int k = 0; k < 16; ++k)
-        if (voices[(size_t) k].state == 0)
+        if (voices[(size_t) k].state == VoiceState::idle)
             return k;
 
     // Prefer a voice already being cut short by the limit, then the quietest release.
@@ -107,7 +107,7 @@ int BrimvatAudioProcessor::chooseVoiceSlot() const noexcept
     for (int k = 0; k < 16; ++k)
     {
         const auto& v = voices[(size_t) k];
-        if (v.state != 4)
+        if (v.state != VoiceState::release)
             continue;
 
         if (best < 0)
@@ -139,7 +139,7 @@ void BrimvatAudioProcessor::handleNoteOn (int key, int velocity) noexcept
     const float v = (float) velocity / 127.0f;
 
     // Play mode: the newest key leads.
-    if (gateMode != 0)
+    if (gateMode != GateMode::none)
     {
         removeHeldKey (key);
 
@@ -232,7 +232,7 @@ void BrimvatAudioProcessor::handleNoteOn (int key, int velocity) noexcept
         for (int k = 0; k < 16; ++k)
         {
             const auto& o = voices[(size_t) k];
-            if (o.state == 0 || o.stolen)
+            if (o.state == VoiceState::idle || o.stolen)
                 continue;
             ++playing;
             if (oldest < 0 || o.age > voices[(size_t) oldest].age)
@@ -243,7 +243,7 @@ void BrimvatAudioProcessor::handleNoteOn (int key, int velocity) noexcept
         {
             auto& o = voices[(size_t) oldest];
             o.releaseMul = std::exp (-1.0f / (0.0015f * fs));
-            o.state = 4;
+            o.state = VoiceState::release;
             o.stolen = true;
         }
 
@@ -306,7 +306,7 @@ void BrimvatAudioProcessor::handleNoteOn (int key, int velocity) noexcept
         voice.sustain = sustain;
         voice.readPos = (double) start;
         voice.age = 0;
-        voice.state = 1;
+        voice.state = VoiceState::attack;
         voice.env = 0.0f;
         voice.stolen = false;
         voice.pitchLock = false;

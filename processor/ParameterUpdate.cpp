@@ -54,18 +54,18 @@ void BrimvatAudioProcessor::updateParameters()
 
     // 2. Pitch mode.
     const int m = (int) P (pitchModeParam);
-    pitchModeIndex = juce::jlimit (0, 3, m);
-    if (m <= 2)
+    pitchModeIndex = juce::jlimit ((int) PitchMode::free, (int) PitchMode::play, m);
+    if (m < PitchMode::play)
     {
-        gateMode = 0;
+        gateMode = GateMode::none;
         heldKeyCount = 0; // leaving Play mode forgets the held keys
     }
     else
     {
-        gateMode = P (keyGateParam) > 0.5f ? 2 : 1;
+        gateMode = P (keyGateParam) > 0.5f ? GateMode::playGated : GateMode::playOpen;
     }
-    scaleKeyed = pitchModeIndex == 1 || pitchModeIndex == 2;
-    keyLocked = pitchModeIndex == 2 || pitchModeIndex == 3;
+    scaleKeyed = pitchModeIndex == PitchMode::key || pitchModeIndex == PitchMode::lock;
+    keyLocked = pitchModeIndex == PitchMode::lock || pitchModeIndex == PitchMode::play;
 
     // 3. Source gate: 60 dB in 3 ms up, in "keyRelease" down.
     gateAttackCoef = 1.0f - std::exp (-6.9078f / (0.003f * fs));
@@ -73,7 +73,7 @@ void BrimvatAudioProcessor::updateParameters()
 
     // 4. Key.
     rootNote = nearestEven (P (pitchRootParam)) + 24;
-    keyNote = (gateMode != 0 && lastPlayedKey >= 0) ? (float) lastPlayedKey : (float) rootNote;
+    keyNote = (gateMode != GateMode::none && lastPlayedKey >= 0) ? (float) lastPlayedKey : (float) rootNote;
     const float keyHz = noteToHz (keyNote);
     captureBuffer.recordKey = keyLocked ? keyNote : -1.0f;
 
@@ -89,7 +89,7 @@ void BrimvatAudioProcessor::updateParameters()
     }
 
     // 6. FM ping frequency: the key moved by whole octaves next to "fmPitch" (the key itself in Play).
-    if (gateMode == 0)
+    if (gateMode == GateMode::none)
         fmKeyHz = keyHz * std::exp2 (std::round (std::log2 (juce::jmax (P (fmPitchParam), 1.0f) / keyHz)));
     else
         fmKeyHz = keyHz;
@@ -98,9 +98,9 @@ void BrimvatAudioProcessor::updateParameters()
     {
         auto& s = mathSettings;
         const float mathPitch = P (mathPitchParam);
-        if (gateMode != 0)
+        if (gateMode != GateMode::none)
             s.pitchHz = keyHz;
-        else if (pitchModeIndex == 2)
+        else if (pitchModeIndex == PitchMode::lock)
             s.pitchHz = keyHz * std::exp2 (std::round (std::log2 (mathPitch / keyHz)));
         else
             s.pitchHz = mathPitch;
@@ -146,16 +146,9 @@ void BrimvatAudioProcessor::updateParameters()
     }
 
     // 9. Switches of the generation blocks; a block back on after sitting skipped starts clean.
-    if (bypass[0].update())
-        ringShift.reset();
-    if (bypass[1].update())
-        echo.reset();
-    if (bypass[2].update())
-        reverb.reset();
-    if (bypass[3].update())
-        eqFilter.reset();
-    if (bypass[4].update())
-        resetResonator();
+    for (int block = 0; block < GenBlock::count; ++block)
+        if (bypass[(size_t) BlockSwitch::forGenBlock (block)].update())
+            resetGenBlock (block);
 
     // 10. A new resonator kind starts from silence, even while the block is off.
     const int rt = (int) P (resonatorTypeParam);
@@ -185,7 +178,7 @@ void BrimvatAudioProcessor::updateParameters()
 
         for (auto& w : waveguides)
         {
-            setIfChanged (w.pipe, rt == 3 ? 1 : 0, w.dirty);
+            setIfChanged (w.pipe, rt == ResonatorType::pipe ? 1 : 0, w.dirty);
             const float f = root < 20.0f ? 20.0f : juce::jmin (0.24f * w.sampleRate, root);
             if (changed (w.targetFreq, f))
                 w.targetFreq = f;
@@ -195,13 +188,13 @@ void BrimvatAudioProcessor::updateParameters()
     }
 
     // 12. Switches of the limiter and the output blocks.
-    if (bypass[5].update())
+    if (bypass[BlockSwitch::limiter].update())
         limiter.reset();
-    if (bypass[6].update())
+    if (bypass[BlockSwitch::bounce].update())
         bounce.reset();
-    if (bypass[7].update())
+    if (bypass[BlockSwitch::asr].update())
         asr.reset();
-    if (bypass[8].update())
+    if (bypass[BlockSwitch::stutter].update())
         stutter.reset();
 
     // 13. Shift/Ring, locked to multiples of the key.
@@ -297,7 +290,7 @@ void BrimvatAudioProcessor::updateParameters()
     // 17. Targets of the smoothed values.
     eqCenterSmoothed.setTargetValue (P (eqCenterFreqParam));
     eqResonanceSmoothed.setTargetValue (P (eqResonanceParam));
-    if (gateMode != 0 && retrigger)
+    if (gateMode != GateMode::none && retrigger)
         modalRootSmoothed.setCurrentAndTargetValue (keyHz); // retrigger stays set for the source stage
     else
         modalRootSmoothed.setTargetValue (keyLocked ? keyHz : P (modalRootParam));

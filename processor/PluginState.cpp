@@ -302,11 +302,11 @@ juce::ValueTree BrimvatAudioProcessor::createPresetState()
     auto tree = apvts.copyState(); // flushes the parameter values under the tree's lock
 
     int gen[5], out[2];
-    orderFromCode (requestedGenOrder.load(), gen, 5);
-    orderFromCode (requestedOutOrder.load(), out, 2);
+    orderFromCode (requestedGenOrder.load(), gen, GenBlock::count);
+    orderFromCode (requestedOutOrder.load(), out, OutBlock::count);
 
-    tree.setProperty ("genOrder", orderToString (gen, 5), nullptr);
-    tree.setProperty ("outOrder", orderToString (out, 2), nullptr);
+    tree.setProperty ("genOrder", orderToString (gen, GenBlock::count), nullptr);
+    tree.setProperty ("outOrder", orderToString (out, OutBlock::count), nullptr);
     tree.setProperty ("arpSteps", arpStepsToString(), nullptr);
 
     for (const auto* id : hostOnlyAttributes)
@@ -425,10 +425,10 @@ void BrimvatAudioProcessor::applyState (juce::ValueTree state)
     migrateOldPitchState (state);
 
     int gen[5], out[2];
-    requestedGenOrder.store (orderFromString (state.getProperty ("genOrder").toString(), gen, 5)
-                                 ? orderToCode (gen, 5) : OrderCode::genIdentity);
-    requestedOutOrder.store (orderFromString (state.getProperty ("outOrder").toString(), out, 2)
-                                 ? orderToCode (out, 2) : OrderCode::outIdentity);
+    requestedGenOrder.store (orderFromString (state.getProperty ("genOrder").toString(), gen, GenBlock::count)
+                                 ? orderToCode (gen, GenBlock::count) : OrderCode::genIdentity);
+    requestedOutOrder.store (orderFromString (state.getProperty ("outOrder").toString(), out, OutBlock::count)
+                                 ? orderToCode (out, OutBlock::count) : OrderCode::outIdentity);
 
     if (state.hasProperty ("arpSteps"))
         arpStepsFromString (state.getProperty ("arpSteps").toString());

@@ -114,7 +114,7 @@ void BrimvatAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerB
     orderFadeGain = 1.0f;
     orderFadeStep = (float) (1.0 / (0.01 * fs));
 
-    lastMonitorPoint = 0;
+    lastMonitorPoint = MonitorPoint::Off;
     monitorMeanSquare = 0.0f;
     monitorGain = 1.0f;
     monitorFade = 0.0f;
@@ -164,6 +164,7 @@ void BrimvatAudioProcessor::cacheParameterPointers()
 #undef BRIMVAT_CACHE_POINTER
 #undef BRIMVAT_NO_POINTER
 
+    static_assert (ParameterIds::blockSwitches.size() == BlockSwitch::count, "one switch parameter per bypass record");
     for (size_t i = 0; i < bypass.size(); ++i)
         bypass[i].onParam = apvts.getRawParameterValue (ParameterIds::blockSwitches[i]);
 

@@ -9,7 +9,7 @@ void BrimvatAudioProcessor::runResonatorBlock (float* left, float* right, int nu
 
     const float m = resonatorMix;
 
-    if (resonatorType <= 0)
+    if (resonatorType <= ResonatorType::comb)
     {
         // The comb reads its three ramps once per frame.
         combBank.process (left, right, numSamples, m, modalRootSmoothed, modalResonanceSmoothed, combBrightnessSmoothed);
@@ -30,7 +30,7 @@ void BrimvatAudioProcessor::runResonatorBlock (float* left, float* right, int nu
             juce::FloatVectorOperations::copy (dryL, l, n);
             juce::FloatVectorOperations::copy (dryR, r, n);
 
-            if (resonatorType == 1)
+            if (resonatorType == ResonatorType::modal)
             {
                 modalL.process (l, n);
                 modalR.process (r, n);

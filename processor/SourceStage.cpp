@@ -34,7 +34,7 @@ void BrimvatAudioProcessor::renderSource (int mode, float* L, float* R, int numS
 {
     switch (mode)
     {
-        case 0: // NOISE: two independent draws, left first
+        case InputMode::noise: // two independent draws, left first
             for (int i = 0; i < numSamples; ++i)
             {
                 L[i] = noiseDist (sourceRng);
@@ -42,19 +42,24 @@ void BrimvatAudioProcessor::renderSource (int mode, float* L, float* R, int numS
             }
             break;
 
-        case 1:
+        case InputMode::click:
             renderClick (L, R, numSamples);
             break;
 
-        case 3:
+        case InputMode::fm:
             renderFm (L, R, numSamples);
             break;
 
-        case 4: case 5: case 6: case 7: case 8: case 9:
+        case InputMode::harmonograph:
+        case InputMode::attractor:
+        case InputMode::superformula:
+        case InputMode::spirograph:
+        case InputMode::moire:
+        case InputMode::flow:
             renderMathFigure (mode, L, R, numSamples);
             break;
 
-        default:
+        default: // InputMode::wav
             renderWav (L, R, numSamples);
             break;
     }
@@ -261,7 +266,7 @@ void BrimvatAudioProcessor::runSourceStage (int numSamples, float inputGain, int
     const int mode = (int) inputModeParam->load();
     if (mode != currentInputMode)
     {
-        if (mode >= 4 && mode <= 9)
+        if (InputMode::isMathFigure (mode))
             mathSource.reset();
         currentInputMode = mode;
     }
@@ -269,13 +274,13 @@ void BrimvatAudioProcessor::runSourceStage (int numSamples, float inputGain, int
     if (retrigger)
     {
         retrigger = false;
-        if (gateMode == 2)
+        if (gateMode == GateMode::playGated)
         {
             clickActive = true;
             clickPos = 0;
             clickGap = 0;
             fmCounter = fmPeriod;
-            if (mode == 4)
+            if (mode == InputMode::harmonograph)
                 mathSource.reset();
         }
     }
@@ -283,9 +288,9 @@ void BrimvatAudioProcessor::runSourceStage (int numSamples, float inputGain, int
     renderSource (mode, L, R, numSamples);
 
     // Key gate.
-    if (gateMode == 2 || gateGain > 0.0f)
+    if (gateMode == GateMode::playGated || gateGain > 0.0f)
     {
-        const float target = gateMode == 2 ? (heldKeyCount > 0 ? 1.0f : 0.0f) : 1.0f;
+        const float target = gateMode == GateMode::playGated ? (heldKeyCount > 0 ? 1.0f : 0.0f) : 1.0f;
         for (int i = 0; i < numSamples; ++i)
         {
             const float coef = target <= gateGain ? gateReleaseCoef : gateAttackCoef;
@@ -293,14 +298,14 @@ void BrimvatAudioProcessor::runSourceStage (int numSamples, float inputGain, int
             L[i] *= gateGain;
             R[i] *= gateGain;
         }
-        if (gateMode != 2 && gateGain > 0.999f)
+        if (gateMode != GateMode::playGated && gateGain > 0.999f)
             gateGain = 0.0f; // left Play mode: the gate has opened fully and disengages
     }
 
     juce::FloatVectorOperations::multiply (L, inputGain, numSamples);
     juce::FloatVectorOperations::multiply (R, inputGain, numSamples);
 
-    tapScope (1, L, R, numSamples, monitorPoint);
+    tapScope (ScopePoint::source, L, R, numSamples, monitorPoint);
 
     writeXyRing (xyRingL, xyRingR, xyRingIndex, L, R, numSamples);
 }

@@ -10,20 +10,20 @@ void BrimvatAudioProcessor::applyRequestedOrders() noexcept
     // fall back to the identity for a code that is not a permutation.
     activeGenOrder = requestedGenOrder.load();
     activeOutOrder = requestedOutOrder.load();
-    OrderCode::decode (activeGenOrder, genSlots, 5);
-    OrderCode::decode (activeOutOrder, outSlots, 2);
+    OrderCode::decode (activeGenOrder, genSlots, GenBlock::count);
+    OrderCode::decode (activeOutOrder, outSlots, OutBlock::count);
 }
 
 void BrimvatAudioProcessor::tapScope (int point, const float* left, const float* right, int numSamples,
                                       int monitorPoint) noexcept
 {
-    auto& scope = scopes[(size_t) (point - 1)];
-    if (point == 8)
+    auto& scope = scopes[(size_t) point];
+    if (point == ScopePoint::voices)
         scope.tap (left, right, numSamples);
     else
         scope.stage (left, right, numSamples);
 
-    if (monitorPoint == point)
+    if (monitorPoint != MonitorPoint::Off && monitorPoint == MonitorPoint::atScope (point))
     {
         monitorBuffer.copyFrom (0, 0, left, numSamples);
         monitorBuffer.copyFrom (1, 0, right, numSamples);

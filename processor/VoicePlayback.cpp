@@ -104,13 +104,13 @@ void BrimvatAudioProcessor::renderVoices (float* left, float* right, int numSamp
         const float gainV = P (voiceGainParam);
         const int maxAge = (int) (15.0 * sampleRate);
         const float tuneAmount = P (tuneAmountParam);
-        const bool tuneOn = pitchModeIndex == 1 && tuneAmount > 0.001f;
+        const bool tuneOn = pitchModeIndex == PitchMode::key && tuneAmount > 0.001f;
         const float tuneSpeed = P (tuneSpeedParam);
         const float tuneCoef = tuneSpeed <= 0.0005f ? 1.0f : 1.0f - std::exp (-1.0f / (tuneSpeed * fs));
         const float tuneThreshold = P (tuneThresholdParam);
 
         for (auto& v : voices)
-            if (v.state != 0)
+            if (v.state != VoiceState::idle)
                 renderVoice (v, left, right, numSamples, len, gainV, maxAge, tuneOn, tuneCoef, tuneAmount,
                              tuneThreshold);
 
@@ -118,7 +118,7 @@ void BrimvatAudioProcessor::renderVoices (float* left, float* right, int numSamp
             renderPreview (left, right, numSamples, len);
     }
 
-    tapScope (8, left, right, numSamples, monitorPoint);
+    tapScope (ScopePoint::voices, left, right, numSamples, monitorPoint);
 
     addDirectSignal (left, right, numSamples);
 }
@@ -148,8 +148,8 @@ void BrimvatAudioProcessor::renderVoice (Voice& v, float* left, float* right, in
     const bool pitchLock = v.pitchLock;
     const auto endAge = 4 * (juce::int64) v.holdLimit + 4096;
 
-    if (state >= 1 && state <= 3 && age > maxAge)
-        state = 4;
+    if (state >= VoiceState::attack && state <= VoiceState::sustain && age > maxAge)
+        state = VoiceState::release;
 
     // exp2 of the last tune offset seen; NaN so that the first sample always works it out.
     float tunedOffset = std::numeric_limits<float>::quiet_NaN();
@@ -244,16 +244,16 @@ void BrimvatAudioProcessor::renderVoice (Voice& v, float* left, float* right, in
 
         switch (state)
         {
-            case 1:
+            case VoiceState::attack:
                 env += (1.0f - env) * attackCoef;
                 if (env > 0.999f)
                 {
                     env = 1.0f;
-                    state = sustain < 0.999f ? 2 : 3;
+                    state = sustain < 0.999f ? VoiceState::decay : VoiceState::sustain;
                 }
                 break;
 
-            case 2:
+            case VoiceState::decay:
                 env = (env - sustain) * decayCoef + sustain;
                 if (std::abs (env - sustain) < 0.001f)
                 {
@@ -261,11 +261,11 @@ void BrimvatAudioProcessor::renderVoice (Voice& v, float* left, float* right, in
                     if (sustain < 0.001f)
                         ended = true;
                     else
-                        state = 3;
+                        state = VoiceState::sustain;
                 }
                 break;
 
-            case 4:
+            case VoiceState::release:
                 env *= releaseMul;
                 if (env < 0.0001f)
                 {
@@ -281,8 +281,8 @@ void BrimvatAudioProcessor::renderVoice (Voice& v, float* left, float* right, in
         if (! ended)
         {
             ++age;
-            if (state == 3 && age >= holdLimit)
-                state = 4; // a held note sustains at most 10 s from its start
+            if (state == VoiceState::sustain && age >= holdLimit)
+                state = VoiceState::release; // a held note sustains at most 10 s from its start
             if (age > endAge)
                 ended = true;
         }
@@ -341,7 +341,7 @@ void BrimvatAudioProcessor::renderVoice (Voice& v, float* left, float* right, in
 
     if (ended)
     {
-        state = 0;
+        state = VoiceState::idle;
         v.active = false;
     }
 

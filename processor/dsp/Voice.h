@@ -9,6 +9,12 @@
 template <typename T>
 using VoiceField = RelaxedAtomic<T>;
 
+/** Values of Voice::state. */
+namespace VoiceState
+{
+enum : int { idle = 0, attack, decay, sustain, release };
+}
+
 struct Voice
 {
     VoiceField<bool> active { false };    // shown
@@ -18,7 +24,7 @@ struct Voice
     VoiceField<float> gain { 1.0f };      // shown; velocity / 127
     VoiceField<int> age { 0 };            // shown; samples since the start
     int holdLimit = 0;
-    VoiceField<int> state { 0 };          // shown; 0 idle, 1 attack, 2 decay, 3 sustain, 4 release
+    VoiceField<int> state { VoiceState::idle }; // shown
     VoiceField<float> env { 0.0f };       // shown
     float attackCoef = 0.0f;
     float decayCoef = 0.0f;
