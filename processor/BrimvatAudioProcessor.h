@@ -23,7 +23,9 @@
 #include "dsp/ChaoticFlow.h"
 #include "dsp/CircularAudioBuffer.h"
 #include "dsp/CombResonatorBank.h"
+#include "dsp/ClickSource.h"
 #include "dsp/EchoFeedbackUnit.h"
+#include "dsp/FmSource.h"
 #include "dsp/FeedbackDelayNetwork.h"
 #include "dsp/LookaheadLimiter.h"
 #include "dsp/MathSource.h"
@@ -33,6 +35,7 @@
 #include "dsp/RingShiftUnit.h"
 #include "dsp/Scope.h"
 #include "dsp/StutterUnit.h"
+#include "dsp/SweptBandpass.h"
 #include "dsp/Voice.h"
 #include "dsp/WaveguideResonator.h"
 
@@ -117,22 +120,8 @@ public:
     std::mt19937 sourceRng { std::random_device {}() };
     std::uniform_real_distribution<float> noiseDist { -1.0f, 1.0f };
 
-    int clickGap = 0;
-    int clickIntervalSamples = 22050;
-    int clickLengthSamples = 480;
-    bool clickActive = false;
-    int clickPos = 0;
-
-    int fmCounter = 0;
-    int fmPeriod = 0;
-    float fmAmp = 0.0f;
-    float fmSweepEnv = 0.0f;
-    double fmCarrierPhase = 0.0;
-    double fmModPhase = 0.0;
-    float fmLastMod = 0.0f;
-    float fmPingFreq = 440.0f;
-    float fmGainL = 1.0f;
-    float fmGainR = 1.0f;
+    ClickSource clickSource;
+    FmSource fmSource;
 
     MathSource mathSource;
     /** The figures' settings, snapshot once per block by the parameter update. */
@@ -150,12 +139,9 @@ public:
     MathSettings mathSettings;
     int currentInputMode = -1; // an InputMode; -1 until the first chunk
 
-    CliffordOrbit lfoClifford;
-    ChaoticFlow lfoFlow;
-
     //==============================================================================
     // Generation units.
-    ModulatedStateVariableFilter eqFilter; // JUCE's TPT filter maths, one tangent per modulated sample
+    SweptBandpass filterBlock; // generation block 3 with its LFO
     CombResonatorBank combBank;
     ModalBank modalL;
     ModalBank modalR;
@@ -173,8 +159,6 @@ public:
     float dcPrevIn[2] {};
     float dcPrevOut[2] {};
     float dcCoef[2] {};
-    float lfoPhase = 0.0f;
-    float lfoPhaseIncrement = 0.0f;
 
     juce::AudioBuffer<float> genBuffer;
     juce::AudioBuffer<float> reverbDryBuffer;
@@ -249,8 +233,6 @@ public:
     double sampleRate = 48000.0;
     int blockSize = 512;
 
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> eqCenterSmoothed;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> eqResonanceSmoothed;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> modalRootSmoothed;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> modalResonanceSmoothed;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> combBrightnessSmoothed;
@@ -297,21 +279,10 @@ public:
     void mixMonitor (float* left, float* right, int numSamples, int monitorPoint) noexcept;
 
     //==============================================================================
-    // Generation blocks 3 (filter with LFO) and 4 (resonator): no classes of their own,
-    // they work on the members above. Called by the chain inside each block's switch.
-    // -- filter block declarations --
-    /** Block 3 in place: the LFO (shape and rate read from their parameters) sweeps the
-        band-pass centre by lfoDepth and its resonance by lfoQDepth, both once per chunk.
-        A chunk of no frames only takes up a newly chosen flow shape. */
+    // Generation block 3 runs in filterBlock, its LFO's shape and rate read from their parameters
+    // per chunk; block 4, the resonator, works on the members above.
+    /** Block 3 in place over one chunk, swept by the LFO by lfoDepth and lfoQDepth. */
     void runFilterBlock (float* left, float* right, int numSamples, float lfoDepth, float lfoQDepth) noexcept;
-    /** The block's state for the rate: a cleared band-pass at 800 Hz and resonance 2, the
-        two 20 ms ramps resting there, the LFO at its start (sine 0.3 Hz, orbit restarted,
-        flow prepared). Preparation only; does not allocate. */
-    void prepareFilterBlock (double fs) noexcept;
-    /** The chunk's sweep depth: "lfoDepth" pulled towards 1 by the Chaos macro (at least
-        0.6 with the macro full up). */
-    static float filterLfoDepth (float lfoDepth, float chaos) noexcept;
-    // -- end of filter block declarations --
     // -- resonator block declarations --
     /** Block 4: the resonator kind in force runs over the chunk in place and is mixed with the
         input by `resonatorMix` (the wet share the chain computes per chunk). Audio thread. */
@@ -427,12 +398,10 @@ public:
 
 private:
     // Source stage.
-    float uniformDraw() noexcept;
     void runSourceStage (int numSamples, float inputGain, int monitorPoint) noexcept;
     void renderSource (int mode, float* L, float* R, int numSamples) noexcept;
     void renderClick (float* L, float* R, int numSamples) noexcept;
     void renderFm (float* L, float* R, int numSamples) noexcept;
-    void startFmPing (int interval) noexcept;
     void renderWav (float* L, float* R, int numSamples) noexcept;
     void renderMathFigure (int mode, float* L, float* R, int numSamples) noexcept;
 

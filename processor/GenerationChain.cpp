@@ -27,6 +27,17 @@ void BrimvatAudioProcessor::runGenBlock (int block, float* left, float* right, i
     });
 }
 
+void BrimvatAudioProcessor::runFilterBlock (float* left, float* right, int numSamples, float lfoDepth,
+                                            float lfoQDepth) noexcept
+{
+    if (lfoShapeParam == nullptr || lfoRateParam == nullptr)
+        return;
+
+    filterBlock.process (left, right, numSamples,
+                         { lfoShapeParam->load (std::memory_order_relaxed), lfoRateParam->load (std::memory_order_relaxed),
+                           lfoDepth, lfoQDepth });
+}
+
 void BrimvatAudioProcessor::resetGenBlock (int block) noexcept
 {
     switch (block)
@@ -34,7 +45,7 @@ void BrimvatAudioProcessor::resetGenBlock (int block) noexcept
         case GenBlock::shiftRing: ringShift.reset(); break;
         case GenBlock::echo: echo.reset(); break;
         case GenBlock::reverb: reverb.reset(); break;
-        case GenBlock::filter: eqFilter.reset(); break;
+        case GenBlock::filter: filterBlock.reset(); break;
         case GenBlock::resonator: resetResonator(); break;
         default: break;
     }
@@ -45,7 +56,7 @@ void BrimvatAudioProcessor::runGenerationChain (int numSamples, int monitorPoint
     float* L = genBuffer.getWritePointer (0);
     float* R = genBuffer.getWritePointer (1);
 
-    const float lfoDepth = filterLfoDepth (lfoDepthParam->load (std::memory_order_relaxed), chaosAmount);
+    const float lfoDepth = SweptBandpass::depthWithChaos (lfoDepthParam->load (std::memory_order_relaxed), chaosAmount);
     const float lfoQDepth = lfoQDepthParam->load (std::memory_order_relaxed);
     const float resonatorMix = blendTowards (modalMixParam->load (std::memory_order_relaxed), 0.8f * bodyAmount, 1.0f);
 

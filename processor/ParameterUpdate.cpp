@@ -4,8 +4,6 @@
 
 namespace
 {
-constexpr float twoPi = juce::MathConstants<float>::twoPi;
-
 inline float clamp01 (float x) noexcept { return juce::jlimit (0.0f, 1.0f, x); }
 
 // Choice and integer parameters are read as floats; ties go to the even neighbour.
@@ -130,19 +128,14 @@ void BrimvatAudioProcessor::updateParameters()
 
     // 8. Echo.
     {
-        const float d = echoMs * (float) echo.sampleRate / 1000.0f;
-        const float maxDelay = (float) (echo.bufferLength - 2);
-        echo.delaySamples = d < 2.0f ? 2.0f : juce::jmax (2.0f, juce::jmin (d, maxDelay));
+        echo.setDelayMs (echoMs);
         const float fb = P (echoFeedbackParam);
         echo.feedback = blendTowards (fb, 0.6f * spaceAmount, 0.8f);
         echo.damping = 0.95f * P (echoReverbDecayParam);
         echo.modRate = P (echoModRateParam);
         echo.modDepth = P (echoModDepthParam);
         echo.pitchLocked = keyLocked;
-        const float drive = clamp01 (blendTowards (P (echoDriveParam), gritAmount, 1.0f));
-        echo.saturator.exponent = 8.0f - 6.8f * drive;
-        echo.saturator.inverseExponent = 1.0f / echo.saturator.exponent;
-        echo.saturator.threshold = std::pow (0.0001f, echo.saturator.inverseExponent);
+        echo.setDrive (clamp01 (blendTowards (P (echoDriveParam), gritAmount, 1.0f)));
     }
 
     // 9. Switches of the generation blocks; a block back on after sitting skipped starts clean.
@@ -238,58 +231,46 @@ void BrimvatAudioProcessor::updateParameters()
 
     // 16. Reverb, limiter and LFO; the costly ones only when their inputs change.
     {
-        const auto updateLineGains = [this]
-        {
-            const auto sr = (float) reverb.sampleRate;
-            for (size_t i = 0; i < 8; ++i)
-                reverb.lineGains[i] = std::pow (10.0f, -3.0f * (float) reverb.baseDelays[i]
-                                                           / (sr * juce::jmax (reverb.decaySeconds, 0.01f)))
-                                      * reverb.feedbackGain;
-        };
-
         const float t60 = juce::jmin ((1.0f + 3.0f * spaceAmount) * P (reverbDecayParam), 20.0f);
         if (changed (lastReverbDecay, t60))
         {
-            reverb.decaySeconds = t60;
-            updateLineGains();
+            reverb.setDecay (t60);
             lastReverbDecay = t60;
         }
 
         const float damping = P (reverbDampingParam);
         if (changed (lastReverbDamping, damping))
         {
-            reverb.damping = juce::jlimit (0.0f, 0.98f, damping);
+            reverb.setDamping (damping);
             lastReverbDamping = damping;
         }
 
         const float feedback = P (feedbackGainParam);
         if (changed (lastFeedbackGain, feedback))
         {
-            reverb.feedbackGain = feedback;
-            updateLineGains();
+            reverb.setFeedbackGain (feedback);
             lastFeedbackGain = feedback;
         }
 
         const float thresholdDb = P (limiterThresholdParam);
         if (changed (lastLimiterThreshold, thresholdDb))
         {
-            limiter.threshold = thresholdDb > -100.0f ? std::pow (10.0f, 0.05f * thresholdDb) : 0.0f;
+            limiter.setThresholdDb (thresholdDb);
             lastLimiterThreshold = thresholdDb;
         }
 
         const float releaseMs = P (limiterReleaseParam);
         if (changed (lastLimiterRelease, releaseMs))
         {
-            limiter.release = std::exp (-1.0f / juce::jmax (releaseMs * (float) limiter.sampleRate * 0.001f, 1.0f));
+            limiter.setReleaseMs (releaseMs);
             lastLimiterRelease = releaseMs;
         }
 
-        lfoPhaseIncrement = twoPi * P (lfoRateParam) / fs;
+        filterBlock.setSineRate (P (lfoRateParam));
     }
 
     // 17. Targets of the smoothed values.
-    eqCenterSmoothed.setTargetValue (P (eqCenterFreqParam));
-    eqResonanceSmoothed.setTargetValue (P (eqResonanceParam));
+    filterBlock.setTargets (P (eqCenterFreqParam), P (eqResonanceParam));
     if (gateMode != GateMode::none && retrigger)
         modalRootSmoothed.setCurrentAndTargetValue (keyHz); // retrigger stays set for the source stage
     else

@@ -29,7 +29,7 @@ void BrimvatAudioProcessor::prepareUnits()
 {
     // Fixed order: every unit sized and cleared for the rate before the first parameter update.
     const double fs = sampleRate;
-    prepareFilterBlock (fs);
+    filterBlock.prepare (fs, blockSize);
     combBank.prepare (fs);
     for (auto* bank : { &modalL, &modalR })
     {
@@ -81,12 +81,9 @@ void BrimvatAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerB
     mathSource.harmDecayFor = -1.0f; // the decay factor depends on the rate: rebuild it
 
     currentInputMode = -1;
-    lfoClifford.reset();
 
     captureBuffer.prepare (fs);
 
-    setRampedValue (eqCenterSmoothed, 800.0f, fs, 0.02);
-    setRampedValue (eqResonanceSmoothed, 2.0f, fs, 0.02);
     setRampedValue (modalRootSmoothed, 120.0f, fs, 0.05);
     setRampedValue (modalResonanceSmoothed, 0.85f, fs, 0.05);
     setRampedValue (combBrightnessSmoothed, 0.3f, fs, 0.05);
@@ -98,8 +95,6 @@ void BrimvatAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerB
     keyChanged = false;
     retrigger = false;
 
-    lfoPhase = 0.0f;
-    lfoPhaseIncrement = 1.8849558f / (float) fs;
     for (int c = 0; c < 2; ++c)
         dcPrevIn[c] = dcPrevOut[c] = 0.0f;
 
@@ -124,15 +119,8 @@ void BrimvatAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerB
     monitorGainRise = onePoleCoef (0.400, fs);
     monitorFadeCoef = onePoleCoef (0.006, fs);
 
-    clickGap = 0;
-    clickPos = 0;
-    clickActive = false;
-    clickIntervalSamples = (int) (0.5 * fs);
-    clickLengthSamples = (int) (0.01 * fs);
-    fmCounter = 0;
-    fmPeriod = 0;
-    fmAmp = 0.0f;
-    fmSweepEnv = 0.0f;
+    clickSource.prepare (fs);
+    fmSource.prepare (fs);
 
     for (auto& v : voices)
         v = Voice();
@@ -147,8 +135,6 @@ void BrimvatAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerB
     pitchDetector.prepare (fs);
 
     arp.prepare (fs);
-
-    lfoFlow.prepare (fs);
 
     for (auto& b : bypass)
         b.prepare (fs);

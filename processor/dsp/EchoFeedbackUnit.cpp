@@ -51,6 +51,20 @@ void EchoFeedbackUnit::prepare (double newSampleRate)
     damping = 0.5f;
 }
 
+void EchoFeedbackUnit::setDelayMs (float ms) noexcept
+{
+    const float d = ms * (float) sampleRate / 1000.0f;
+    const float maxDelay = (float) (bufferLength - 2);
+    delaySamples = d < 2.0f ? 2.0f : std::max (2.0f, std::min (d, maxDelay));
+}
+
+void EchoFeedbackUnit::setDrive (float drive) noexcept
+{
+    saturator.exponent = 8.0f - 6.8f * drive;
+    saturator.inverseExponent = 1.0f / saturator.exponent;
+    saturator.threshold = std::pow (0.0001f, saturator.inverseExponent);
+}
+
 void EchoFeedbackUnit::reset() noexcept
 {
     std::fill (bufferL.begin(), bufferL.end(), 0.0f);

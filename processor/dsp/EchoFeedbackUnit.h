@@ -51,6 +51,12 @@ public:
     */
     void prepare (double newSampleRate);
 
+    /** The delay for a time in ms at the unit's rate, limited to 2 samples .. the line's length. */
+    void setDelayMs (float ms) noexcept;
+
+    /** The saturation in the loop for a drive of 0..1: from gentle (exponent 8) to hard (1.2). */
+    void setDrive (float drive) noexcept;
+
     /** Clears both lines and the filter states; the modulation keeps running. */
     void reset() noexcept;
 

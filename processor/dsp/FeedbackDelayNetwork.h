@@ -176,6 +176,9 @@ public:
     /** Stores the common feedback factor and recomputes the line gains. */
     void setFeedbackGain (float gain) noexcept;
 
+    /** The damping in the lines, limited to 0..0.98. */
+    void setDamping (float newDamping) noexcept { damping = juce::jlimit (0.0f, 0.98f, newDamping); }
+
     /** Clears every line, diffuser and filter state; keeps the settings and the modulation phases. */
     void reset() noexcept;
 

@@ -24,7 +24,7 @@ struct FilterBlock
         : fs (rate)
     {
         p.prepareToPlay (fs, 512);
-        p.prepareFilterBlock (fs);
+        p.filterBlock.prepare (fs, 512);
     }
 
     void setShape (int shape) { setParam (p, "lfoShape", (float) shape); }
@@ -33,7 +33,7 @@ struct FilterBlock
     void setRate (float hz)
     {
         p.apvts.getRawParameterValue ("lfoRate")->store (hz);
-        p.lfoPhaseIncrement = (float) (twoPi * hz / fs);
+        p.filterBlock.lfoPhaseIncrement = (float) (twoPi * hz / fs);
     }
 
     /** Runs frames of the given input (silence by default) and keeps the output. */
@@ -76,14 +76,14 @@ TEST (FilterBlock, PreparedAsABandPassWhosePeakGainIsTheResonance)
         SCOPED_TRACE (fs);
         FilterBlock b (fs);
 
-        EXPECT_EQ (b.p.eqFilter.getType(), ModulatedStateVariableFilter::Type::bandpass);
-        EXPECT_EQ (b.p.eqFilter.getCutoffFrequency(), 800.0f);
-        EXPECT_EQ (b.p.eqFilter.getResonance(), 2.0f);
-        EXPECT_EQ (b.p.lfoPhase, 0.0f);
-        EXPECT_EQ (b.p.lfoPhaseIncrement, 1.8849558f / (float) fs);
-        EXPECT_FALSE (b.p.eqCenterSmoothed.isSmoothing());
-        EXPECT_EQ (b.p.eqCenterSmoothed.getTargetValue(), 800.0f);
-        EXPECT_EQ (b.p.eqResonanceSmoothed.getTargetValue(), 2.0f);
+        EXPECT_EQ (b.p.filterBlock.filter.getType(), ModulatedStateVariableFilter::Type::bandpass);
+        EXPECT_EQ (b.p.filterBlock.filter.getCutoffFrequency(), 800.0f);
+        EXPECT_EQ (b.p.filterBlock.filter.getResonance(), 2.0f);
+        EXPECT_EQ (b.p.filterBlock.lfoPhase, 0.0f);
+        EXPECT_EQ (b.p.filterBlock.lfoPhaseIncrement, 1.8849558f / (float) fs);
+        EXPECT_FALSE (b.p.filterBlock.eqCenterSmoothed.isSmoothing());
+        EXPECT_EQ (b.p.filterBlock.eqCenterSmoothed.getTargetValue(), 800.0f);
+        EXPECT_EQ (b.p.filterBlock.eqResonanceSmoothed.getTargetValue(), 2.0f);
 
         // The output is the band-pass alone: resonance 2 at the centre, a steep fall away from it.
         const int n = (int) fs / 2;
@@ -122,13 +122,13 @@ TEST (FilterBlock, CentreAndResonanceStayWithinTheirLimits)
         {
             SCOPED_TRACE (testing::Message() << fs << " Hz, centre " << c.centre << ", resonance " << c.resonance);
 
-            b.p.eqCenterSmoothed.setCurrentAndTargetValue (c.centre);
-            b.p.eqResonanceSmoothed.setCurrentAndTargetValue (c.resonance);
+            b.p.filterBlock.eqCenterSmoothed.setCurrentAndTargetValue (c.centre);
+            b.p.filterBlock.eqResonanceSmoothed.setCurrentAndTargetValue (c.resonance);
             b.run (16, 0.0f, 0.0f, 0.1f);
 
-            EXPECT_EQ (b.p.eqFilter.getCutoffFrequency(),
+            EXPECT_EQ (b.p.filterBlock.filter.getCutoffFrequency(),
                        c.expectedCentre < 0.0f ? 0.45f * (float) fs : c.expectedCentre);
-            EXPECT_EQ (b.p.eqFilter.getResonance(), c.expectedResonance);
+            EXPECT_EQ (b.p.filterBlock.filter.getResonance(), c.expectedResonance);
         }
     }
 }
@@ -141,20 +141,20 @@ TEST (FilterBlock, ChangesReachTheFilterOverTwentyMillisecondRamps)
         FilterBlock b (fs);
         const int ramp = (int) std::floor (0.02 * fs); // 882, 960, 1920
 
-        b.p.eqCenterSmoothed.setTargetValue (1600.0f);
-        b.p.eqResonanceSmoothed.setTargetValue (4.0f);
+        b.p.filterBlock.eqCenterSmoothed.setTargetValue (1600.0f);
+        b.p.filterBlock.eqResonanceSmoothed.setTargetValue (4.0f);
 
         b.run (ramp / 2, 0.0f, 0.0f);
-        EXPECT_NEAR (b.p.eqFilter.getCutoffFrequency(), 1200.0f, 2.0f);
-        EXPECT_NEAR (b.p.eqFilter.getResonance(), 3.0f, 0.01f);
+        EXPECT_NEAR (b.p.filterBlock.filter.getCutoffFrequency(), 1200.0f, 2.0f);
+        EXPECT_NEAR (b.p.filterBlock.filter.getResonance(), 3.0f, 0.01f);
 
         b.run (ramp - ramp / 2 - 1, 0.0f, 0.0f);
-        EXPECT_LT (b.p.eqFilter.getCutoffFrequency(), 1600.0f);
-        EXPECT_GT (b.p.eqFilter.getCutoffFrequency(), 1598.0f);
+        EXPECT_LT (b.p.filterBlock.filter.getCutoffFrequency(), 1600.0f);
+        EXPECT_GT (b.p.filterBlock.filter.getCutoffFrequency(), 1598.0f);
 
         b.run (1, 0.0f, 0.0f);
-        EXPECT_EQ (b.p.eqFilter.getCutoffFrequency(), 1600.0f);
-        EXPECT_EQ (b.p.eqFilter.getResonance(), 4.0f);
+        EXPECT_EQ (b.p.filterBlock.filter.getCutoffFrequency(), 1600.0f);
+        EXPECT_EQ (b.p.filterBlock.filter.getResonance(), 4.0f);
     }
 }
 
@@ -171,17 +171,17 @@ TEST (FilterBlock, TheLfoSweepsCentreAndResonanceByTheirDepths)
     // The phase the last frame read, accumulated in single precision as the block does.
     float phase = 0.0f;
     for (int i = 0; i < frames - 1; ++i)
-        phase += b.p.lfoPhaseIncrement;
+        phase += b.p.filterBlock.lfoPhaseIncrement;
     const float lfo = std::sin (phase);
     EXPECT_NEAR (lfo, std::sin ((frames - 1) * twoPi / fs), 1.0e-3);
-    EXPECT_FLOAT_EQ (b.p.eqFilter.getCutoffFrequency(), 800.0f * (0.5f * lfo + 1.0f));
-    EXPECT_FLOAT_EQ (b.p.eqFilter.getResonance(), (0.25f * lfo + 1.0f) * 2.0f);
+    EXPECT_FLOAT_EQ (b.p.filterBlock.filter.getCutoffFrequency(), 800.0f * (0.5f * lfo + 1.0f));
+    EXPECT_FLOAT_EQ (b.p.filterBlock.filter.getResonance(), (0.25f * lfo + 1.0f) * 2.0f);
 
     // Full depth: a trough of the sine sends the centre to the 80 Hz floor.
-    b.p.lfoPhase = 1.5f * 3.1415927f;
+    b.p.filterBlock.lfoPhase = 1.5f * 3.1415927f;
     b.run (1, 1.0f, 1.0f);
-    EXPECT_EQ (b.p.eqFilter.getCutoffFrequency(), 80.0f);
-    EXPECT_EQ (b.p.eqFilter.getResonance(), 0.1f);
+    EXPECT_EQ (b.p.filterBlock.filter.getCutoffFrequency(), 80.0f);
+    EXPECT_EQ (b.p.filterBlock.filter.getResonance(), 0.1f);
 }
 
 TEST (FilterBlock, WithoutDepthEveryShapeLeavesAPlainBandPass)
@@ -198,7 +198,7 @@ TEST (FilterBlock, WithoutDepthEveryShapeLeavesAPlainBandPass)
         FilterBlock b (48000.0);
         b.setShape (shape);
         b.setRate (7.0f);
-        b.run (in, in, BrimvatAudioProcessor::filterLfoDepth (0.0f, 0.0f), 0.0f);
+        b.run (in, in, SweptBandpass::depthWithChaos (0.0f, 0.0f), 0.0f);
 
         juce::dsp::StateVariableTPTFilter<float> reference;
         reference.prepare ({ 48000.0, 4096, 1 });
@@ -258,24 +258,24 @@ TEST (FilterBlock, RateZeroFreezesEveryShape)
         b.setRate (0.0f);
         b.run (1, 0.5f, 0.5f, 0.1f); // takes up the new rate
 
-        const float phase = b.p.lfoPhase;
-        const auto orbit = b.p.lfoClifford;
-        const auto flow = b.p.lfoFlow;
-        const float cutoff = b.p.eqFilter.getCutoffFrequency();
+        const float phase = b.p.filterBlock.lfoPhase;
+        const auto orbit = b.p.filterBlock.lfoClifford;
+        const auto flow = b.p.filterBlock.lfoFlow;
+        const float cutoff = b.p.filterBlock.filter.getCutoffFrequency();
 
         b.run (5000, 0.5f, 0.5f, 0.1f);
 
-        EXPECT_EQ (b.p.lfoPhase, phase);
-        EXPECT_EQ (b.p.lfoClifford.phase, orbit.phase);
-        EXPECT_EQ (b.p.lfoClifford.x, orbit.x);
-        EXPECT_EQ (b.p.lfoClifford.history[3].y, orbit.history[3].y);
+        EXPECT_EQ (b.p.filterBlock.lfoPhase, phase);
+        EXPECT_EQ (b.p.filterBlock.lfoClifford.phase, orbit.phase);
+        EXPECT_EQ (b.p.filterBlock.lfoClifford.x, orbit.x);
+        EXPECT_EQ (b.p.filterBlock.lfoClifford.history[3].y, orbit.history[3].y);
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ (b.p.lfoFlow.state[i], flow.state[i]);
+            EXPECT_EQ (b.p.filterBlock.lfoFlow.state[i], flow.state[i]);
 
         // Sine and orbit hold their value; a flow's normaliser may still settle on its frozen point.
         if (shape < 2)
         {
-            EXPECT_EQ (b.p.eqFilter.getCutoffFrequency(), cutoff);
+            EXPECT_EQ (b.p.filterBlock.filter.getCutoffFrequency(), cutoff);
         }
     }
 }
@@ -289,47 +289,47 @@ TEST (FilterBlock, FlowShapesStartTheirFlowOnlyWhenTheFlowChanges)
 
     // Lorenz (shape 2) is the flow's construction type: choosing it first still gives a
     // running Lorenz with its own parameters, even on a flow that was never set up.
-    b.p.lfoFlow = ChaoticFlow();
+    b.p.filterBlock.lfoFlow = ChaoticFlow();
     b.setShape (2);
     b.run (0, 1.0f, 1.0f);
-    EXPECT_EQ (b.p.lfoFlow.type, 0);
-    EXPECT_EQ (b.p.lfoFlow.morph, 0.5f);
+    EXPECT_EQ (b.p.filterBlock.lfoFlow.type, 0);
+    EXPECT_EQ (b.p.filterBlock.lfoFlow.morph, 0.5f);
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ (b.p.lfoFlow.params[i], lorenz.params[i]) << i;
+        EXPECT_EQ (b.p.filterBlock.lfoFlow.params[i], lorenz.params[i]) << i;
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ (b.p.lfoFlow.state[i], lorenz.initial[i]) << i;
+        EXPECT_EQ (b.p.filterBlock.lfoFlow.state[i], lorenz.initial[i]) << i;
 
-    b.p.lfoFlow.prepare (48000.0);
+    b.p.filterBlock.lfoFlow.prepare (48000.0);
     b.setRate (5.0f);
     b.run (4000, 1.0f, 1.0f, 0.1f);
-    EXPECT_NE (b.p.lfoFlow.state[0], lorenz.initial[0]);
-    const float firstCutoff = b.p.eqFilter.getCutoffFrequency();
+    EXPECT_NE (b.p.filterBlock.lfoFlow.state[0], lorenz.initial[0]);
+    const float firstCutoff = b.p.filterBlock.filter.getCutoffFrequency();
     b.run (4000, 1.0f, 1.0f, 0.1f);
-    EXPECT_NE (b.p.eqFilter.getCutoffFrequency(), firstCutoff); // the flow moves the centre
+    EXPECT_NE (b.p.filterBlock.filter.getCutoffFrequency(), firstCutoff); // the flow moves the centre
 
     // The same flow again (another chunk) continues where it was.
     b.setRate (0.0f);
-    const double x = b.p.lfoFlow.state[0];
+    const double x = b.p.filterBlock.lfoFlow.state[0];
     b.run (1, 1.0f, 1.0f);
-    EXPECT_EQ (b.p.lfoFlow.state[0], x);
+    EXPECT_EQ (b.p.filterBlock.lfoFlow.state[0], x);
 
     // Another flow starts from its own initial point; back to the first, that one restarts too.
     b.setShape (5);
     b.run (1, 1.0f, 1.0f);
-    EXPECT_EQ (b.p.lfoFlow.type, 3);
-    EXPECT_EQ (b.p.lfoFlow.state[0], thomas.initial[0]);
-    EXPECT_EQ (b.p.lfoFlow.params[0], thomas.params[0]);
+    EXPECT_EQ (b.p.filterBlock.lfoFlow.type, 3);
+    EXPECT_EQ (b.p.filterBlock.lfoFlow.state[0], thomas.initial[0]);
+    EXPECT_EQ (b.p.filterBlock.lfoFlow.params[0], thomas.params[0]);
 
     b.setShape (2);
     b.run (1, 1.0f, 1.0f);
-    EXPECT_EQ (b.p.lfoFlow.type, 0);
-    EXPECT_EQ (b.p.lfoFlow.state[0], lorenz.initial[0]);
+    EXPECT_EQ (b.p.filterBlock.lfoFlow.type, 0);
+    EXPECT_EQ (b.p.filterBlock.lfoFlow.state[0], lorenz.initial[0]);
 
     // "Clifford" and "Sine" leave the flow alone.
     b.setShape (1);
     b.run (10, 1.0f, 1.0f);
-    EXPECT_EQ (b.p.lfoFlow.type, 0);
-    EXPECT_EQ (b.p.lfoFlow.state[0], lorenz.initial[0]);
+    EXPECT_EQ (b.p.filterBlock.lfoFlow.type, 0);
+    EXPECT_EQ (b.p.filterBlock.lfoFlow.state[0], lorenz.initial[0]);
 }
 
 TEST (FilterBlock, ChaosMacroSetsAFloorUnderTheSweepDepth)
@@ -343,11 +343,11 @@ TEST (FilterBlock, ChaosMacroSetsAFloorUnderTheSweepDepth)
                         { 0.5f, 0.5f, 0.65f }, { 0.0f, 2.0f, 1.0f }, { 0.9f, 1.0f, 0.96f }, { 0.2f, -1.0f, 0.2f } };
 
     for (const auto& c : cases)
-        EXPECT_FLOAT_EQ (BrimvatAudioProcessor::filterLfoDepth (c.depth, c.chaos), c.expected)
+        EXPECT_FLOAT_EQ (SweptBandpass::depthWithChaos (c.depth, c.chaos), c.expected)
             << c.depth << ", " << c.chaos;
 
     for (float depth = 0.0f; depth <= 1.0f; depth += 0.05f)
-        EXPECT_GE (BrimvatAudioProcessor::filterLfoDepth (depth, 1.0f), 0.6f) << depth;
+        EXPECT_GE (SweptBandpass::depthWithChaos (depth, 1.0f), 0.6f) << depth;
 }
 
 // The sine's phase was wrapped by one subtraction, so an increment above a turn (or below
@@ -360,13 +360,13 @@ TEST (FilterBlock, SinePhaseStaysWithinATurnForAnyIncrement)
     for (const float increment : { 100.0f, 7.0f, -0.01f, -50.0f, std::numeric_limits<float>::quiet_NaN() })
     {
         SCOPED_TRACE (increment);
-        b.p.lfoPhaseIncrement = increment;
+        b.p.filterBlock.lfoPhaseIncrement = increment;
 
         for (int chunk = 0; chunk < 10; ++chunk)
         {
             b.run (100, 0.5f, 0.5f, 0.1f);
-            ASSERT_GE (b.p.lfoPhase, 0.0f);
-            ASSERT_LE (b.p.lfoPhase, 6.2831855f);
+            ASSERT_GE (b.p.filterBlock.lfoPhase, 0.0f);
+            ASSERT_LE (b.p.filterBlock.lfoPhase, 6.2831855f);
             for (size_t i = 0; i < b.left.size(); ++i)
                 ASSERT_TRUE (std::isfinite (b.left[i])) << i;
         }

@@ -156,9 +156,9 @@ TEST (SourceStage, FmPingsComeEveryThreeQuartersToFiveQuartersOfTheInterval)
     for (long end = 63; got.size() < want.size() && end < 48000; end += 64)
     {
         p.renderChunk (l.data(), r.data(), 64);
-        const long start = end - p.fmCounter;
+        const long start = end - p.fmSource.samplesSincePing();
         if (got.empty() || got.back().start != start)
-            got.push_back ({ start, p.fmPingFreq, p.fmGainL, p.fmGainR });
+            got.push_back ({ start, p.fmSource.pingFrequency(), p.fmSource.gainLeft(), p.fmSource.gainRight() });
     }
 
     ASSERT_EQ (got.size(), want.size());

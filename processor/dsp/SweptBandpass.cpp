@@ -1,60 +1,69 @@
-// Generation block 3: a band-pass whose centre and resonance an LFO of seventeen shapes sweeps.
-// Audio thread only.
-#include "BrimvatAudioProcessor.h"
+#include "SweptBandpass.h"
+
+#include "DspHelpers.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace
 {
-constexpr float twoPi = 6.2831855f;
-constexpr int firstFlowShape = 2;
-
 // Back into 0..2 pi by whole turns: one turn in the usual case, any number for an
 // increment longer than a turn or below zero.
 inline float wrapLfoPhase (float phase) noexcept
 {
-    if (phase >= 0.0f && phase <= twoPi)
+    using Dsp::twoPiF;
+    if (phase >= 0.0f && phase <= twoPiF)
         return phase;
 
-    if (!std::isfinite (phase))
+    if (! std::isfinite (phase))
         return 0.0f;
 
     // The quotient's rounding can leave the result a hair outside the turn.
-    const float wrapped = phase - twoPi * std::floor (phase / twoPi);
-    return wrapped < 0.0f ? std::min (wrapped + twoPi, twoPi) : std::min (wrapped, twoPi);
+    const float wrapped = phase - twoPiF * std::floor (phase / twoPiF);
+    return wrapped < 0.0f ? std::min (wrapped + twoPiF, twoPiF) : std::min (wrapped, twoPiF);
 }
 } // namespace
 
-void BrimvatAudioProcessor::prepareFilterBlock (double fs) noexcept
+void SweptBandpass::prepare (double newSampleRate, int maxBlockSize) noexcept
 {
-    eqFilter.prepare ({ fs, (juce::uint32) juce::jmax (1, blockSize), 2 });
-    eqFilter.setType (ModulatedStateVariableFilter::Type::bandpass);
-    eqFilter.setCutoffAndResonance (800.0f, 2.0f);
+    sampleRate = newSampleRate;
+    filter.prepare ({ sampleRate, (juce::uint32) juce::jmax (1, maxBlockSize), 2 });
+    filter.setType (ModulatedStateVariableFilter::Type::bandpass);
+    filter.setCutoffAndResonance (800.0f, 2.0f);
 
-    const int rampFrames = juce::jmax (0, (int) std::floor (0.02 * fs));
+    const int rampFrames = juce::jmax (0, (int) std::floor (0.02 * sampleRate));
     eqCenterSmoothed.reset (rampFrames);
     eqCenterSmoothed.setCurrentAndTargetValue (800.0f);
     eqResonanceSmoothed.reset (rampFrames);
     eqResonanceSmoothed.setCurrentAndTargetValue (2.0f);
 
     lfoPhase = 0.0f;
-    lfoPhaseIncrement = 1.8849558f / (float) fs; // 0.3 Hz until the first parameter update
+    lfoPhaseIncrement = 1.8849558f / (float) sampleRate; // 0.3 Hz until the first parameter update
     lfoClifford.reset();
-    lfoFlow.prepare (fs);
+    lfoFlow.prepare (sampleRate);
 }
 
-float BrimvatAudioProcessor::filterLfoDepth (float lfoDepth, float chaos) noexcept
+void SweptBandpass::setTargets (float centreHz, float resonance) noexcept
+{
+    eqCenterSmoothed.setTargetValue (centreHz);
+    eqResonanceSmoothed.setTargetValue (resonance);
+}
+
+void SweptBandpass::setSineRate (float hz) noexcept
+{
+    lfoPhaseIncrement = Dsp::twoPiF * hz / (float) sampleRate;
+}
+
+float SweptBandpass::depthWithChaos (float lfoDepth, float chaos) noexcept
 {
     return lfoDepth + (1.0f - lfoDepth) * juce::jlimit (0.0f, 1.0f, 0.6f * chaos);
 }
 
-void BrimvatAudioProcessor::runFilterBlock (float* left, float* right, int numSamples, float lfoDepth,
-                                            float lfoQDepth) noexcept
+void SweptBandpass::process (float* left, float* right, int numSamples, const Sweep& sweep) noexcept
 {
-    if (lfoShapeParam == nullptr || lfoRateParam == nullptr)
-        return;
-
-    const float shapeValue = lfoShapeParam->load (std::memory_order_relaxed);
+    const float shapeValue = sweep.shape;
     const int shape = std::isfinite (shapeValue) ? (int) std::round (juce::jlimit (-1.0f, 64.0f, shapeValue)) : 0;
-    const float rate = lfoRateParam->load (std::memory_order_relaxed);
+    const float rate = sweep.rateHz;
     const double fs = sampleRate;
 
     if (shape >= firstFlowShape)
@@ -70,6 +79,8 @@ void BrimvatAudioProcessor::runFilterBlock (float* left, float* right, int numSa
     if (numSamples < 1)
         return;
 
+    const float lfoDepth = sweep.depth;
+    const float lfoQDepth = sweep.qDepth;
     const float cliffordStep = juce::jlimit (0.0f, 4.0f, 2.0f * rate / (float) fs);
     const double flowDt = (double) rate / fs;
     const float maxCentre = 0.45f * (float) fs;
@@ -79,7 +90,7 @@ void BrimvatAudioProcessor::runFilterBlock (float* left, float* right, int numSa
         float lfoX, lfoY;
 
         // The orbit and the flows write both outputs; only the sine shape needs the sine.
-        if (shape == 1)
+        if (shape == cliffordShape)
         {
             lfoClifford.tick (cliffordStep, 1.0f, lfoX, lfoY);
         }
@@ -87,7 +98,7 @@ void BrimvatAudioProcessor::runFilterBlock (float* left, float* right, int numSa
         {
             lfoFlow.tick (flowDt, lfoX, lfoY);
         }
-        else
+        else // sineShape, and any shape below it
         {
             lfoX = std::sin (lfoPhase);
             lfoY = lfoX;
@@ -105,22 +116,11 @@ void BrimvatAudioProcessor::runFilterBlock (float* left, float* right, int numSa
         float q = (lfoQDepth * lfoY + 1.0f) * resonance;
         q = q >= 0.1f ? juce::jmin (q, 20.0f) : 0.1f;
 
-        eqFilter.setCutoffAndResonance (f, q);
-        left[n] = eqFilter.processSample (0, left[n]);
-        right[n] = eqFilter.processSample (1, right[n]);
+        filter.setCutoffAndResonance (f, q);
+        left[n] = filter.processSample (0, left[n]);
+        right[n] = filter.processSample (1, right[n]);
     }
 
     // A non-finite input would stay in the integrators for good.
-    for (int n = 0; n < numSamples; ++n)
-    {
-        if (!(std::isfinite (left[n]) && std::isfinite (right[n])))
-        {
-            eqFilter.reset();
-
-            for (int k = 0; k < numSamples; ++k)
-                left[k] = right[k] = 0.0f;
-
-            return;
-        }
-    }
+    Dsp::silenceIfNotFinite (left, right, numSamples, [this] { filter.reset(); });
 }
