@@ -6,6 +6,7 @@
 // TapsAndOrderFade.cpp.
 #include "BrimvatAudioProcessor.h"
 #include "ChunkSplitter.h"
+#include "dsp/DcBlocker.h"
 
 void BrimvatAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
@@ -124,6 +125,12 @@ void BrimvatAudioProcessor::renderChunk (float* left, float* right, int numSampl
     renderPlayback (left, right, numSamples, monitorPoint, g0);
 }
 
+namespace
+{
+// The output DC blocker's pole: about 35 Hz at 44.1 kHz, whatever the rate.
+constexpr float outputDcCoef = 0.995f;
+} // namespace
+
 void BrimvatAudioProcessor::applyOutputStage (juce::AudioBuffer<float>& buffer) noexcept
 {
     // Master volume is read once per block: a fader move steps at block edges, which the
@@ -140,10 +147,7 @@ void BrimvatAudioProcessor::applyOutputStage (juce::AudioBuffer<float>& buffer) 
         for (int i = 0; i < n; ++i)
         {
             const float x = std::isfinite (data[i]) ? data[i] : 0.0f;
-            const float y = 0.995f * prevOut + (x - prevIn);
-            prevIn = x;
-            prevOut = y;
-            data[i] = juce::jlimit (-1.0f, 1.0f, y);
+            data[i] = juce::jlimit (-1.0f, 1.0f, DcBlocker::step (x, prevIn, prevOut, outputDcCoef));
         }
         dcPrevIn[c] = prevIn;
         dcPrevOut[c] = prevOut;

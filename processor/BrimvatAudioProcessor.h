@@ -41,8 +41,12 @@
 
 /** The plug-in's processor: one per plug-in instance, owned by the host's wrapper.
     Members are declared in construction order; everything the audio thread touches is
-    a value member sized in prepareToPlay. Members in the first group are the ones the
-    editor reads; they are atomics or guarded. */
+    a value member sized in prepareToPlay. The members the editor and the displays read
+    (uiWidth, simpleView, detectedNote and detectedClarity, apvts, thumbnail, wavName and
+    wavPath, scopes, the XY rings, captureBuffer, voices, activeVoiceCount, voiceNotes,
+    currentProgram, presetPath, the preview flags, arp, the requested orders, stutter's
+    trigger count, getResonatorView) are atomics, guarded, or written only before the
+    audio thread runs. */
 class BrimvatAudioProcessor : public juce::AudioProcessor
 {
 public:
@@ -156,9 +160,8 @@ public:
     BounceDelay bounce;
     AsrStage asr;
 
-    float dcPrevIn[2] {};
+    float dcPrevIn[2] {};  // the output DC blocker's last input and output per channel
     float dcPrevOut[2] {};
-    float dcCoef[2] {};
 
     juce::AudioBuffer<float> genBuffer;
     juce::AudioBuffer<float> reverbDryBuffer;
@@ -244,7 +247,8 @@ public:
     float previewGain = 0.0f;
     bool previewReleasing = false;
 
-    // Change caches: -1 makes the first block recompute what depends on them.
+    // Change caches: preparation sets them to NaN, which equals no value, so the first block
+    // recomputes what depends on them.
     float lastReverbDecay = -1.0f;
     float lastReverbDamping = -1.0f;
     float lastFeedbackGain = -1.0f;

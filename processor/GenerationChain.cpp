@@ -2,6 +2,7 @@
 // its click-free switch and followed by its tap, the order fade, the limiter, the capture and
 // the pitch analysis. Audio thread only.
 #include "BrimvatAudioProcessor.h"
+#include "dsp/DspHelpers.h"
 
 void BrimvatAudioProcessor::runGenBlock (int block, float* left, float* right, int numSamples, float lfoDepth,
                                          float lfoQDepth, float resonatorMix) noexcept
@@ -65,16 +66,7 @@ void BrimvatAudioProcessor::runGenerationChain (int numSamples, int monitorPoint
         const int b = genSlots[k];
         runGenBlock (b, L, R, numSamples, lfoDepth, lfoQDepth, resonatorMix);
 
-        for (int i = 0; i < numSamples; ++i)
-        {
-            if (! std::isfinite (L[i]) || ! std::isfinite (R[i]))
-            {
-                resetGenBlock (b);
-                juce::FloatVectorOperations::clear (L, numSamples);
-                juce::FloatVectorOperations::clear (R, numSamples);
-                break;
-            }
-        }
+        Dsp::silenceIfNotFinite (L, R, numSamples, [this, b] { resetGenBlock (b); });
 
         tapScope (ScopePoint::forGenBlock (b), L, R, numSamples, monitorPoint);
     }

@@ -1,5 +1,6 @@
 // MIDI notes start, release and steal voices. Audio thread only: no allocation, no lock.
 #include "BrimvatAudioProcessor.h"
+#include "dsp/DspHelpers.h"
 #include "dsp/Scales.h"
 
 namespace
@@ -7,13 +8,11 @@ namespace
 constexpr int minRecordedFrames = 512;
 constexpr int maxCandidates = 128;
 
-inline float clamp01 (float x) noexcept { return juce::jlimit (0.0f, 1.0f, x); }
-
 // Choice and integer parameters are read as floats; ties go to the even neighbour.
 inline int nearestEven (float x) noexcept { return (int) std::nearbyint (x); }
 
-// The remainder folded into 0..n-1 for negative a as well.
-inline int wrapIndex (int a, int n) noexcept { return ((a % n) + n) % n; }
+using Dsp::clamp01;
+using Dsp::wrapIndex;
 
 inline float limitRate (float r) noexcept { return juce::jlimit (0.0625f, 16.0f, r); }
 

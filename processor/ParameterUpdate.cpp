@@ -1,10 +1,11 @@
 // Turns the parameter values into the block-rate settings of the engine's units.
 // Audio thread only: runs at every block start and again when a Play-mode key changes.
 #include "BrimvatAudioProcessor.h"
+#include "dsp/DspHelpers.h"
 
 namespace
 {
-inline float clamp01 (float x) noexcept { return juce::jlimit (0.0f, 1.0f, x); }
+using Dsp::clamp01;
 
 // Choice and integer parameters are read as floats; ties go to the even neighbour.
 inline int nearestEven (float x) noexcept { return (int) std::nearbyint (x); }
@@ -231,40 +232,22 @@ void BrimvatAudioProcessor::updateParameters()
 
     // 16. Reverb, limiter and LFO; the costly ones only when their inputs change.
     {
-        const float t60 = juce::jmin ((1.0f + 3.0f * spaceAmount) * P (reverbDecayParam), 20.0f);
-        if (changed (lastReverbDecay, t60))
+        // A setting goes to its unit only when it differs from the one remembered.
+        const auto whenChanged = [] (float& remembered, float value, auto&& apply) noexcept
         {
-            reverb.setDecay (t60);
-            lastReverbDecay = t60;
-        }
+            if (changed (remembered, value))
+            {
+                apply (value);
+                remembered = value;
+            }
+        };
 
-        const float damping = P (reverbDampingParam);
-        if (changed (lastReverbDamping, damping))
-        {
-            reverb.setDamping (damping);
-            lastReverbDamping = damping;
-        }
-
-        const float feedback = P (feedbackGainParam);
-        if (changed (lastFeedbackGain, feedback))
-        {
-            reverb.setFeedbackGain (feedback);
-            lastFeedbackGain = feedback;
-        }
-
-        const float thresholdDb = P (limiterThresholdParam);
-        if (changed (lastLimiterThreshold, thresholdDb))
-        {
-            limiter.setThresholdDb (thresholdDb);
-            lastLimiterThreshold = thresholdDb;
-        }
-
-        const float releaseMs = P (limiterReleaseParam);
-        if (changed (lastLimiterRelease, releaseMs))
-        {
-            limiter.setReleaseMs (releaseMs);
-            lastLimiterRelease = releaseMs;
-        }
+        whenChanged (lastReverbDecay, juce::jmin ((1.0f + 3.0f * spaceAmount) * P (reverbDecayParam), 20.0f),
+                     [this] (float t60) { reverb.setDecay (t60); });
+        whenChanged (lastReverbDamping, P (reverbDampingParam), [this] (float d) { reverb.setDamping (d); });
+        whenChanged (lastFeedbackGain, P (feedbackGainParam), [this] (float g) { reverb.setFeedbackGain (g); });
+        whenChanged (lastLimiterThreshold, P (limiterThresholdParam), [this] (float db) { limiter.setThresholdDb (db); });
+        whenChanged (lastLimiterRelease, P (limiterReleaseParam), [this] (float ms) { limiter.setReleaseMs (ms); });
 
         filterBlock.setSineRate (P (lfoRateParam));
     }

@@ -1,6 +1,7 @@
 // The first stage of every chunk: one of the ten sources into genBuffer, the Play-mode key
 // gate, the input gain, the Source meter and the XY ring. Audio thread only.
 #include "BrimvatAudioProcessor.h"
+#include "dsp/DspHelpers.h"
 #include "dsp/Scales.h"
 
 namespace
@@ -104,11 +105,7 @@ void BrimvatAudioProcessor::renderWav (float* L, float* R, int numSamples) noexc
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const int i0 = (int) wavReadPos;
-        const int i1 = i0 + 1 < len ? i0 + 1 : 0;
-        const float t = (float) (wavReadPos - i0);
-        L[i] = a[i0] + (a[i1] - a[i0]) * t;
-        R[i] = b[i0] + (b[i1] - b[i0]) * t;
+        Dsp::readLoopedFrame (a, b, len, wavReadPos, L[i], R[i]);
         wavReadPos += inc;
         if (wavReadPos >= (double) len)
             wavReadPos = std::fmod (wavReadPos, (double) len);

@@ -1,15 +1,14 @@
 // The voices read the recording back; the direct signal and the capture preview join them.
 // Audio thread only: no allocation, no lock.
 #include "BrimvatAudioProcessor.h"
+#include "dsp/DspHelpers.h"
 
 #include <limits>
 
 namespace
 {
-inline float clamp01 (float x) noexcept { return juce::jlimit (0.0f, 1.0f, x); }
-
-// An index already in range skips the two divisions.
-inline int wrapIndex (int a, int n) noexcept { return (a >= 0 && a < n) ? a : ((a % n) + n) % n; }
+using Dsp::clamp01;
+using Dsp::wrapIndex;
 
 /** Folds a finite position into [0, len); a non-finite one stays as it is (it reads silence). */
 inline double wrapPosition (double p, int len) noexcept
@@ -53,11 +52,7 @@ struct CaptureReader
         if (p >= 0.0 && p < (double) len)
         {
             // For 0 <= p < len the conversion truncates exactly like std::trunc.
-            const int i0 = (int) p;
-            const float f = (float) (p - (double) i0);
-            const int i1 = i0 + 1 < len ? i0 + 1 : 0;
-            yL = l[i0] + (l[i1] - l[i0]) * f;
-            yR = r[i0] + (r[i1] - r[i0]) * f;
+            Dsp::readLoopedFrame (l, r, len, p, yL, yR);
             return;
         }
 

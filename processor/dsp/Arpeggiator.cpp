@@ -1,5 +1,7 @@
 #include "Arpeggiator.h"
 
+#include "DspHelpers.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,13 +15,9 @@ namespace
     // Beyond this the host position no longer resolves single steps.
     constexpr double maxHostPpq = 1.0e12;
 
-    // C++'s % keeps the sign of the dividend; lane positions and the odd-step test need
-    // a result in 0 .. length - 1 for negative step numbers too.
-    juce::int64 wrapIndex (juce::int64 value, juce::int64 length) noexcept
-    {
-        const auto r = value % length;
-        return r < 0 ? r + length : r;
-    }
+    // Lane positions and the odd-step test need a result in 0 .. length - 1 for negative step
+    // numbers too.
+    juce::int64 wrapIndex (juce::int64 value, juce::int64 length) noexcept { return Dsp::wrapIndex (value, length); }
 
     bool isOdd (juce::int64 value) noexcept    { return wrapIndex (value, 2) == 1; }
 

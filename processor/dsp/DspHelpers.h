@@ -43,6 +43,16 @@ bool silenceIfNotFinite (float* left, float* right, int numSamples, Reset&& rese
     return false;
 }
 
+/** A read position one turn at most outside a ring of `length` frames, folded into it. */
+inline double foldIntoRing (double pos, double length) noexcept
+{
+    if (pos < 0.0)
+        pos += length;
+    if (pos >= length) // a tiny negative position can round up to the length
+        pos -= length;
+    return pos;
+}
+
 /** The frame at fractional position `pos` of a looped stereo recording of `length` frames,
     interpolated linearly; the last frame leads back to the first. 0 <= pos < length. */
 inline void readLoopedFrame (const float* left, const float* right, int length, double pos, float& outLeft,

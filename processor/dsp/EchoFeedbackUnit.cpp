@@ -1,5 +1,7 @@
 #include "EchoFeedbackUnit.h"
 
+#include "DspHelpers.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -125,16 +127,5 @@ void EchoFeedbackUnit::processStereoBlock (float* left, float* right, int numSam
     }
 
     // A non-finite input reaches the output through the dry path.
-    for (int n = 0; n < numSamples; ++n)
-    {
-        if (!(std::isfinite (left[n]) && std::isfinite (right[n])))
-        {
-            reset();
-
-            for (int m = 0; m < numSamples; ++m)
-                left[m] = right[m] = 0.0f;
-
-            return;
-        }
-    }
+    Dsp::silenceIfNotFinite (left, right, numSamples, [this] { reset(); });
 }

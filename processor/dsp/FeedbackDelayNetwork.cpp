@@ -1,5 +1,7 @@
 #include "FeedbackDelayNetwork.h"
 
+#include "DspHelpers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -533,18 +535,7 @@ void FeedbackDelayNetwork::processStereoBlock (float* left, float* right, int nu
 
     // The wet part is always finite; a non-finite dry input is not, and is dropped with
     // the network's memory, as a non-finite block output always is.
-    for (int n = 0; n < numSamples; ++n)
-    {
-        if (!(std::isfinite (left[n]) && std::isfinite (right[n])))
-        {
-            reset();
-
-            for (int k = 0; k < numSamples; ++k)
-                left[k] = right[k] = 0.0f;
-
-            return;
-        }
-    }
+    Dsp::silenceIfNotFinite (left, right, numSamples, [this] { reset(); });
 }
 
 float FeedbackDelayNetwork::mixFor (float reverbWet, float spaceAmount) noexcept

@@ -1,5 +1,7 @@
 #include "ModalBank.h"
 
+#include "DcBlocker.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
@@ -364,11 +366,9 @@ void ModalBank::process (float* buffer, int numSamples) noexcept
         {
             // A non-finite sample would poison every mode until the next reset: take it as silence.
             const float x = std::isfinite (io[i]) ? io[i] : 0.0f;
-            float d = x - dcIn + 0.995f * dcOut;
+            float d = DcBlocker::step (x, dcIn, dcOut, 0.995f);
             if (! std::isfinite (d)) // only reachable from inputs near the float range's end
-                d = 0.0f;
-            dcIn = x;
-            dcOut = d;
+                d = dcOut = 0.0f;
             excitation[i] = std::tanh (drive * d) * driveNorm;
             sum[i] = 0.0f;
         }

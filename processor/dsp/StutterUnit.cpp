@@ -1,5 +1,7 @@
 #include "StutterUnit.h"
 
+#include "DspHelpers.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -143,23 +145,17 @@ void StutterUnit::process (float* left, float* right, int numSamples, double ppq
 
         if (active)
         {
-            double p = std::fmod (std::fmod (readPhase, sliceLength) + sliceStart, ringLengthD);
-            if (p < 0.0)
-                p += ringLengthD;
-            if (p >= ringLengthD)   // a tiny negative p can round up to the length
-                p -= ringLengthD;
-
-            const auto k = (int) p;
-            const auto f = (float) (p - (double) k);
-            const int k1 = k + 1 < ringLength ? k + 1 : 0;
+            const double p = Dsp::foldIntoRing (std::fmod (std::fmod (readPhase, sliceLength) + sliceStart, ringLengthD),
+                                                ringLengthD);
 
             // Linear fades of crossfadeLength samples at both ends of every repeat.
             const float e = std::min (std::min ((float) repeatPos / fadeLength, 1.0f),
                                       (float) (repeatLength - repeatPos) / fadeLength);
 
-            const float l0 = ringL[(size_t) k], r0 = ringR[(size_t) k];
-            wetL = e * (l0 + f * (ringL[(size_t) k1] - l0));
-            wetR = e * (r0 + f * (ringR[(size_t) k1] - r0));
+            float readL, readR;
+            Dsp::readLoopedFrame (ringL.data(), ringR.data(), ringLength, p, readL, readR);
+            wetL = e * readL;
+            wetR = e * readR;
 
             readPhase += (double) rate;
             ++repeatPos;

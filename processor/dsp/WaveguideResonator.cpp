@@ -1,5 +1,7 @@
 #include "WaveguideResonator.h"
 
+#include "DcBlocker.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cmath>
@@ -267,10 +269,7 @@ void WaveguideResonator::process (float* buffer, int numSamples) noexcept
 
         if (! isPipe)
         {
-            const float before = v;
-            v = dcCoef * dcOut + (v - dcIn);
-            dcIn = before;
-            dcOut = v;
+            v = DcBlocker::step (v, dcIn, dcOut, dcCoef);
         }
 
         float out = v / (0.25f * std::abs (v) + 1.0f);
