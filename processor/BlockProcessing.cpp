@@ -62,10 +62,10 @@ void BrimvatAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         }
     }
 
-    const auto settings = Arpeggiator::makeSettings (*arpOnParam, *arpModeParam, *arpRateParam, *arpSyncParam,
-                                                     *arpTempoParam, *arpOctavesParam, *arpGateParam, *arpSwingParam,
-                                                     *arpLengthParam, *arpLenVelParam, *arpLenRatchetParam,
-                                                     *arpLenChanceParam, *arpLatchParam, *arpVelocityParam);
+    const auto settings =
+        Arpeggiator::makeSettings (*arpOnParam, *arpModeParam, *arpRateParam, *arpSyncParam, *arpTempoParam,
+                                   *arpOctavesParam, *arpGateParam, *arpSwingParam, *arpLengthParam, *arpLenVelParam,
+                                   *arpLenRatchetParam, *arpLenChanceParam, *arpLatchParam, *arpVelocityParam);
     arp.process (midi, numFrames, settings, timing);
 
     // The stutter's grid follows the host's tempo, or "arpTempo" without one.
@@ -102,7 +102,8 @@ void BrimvatAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     applyOutputStage (buffer);
 
-    scopes[ScopePoint::output].tap (buffer.getReadPointer (0), buffer.getReadPointer (numChannels > 1 ? 1 : 0), numFrames);
+    scopes[ScopePoint::output].tap (buffer.getReadPointer (0), buffer.getReadPointer (numChannels > 1 ? 1 : 0),
+                                    numFrames);
 }
 
 void BrimvatAudioProcessor::renderChunk (float* left, float* right, int numSamples)
@@ -115,7 +116,8 @@ void BrimvatAudioProcessor::renderChunk (float* left, float* right, int numSampl
         && (requestedGenOrder.load() != activeGenOrder || requestedOutOrder.load() != activeOutOrder))
         orderFadeState = 1;
 
-    const int monitorPoint = juce::jlimit ((int) MonitorPoint::Off, MonitorPoint::count - 1, (int) monitorPointParam->load (std::memory_order_relaxed));
+    const int monitorPoint = juce::jlimit ((int) MonitorPoint::Off, MonitorPoint::count - 1,
+                                           (int) monitorPointParam->load (std::memory_order_relaxed));
     const float inputGain = inputGainParam->load (std::memory_order_relaxed);
     const float g0 = orderFadeGain;
 

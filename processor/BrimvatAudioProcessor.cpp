@@ -7,8 +7,8 @@ BrimvatAudioProcessor::BrimvatAudioProcessor()
     // The input bus only exists so hosts can connect one; nothing reads it.
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), false)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, "BrimvatState", createParameterLayout())
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    , apvts (*this, nullptr, "BrimvatState", createParameterLayout())
 {
     formatManager.registerBasicFormats();
 
@@ -75,7 +75,4 @@ bool BrimvatAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
 }
 
 //==============================================================================
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new BrimvatAudioProcessor();
-}
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new BrimvatAudioProcessor(); }

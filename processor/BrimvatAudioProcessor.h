@@ -1,7 +1,7 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_dsp/juce_dsp.h>
 
@@ -22,11 +22,11 @@
 #include "dsp/BounceDelay.h"
 #include "dsp/ChaoticFlow.h"
 #include "dsp/CircularAudioBuffer.h"
-#include "dsp/CombResonatorBank.h"
 #include "dsp/ClickSource.h"
+#include "dsp/CombResonatorBank.h"
 #include "dsp/EchoFeedbackUnit.h"
-#include "dsp/FmSource.h"
 #include "dsp/FeedbackDelayNetwork.h"
+#include "dsp/FmSource.h"
 #include "dsp/LookaheadLimiter.h"
 #include "dsp/MathSource.h"
 #include "dsp/ModalBank.h"
@@ -160,7 +160,7 @@ public:
     BounceDelay bounce;
     AsrStage asr;
 
-    float dcPrevIn[2] {};  // the output DC blocker's last input and output per channel
+    float dcPrevIn[2] {}; // the output DC blocker's last input and output per channel
     float dcPrevOut[2] {};
 
     juce::AudioBuffer<float> genBuffer;
@@ -345,22 +345,22 @@ public:
         enum class Status
         {
             loaded,
-            missing,         // no file of that name (or no name at all)
+            missing, // no file of that name (or no name at all)
             folder,
-            notAFile,        // a pipe, a device or another special file
-            empty,           // a file of no bytes
-            unreadable,      // the file could not be opened
-            notAudio,        // no registered format reads it
+            notAFile,   // a pipe, a device or another special file
+            empty,      // a file of no bytes
+            unreadable, // the file could not be opened
+            notAudio,   // no registered format reads it
             noSamples,
             tooManyChannels,
             tooLarge,
             badSampleRate,
-            readFailed,      // the samples could not be read to the end
+            readFailed, // the samples could not be read to the end
             outOfMemory
         };
 
         Status status = Status::loaded;
-        juce::String reason;                    // one sentence for the user; empty when loaded
+        juce::String reason; // one sentence for the user; empty when loaded
 
         bool loaded() const noexcept { return status == Status::loaded; }
     };
@@ -391,7 +391,10 @@ private:
 
     struct ThumbnailUpdater final : public juce::AsyncUpdater
     {
-        explicit ThumbnailUpdater (BrimvatAudioProcessor& o) : owner (o) {}
+        explicit ThumbnailUpdater (BrimvatAudioProcessor& o)
+            : owner (o)
+        {
+        }
         void handleAsyncUpdate() override { owner.takePendingThumbnailFile(); }
         BrimvatAudioProcessor& owner;
     };

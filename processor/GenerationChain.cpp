@@ -10,22 +10,24 @@ void BrimvatAudioProcessor::runGenBlock (int block, float* left, float* right, i
     if (block < 0 || block >= GenBlock::count)
         return;
 
-    runSwitched (bypass[(size_t) BlockSwitch::forGenBlock (block)], left, right, numSamples, [&]
-    {
-        switch (block)
+    runSwitched (
+        bypass[(size_t) BlockSwitch::forGenBlock (block)], left, right, numSamples,
+        [&]
         {
-            case GenBlock::shiftRing: ringShift.processStereo (left, right, numSamples); break;
-            case GenBlock::echo: echo.processStereoBlock (left, right, numSamples); break;
-            case GenBlock::reverb:
-                reverb.processStereoBlock (left, right, numSamples,
-                                           FeedbackDelayNetwork::mixFor (reverbWetParam->load (std::memory_order_relaxed),
-                                                                         spaceAmount));
-                break;
-            case GenBlock::filter: runFilterBlock (left, right, numSamples, lfoDepth, lfoQDepth); break;
-            case GenBlock::resonator: runResonatorBlock (left, right, numSamples, resonatorMix); break;
-            default: break;
-        }
-    });
+            switch (block)
+            {
+                case GenBlock::shiftRing: ringShift.processStereo (left, right, numSamples); break;
+                case GenBlock::echo: echo.processStereoBlock (left, right, numSamples); break;
+                case GenBlock::reverb:
+                    reverb.processStereoBlock (
+                        left, right, numSamples,
+                        FeedbackDelayNetwork::mixFor (reverbWetParam->load (std::memory_order_relaxed), spaceAmount));
+                    break;
+                case GenBlock::filter: runFilterBlock (left, right, numSamples, lfoDepth, lfoQDepth); break;
+                case GenBlock::resonator: runResonatorBlock (left, right, numSamples, resonatorMix); break;
+                default: break;
+            }
+        });
 }
 
 void BrimvatAudioProcessor::runFilterBlock (float* left, float* right, int numSamples, float lfoDepth,
@@ -35,8 +37,8 @@ void BrimvatAudioProcessor::runFilterBlock (float* left, float* right, int numSa
         return;
 
     filterBlock.process (left, right, numSamples,
-                         { lfoShapeParam->load (std::memory_order_relaxed), lfoRateParam->load (std::memory_order_relaxed),
-                           lfoDepth, lfoQDepth });
+                         { lfoShapeParam->load (std::memory_order_relaxed),
+                           lfoRateParam->load (std::memory_order_relaxed), lfoDepth, lfoQDepth });
 }
 
 void BrimvatAudioProcessor::resetGenBlock (int block) noexcept

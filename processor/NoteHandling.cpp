@@ -43,8 +43,7 @@ void BrimvatAudioProcessor::handleMidiMessage (const juce::MidiMessage& message)
         handleNoteOn (message.getNoteNumber(), juce::jmin ((int) message.getVelocity(), 127));
     else if (message.isNoteOff())
         handleNoteOff (message.getNoteNumber());
-    else if (message.isController()
-             && (message.getControllerNumber() == 123 || message.getControllerNumber() == 120))
+    else if (message.isController() && (message.getControllerNumber() == 123 || message.getControllerNumber() == 120))
         releaseAllVoices();
 }
 
@@ -256,8 +255,10 @@ void BrimvatAudioProcessor::handleNoteOn (int key, int velocity) noexcept
         const float dMin = P (adsrDecayMinParam);
         const float rMin = P (adsrReleaseMinParam);
         const float attack = aMin + voiceDraw() * (juce::jmax (P (adsrAttackMaxParam), aMin + 0.001f) - aMin);
-        const float decay = (dMin + voiceDraw() * (juce::jmax (P (adsrDecayMaxParam), dMin + 0.005f) - dMin)) * velScale;
-        const float release = (rMin + voiceDraw() * (juce::jmax (P (adsrReleaseMaxParam), rMin + 0.005f) - rMin)) * velScale;
+        const float decay =
+            (dMin + voiceDraw() * (juce::jmax (P (adsrDecayMaxParam), dMin + 0.005f) - dMin)) * velScale;
+        const float release =
+            (rMin + voiceDraw() * (juce::jmax (P (adsrReleaseMaxParam), rMin + 0.005f) - rMin)) * velScale;
 
         // Each time covers 60 dB.
         const float attackCoef = 1.0f - std::exp (-6.9078f / (attack * fs));
@@ -285,8 +286,8 @@ void BrimvatAudioProcessor::handleNoteOn (int key, int velocity) noexcept
                                std::trunc ((double) ((rL - 1.0f) * (attack + decay + extra) * fs)) + 256.0);
         }
 
-        const double maxD = juce::jmax (minD + 1.0, juce::jmin (std::trunc ((double) P (readReachParam) * sampleRate),
-                                                                (double) filled - 1.0));
+        const double maxD = juce::jmax (
+            minD + 1.0, juce::jmin (std::trunc ((double) P (readReachParam) * sampleRate), (double) filled - 1.0));
         const double d0 = minD + (1.0 - (double) v) * (maxD - minD);
         const double spread = clamp01 (P (readSpreadParam) + clamp01 (0.8f * c) * (1.0f - P (readSpreadParam)));
         const double low = d0 - spread * (d0 - minD);
@@ -333,8 +334,8 @@ void BrimvatAudioProcessor::handleNoteOn (int key, int velocity) noexcept
             const auto entry = (size_t) (start / 64);
             const float K = entry < keyMap.size() ? keyMap[entry] : -1.0f;
             voice.lastKey = K;
-            voice.rate = voice.lockScale * (K >= 0.0f ? limitRate (std::exp2 ((voice.lockNote - K) / 12.0f))
-                                                      : voice.lockFallbackRate);
+            voice.rate = voice.lockScale
+                         * (K >= 0.0f ? limitRate (std::exp2 ((voice.lockNote - K) / 12.0f)) : voice.lockFallbackRate);
         }
 
         if (P (loopSizeParam) > 0.5f)

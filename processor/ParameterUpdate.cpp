@@ -246,7 +246,8 @@ void BrimvatAudioProcessor::updateParameters()
                      [this] (float t60) { reverb.setDecay (t60); });
         whenChanged (lastReverbDamping, P (reverbDampingParam), [this] (float d) { reverb.setDamping (d); });
         whenChanged (lastFeedbackGain, P (feedbackGainParam), [this] (float g) { reverb.setFeedbackGain (g); });
-        whenChanged (lastLimiterThreshold, P (limiterThresholdParam), [this] (float db) { limiter.setThresholdDb (db); });
+        whenChanged (lastLimiterThreshold, P (limiterThresholdParam),
+                     [this] (float db) { limiter.setThresholdDb (db); });
         whenChanged (lastLimiterRelease, P (limiterReleaseParam), [this] (float ms) { limiter.setReleaseMs (ms); });
 
         filterBlock.setSineRate (P (lfoRateParam));

@@ -18,9 +18,11 @@ void BrimvatAudioProcessor::runOutBlock (int block, float* left, float* right, i
                                          int monitorPoint) noexcept
 {
     if (block == OutBlock::bounce)
-        runSwitched (bypass[BlockSwitch::bounce], left, right, numSamples, [&] { bounce.processStereo (left, right, numSamples); });
+        runSwitched (bypass[BlockSwitch::bounce], left, right, numSamples,
+                     [&] { bounce.processStereo (left, right, numSamples); });
     else
-        runSwitched (bypass[BlockSwitch::asr], left, right, numSamples, [&] { asr.processStereo (left, right, numSamples); });
+        runSwitched (bypass[BlockSwitch::asr], left, right, numSamples,
+                     [&] { asr.processStereo (left, right, numSamples); });
 
     tapScope (ScopePoint::forOutBlock (block), left, right, numSamples, monitorPoint);
 }
@@ -61,7 +63,8 @@ void BrimvatAudioProcessor::mixMonitor (float* left, float* right, int numSample
     for (int i = 0; i < numSamples; ++i)
     {
         const float q = power (mL[i], mR[i]);
-        monitorMeanSquare += (q - monitorMeanSquare) * (q > monitorMeanSquare ? monitorPowerAttack : monitorPowerRelease);
+        monitorMeanSquare +=
+            (q - monitorMeanSquare) * (q > monitorMeanSquare ? monitorPowerAttack : monitorPowerRelease);
         const float target = targetGain (monitorMeanSquare);
         monitorGain += (target - monitorGain) * (monitorGain > target ? monitorGainFall : monitorGainRise);
         monitorFade += (1.0f - monitorFade) * monitorFadeCoef;
@@ -96,10 +99,9 @@ void BrimvatAudioProcessor::renderPlayback (float* left, float* right, int numSa
     stutterSettings.repeats = (int) std::nearbyint (stutterRepeatsParam->load (std::memory_order_relaxed));
     stutterSettings.pitch = stutterPitchParam->load (std::memory_order_relaxed);
     stutterSettings.shrink = stutterShrinkParam->load (std::memory_order_relaxed);
-    runSwitched (bypass[BlockSwitch::stutter], left, right, numSamples, [&]
-    {
-        stutter.process (left, right, numSamples, hostBpm, hostPpq, chunkOffset, stutterSettings, sourceRng);
-    });
+    runSwitched (
+        bypass[BlockSwitch::stutter], left, right, numSamples,
+        [&] { stutter.process (left, right, numSamples, hostBpm, hostPpq, chunkOffset, stutterSettings, sourceRng); });
     scopes[ScopePoint::stutter].stage (left, right, numSamples);
     // The output blocks' taps, staged above, and this one.
     Scope::tapStaged (scopes.data() + ScopePoint::bounce, ScopePoint::stutter - ScopePoint::bounce + 1);

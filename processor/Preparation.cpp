@@ -12,10 +12,7 @@ void setRampedValue (juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linea
     v.setCurrentAndTargetValue (initial);
 }
 
-float onePoleCoef (double seconds, double fs)
-{
-    return (float) (1.0 - std::exp (-1.0 / (seconds * fs)));
-}
+float onePoleCoef (double seconds, double fs) { return (float) (1.0 - std::exp (-1.0 / (seconds * fs))); }
 
 void sizeScratch (juce::AudioBuffer<float>& b, int frames)
 {

@@ -2,15 +2,9 @@
 #include "BrimvatAudioProcessor.h"
 #include "FactoryPresets.h"
 
-int BrimvatAudioProcessor::getNumPrograms()
-{
-    return (int) getFactoryPresets().size();
-}
+int BrimvatAudioProcessor::getNumPrograms() { return (int) getFactoryPresets().size(); }
 
-int BrimvatAudioProcessor::getCurrentProgram()
-{
-    return currentProgram.load();
-}
+int BrimvatAudioProcessor::getCurrentProgram() { return currentProgram.load(); }
 
 void BrimvatAudioProcessor::setCurrentProgram (int index)
 {

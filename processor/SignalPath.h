@@ -6,20 +6,45 @@
 /** The five re-orderable generation blocks, by block number (the order codes hold these). */
 namespace GenBlock
 {
-enum : int { shiftRing = 0, echo, reverb, filter, resonator, count };
+enum : int
+{
+    shiftRing = 0,
+    echo,
+    reverb,
+    filter,
+    resonator,
+    count
+};
 }
 
 /** The two re-orderable output blocks, by block number. */
 namespace OutBlock
 {
-enum : int { bounce = 0, asr, count };
+enum : int
+{
+    bounce = 0,
+    asr,
+    count
+};
 }
 
 /** Indices of `bypass`, one switch per switchable block; a generation block's switch has the
     block's own number. */
 namespace BlockSwitch
 {
-enum : int { shiftRing = 0, echo, reverb, filter, resonator, limiter, bounce, asr, stutter, count };
+enum : int
+{
+    shiftRing = 0,
+    echo,
+    reverb,
+    filter,
+    resonator,
+    limiter,
+    bounce,
+    asr,
+    stutter,
+    count
+};
 
 constexpr int forGenBlock (int block) noexcept { return block; }
 constexpr int forOutBlock (int block) noexcept { return block == OutBlock::bounce ? bounce : asr; }
@@ -28,7 +53,22 @@ constexpr int forOutBlock (int block) noexcept { return block == OutBlock::bounc
 /** Indices of `scopes`: one level tap after each stage. */
 namespace ScopePoint
 {
-enum : int { source = 0, shiftRing, echo, reverb, filter, resonator, capture, voices, bounce, asr, stutter, output, count };
+enum : int
+{
+    source = 0,
+    shiftRing,
+    echo,
+    reverb,
+    filter,
+    resonator,
+    capture,
+    voices,
+    bounce,
+    asr,
+    stutter,
+    output,
+    count
+};
 
 constexpr int forGenBlock (int block) noexcept { return shiftRing + block; }
 constexpr int forOutBlock (int block) noexcept { return block == OutBlock::bounce ? bounce : asr; }
@@ -37,7 +77,18 @@ constexpr int forOutBlock (int block) noexcept { return block == OutBlock::bounc
 /** Values of "monitorPoint": the tap the monitor listens to; generation block b is point b + 2. */
 namespace MonitorPoint
 {
-enum : int { Off = 0, Source, ShiftRing, Echo, Reverb, Filter, Resonator, Capture, count };
+enum : int
+{
+    Off = 0,
+    Source,
+    ShiftRing,
+    Echo,
+    Reverb,
+    Filter,
+    Resonator,
+    Capture,
+    count
+};
 
 /** The monitor point that listens at a scope point; Off for the taps it cannot listen to. */
 constexpr int atScope (int scopePoint) noexcept
@@ -49,7 +100,19 @@ constexpr int atScope (int scopePoint) noexcept
 /** Values of "inputMode". */
 namespace InputMode
 {
-enum : int { noise = 0, click, wav, fm, harmonograph, attractor, superformula, spirograph, moire, flow };
+enum : int
+{
+    noise = 0,
+    click,
+    wav,
+    fm,
+    harmonograph,
+    attractor,
+    superformula,
+    spirograph,
+    moire,
+    flow
+};
 
 constexpr bool isMathFigure (int mode) noexcept { return mode >= harmonograph && mode <= flow; }
 } // namespace InputMode
@@ -57,18 +120,35 @@ constexpr bool isMathFigure (int mode) noexcept { return mode >= harmonograph &&
 /** Values of "pitchMode". */
 namespace PitchMode
 {
-enum : int { free = 0, key, lock, play };
+enum : int
+{
+    free = 0,
+    key,
+    lock,
+    play
+};
 }
 
 /** How the source is gated by the keys: not at all (modes Free, Key, Lock), Play mode with the
     gate open, Play mode with "keyGate" on (the held keys open the gate). */
 namespace GateMode
 {
-enum : int { none = 0, playOpen, playGated };
+enum : int
+{
+    none = 0,
+    playOpen,
+    playGated
+};
 }
 
 /** Values of "resonatorType". */
 namespace ResonatorType
 {
-enum : int { comb = 0, modal, string, pipe };
+enum : int
+{
+    comb = 0,
+    modal,
+    string,
+    pipe
+};
 }

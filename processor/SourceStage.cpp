@@ -34,22 +34,16 @@ void BrimvatAudioProcessor::renderSource (int mode, float* L, float* R, int numS
             }
             break;
 
-        case InputMode::click:
-            renderClick (L, R, numSamples);
-            break;
+        case InputMode::click: renderClick (L, R, numSamples); break;
 
-        case InputMode::fm:
-            renderFm (L, R, numSamples);
-            break;
+        case InputMode::fm: renderFm (L, R, numSamples); break;
 
         case InputMode::harmonograph:
         case InputMode::attractor:
         case InputMode::superformula:
         case InputMode::spirograph:
         case InputMode::moire:
-        case InputMode::flow:
-            renderMathFigure (mode, L, R, numSamples);
-            break;
+        case InputMode::flow: renderMathFigure (mode, L, R, numSamples); break;
 
         default: // InputMode::wav
             renderWav (L, R, numSamples);

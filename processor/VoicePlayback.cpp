@@ -191,8 +191,9 @@ void BrimvatAudioProcessor::renderVoice (Voice& v, float* left, float* right, in
             if (! juce::exactlyEqual (K, lastKey)) // a NaN counts as a change
             {
                 lastKey = K;
-                rate = lockScale * (K >= 0.0f ? juce::jlimit (0.0625f, 16.0f, std::exp2 ((lockNote - K) / 12.0f))
-                                                : lockFallbackRate);
+                rate = lockScale
+                       * (K >= 0.0f ? juce::jlimit (0.0625f, 16.0f, std::exp2 ((lockNote - K) / 12.0f))
+                                    : lockFallbackRate);
             }
         }
         else
@@ -269,8 +270,7 @@ void BrimvatAudioProcessor::renderVoice (Voice& v, float* left, float* right, in
                 }
                 break;
 
-            default:
-                break;
+            default: break;
         }
 
         if (! ended)

@@ -10,11 +10,11 @@ namespace
 bool setSeedVariable (juce::uint32 seed)
 {
     const auto text = std::to_string (seed);
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     return _putenv_s ("BRIMVATTER_SEED", text.c_str()) == 0;
-   #else
+#else
     return setenv ("BRIMVATTER_SEED", text.c_str(), 1) == 0;
-   #endif
+#endif
 }
 } // namespace
 
@@ -142,8 +142,8 @@ juce::String HeadlessHost::render (const HostOptions& options, const juce::MidiM
 
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::OutputStream> streamForWriter (outStream.release());
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (streamForWriter.get(), options.sampleRate,
-                                                                          2, 32, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (streamForWriter.get(), options.sampleRate, 2, 32, {}, 0));
     if (writer == nullptr)
         return "cannot write a WAV file to " + options.wavOut.getFullPathName();
     streamForWriter.release(); // the writer owns the stream now

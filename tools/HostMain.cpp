@@ -9,28 +9,30 @@
 
 namespace
 {
-const char* usage =
-    "usage: brimvat-host PLUGIN.vst3 [options]\n"
-    "  --out FILE.wav     render into this WAV file (32-bit float, stereo)\n"
-    "  --seconds S        length of the render (default 4)\n"
-    "  --rate HZ          sample rate (default 48000)\n"
-    "  --block N          block size (default 512)\n"
-    "  --midi FILE.mid    play this standard MIDI file instead of the built-in phrase\n"
-    "  --program N        select program N before rendering (after --state)\n"
-    "  --state FILE       restore a state saved by --save-state before rendering\n"
-    "  --save-state FILE  write the plug-in's state after rendering\n"
-    "  --set NAME=VALUE   set the parameter the host shows as NAME to VALUE (normalised 0..1)\n"
-    "                     after the program, as automation would; may be repeated\n"
-    "  --seed N           seed the plug-in's random generators (0..4294967295), so runs\n"
-    "                     with the same seed render the same audio\n"
-    "  --quiet            no progress line\n"
-    "Without --out it only loads the plug-in and prints its name, parameters and programs.\n";
+const char* usage = "usage: brimvat-host PLUGIN.vst3 [options]\n"
+                    "  --out FILE.wav     render into this WAV file (32-bit float, stereo)\n"
+                    "  --seconds S        length of the render (default 4)\n"
+                    "  --rate HZ          sample rate (default 48000)\n"
+                    "  --block N          block size (default 512)\n"
+                    "  --midi FILE.mid    play this standard MIDI file instead of the built-in phrase\n"
+                    "  --program N        select program N before rendering (after --state)\n"
+                    "  --state FILE       restore a state saved by --save-state before rendering\n"
+                    "  --save-state FILE  write the plug-in's state after rendering\n"
+                    "  --set NAME=VALUE   set the parameter the host shows as NAME to VALUE (normalised 0..1)\n"
+                    "                     after the program, as automation would; may be repeated\n"
+                    "  --seed N           seed the plug-in's random generators (0..4294967295), so runs\n"
+                    "                     with the same seed render the same audio\n"
+                    "  --quiet            no progress line\n"
+                    "Without --out it only loads the plug-in and prints its name, parameters and programs.\n";
 
 /** Writes straight to a C stream so the progress line shows while rendering. */
 class StdioStream : public juce::OutputStream
 {
 public:
-    explicit StdioStream (FILE* f) : file (f) {}
+    explicit StdioStream (FILE* f)
+        : file (f)
+    {
+    }
     void flush() override { std::fflush (file); }
     bool setPosition (juce::int64) override { return false; }
     juce::int64 getPosition() override { return written; }
@@ -45,10 +47,7 @@ private:
     juce::int64 written = 0;
 };
 
-juce::File argFile (const juce::String& s)
-{
-    return juce::File::getCurrentWorkingDirectory().getChildFile (s);
-}
+juce::File argFile (const juce::String& s) { return juce::File::getCurrentWorkingDirectory().getChildFile (s); }
 
 /** A whole decimal number, optionally negative, and nothing else (no blanks, no sign '+'). */
 std::optional<juce::int64> parseWhole (const juce::String& text)
@@ -127,7 +126,8 @@ int main (int argc, char* argv[])
             return error.isEmpty() ? number : std::nullopt;
         };
 
-        if (a == "--out")              options.wavOut = argFile (value());
+        if (a == "--out")
+            options.wavOut = argFile (value());
         else if (a == "--seconds")
             decimalIn (options.seconds, 0.0, HostOptions::maxSeconds);
         else if (a == "--rate")
@@ -138,7 +138,8 @@ int main (int argc, char* argv[])
                                         "a whole number from 1 to " + juce::String (HostOptions::maxBlockSize)))
                 options.blockSize = (int) *n;
         }
-        else if (a == "--midi")        options.midiFile = argFile (value());
+        else if (a == "--midi")
+            options.midiFile = argFile (value());
         else if (a == "--program")
         {
             // The range is the plug-in's own; the run checks it once the plug-in is loaded.
@@ -146,8 +147,10 @@ int main (int argc, char* argv[])
                                         "a program number from 0 to the plug-in's last"))
                 options.program = (int) *n;
         }
-        else if (a == "--state")       options.stateIn = argFile (value());
-        else if (a == "--save-state")  options.stateOut = argFile (value());
+        else if (a == "--state")
+            options.stateIn = argFile (value());
+        else if (a == "--save-state")
+            options.stateOut = argFile (value());
         else if (a == "--seed")
         {
             if (const auto n =
@@ -165,10 +168,14 @@ int main (int argc, char* argv[])
             else if (error.isEmpty())
                 options.parameterChanges.push_back ({ name, (float) *number });
         }
-        else if (a == "--quiet")       options.quiet = true;
-        else if (a.startsWith ("-"))   error = "unknown option " + a;
-        else if (options.plugin == juce::File()) options.plugin = argFile (a);
-        else                           error = "more than one plug-in given: " + a;
+        else if (a == "--quiet")
+            options.quiet = true;
+        else if (a.startsWith ("-"))
+            error = "unknown option " + a;
+        else if (options.plugin == juce::File())
+            options.plugin = argFile (a);
+        else
+            error = "more than one plug-in given: " + a;
     }
 
     if (error.isEmpty() && options.plugin == juce::File())

@@ -70,7 +70,7 @@ void AsrStage::processStereo (float* left, float* right, int numSamples) noexcep
     const double step = reduce ? r / sampleRate : 1.0;
 
     const bool compOn = comp > 0.001f;
-    const float slope = 1.0f - 1.0f / (7.0f * comp + 1.0f);   // ratio 7 comp + 1 : 1
+    const float slope = 1.0f - 1.0f / (7.0f * comp + 1.0f); // ratio 7 comp + 1 : 1
     const float threshold = -30.0f * comp;
     const float makeup = 15.0f * comp * slope;
 

@@ -31,9 +31,9 @@ public:
 
 private:
     double sampleRate = 48000.0;
-    int gap = 0;                  // samples since the last burst ended
+    int gap = 0; // samples since the last burst ended
     int intervalSamples = 22050;
     int lengthSamples = 480;
-    bool active = false;          // inside a burst
-    int pos = 0;                  // samples into the burst
+    bool active = false; // inside a burst
+    int pos = 0;         // samples into the burst
 };

@@ -98,7 +98,7 @@ void EchoFeedbackUnit::processStereoBlock (float* left, float* right, int numSam
         {
             modPhase += modRate / fs;
 
-            if (!(modPhase >= 0.0f && modPhase < 1.0f))
+            if (! (modPhase >= 0.0f && modPhase < 1.0f))
             {
                 // Wrapped by whole turns, so no rate can make the clock run away.
                 modPhase = std::isfinite (modPhase) ? modPhase - std::floor (modPhase) : 0.0f;

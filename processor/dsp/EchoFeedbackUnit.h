@@ -27,8 +27,8 @@ public:
     float delaySamples = 56.0f;
     float feedback = 0.85f;
     float damping = 0.5f;
-    float modRate = 2.0f; // Hz: how often a new random target is drawn
-    float modDepth = 0.0f; // the delay swings by up to 2^(2 * modDepth) either way
+    float modRate = 2.0f;     // Hz: how often a new random target is drawn
+    float modDepth = 0.0f;    // the delay swings by up to 2^(2 * modDepth) either way
     bool pitchLocked = false; // jump between octave multiples instead of gliding
 
     float modPhase = 0.0f;
@@ -36,7 +36,7 @@ public:
     float modSmoothed = 0.0f;
 
     // Fixed seed: every instance produces the same modulation sequence, and it is never reseeded.
-    std::minstd_rand rng{ 32343u };
+    std::minstd_rand rng { 32343u };
     ModDistribution modDistribution;
 
     std::vector<float> bufferL, bufferR;

@@ -74,8 +74,16 @@ void FmSource::startPing (int interval, std::mt19937& rng) noexcept
             candidates[count++] = centre;
             for (int d = 0; d <= 12; ++d)
             {
-                if (inScale (centre - d)) { candidates[0] = centre - d; break; }
-                if (inScale (centre + d)) { candidates[0] = centre + d; break; }
+                if (inScale (centre - d))
+                {
+                    candidates[0] = centre - d;
+                    break;
+                }
+                if (inScale (centre + d))
+                {
+                    candidates[0] = centre + d;
+                    break;
+                }
             }
         }
 

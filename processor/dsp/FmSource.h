@@ -12,17 +12,17 @@ class FmSource
 public:
     struct Settings
     {
-        float pitchHz = 440.0f;       // the centre of the pings' pitches
-        float spread = 0.0f;          // semitones either way
+        float pitchHz = 440.0f;        // the centre of the pings' pitches
+        float spread = 0.0f;           // semitones either way
         PitchClassSet scale { 0, {} }; // no pitch classes: any pitch within the spread
-        bool scaleKeyed = false;      // the scale stands on rootNote rather than on C
+        bool scaleKeyed = false;       // the scale stands on rootNote rather than on C
         int rootNote = 48;
         float intervalSeconds = 0.5f; // mean time between pings
         float decaySeconds = 0.3f;    // to -60 dB
         float sweep = 0.0f;           // semitones the pitch falls from at the start of a ping
         float index = 0.0f;
-        float ratio = 1.0f;           // modulator to carrier frequency
-        float feedback = 0.0f;        // modulator self-feedback, 0..1
+        float ratio = 1.0f;    // modulator to carrier frequency
+        float feedback = 0.0f; // modulator self-feedback, 0..1
     };
 
     /** Sets the rate and clears; the first ping starts with the first sample. */
@@ -52,10 +52,10 @@ private:
     Settings settings;
     double sampleRate = 48000.0;
 
-    int counter = 0;          // samples since the ping started
-    int period = 0;           // samples until the next ping
-    float amp = 0.0f;         // amplitude envelope
-    float sweepEnv = 0.0f;    // pitch envelope
+    int counter = 0;       // samples since the ping started
+    int period = 0;        // samples until the next ping
+    float amp = 0.0f;      // amplitude envelope
+    float sweepEnv = 0.0f; // pitch envelope
     double carrierPhase = 0.0;
     double modPhase = 0.0;
     float lastMod = 0.0f;

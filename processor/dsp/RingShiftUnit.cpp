@@ -74,7 +74,7 @@ void RingShiftUnit::processStereo (float* leftData, float* rightData, int numSam
 {
     const bool shifting = std::abs (shiftHz) > kMinShiftHz;
 
-    if (numSamples < 1 || (!shifting && !(ringMix > kMinRingMix)))
+    if (numSamples < 1 || (! shifting && ! (ringMix > kMinRingMix)))
         return;
 
     const double shiftStep = (double) shiftHz * twoPi / sampleRate;

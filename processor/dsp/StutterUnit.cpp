@@ -15,10 +15,7 @@ inline float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.
 inline int nearestEven (float x) noexcept { return (int) std::nearbyint (juce::jlimit (-1.0e6f, 1.0e6f, x)); }
 
 // Lengths come from settings the parameters keep in range; this only keeps odd inputs defined.
-inline int lengthToInt (double samples) noexcept
-{
-    return samples >= 0.0 ? (int) std::min (samples, 1.0e9) : 0;
-}
+inline int lengthToInt (double samples) noexcept { return samples >= 0.0 ? (int) std::min (samples, 1.0e9) : 0; }
 } // namespace
 
 StutterUnit::Settings StutterUnit::makeSettings (float rateChoice, float chance, float repeats, float pitch,
@@ -62,13 +59,13 @@ double StutterUnit::chunkPosition (double hostBpm, double hostPpq, int chunkOffs
     return std::isfinite (ppq) ? ppq : -1.0;
 }
 
-void StutterUnit::process (float* left, float* right, int numSamples, double hostBpm, double hostPpq,
-                           int chunkOffset, const Settings& settings, std::mt19937& rng) noexcept
+void StutterUnit::process (float* left, float* right, int numSamples, double hostBpm, double hostPpq, int chunkOffset,
+                           const Settings& settings, std::mt19937& rng) noexcept
 {
     // The chunk's start follows the host's own tempo; inside the chunk the grid runs at the
     // limited tempo.
-    process (left, right, numSamples, chunkPosition (hostBpm, hostPpq, chunkOffset, sampleRate), hostBpm,
-             settings, rng);
+    process (left, right, numSamples, chunkPosition (hostBpm, hostPpq, chunkOffset, sampleRate), hostBpm, settings,
+             rng);
 }
 
 void StutterUnit::startStutter (double sliceSamples, const Settings& settings, std::mt19937& rng) noexcept
@@ -145,8 +142,8 @@ void StutterUnit::process (float* left, float* right, int numSamples, double ppq
 
         if (active)
         {
-            const double p = Dsp::foldIntoRing (std::fmod (std::fmod (readPhase, sliceLength) + sliceStart, ringLengthD),
-                                                ringLengthD);
+            const double p = Dsp::foldIntoRing (
+                std::fmod (std::fmod (readPhase, sliceLength) + sliceStart, ringLengthD), ringLengthD);
 
             // Linear fades of crossfadeLength samples at both ends of every repeat.
             const float e = std::min (std::min ((float) repeatPos / fadeLength, 1.0f),
@@ -173,8 +170,8 @@ void StutterUnit::process (float* left, float* right, int numSamples, double ppq
                 {
                     const float newRate = std::exp2 ((float) repeatIndex * settings.pitch / 12.0f);
                     rate = std::isfinite (newRate) ? newRate : 1.0f;
-                    const double shrunk = sliceLength * std::pow (1.0 - 0.5 * (double) settings.shrink,
-                                                                  (double) repeatIndex);
+                    const double shrunk =
+                        sliceLength * std::pow (1.0 - 0.5 * (double) settings.shrink, (double) repeatIndex);
                     repeatLength = std::max (lengthToInt (shrunk), 2 * crossfadeLength);
                     repeatPos = 0;
                     readPhase = 0.0;

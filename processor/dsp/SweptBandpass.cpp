@@ -49,10 +49,7 @@ void SweptBandpass::setTargets (float centreHz, float resonance) noexcept
     eqResonanceSmoothed.setTargetValue (resonance);
 }
 
-void SweptBandpass::setSineRate (float hz) noexcept
-{
-    lfoPhaseIncrement = Dsp::twoPiF * hz / (float) sampleRate;
-}
+void SweptBandpass::setSineRate (float hz) noexcept { lfoPhaseIncrement = Dsp::twoPiF * hz / (float) sampleRate; }
 
 float SweptBandpass::depthWithChaos (float lfoDepth, float chaos) noexcept
 {

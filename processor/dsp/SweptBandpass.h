@@ -12,15 +12,20 @@ class SweptBandpass
 {
 public:
     /** Values of "lfoShape": the sine, the Clifford orbit, then the fifteen flows. */
-    enum Shape : int { sineShape = 0, cliffordShape, firstFlowShape };
+    enum Shape : int
+    {
+        sineShape = 0,
+        cliffordShape,
+        firstFlowShape
+    };
 
     /** What the LFO does over one chunk. */
     struct Sweep
     {
-        float shape = 0.0f;   // the raw "lfoShape": 0 sine, 1 Clifford orbit, 2.. the flows
-        float rateHz = 0.3f;  // the orbit's and the flows' speed (the sine's is setSineRate's)
-        float depth = 0.0f;   // of the centre, 0..1 of itself either way
-        float qDepth = 0.0f;  // of the resonance
+        float shape = 0.0f;  // the raw "lfoShape": 0 sine, 1 Clifford orbit, 2.. the flows
+        float rateHz = 0.3f; // the orbit's and the flows' speed (the sine's is setSineRate's)
+        float depth = 0.0f;  // of the centre, 0..1 of itself either way
+        float qDepth = 0.0f; // of the resonance
     };
 
     /** A cleared band-pass at 800 Hz and resonance 2, the two 20 ms ramps resting there, the

@@ -14,217 +14,219 @@
 
 namespace
 {
-    constexpr int noteOnStatus = 0x90, noteOffStatus = 0x80, controllerStatus = 0xb0;
-    constexpr int keyChannel = 2;               // host keys arrive here; the arpeggiator plays on 1
+constexpr int noteOnStatus = 0x90, noteOffStatus = 0x80, controllerStatus = 0xb0;
+constexpr int keyChannel = 2; // host keys arrive here; the arpeggiator plays on 1
 
-    struct Out
-    {
-        juce::int64 time;                       // absolute host frame
-        int status, channel, note, value;
-    };
+struct Out
+{
+    juce::int64 time; // absolute host frame
+    int status, channel, note, value;
+};
 
-    Arpeggiator::Settings runningSettings()
+Arpeggiator::Settings runningSettings()
+{
+    Arpeggiator::Settings s;
+    s.on = true;
+    s.sync = false; // free-running, 120 bpm, 1/16: 6000 frames a step at 48 kHz
+    return s;
+}
+
+Arpeggiator::HostTiming hostPlaying (double ppq, double bpm)
+{
+    Arpeggiator::HostTiming t;
+    t.hasPosition = t.ppqValid = t.tempoValid = t.isPlaying = true;
+    t.ppq = ppq;
+    t.bpm = bpm;
+    return t;
+}
+
+// Drives one arpeggiator the way the processor does, block by block, and keeps everything
+// it sends with absolute frame times.
+struct Rig
+{
+    explicit Rig (double sampleRate = 48000.0) { arp->prepare (sampleRate); }
+
+    void key (juce::int64 time, int note, int velocity = 100)
     {
-        Arpeggiator::Settings s;
-        s.on = true;
-        s.sync = false;                         // free-running, 120 bpm, 1/16: 6000 frames a step at 48 kHz
-        return s;
+        input.push_back ({ time, juce::MidiMessage::noteOn (keyChannel, note, (juce::uint8) velocity), false });
     }
 
-    Arpeggiator::HostTiming hostPlaying (double ppq, double bpm)
+    void release (juce::int64 time, int note)
     {
-        Arpeggiator::HostTiming t;
-        t.hasPosition = t.ppqValid = t.tempoValid = t.isPlaying = true;
-        t.ppq = ppq;
-        t.bpm = bpm;
-        return t;
+        input.push_back ({ time, juce::MidiMessage::noteOff (keyChannel, note), false });
     }
 
-    // Drives one arpeggiator the way the processor does, block by block, and keeps everything
-    // it sends with absolute frame times.
-    struct Rig
+    void controller (juce::int64 time, int number)
     {
-        explicit Rig (double sampleRate = 48000.0)
-        {
-            arp->prepare (sampleRate);
-        }
+        input.push_back ({ time, juce::MidiMessage::controllerEvent (keyChannel, number, 0), false });
+    }
 
-        void key (juce::int64 time, int note, int velocity = 100)
-        {
-            input.push_back ({ time, juce::MidiMessage::noteOn (keyChannel, note, (juce::uint8) velocity), false });
-        }
-
-        void release (juce::int64 time, int note)
-        {
-            input.push_back ({ time, juce::MidiMessage::noteOff (keyChannel, note), false });
-        }
-
-        void controller (juce::int64 time, int number)
-        {
-            input.push_back ({ time, juce::MidiMessage::controllerEvent (keyChannel, number, 0), false });
-        }
-
-        void run (juce::int64 frames, int blockSize = 512)
-        {
-            for (juce::int64 done = 0; done < frames;)
-            {
-                const auto n = (int) std::min<juce::int64> (blockSize, frames - done);
-                block (n);
-                done += n;
-            }
-        }
-
-        void block (int n)
-        {
-            juce::MidiBuffer in;
-
-            // A zero-frame block takes the events at its start.
-            for (auto& e : input)
-            {
-                if (! e.sent && e.time >= hostTime && (e.time < hostTime + n || e.time == hostTime))
-                {
-                    in.addEvent (e.message, (int) (e.time - hostTime));
-                    e.sent = true;
-                }
-            }
-
-            arp->process (in, n, settings, timing ? timing (hostTime) : Arpeggiator::HostTiming {});
-
-            for (const auto m : arp->midiOut)
-            {
-                const auto* d = m.data;
-                auto status = d[0] & 0xf0;
-
-                if (status == noteOnStatus && d[2] == 0)
-                    status = noteOffStatus;
-
-                out.push_back ({ hostTime + m.samplePosition, status, (d[0] & 0x0f) + 1, d[1], m.numBytes > 2 ? d[2] : 0 });
-            }
-
-            hostTime += n;
-        }
-
-        std::vector<Out> noteOns (juce::int64 from = 0) const
-        {
-            std::vector<Out> result;
-
-            for (const auto& e : out)
-                if (e.status == noteOnStatus && e.time >= from)
-                    result.push_back (e);
-
-            return result;
-        }
-
-        std::vector<int> noteOnNotes() const
-        {
-            std::vector<int> notes;
-
-            for (const auto& e : noteOns())
-                notes.push_back (e.note);
-
-            return notes;
-        }
-
-        std::vector<juce::int64> noteOnTimes() const
-        {
-            std::vector<juce::int64> times;
-
-            for (const auto& e : noteOns())
-                times.push_back (e.time);
-
-            return times;
-        }
-
-        // Frames from the first note-on of `note` to the note-off that ends it; -1 if none does.
-        juce::int64 firstNoteLength (int note) const
-        {
-            juce::int64 start = -1;
-
-            for (const auto& e : out)
-            {
-                if (e.note != note)
-                    continue;
-
-                if (e.status == noteOnStatus && start < 0)
-                    start = e.time;
-                else if (e.status == noteOffStatus && start >= 0)
-                    return e.time - start;
-            }
-
-            return -1;
-        }
-
-        struct Timed { juce::int64 time; juce::MidiMessage message; bool sent = false; };
-
-        std::unique_ptr<Arpeggiator> arp = std::make_unique<Arpeggiator>();
-        Arpeggiator::Settings settings = runningSettings();
-        std::function<Arpeggiator::HostTiming (juce::int64)> timing;
-        std::vector<Timed> input;
-        std::vector<Out> out;
-        juce::int64 hostTime = 0;
-    };
-
-    // Follows the stream as a synth would (a note-off of a key ends it on any channel) and
-    // reports notes still sounding at the end and the longest note the arpeggiator played.
-    struct NoteTracker
+    void run (juce::int64 frames, int blockSize = 512)
     {
-        explicit NoteTracker (const std::vector<Out>& events)
+        for (juce::int64 done = 0; done < frames;)
         {
-            std::array<juce::int64, 128> since;
-            std::array<bool, 128> fromArp {};
-            since.fill (-1);
-
-            for (const auto& e : events)
-            {
-                if (e.status == noteOnStatus)
-                {
-                    if (since[(size_t) e.note] < 0)
-                        since[(size_t) e.note] = e.time;
-
-                    fromArp[(size_t) e.note] = e.channel == 1;
-                }
-                else if (e.status == noteOffStatus && since[(size_t) e.note] >= 0)
-                {
-                    if (fromArp[(size_t) e.note])
-                        longestArpNote = std::max (longestArpNote, e.time - since[(size_t) e.note]);
-
-                    since[(size_t) e.note] = -1;
-                }
-                else if (e.status == controllerStatus && (e.note == 120 || e.note == 123))
-                {
-                    since.fill (-1);            // all notes off, all sound off
-                }
-            }
-
-            for (int n = 0; n < 128; ++n)
-                if (since[(size_t) n] >= 0)
-                    hanging.push_back (n);
-        }
-
-        std::vector<int> hanging;
-        juce::int64 longestArpNote = 0;
-    };
-
-    void setAllSteps (Arpeggiator& arp, float velocity, int ratchet, float chance)
-    {
-        for (auto& step : arp.steps)
-        {
-            step.velocity.store (velocity);
-            step.ratchet.store (ratchet);
-            step.chance.store (chance);
+            const auto n = (int) std::min<juce::int64> (blockSize, frames - done);
+            block (n);
+            done += n;
         }
     }
 
-    void holdDirectly (Arpeggiator& arp, std::vector<int> notes, int mode = 0)
+    void block (int n)
     {
-        for (const auto note : notes)
-            arp.held[(size_t) arp.heldCount++] = { note, 100, arp.nextOrder++ };
+        juce::MidiBuffer in;
 
-        arp.builtMode = mode;
-        arp.builtOctaves = 1;
-        arp.rebuildSequence();
+        // A zero-frame block takes the events at its start.
+        for (auto& e : input)
+        {
+            if (! e.sent && e.time >= hostTime && (e.time < hostTime + n || e.time == hostTime))
+            {
+                in.addEvent (e.message, (int) (e.time - hostTime));
+                e.sent = true;
+            }
+        }
+
+        arp->process (in, n, settings, timing ? timing (hostTime) : Arpeggiator::HostTiming {});
+
+        for (const auto m : arp->midiOut)
+        {
+            const auto* d = m.data;
+            auto status = d[0] & 0xf0;
+
+            if (status == noteOnStatus && d[2] == 0)
+                status = noteOffStatus;
+
+            out.push_back ({ hostTime + m.samplePosition, status, (d[0] & 0x0f) + 1, d[1], m.numBytes > 2 ? d[2] : 0 });
+        }
+
+        hostTime += n;
+    }
+
+    std::vector<Out> noteOns (juce::int64 from = 0) const
+    {
+        std::vector<Out> result;
+
+        for (const auto& e : out)
+            if (e.status == noteOnStatus && e.time >= from)
+                result.push_back (e);
+
+        return result;
+    }
+
+    std::vector<int> noteOnNotes() const
+    {
+        std::vector<int> notes;
+
+        for (const auto& e : noteOns())
+            notes.push_back (e.note);
+
+        return notes;
+    }
+
+    std::vector<juce::int64> noteOnTimes() const
+    {
+        std::vector<juce::int64> times;
+
+        for (const auto& e : noteOns())
+            times.push_back (e.time);
+
+        return times;
+    }
+
+    // Frames from the first note-on of `note` to the note-off that ends it; -1 if none does.
+    juce::int64 firstNoteLength (int note) const
+    {
+        juce::int64 start = -1;
+
+        for (const auto& e : out)
+        {
+            if (e.note != note)
+                continue;
+
+            if (e.status == noteOnStatus && start < 0)
+                start = e.time;
+            else if (e.status == noteOffStatus && start >= 0)
+                return e.time - start;
+        }
+
+        return -1;
+    }
+
+    struct Timed
+    {
+        juce::int64 time;
+        juce::MidiMessage message;
+        bool sent = false;
+    };
+
+    std::unique_ptr<Arpeggiator> arp = std::make_unique<Arpeggiator>();
+    Arpeggiator::Settings settings = runningSettings();
+    std::function<Arpeggiator::HostTiming (juce::int64)> timing;
+    std::vector<Timed> input;
+    std::vector<Out> out;
+    juce::int64 hostTime = 0;
+};
+
+// Follows the stream as a synth would (a note-off of a key ends it on any channel) and
+// reports notes still sounding at the end and the longest note the arpeggiator played.
+struct NoteTracker
+{
+    explicit NoteTracker (const std::vector<Out>& events)
+    {
+        std::array<juce::int64, 128> since;
+        std::array<bool, 128> fromArp {};
+        since.fill (-1);
+
+        for (const auto& e : events)
+        {
+            if (e.status == noteOnStatus)
+            {
+                if (since[(size_t) e.note] < 0)
+                    since[(size_t) e.note] = e.time;
+
+                fromArp[(size_t) e.note] = e.channel == 1;
+            }
+            else if (e.status == noteOffStatus && since[(size_t) e.note] >= 0)
+            {
+                if (fromArp[(size_t) e.note])
+                    longestArpNote = std::max (longestArpNote, e.time - since[(size_t) e.note]);
+
+                since[(size_t) e.note] = -1;
+            }
+            else if (e.status == controllerStatus && (e.note == 120 || e.note == 123))
+            {
+                since.fill (-1); // all notes off, all sound off
+            }
+        }
+
+        for (int n = 0; n < 128; ++n)
+            if (since[(size_t) n] >= 0)
+                hanging.push_back (n);
+    }
+
+    std::vector<int> hanging;
+    juce::int64 longestArpNote = 0;
+};
+
+void setAllSteps (Arpeggiator& arp, float velocity, int ratchet, float chance)
+{
+    for (auto& step : arp.steps)
+    {
+        step.velocity.store (velocity);
+        step.ratchet.store (ratchet);
+        step.chance.store (chance);
     }
 }
+
+void holdDirectly (Arpeggiator& arp, std::vector<int> notes, int mode = 0)
+{
+    for (const auto note : notes)
+        arp.held[(size_t) arp.heldCount++] = { note, 100, arp.nextOrder++ };
+
+    arp.builtMode = mode;
+    arp.builtOctaves = 1;
+    arp.rebuildSequence();
+}
+} // namespace
 
 //==============================================================================
 TEST (ArpeggiatorSettings, ParameterValuesBecomeSettings)
@@ -232,7 +234,8 @@ TEST (ArpeggiatorSettings, ParameterValuesBecomeSettings)
     struct Case
     {
         const char* name;
-        std::array<float, 14> values;   // on, mode, rate, sync, tempo, octaves, gate, swing, length, lenVel, lenRatchet, lenChance, latch, velocity
+        std::array<float, 14>
+            values; // on, mode, rate, sync, tempo, octaves, gate, swing, length, lenVel, lenRatchet, lenChance, latch, velocity
         bool on, sync, latch;
         int mode, octaves, length, lenVel, velocityMode;
         double beatsPerStep, tempo;
@@ -240,6 +243,7 @@ TEST (ArpeggiatorSettings, ParameterValuesBecomeSettings)
     };
 
     const auto nan = std::numeric_limits<float>::quiet_NaN();
+    // clang-format off
     const Case cases[] =
     {
         { "defaults",          { 0, 0, 9, 1, 120, 1, 0.6f, 0, 16, 0, 0, 0, 0, 0 },           false, true, false, 0, 1, 16, 0, 0, 0.25, 120.0, 0.6f, 0.0f },
@@ -250,12 +254,14 @@ TEST (ArpeggiatorSettings, ParameterValuesBecomeSettings)
         { "rate below list",   { 1, 0, -3, 1, 120, 1, 0.6f, 0, 16, 0, 0, 0, 0, 0 },          true, true, false, 0, 1, 16, 0, 0, 4.0, 120.0, 0.6f, 0.0f },
         { "NaN keeps default", { nan, nan, nan, nan, nan, nan, nan, nan, nan, nan, nan, nan, nan, nan }, false, true, false, 0, 1, 16, 0, 0, 0.25, 120.0, 0.6f, 0.0f },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         const auto& v = c.values;
-        const auto s = Arpeggiator::makeSettings (v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], v[12], v[13]);
+        const auto s = Arpeggiator::makeSettings (v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10],
+                                                  v[11], v[12], v[13]);
 
         EXPECT_EQ (s.on, c.on);
         EXPECT_EQ (s.mode, c.mode);
@@ -272,7 +278,8 @@ TEST (ArpeggiatorSettings, ParameterValuesBecomeSettings)
     }
 
     // "1/32T" is the last choice.
-    EXPECT_DOUBLE_EQ (Arpeggiator::makeSettings (1, 0, 13, 1, 120, 1, 0.6f, 0, 16, 0, 0, 0, 0, 0).beatsPerStep, 1.0 / 12.0);
+    EXPECT_DOUBLE_EQ (Arpeggiator::makeSettings (1, 0, 13, 1, 120, 1, 0.6f, 0, 16, 0, 0, 0, 0, 0).beatsPerStep,
+                      1.0 / 12.0);
 }
 
 //==============================================================================
@@ -288,6 +295,7 @@ TEST (ArpeggiatorSequence, EveryModeAndOctaveRangePlaysItsOrder)
         std::vector<int> keys, expected;
     };
 
+    // clang-format off
     const Case cases[] =
     {
         { "Up",                      0, 1, gce, { 60, 64, 67, 60, 64, 67, 60 } },
@@ -313,6 +321,7 @@ TEST (ArpeggiatorSequence, EveryModeAndOctaveRangePlaysItsOrder)
         { "octaves above 4 count 4", 0, 7, { 60 }, { 60, 72, 84, 96, 60 } },
         { "octaves below 1 count 1", 0, 0, { 60, 64 }, { 60, 64, 60 } },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -364,9 +373,10 @@ TEST (ArpeggiatorSteps, LanePositionsWrapForAnyStepNumber)
     {
         juce::int64 stepIndex;
         int length, lenVel, lenRatchet, lenChance;
-        std::array<int, 4> expected;            // STEP, VELOCITY, RATCHET, CHANCE
+        std::array<int, 4> expected; // STEP, VELOCITY, RATCHET, CHANCE
     };
 
+    // clang-format off
     const Case cases[] =
     {
         { 0,   16, 0, 0, 0,   { 0, 0, 0, 0 } },
@@ -378,6 +388,7 @@ TEST (ArpeggiatorSteps, LanePositionsWrapForAnyStepNumber)
         { -17, 40, 0, 0, 0,   { 15, 15, 15, 15 } },
         { 7,   0, 0, 0, 0,    { 0, 0, 0, 0 } },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -415,11 +426,10 @@ TEST (ArpeggiatorSteps, RatchetsSplitTheStepEvenly)
         juce::int64 noteLength;
     };
 
-    const Case cases[] =
-    {
+    const Case cases[] = {
         { 48000.0, 1, { 0 }, 3600 },
         { 48000.0, 4, { 0, 1500, 3000, 4500 }, 900 },
-        { 44100.0, 3, { 0, 1837, 3675 }, 1102 },    // a step of 5512.5 frames
+        { 44100.0, 3, { 0, 1837, 3675 }, 1102 }, // a step of 5512.5 frames
         { 96000.0, 2, { 0, 6000 }, 3600 },
         { 48000.0, 9, { 0, 1500, 3000, 4500 }, 900 }, // more than 4 counts as 4
     };
@@ -430,7 +440,7 @@ TEST (ArpeggiatorSteps, RatchetsSplitTheStepEvenly)
         Rig rig (c.sampleRate);
         setAllSteps (*rig.arp, 1.0f, c.ratchet, 1.0f);
         rig.key (0, 60);
-        rig.run ((juce::int64) (c.sampleRate / 8.0));   // one step
+        rig.run ((juce::int64) (c.sampleRate / 8.0)); // one step
 
         EXPECT_EQ (rig.noteOnTimes(), c.onTimes);
 
@@ -447,7 +457,13 @@ TEST (ArpeggiatorSteps, RatchetsSplitTheStepEvenly)
 
 TEST (ArpeggiatorSteps, GateSetsTheNoteLengthWithAFiveMillisecondFloor)
 {
-    struct Case { float gate; int ratchet; juce::int64 length; };
+    struct Case
+    {
+        float gate;
+        int ratchet;
+        juce::int64 length;
+    };
+    // clang-format off
     const Case cases[] =
     {
         { 0.6f,  1, 3600 },
@@ -457,6 +473,7 @@ TEST (ArpeggiatorSteps, GateSetsTheNoteLengthWithAFiveMillisecondFloor)
         { 0.01f, 1, 300 },      // limited to 0.05
         { 0.05f, 4, 240 },      // 75 frames would be shorter than 5 ms
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -475,13 +492,13 @@ TEST (ArpeggiatorSteps, GateSetsTheNoteLengthWithAFiveMillisecondFloor)
 TEST (ArpeggiatorSteps, RetriggeredNoteEndsWhereItStartsAgain)
 {
     Rig rig;
-    rig.settings.gate = 2.0f;                   // each note would last two steps
+    rig.settings.gate = 2.0f; // each note would last two steps
     rig.key (0, 60);
     rig.run (13000);
 
-    const std::vector<std::pair<juce::int64, int>> expected
-    {
-        { 0, noteOnStatus }, { 6000, noteOffStatus }, { 6000, noteOnStatus }, { 12000, noteOffStatus }, { 12000, noteOnStatus },
+    const std::vector<std::pair<juce::int64, int>> expected {
+        { 0, noteOnStatus },      { 6000, noteOffStatus }, { 6000, noteOnStatus },
+        { 12000, noteOffStatus }, { 12000, noteOnStatus },
     };
 
     ASSERT_EQ (rig.out.size(), expected.size());
@@ -495,7 +512,15 @@ TEST (ArpeggiatorSteps, RetriggeredNoteEndsWhereItStartsAgain)
 
 TEST (ArpeggiatorSteps, VelocityFollowsTheModeAndRoundsToEven)
 {
-    struct Case { const char* name; int mode; float lane; int played; int expected; };
+    struct Case
+    {
+        const char* name;
+        int mode;
+        float lane;
+        int played;
+        int expected;
+    };
+    // clang-format off
     const Case cases[] =
     {
         { "pattern full",           0, 1.0f,  40,  127 },
@@ -508,6 +533,7 @@ TEST (ArpeggiatorSteps, VelocityFollowsTheModeAndRoundsToEven)
         { "both never 0",           2, 0.0f,  100, 1 },
         { "lane above 1 limited",   0, 1.7f,  40,  127 },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -584,7 +610,7 @@ TEST (ArpeggiatorChance, ZeroPlaysNothingAndOneDrawsNothing)
     never.key (0, 60);
     never.run (64 * 6000);
     EXPECT_TRUE (never.noteOns().empty());
-    EXPECT_EQ (never.arp->lanePos[0].load(), 15);   // the steps still ran
+    EXPECT_EQ (never.arp->lanePos[0].load(), 15); // the steps still ran
 
     Rig always;
     always.key (0, 60);
@@ -598,7 +624,14 @@ TEST (ArpeggiatorChance, ZeroPlaysNothingAndOneDrawsNothing)
 //==============================================================================
 TEST (ArpeggiatorClock, StepLengthFollowsRateTempoAndSampleRate)
 {
-    struct Case { double sampleRate; float rateChoice; float tempo; double stepSamples; };
+    struct Case
+    {
+        double sampleRate;
+        float rateChoice;
+        float tempo;
+        double stepSamples;
+    };
+    // clang-format off
     const Case cases[] =
     {
         { 48000.0, 9,  120.0f, 6000.0 },        // 1/16
@@ -610,6 +643,7 @@ TEST (ArpeggiatorClock, StepLengthFollowsRateTempoAndSampleRate)
         { 48000.0, 13, 90.0f,  48000.0 * 60.0 / 90.0 / 12.0 },
         { 500.0,   13, 240.0f, 16.0 },          // never below 16 frames
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -631,7 +665,7 @@ TEST (ArpeggiatorClock, FirstKeyStartsTheFreeClockOnItsOwnFrame)
     Rig rig;
     rig.key (1000, 60);
     rig.release (4000, 60);
-    rig.key (9000, 64);                         // a new phrase starts again
+    rig.key (9000, 64); // a new phrase starts again
     rig.run (17000);
 
     EXPECT_EQ (rig.noteOnTimes(), (std::vector<juce::int64> { 1000, 9000, 15000 }));
@@ -648,6 +682,7 @@ TEST (ArpeggiatorClock, SwingDelaysOddStepsInBothClocks)
         std::vector<juce::int64> onTimes;
     };
 
+    // clang-format off
     const Case cases[] =
     {
         { "free, half swing",           false, 0.0,  0.5f,  { 0, 7500, 12000, 19500 } },
@@ -658,6 +693,7 @@ TEST (ArpeggiatorClock, SwingDelaysOddStepsInBothClocks)
         // Host time before zero: steps -4, -3, -2, -1, 0, 1; the odd negative ones swing too.
         { "synced, pre-roll",           true,  -1.0, 0.5f,  { 0, 7500, 12000, 19500, 24000, 31500 } },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -667,7 +703,8 @@ TEST (ArpeggiatorClock, SwingDelaysOddStepsInBothClocks)
         rig.settings.sync = c.synced;
 
         if (c.synced)
-            rig.timing = [start = c.startPpq] (juce::int64 t) { return hostPlaying (start + (double) t / 24000.0, 120.0); };
+            rig.timing = [start = c.startPpq] (juce::int64 t)
+            { return hostPlaying (start + (double) t / 24000.0, 120.0); };
 
         // Blocks of 375 frames start on exact binary fractions of a beat.
         rig.key (0, 60);
@@ -687,6 +724,7 @@ TEST (ArpeggiatorClock, HostTempoOnlyWithSyncAndAReportedTempo)
         double stepSamples;
     };
 
+    // clang-format off
     const Case cases[] =
     {
         { "synced to the host",      true,  true,  true,  90.0,  8000.0 },
@@ -697,6 +735,7 @@ TEST (ArpeggiatorClock, HostTempoOnlyWithSyncAndAReportedTempo)
         { "host tempo not a number", true,  true,  true,  std::numeric_limits<double>::quiet_NaN(), 6000.0 },
         { "host tempo absurd",       true,  true,  true,  1.0e300, 72.0 },  // limited to 10000 bpm
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -709,7 +748,7 @@ TEST (ArpeggiatorClock, HostTempoOnlyWithSyncAndAReportedTempo)
             t.hasPosition = c.hasPosition;
             t.tempoValid = c.tempoValid;
             t.bpm = c.hostBpm;
-            return t;                           // stopped: the free clock runs
+            return t; // stopped: the free clock runs
         };
 
         rig.key (0, 60);
@@ -724,7 +763,15 @@ TEST (ArpeggiatorClock, HostTempoOnlyWithSyncAndAReportedTempo)
 
 TEST (ArpeggiatorClock, KeyJustAfterASyncedStepCatchesIt)
 {
-    struct Case { const char* name; juce::int64 delay; int mode; std::vector<int> keys; std::vector<juce::int64> onTimes; };
+    struct Case
+    {
+        const char* name;
+        juce::int64 delay;
+        int mode;
+        std::vector<int> keys;
+        std::vector<juce::int64> onTimes;
+    };
+    // clang-format off
     const Case cases[] =
     {
         { "just after",              100,  0, { 60 },     { 100, 6000 } },
@@ -733,6 +780,7 @@ TEST (ArpeggiatorClock, KeyJustAfterASyncedStepCatchesIt)
         { "mid-step",                3000, 0, { 60 },     { 6000 } },
         { "chord keys all caught",   200,  8, { 60, 64 }, { 200, 200, 6000, 6000 } },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -755,7 +803,7 @@ TEST (ArpeggiatorSwitching, OffReleasesWhatItPlaysAndPassesKeysThrough)
 {
     Rig rig;
     rig.settings.gate = 2.0f;
-    setAllSteps (*rig.arp, 1.0f, 2, 1.0f);      // note-ons at 0 and 3000 in the first step
+    setAllSteps (*rig.arp, 1.0f, 2, 1.0f); // note-ons at 0 and 3000 in the first step
     rig.key (0, 60);
     rig.run (2560);
 
@@ -779,7 +827,7 @@ TEST (ArpeggiatorSwitching, OffReleasesWhatItPlaysAndPassesKeysThrough)
     EXPECT_EQ (rig.arp->heldCount, 0);
     EXPECT_EQ (rig.arp->lanePos[0].load(), -1);
     EXPECT_EQ (rig.arp->displayNoteCount.load(), 0);
-    EXPECT_EQ (NoteTracker (rig.out).hanging, std::vector<int> { 62 });   // only the key still down
+    EXPECT_EQ (NoteTracker (rig.out).hanging, std::vector<int> { 62 }); // only the key still down
 }
 
 TEST (ArpeggiatorSwitching, OnReleasesKeysThatPassedThroughWhileOff)
@@ -810,7 +858,7 @@ TEST (ArpeggiatorSwitching, LatchKeepsReleasedKeysUntilANewChord)
     rig.key (0, 64);
     rig.release (1000, 60);
     rig.release (1000, 64);
-    rig.key (30000, 67);                        // first key after all were up: replaces the chord
+    rig.key (30000, 67); // first key after all were up: replaces the chord
     rig.release (31000, 67);
     rig.run (48000);
 
@@ -832,10 +880,10 @@ TEST (ArpeggiatorSwitching, LatchOffWhileAKeyIsDownStopsWhenTheLastKeyLifts)
     rig.settings.latch = true;
     rig.key (0, 60);
     rig.key (0, 64);
-    rig.release (1000, 60);                     // C stays held by the latch
+    rig.release (1000, 60); // C stays held by the latch
     rig.run (2048);
 
-    rig.settings.latch = false;                 // E is still down
+    rig.settings.latch = false; // E is still down
     rig.release (10000, 64);
     rig.run (40000);
 
@@ -898,7 +946,7 @@ TEST (ArpeggiatorSwitching, NoteMessagesAreTakenOtherMessagesPass)
 TEST (ArpeggiatorSwitching, AFloodOfEventsStaysInTheReservationAndKeepsTheReleases)
 {
     constexpr int floodEvents = 12000;
-    constexpr juce::int64 floodStart = 3584;    // the block holding the first step's gate end (3600)
+    constexpr juce::int64 floodStart = 3584; // the block holding the first step's gate end (3600)
 
     for (const bool on : { false, true })
     {
@@ -909,7 +957,7 @@ TEST (ArpeggiatorSwitching, AFloodOfEventsStaysInTheReservationAndKeepsTheReleas
         rig.key (0, 60);
         for (int i = 0; i < floodEvents; ++i)
             rig.controller (floodStart + i * 400 / floodEvents, 1);
-        rig.release (floodStart + 450, 60);     // after the flood, in the same block
+        rig.release (floodStart + 450, 60); // after the flood, in the same block
         rig.run (8192);
 
         EXPECT_EQ (rig.arp->midiOut.data.begin(), storage) << on;
@@ -934,7 +982,10 @@ TEST (ArpeggiatorSwitching, AFloodOfEventsStaysInTheReservationAndKeepsTheReleas
 //==============================================================================
 TEST (ArpeggiatorPending, FullTableNeverLeavesANoteOnWithoutItsNoteOff)
 {
-    struct Case { int freeSlots, ratchet, notesScheduled; };
+    struct Case
+    {
+        int freeSlots, ratchet, notesScheduled;
+    };
     const Case cases[] = { { 0, 1, 0 }, { 1, 1, 0 }, { 2, 1, 1 }, { 5, 4, 2 }, { 8, 4, 4 } };
 
     for (const auto& c : cases)
@@ -983,7 +1034,7 @@ TEST (ArpeggiatorPending, OverflowingChordLeavesNoNoteHanging)
     const NoteTracker tracker (rig.out);
     EXPECT_FALSE (rig.noteOns().empty());
     EXPECT_TRUE (tracker.hanging.empty());
-    EXPECT_LE (tracker.longestArpNote, 3000);   // the gate: twice a ratchet of 1500 frames
+    EXPECT_LE (tracker.longestArpNote, 3000); // the gate: twice a ratchet of 1500 frames
 }
 
 TEST (ArpeggiatorPending, EarlierRetriggerKeepsALaterRatchetsNoteOff)
@@ -991,8 +1042,8 @@ TEST (ArpeggiatorPending, EarlierRetriggerKeepsALaterRatchetsNoteOff)
     // A swung odd step with four ratchets reaches into the next step; the next step's
     // note-on must not take the note-off of a ratchet that starts after it.
     Rig rig;
-    rig.settings.swing = 1.0f;                  // odd steps half a step late
-    rig.settings.gate = 0.05f;                  // 300 frames, 240 for a ratchet
+    rig.settings.swing = 1.0f; // odd steps half a step late
+    rig.settings.gate = 0.05f; // 300 frames, 240 for a ratchet
     for (size_t i = 1; i < rig.arp->steps.size(); i += 2)
         rig.arp->steps[i].ratchet.store (4);
 
@@ -1020,7 +1071,8 @@ TEST (ArpeggiatorRobustness, ZeroFrameBlocksAndUnusableRates)
         EXPECT_EQ (rig.noteOnTimes(), std::vector<juce::int64> { 0 });
     }
 
-    for (const double rate : { 0.0, -48000.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
+    for (const double rate :
+         { 0.0, -48000.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
     {
         SCOPED_TRACE ("sample rate " + std::to_string (rate));
         Rig rig (rate);
@@ -1032,7 +1084,7 @@ TEST (ArpeggiatorRobustness, ZeroFrameBlocksAndUnusableRates)
         rig.timing = nullptr;
         rig.run (4096);
 
-        EXPECT_TRUE (rig.noteOns().empty());    // no clock without a rate
+        EXPECT_TRUE (rig.noteOns().empty()); // no clock without a rate
         ASSERT_EQ (rig.out.size(), 1u);
         EXPECT_EQ (rig.out[0].status, controllerStatus);
     }
@@ -1055,19 +1107,32 @@ TEST (ArpeggiatorRobustness, LongRandomRunLeavesNoNoteHanging)
     {
         auto& s = rig.settings;
 
-        if (chance (0.01)) s.on = ! s.on;
-        if (chance (0.01)) s.latch = ! s.latch;
-        if (chance (0.02)) s.mode = pick (0, 8);
-        if (chance (0.02)) s.octaves = pick (1, 4);
-        if (chance (0.02)) s.beatsPerStep = Arpeggiator::kArpRateBeats[(size_t) pick (5, 13)];
-        if (chance (0.02)) s.gate = (float) pick (5, 200) / 100.0f;
-        if (chance (0.02)) s.swing = (float) pick (0, 100) / 100.0f;
-        if (chance (0.01)) s.sync = ! s.sync;
-        if (chance (0.01)) playing = ! playing;
-        if (chance (0.005)) hasPlayHead = ! hasPlayHead;
-        if (chance (0.05)) rig.arp->steps[(size_t) pick (0, 15)].ratchet.store (pick (1, 4));
-        if (chance (0.05)) rig.arp->steps[(size_t) pick (0, 15)].chance.store ((float) pick (0, 4) / 4.0f);
-        if (chance (0.02)) rig.arp->steps[(size_t) pick (0, 15)].on.store (chance (0.8));
+        if (chance (0.01))
+            s.on = ! s.on;
+        if (chance (0.01))
+            s.latch = ! s.latch;
+        if (chance (0.02))
+            s.mode = pick (0, 8);
+        if (chance (0.02))
+            s.octaves = pick (1, 4);
+        if (chance (0.02))
+            s.beatsPerStep = Arpeggiator::kArpRateBeats[(size_t) pick (5, 13)];
+        if (chance (0.02))
+            s.gate = (float) pick (5, 200) / 100.0f;
+        if (chance (0.02))
+            s.swing = (float) pick (0, 100) / 100.0f;
+        if (chance (0.01))
+            s.sync = ! s.sync;
+        if (chance (0.01))
+            playing = ! playing;
+        if (chance (0.005))
+            hasPlayHead = ! hasPlayHead;
+        if (chance (0.05))
+            rig.arp->steps[(size_t) pick (0, 15)].ratchet.store (pick (1, 4));
+        if (chance (0.05))
+            rig.arp->steps[(size_t) pick (0, 15)].chance.store ((float) pick (0, 4) / 4.0f);
+        if (chance (0.02))
+            rig.arp->steps[(size_t) pick (0, 15)].on.store (chance (0.8));
 
         const auto n = chance (0.02) ? 0 : pick (1, 700);
 
@@ -1134,5 +1199,5 @@ TEST (ArpeggiatorRobustness, LongRandomRunLeavesNoNoteHanging)
     // A note lasts its gate (two steps at most); releasing the keys may let a retriggered
     // note run into the gate of the cancelled one.
     EXPECT_LE (tracker.longestArpNote, (juce::int64) (4.0 * longestStep) + 1);
-    EXPECT_EQ (rig.arp->midiOut.data.begin(), storage);    // stayed inside the reservation
+    EXPECT_EQ (rig.arp->midiOut.data.begin(), storage); // stayed inside the reservation
 }

@@ -10,35 +10,35 @@
 
 namespace
 {
-    AsrStage preparedAsr (double fs, int rateIndex = 0, float comp = 0.0f, float drive = 0.0f, float bits = 16.0f)
-    {
-        AsrStage asr;
-        asr.prepare (fs);
-        asr.rateIndex = rateIndex;
-        if (rateIndex != 0)
-            asr.buildFilter();
-        asr.comp = comp;
-        asr.drive = drive;
-        asr.bits = bits;
-        return asr;
-    }
+AsrStage preparedAsr (double fs, int rateIndex = 0, float comp = 0.0f, float drive = 0.0f, float bits = 16.0f)
+{
+    AsrStage asr;
+    asr.prepare (fs);
+    asr.rateIndex = rateIndex;
+    if (rateIndex != 0)
+        asr.buildFilter();
+    asr.comp = comp;
+    asr.drive = drive;
+    asr.bits = bits;
+    return asr;
+}
 
-    double magnitudeAt (const AsrStage::Biquad& s, double hz, double fs)
-    {
-        const auto z1 = std::polar (1.0, -2.0 * 3.141592653589793 * hz / fs);
-        const auto z2 = z1 * z1;
-        return std::abs (((double) s.b0 + (double) s.b1 * z1 + (double) s.b2 * z2)
-                         / (1.0 + (double) s.a1 * z1 + (double) s.a2 * z2));
-    }
+double magnitudeAt (const AsrStage::Biquad& s, double hz, double fs)
+{
+    const auto z1 = std::polar (1.0, -2.0 * 3.141592653589793 * hz / fs);
+    const auto z2 = z1 * z1;
+    return std::abs (((double) s.b0 + (double) s.b1 * z1 + (double) s.b2 * z2)
+                     / (1.0 + (double) s.a1 * z1 + (double) s.a2 * z2));
+}
 
-    /** Output of a steady input after the stage has settled, for curves that need no filter. */
-    float settledOutput (AsrStage& asr, float input, int numSamples)
-    {
-        std::vector<float> l ((size_t) numSamples, input), r ((size_t) numSamples, input);
-        asr.processStereo (l.data(), r.data(), numSamples);
-        EXPECT_EQ (l.back(), r.back());
-        return l.back();
-    }
+/** Output of a steady input after the stage has settled, for curves that need no filter. */
+float settledOutput (AsrStage& asr, float input, int numSamples)
+{
+    std::vector<float> l ((size_t) numSamples, input), r ((size_t) numSamples, input);
+    asr.processStereo (l.data(), r.data(), numSamples);
+    EXPECT_EQ (l.back(), r.back());
+    return l.back();
+}
 } // namespace
 
 TEST (AsrStage, RateChoicesReduceBehindTheirLowPass)
@@ -48,15 +48,17 @@ TEST (AsrStage, RateChoicesReduceBehindTheirLowPass)
         double fs;
         int rateIndex;
         bool reduces;
-        double cutoff;      // of the filter built for the choice
+        double cutoff; // of the filter built for the choice
     };
 
+    // clang-format off
     const Case cases[] = {
         { 44100.0, 1, true, 13392.855 },  { 44100.0, 2, true, 9922.5 },  { 44100.0, 3, true, 6696.4275 },
         { 48000.0, 1, true, 13392.855 },  { 48000.0, 2, true, 9922.5 },  { 48000.0, 3, true, 6696.4275 },
         // 22050 is not below 0.98 x 22050; the filter of 29.76k stops at 0.49 fs.
         { 22050.0, 1, false, 10804.5 },   { 22050.0, 2, false, 9922.5 }, { 22050.0, 3, true, 6696.4275 },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -108,10 +110,10 @@ TEST (AsrStage, PreparationSetsTheRatesAndKeepsTheFilter)
     EXPECT_EQ (asr.targetRates[1], 29761.9);
     EXPECT_EQ (asr.targetRates[2], 22050.0);
     EXPECT_EQ (asr.targetRates[3], 14880.95);
-    EXPECT_EQ (asr.rateIndex, 0);         // so the next update rebuilds the filter
+    EXPECT_EQ (asr.rateIndex, 0); // so the next update rebuilds the filter
     EXPECT_EQ (asr.envelope, 0.0f);
-    EXPECT_FLOAT_EQ (asr.attackCoef, (float) std::exp (-1.0 / 24.0));     // 0.5 ms
-    EXPECT_FLOAT_EQ (asr.releaseCoef, (float) std::exp (-1.0 / 2880.0));  // 60 ms
+    EXPECT_FLOAT_EQ (asr.attackCoef, (float) std::exp (-1.0 / 24.0));    // 0.5 ms
+    EXPECT_FLOAT_EQ (asr.releaseCoef, (float) std::exp (-1.0 / 2880.0)); // 60 ms
     EXPECT_EQ (asr.filters[0].z1, z1);
     EXPECT_EQ (asr.heldL, held);
 }
@@ -124,11 +126,13 @@ TEST (AsrStage, BitDepthQuantises)
     };
 
     // Steps of 2^-(bits - 1), halves away from zero; 15.99 bits and more pass untouched.
+    // clang-format off
     const Case cases[] = {
         { 4.0f, 0.0625f, 0.125f },  { 4.0f, -0.0625f, -0.125f },  { 4.0f, 0.3f, 0.25f },
         { 4.0f, 0.99f, 1.0f },      { 4.0f, 0.05f, 0.0f },        { 8.0f, 0.3f, 0.296875f },
         { 15.0f, 0.3f, 0.29998779296875f },   { 15.99f, 0.3f, 0.3f },   { 16.0f, 0.3f, 0.3f },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -149,11 +153,9 @@ TEST (AsrStage, CompressorSettlesOnItsCurve)
     };
 
     const Case cases[] = {
-        { 1.0f, 1.0f, -13.125 },    // threshold -30 dB, 8:1, make-up 13.125 dB
-        { 1.0f, 0.01f, 13.125 },    // below the threshold only the make-up acts
-        { 0.5f, 1.0f, -5.833333 },
-        { 0.5f, 0.5f, -1.150645 },
-        { 0.0005f, 0.5f, 0.0 },     // off
+        { 1.0f, 1.0f, -13.125 }, // threshold -30 dB, 8:1, make-up 13.125 dB
+        { 1.0f, 0.01f, 13.125 }, // below the threshold only the make-up acts
+        { 0.5f, 1.0f, -5.833333 }, { 0.5f, 0.5f, -1.150645 }, { 0.0005f, 0.5f, 0.0 }, // off
     };
 
     for (const double fs : { 44100.0, 48000.0, 96000.0 })
@@ -162,7 +164,7 @@ TEST (AsrStage, CompressorSettlesOnItsCurve)
         {
             SCOPED_TRACE (testing::Message() << fs << " Hz, comp " << c.comp << ", level " << c.level);
             auto asr = preparedAsr (fs, 0, c.comp);
-            const float out = settledOutput (asr, c.level, (int) fs);     // 1 s, many release times
+            const float out = settledOutput (asr, c.level, (int) fs); // 1 s, many release times
             EXPECT_NEAR (20.0 * std::log10 (out / c.level), c.gainDb, 1.0e-3);
         }
     }
@@ -176,11 +178,9 @@ TEST (AsrStage, DriveCurve)
     };
 
     const Case cases[] = {
-        { 1.0f, 1.0f, 1.0f },
-        { 1.0f, 0.1f, 0.6640369f },     // tanh (0.8) / tanh (8)
-        { 1.0f, -0.1f, -0.6640369f },
-        { 0.5f, 0.1f, 0.4220032f },     // tanh (0.45) / tanh (4.5)
-        { 0.0005f, 0.3f, 0.3f },        // off
+        { 1.0f, 1.0f, 1.0f },         { 1.0f, 0.1f, 0.6640369f }, // tanh (0.8) / tanh (8)
+        { 1.0f, -0.1f, -0.6640369f }, { 0.5f, 0.1f, 0.4220032f }, // tanh (0.45) / tanh (4.5)
+        { 0.0005f, 0.3f, 0.3f },                                  // off
     };
 
     for (const auto& c : cases)

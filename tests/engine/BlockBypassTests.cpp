@@ -10,73 +10,81 @@
 
 namespace
 {
-    // A switchable block whose output is a constant 1 while its input is 0, run the way
-    // the engine runs every block: skipped while off, in place while on, against a dry
-    // copy while fading. What comes out is the crossfade gain, one value per sample.
-    class BlockBypassFixture : public ::testing::Test
+// A switchable block whose output is a constant 1 while its input is 0, run the way
+// the engine runs every block: skipped while off, in place while on, against a dry
+// copy while fading. What comes out is the crossfade gain, one value per sample.
+class BlockBypassFixture : public ::testing::Test
+{
+protected:
+    void prepare (bool on, double sampleRate)
     {
-    protected:
-        void prepare (bool on, double sampleRate)
-        {
-            param.store (on ? 1.0f : 0.0f);
-            bypass.onParam = &param;
-            bypass.prepare (sampleRate);
-        }
+        param.store (on ? 1.0f : 0.0f);
+        bypass.onParam = &param;
+        bypass.prepare (sampleRate);
+    }
 
-        void setSwitch (bool on)    { param.store (on ? 1.0f : 0.0f); }
+    void setSwitch (bool on) { param.store (on ? 1.0f : 0.0f); }
 
-        std::vector<float> runChunk (int numSamples)
-        {
-            std::array<std::vector<float>, 2> io, dry;
+    std::vector<float> runChunk (int numSamples)
+    {
+        std::array<std::vector<float>, 2> io, dry;
 
-            for (auto& ch : io)
-                ch.assign ((size_t) numSamples, 0.0f);
+        for (auto& ch : io)
+            ch.assign ((size_t) numSamples, 0.0f);
 
-            ++chunksRun;
+        ++chunksRun;
 
-            if (bypass.skipWhileOff())
-                return io[0];
-
-            if (bypass.isFading())
-                dry = io;
-
-            for (auto& ch : io)                 // the block itself
-                std::fill (ch.begin(), ch.end(), 1.0f);
-
-            if (! dry[0].empty())
-            {
-                const float* dryPtrs[] = { dry[0].data(), dry[1].data() };
-                float* wetPtrs[] = { io[0].data(), io[1].data() };
-                bypass.applyCrossfade (dryPtrs, wetPtrs, numSamples);
-            }
-
-            EXPECT_EQ (io[0], io[1]);
+        if (bypass.skipWhileOff())
             return io[0];
-        }
 
-        std::vector<float> runSamples (int total, int chunkSize)
+        if (bypass.isFading())
+            dry = io;
+
+        for (auto& ch : io) // the block itself
+            std::fill (ch.begin(), ch.end(), 1.0f);
+
+        if (! dry[0].empty())
         {
-            std::vector<float> out;
-
-            while ((int) out.size() < total)
-            {
-                const auto chunk = runChunk (std::min (chunkSize, total - (int) out.size()));
-                out.insert (out.end(), chunk.begin(), chunk.end());
-            }
-
-            return out;
+            const float* dryPtrs[] = { dry[0].data(), dry[1].data() };
+            float* wetPtrs[] = { io[0].data(), io[1].data() };
+            bypass.applyCrossfade (dryPtrs, wetPtrs, numSamples);
         }
 
-        std::atomic<float> param { 0.0f };
-        BlockBypass bypass;
-        int chunksRun = 0;
-    };
-}
+        EXPECT_EQ (io[0], io[1]);
+        return io[0];
+    }
+
+    std::vector<float> runSamples (int total, int chunkSize)
+    {
+        std::vector<float> out;
+
+        while ((int) out.size() < total)
+        {
+            const auto chunk = runChunk (std::min (chunkSize, total - (int) out.size()));
+            out.insert (out.end(), chunk.begin(), chunk.end());
+        }
+
+        return out;
+    }
+
+    std::atomic<float> param { 0.0f };
+    BlockBypass bypass;
+    int chunksRun = 0;
+};
+} // namespace
 
 //==============================================================================
 TEST (BlockBypassPrepare, RampIsTenMillisecondsAndTheStateFollowsTheSwitch)
 {
-    struct Case { double sampleRate; float switchValue; int rampLength; float gain; bool needsReset; };
+    struct Case
+    {
+        double sampleRate;
+        float switchValue;
+        int rampLength;
+        float gain;
+        bool needsReset;
+    };
+    // clang-format off
     const Case cases[] =
     {
         { 44100.0,  1.0f,  441, 1.0f, false },
@@ -85,6 +93,7 @@ TEST (BlockBypassPrepare, RampIsTenMillisecondsAndTheStateFollowsTheSwitch)
         { 22050.0,  0.51f, 220, 1.0f, false },    // floor, not round
         { 99.0,     1.0f,  0,   1.0f, false },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -119,7 +128,7 @@ TEST_F (BlockBypassFixture, FadeOutStepsLinearlyAcrossChunksAndLandsOnTarget)
     for (int k = 0; k < 479; ++k)
         ASSERT_NEAR (out[(size_t) k], 1.0f - (float) (k + 1) / 480.0f, 1.0e-5f) << "sample " << k;
 
-    for (size_t k = 479; k < 512; ++k)          // the last ramp sample and the rest of its chunk
+    for (size_t k = 479; k < 512; ++k) // the last ramp sample and the rest of its chunk
         ASSERT_EQ (out[k], 0.0f) << "sample " << k;
 
     EXPECT_EQ (bypass.gain, 0.0f);
@@ -135,12 +144,12 @@ TEST_F (BlockBypassFixture, FadeInAfterSittingBypassedResetsOnceAndStartsFromZer
     setSwitch (false);
     bypass.update();
     runSamples (441, 441);
-    EXPECT_FALSE (bypass.needsReset);           // faded out, but not yet skipped
+    EXPECT_FALSE (bypass.needsReset); // faded out, but not yet skipped
 
     runChunk (32);
     EXPECT_TRUE (bypass.needsReset);
 
-    EXPECT_FALSE (bypass.update());             // still off: no reset yet
+    EXPECT_FALSE (bypass.update()); // still off: no reset yet
 
     setSwitch (true);
     EXPECT_TRUE (bypass.update());
@@ -160,14 +169,14 @@ TEST_F (BlockBypassFixture, SwitchReversedMidFadeFadesBackWithoutReset)
     prepare (true, 48000.0);
     setSwitch (false);
     bypass.update();
-    runSamples (120, 120);                      // a quarter of the way out
+    runSamples (120, 120); // a quarter of the way out
 
     const float gainAtReversal = bypass.gain;
     EXPECT_NEAR (gainAtReversal, 0.75f, 1.0e-5f);
 
     setSwitch (true);
-    EXPECT_FALSE (bypass.update());             // the block never sat bypassed
-    EXPECT_EQ (bypass.rampRemaining, 480);      // a full ramp back
+    EXPECT_FALSE (bypass.update());        // the block never sat bypassed
+    EXPECT_EQ (bypass.rampRemaining, 480); // a full ramp back
     EXPECT_FLOAT_EQ (bypass.step, (1.0f - gainAtReversal) / 480.0f);
 
     const auto out = runSamples (480, 256);
@@ -196,7 +205,7 @@ TEST_F (BlockBypassFixture, WithoutARampSwitchingIsImmediate)
     EXPECT_EQ (bypass.gain, 0.0f);
     EXPECT_EQ (bypass.target, 0.0f);
     EXPECT_EQ (bypass.rampRemaining, 0);
-    EXPECT_EQ (runChunk (8), std::vector<float> (8, 0.0f));   // skipped at once
+    EXPECT_EQ (runChunk (8), std::vector<float> (8, 0.0f)); // skipped at once
     EXPECT_TRUE (bypass.needsReset);
 
     setSwitch (true);
@@ -225,17 +234,17 @@ TEST_F (BlockBypassFixture, RunningBlockNeverFadesToSilence)
 
 TEST (BlockBypassUpdate, NullSwitchCountsAsOn)
 {
-    BlockBypass b;                              // as constructed: target 0, no switch
+    BlockBypass b; // as constructed: target 0, no switch
     b.rampLength = 480;
     b.needsReset = true;
 
-    EXPECT_TRUE (b.update());                   // settles on: one fade in, one reset
+    EXPECT_TRUE (b.update()); // settles on: one fade in, one reset
     EXPECT_EQ (b.target, 1.0f);
     EXPECT_EQ (b.rampRemaining, 480);
     EXPECT_FALSE (b.update());
-    EXPECT_EQ (b.rampRemaining, 480);           // no second fade
+    EXPECT_EQ (b.rampRemaining, 480); // no second fade
 
-    b.needsReset = true;                        // reset whenever flagged while on
+    b.needsReset = true; // reset whenever flagged while on
     EXPECT_TRUE (b.update());
     EXPECT_FALSE (b.needsReset);
 }

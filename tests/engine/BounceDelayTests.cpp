@@ -11,18 +11,19 @@
 
 namespace
 {
-    std::unique_ptr<BounceDelay> preparedBounce (double fs)
-    {
-        auto unit = std::make_unique<BounceDelay>();
-        unit->prepare (fs);
-        return unit;
-    }
+std::unique_ptr<BounceDelay> preparedBounce (double fs)
+{
+    auto unit = std::make_unique<BounceDelay>();
+    unit->prepare (fs);
+    return unit;
+}
 
-    // Position of tap k: the gaps form a geometric series from the first gap.
-    double tapPosition (double firstGap, double accel, int k)
-    {
-        return std::abs (accel - 1.0) < 1.0e-12 ? firstGap * (k + 1) : firstGap * (1.0 - std::pow (accel, k + 1)) / (1.0 - accel);
-    }
+// Position of tap k: the gaps form a geometric series from the first gap.
+double tapPosition (double firstGap, double accel, int k)
+{
+    return std::abs (accel - 1.0) < 1.0e-12 ? firstGap * (k + 1)
+                                            : firstGap * (1.0 - std::pow (accel, k + 1)) / (1.0 - accel);
+}
 } // namespace
 
 TEST (BounceDelay, TapTableFollowsTheBall)
@@ -90,7 +91,7 @@ TEST (BounceDelay, ImpulseComesBackAtEveryTap)
     {
         SCOPED_TRACE (fs);
         auto unit = preparedBounce (fs);
-        unit->buildTaps (10.0f, 1.5f, 0.5f);     // fractional positions: 441, 1102.5, 2094.75, ... at 44.1 kHz
+        unit->buildTaps (10.0f, 1.5f, 0.5f); // fractional positions: 441, 1102.5, 2094.75, ... at 44.1 kHz
         unit->mix = 0.5f;
         ASSERT_GT (unit->tapCount, 10);
 
@@ -166,8 +167,9 @@ TEST (BounceDelay, DoesNothingWhileOff)
         unit->processStereo (l.data(), r.data(), (int) l.size());
         unit->processStereo (l.data(), r.data(), 0);
 
-        const bool lineWritten = std::any_of (unit->lineL.begin(), unit->lineL.end(), [] (float x) { return std::abs (x) > 0.0f; })
-                                 || std::any_of (unit->lineR.begin(), unit->lineR.end(), [] (float x) { return std::abs (x) > 0.0f; });
+        const bool lineWritten =
+            std::any_of (unit->lineL.begin(), unit->lineL.end(), [] (float x) { return std::abs (x) > 0.0f; })
+            || std::any_of (unit->lineR.begin(), unit->lineR.end(), [] (float x) { return std::abs (x) > 0.0f; });
         EXPECT_EQ (lineWritten, c.records);
         EXPECT_EQ (unit->writePos, c.records ? 2000 : 0);
         if (! c.records)
@@ -181,7 +183,7 @@ TEST (BounceDelay, DoesNothingWhileOff)
 TEST (BounceDelay, PrepareSizesTheLinesAndAsksForNewTaps)
 {
     auto unit = preparedBounce (96000.0);
-    unit->buildTaps (1000.0f, 1.0f, 0.85f);     // taps up to 4 s at 96 kHz
+    unit->buildTaps (1000.0f, 1.0f, 0.85f); // taps up to 4 s at 96 kHz
     unit->mix = 1.0f;
 
     for (const double fs : { 44100.0, 48000.0, 96000.0 })

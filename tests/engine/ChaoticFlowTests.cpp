@@ -10,32 +10,32 @@
 
 namespace
 {
-    ChaoticFlow preparedFlow (int index, double sampleRate = 48000.0)
-    {
-        ChaoticFlow flow;
-        flow.prepare (sampleRate);
-        flow.setFlow (index);
-        return flow;
-    }
-
-    std::string flowTestName (const ::testing::TestParamInfo<int>& flowIndex)
-    {
-        std::string name (ChaoticFlow::def (flowIndex.param).name);
-
-        for (auto& c : name)
-            if (! std::isalnum ((unsigned char) c))
-                c = '_';
-
-        return name;
-    }
+ChaoticFlow preparedFlow (int index, double sampleRate = 48000.0)
+{
+    ChaoticFlow flow;
+    flow.prepare (sampleRate);
+    flow.setFlow (index);
+    return flow;
 }
+
+std::string flowTestName (const ::testing::TestParamInfo<int>& flowIndex)
+{
+    std::string name (ChaoticFlow::def (flowIndex.param).name);
+
+    for (auto& c : name)
+        if (! std::isalnum ((unsigned char) c))
+            c = '_';
+
+    return name;
+}
+} // namespace
 
 //==============================================================================
 TEST (ChaoticFlowTable, NamesAreTheFifteenFlowsInTableOrder)
 {
-    const juce::StringArray expected { "Lorenz", "Rossler", "Aizawa", "Thomas", "Halvorsen", "Dadras",
-                                       "Chen-Lee", "Sprott", "Four-Wing", "Lorenz-84", "Arneodo",
-                                       "Burke-Shaw", "Rucklidge", "Shimizu-Morioka", "Nose-Hoover" };
+    const juce::StringArray expected { "Lorenz",  "Rossler",    "Aizawa",    "Thomas",          "Halvorsen",
+                                       "Dadras",  "Chen-Lee",   "Sprott",    "Four-Wing",       "Lorenz-84",
+                                       "Arneodo", "Burke-Shaw", "Rucklidge", "Shimizu-Morioka", "Nose-Hoover" };
 
     const auto names = ChaoticFlow::names();
     EXPECT_EQ (names, expected);
@@ -63,20 +63,13 @@ TEST (ChaoticFlowTable, EveryFlowsDerivativesAtOnePoint)
     };
 
     const Case cases[] {
-        { 0, { -20, 19.43, -6.51 } },
-        { 1, { -0.8, 0.44, -10.3 } },
-        { 2, { 5.53, 0.63, -3.74447 } },
-        { 3, { -1.109288385, 1.133851167, 0.2070270872 } },
-        { 4, { -6.213, -13.153, -2.059 } },
-        { 5, { -10.771, -1.58, -20.72 } },
-        { 6, { 6.23, 14.47, -1.101333333 } },
-        { 7, { -1.7137, -2.6071, -1.48 } },
-        { 8, { -2.59, -0.943, -1.19 } },
-        { 9, { -2.1765, -6.5777, -7.8281 } },
-        { 10, { -1.3, 2.1, 5.957 } },
-        { 11, { 6, -13.4, -4.828 } },
-        { 12, { -7.38, 0.7, -0.41 } },
-        { 13, { -1.3, 0.205, -0.455 } },
+        { 0, { -20, 19.43, -6.51 } },         { 1, { -0.8, 0.44, -10.3 } },
+        { 2, { 5.53, 0.63, -3.74447 } },      { 3, { -1.109288385, 1.133851167, 0.2070270872 } },
+        { 4, { -6.213, -13.153, -2.059 } },   { 5, { -10.771, -1.58, -20.72 } },
+        { 6, { 6.23, 14.47, -1.101333333 } }, { 7, { -1.7137, -2.6071, -1.48 } },
+        { 8, { -2.59, -0.943, -1.19 } },      { 9, { -2.1765, -6.5777, -7.8281 } },
+        { 10, { -1.3, 2.1, 5.957 } },         { 11, { 6, -13.4, -4.828 } },
+        { 12, { -7.38, 0.7, -0.41 } },        { 13, { -1.3, 0.205, -0.455 } },
         { 14, { -1.3, -3.43, -0.19 } },
     };
 
@@ -102,7 +95,12 @@ TEST (ChaoticFlowMorph, EveryFlowMovesOnlyItsMorphParameterBetweenLowBaseAndHigh
         const auto& row = ChaoticFlow::def (f);
         const double base = row.params[row.morphIndex];
 
-        struct Case { float morph; double expected; };
+        struct Case
+        {
+            float morph;
+            double expected;
+        };
+        // clang-format off
         const Case cases[] = { { 0.0f,  row.morphLow },
                                { 0.25f, 0.5 * (row.morphLow + base) },
                                { 0.5f,  base },
@@ -110,6 +108,7 @@ TEST (ChaoticFlowMorph, EveryFlowMovesOnlyItsMorphParameterBetweenLowBaseAndHigh
                                { 1.0f,  row.morphHigh },
                                { -3.0f, row.morphLow },
                                { 1.7f,  row.morphHigh } };
+        // clang-format on
 
         auto flow = preparedFlow (f);
 
@@ -142,7 +141,7 @@ TEST (ChaoticFlowMorph, RepeatedMorphIsIgnoredAndTheTrajectoryIsKept)
     flow.setMorph (1.7f);
     EXPECT_DOUBLE_EQ (flow.params[1], 45.0);
 
-    flow.params[1] = 33.0;              // an exact repeat must not recompute
+    flow.params[1] = 33.0; // an exact repeat must not recompute
     flow.setMorph (1.7f);
     EXPECT_EQ (flow.params[1], 33.0);
 
@@ -242,7 +241,7 @@ TEST (ChaoticFlowLifecycle, SettlingLastsFortyEightHundredAndOneTicks)
     EXPECT_TRUE (flow.settling);
     EXPECT_EQ (flow.settleCount, 4800);
 
-    flow.reset();                       // a reset while settling does not lengthen it
+    flow.reset(); // a reset while settling does not lengthen it
     flow.tick (110.0 / 48000.0, x, y, z);
     EXPECT_FALSE (flow.settling);
     EXPECT_EQ (flow.settleCount, 0);
@@ -281,7 +280,12 @@ TEST (ChaoticFlowTick, OversizedStepIsClampedToHalf)
 
 TEST (ChaoticFlowTick, DivergenceGuardRestartsWithSilentOutputs)
 {
-    struct Case { const char* what; double x, y, z; };
+    struct Case
+    {
+        const char* what;
+        double x, y, z;
+    };
+    // clang-format off
     const Case cases[] = { { "beyond the bound", 20000.0, 0.0, 0.0 },
                            { "not finite",       std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0 },
                            { "infinite",         std::numeric_limits<double>::infinity(), 0.0, 0.0 } };
@@ -322,43 +326,52 @@ namespace
         bool allFinite = true;
         float minOut = 0.0f, maxOut = 0.0f;
     };
+// clang-format on
 
-    RunResult runFlow (int index, float morph, double sampleRate, double hz, double seconds)
+RunResult runFlow (int index, float morph, double sampleRate, double hz, double seconds)
+{
+    auto flow = preparedFlow (index, sampleRate);
+    flow.setMorph (morph);
+
+    RunResult r;
+    const auto ticks = (long) (seconds * sampleRate);
+    const double dt = hz / sampleRate;
+    float out[3];
+
+    for (long i = 0; i < ticks; ++i)
     {
-        auto flow = preparedFlow (index, sampleRate);
-        flow.setMorph (morph);
+        flow.tick (dt, out[0], out[1], out[2]);
 
-        RunResult r;
-        const auto ticks = (long) (seconds * sampleRate);
-        const double dt = hz / sampleRate;
-        float out[3];
-
-        for (long i = 0; i < ticks; ++i)
+        for (auto v : out)
         {
-            flow.tick (dt, out[0], out[1], out[2]);
-
-            for (auto v : out)
-            {
-                r.allFinite = r.allFinite && std::isfinite (v);
-                r.minOut = std::min (r.minOut, v);
-                r.maxOut = std::max (r.maxOut, v);
-            }
+            r.allFinite = r.allFinite && std::isfinite (v);
+            r.minOut = std::min (r.minOut, v);
+            r.maxOut = std::max (r.maxOut, v);
         }
-
-        r.restarts = flow.restartCount;
-        return r;
     }
 
-    class ChaoticFlowLongRun : public ::testing::TestWithParam<int> {};
+    r.restarts = flow.restartCount;
+    return r;
 }
+
+class ChaoticFlowLongRun : public ::testing::TestWithParam<int>
+{
+};
+} // namespace
 
 TEST_P (ChaoticFlowLongRun, DefaultSettingsStayBoundedAtAudioAndLfoRates)
 {
     const int index = GetParam();
 
-    struct Case { double hz; bool shouldSwing; };
+    struct Case
+    {
+        double hz;
+        bool shouldSwing;
+    };
+    // clang-format off
     const Case cases[] = { { 110.0, true },     // the FLOW source's default pitch
                            { 1.0,   false } };  // an LFO-like rate
+    // clang-format on
 
     for (const auto& c : cases)
     {

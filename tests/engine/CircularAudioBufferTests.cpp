@@ -71,7 +71,7 @@ TEST (CircularAudioBuffer, KeyMapHoldsTheKeyInForceWhenEachBlockOfSixtyFourWasLa
     capture.recordKey = 60.0f;
     for (int n = 0; n < 200; ++n)
         capture.writeFrame (0.1f, 0.1f);
-    capture.recordKey = 62.0f;   // changes inside block 3 (frames 192..255)
+    capture.recordKey = 62.0f; // changes inside block 3 (frames 192..255)
     for (int n = 200; n < 320; ++n)
         capture.writeFrame (0.1f, 0.1f);
 
@@ -79,7 +79,7 @@ TEST (CircularAudioBuffer, KeyMapHoldsTheKeyInForceWhenEachBlockOfSixtyFourWasLa
     EXPECT_EQ (capture.keyMap[2], 60.0f);
     EXPECT_EQ (capture.keyMap[3], 62.0f);
     EXPECT_EQ (capture.keyMap[4], 62.0f);
-    EXPECT_EQ (capture.keyMap[5], -1.0f);   // not written yet
+    EXPECT_EQ (capture.keyMap[5], -1.0f); // not written yet
     EXPECT_EQ (capture.keyMap.back(), -1.0f);
 
     // Around the ring: the oldest blocks take the new key as they are overwritten.
@@ -91,7 +91,7 @@ TEST (CircularAudioBuffer, KeyMapHoldsTheKeyInForceWhenEachBlockOfSixtyFourWasLa
         capture.writeFrame (0.1f, 0.1f);
 
     EXPECT_EQ (capture.keyMap[0], 65.0f);
-    EXPECT_EQ (capture.keyMap[1], 65.0f);   // frames 64..69 rewritten
+    EXPECT_EQ (capture.keyMap[1], 65.0f); // frames 64..69 rewritten
     EXPECT_EQ (capture.keyMap[2], 60.0f);
     EXPECT_EQ (capture.keyMap[(size_t) ((length - 1) / 64)], -1.0f);
 }
@@ -99,14 +99,20 @@ TEST (CircularAudioBuffer, KeyMapHoldsTheKeyInForceWhenEachBlockOfSixtyFourWasLa
 TEST (CircularAudioBuffer, PitchResultsLandAtTheNewestBlockAndTheBlockElevenHundredFramesBack)
 {
     // `frame` is the slot just written; the second block is that of the write head minus 1100.
-    struct Case { double rate; int frame; int newest; int earlier; };
+    struct Case
+    {
+        double rate;
+        int frame;
+        int newest;
+        int earlier;
+    };
     // Blocks of 1024 frames; at 44.1 kHz the ring is 882000 frames (its last block, 861, is partial).
     const Case cases[] = {
         { 48000.0, 4999, 4, 3 },
         { 48000.0, 2047, 1, 0 },
         { 48000.0, 1100, 1, 0 },
         { 48000.0, 1099, 1, 0 },
-        { 48000.0, 1098, 1, 937 },                        // 1100 behind the head is frame -1: 959999
+        { 48000.0, 1098, 1, 937 }, // 1100 behind the head is frame -1: 959999
         { 48000.0, 0, 0, (960000 - 1099) / 1024 },
         { 48000.0, 959999, 937, (960000 - 1100) / 1024 }, // the head has just wrapped to 0
         { 44100.0, 881999, 861, (882000 - 1100) / 1024 },
@@ -123,7 +129,8 @@ TEST (CircularAudioBuffer, PitchResultsLandAtTheNewestBlockAndTheBlockElevenHund
         for (size_t i = 0; i < capture.pitchMap.size(); ++i)
         {
             const bool written = (int) i == c.newest || (int) i == c.earlier;
-            EXPECT_EQ (capture.pitchMap[i], written ? 57.5f : pitchBefore[i]) << c.rate << " @" << c.frame << " block " << i;
+            EXPECT_EQ (capture.pitchMap[i], written ? 57.5f : pitchBefore[i])
+                << c.rate << " @" << c.frame << " block " << i;
             EXPECT_EQ (capture.clarityMap[i], written ? 0.75f : 0.0f) << c.rate << " @" << c.frame << " block " << i;
         }
         EXPECT_EQ (capture.pitchMap.size(), pitchBefore.size());
@@ -154,17 +161,17 @@ TEST (CircularAudioBuffer, EachBlockOfTenTwentyFourStartsWithoutAValidClarity)
 {
     CircularAudioBuffer capture;
     capture.prepare (48000.0);
-    capture.storePitch (2046, 69.0f, 0.9f);   // blocks 1 and 0
-    capture.storePitch (2999, 70.0f, 0.8f);   // blocks 2 and 1
+    capture.storePitch (2046, 69.0f, 0.9f); // blocks 1 and 0
+    capture.storePitch (2999, 70.0f, 0.8f); // blocks 2 and 1
     ASSERT_EQ (capture.clarityMap[2], 0.8f);
 
     capture.writePos = 2047;
-    capture.writeFrame (0.0f, 0.0f);    // frame 2047: no block start
+    capture.writeFrame (0.0f, 0.0f); // frame 2047: no block start
     EXPECT_EQ (capture.clarityMap[1], 0.8f);
     EXPECT_EQ (capture.clarityMap[2], 0.8f);
 
-    capture.writeFrame (0.0f, 0.0f);    // frame 2048 starts block 2
+    capture.writeFrame (0.0f, 0.0f); // frame 2048 starts block 2
     EXPECT_EQ (capture.clarityMap[2], 0.0f);
-    EXPECT_EQ (capture.pitchMap[2], 70.0f);   // the old pitch stays until an analysis overwrites it
+    EXPECT_EQ (capture.pitchMap[2], 70.0f); // the old pitch stays until an analysis overwrites it
     EXPECT_EQ (capture.clarityMap[1], 0.8f);
 }

@@ -1,8 +1,8 @@
 // The comb bank: delays from the root, the delay clamp, the fractional tap, the loop gain and the level followers.
 #include <gtest/gtest.h>
 
-#include "tests/ResonatorTestHelpers.h"
 #include "processor/dsp/CombResonatorBank.h"
+#include "tests/ResonatorTestHelpers.h"
 
 #include <memory>
 
@@ -36,13 +36,15 @@ constexpr double kScale = 0.35355338; // 1 / sqrt (8)
 
 TEST (CombResonatorBankDelays, ImpulseResponseHasATapPerCombAtItsDelay)
 {
-    struct Case { double fs; float root; };
+    struct Case
+    {
+        double fs;
+        float root;
+    };
     const Case cases[] = {
-        { 48000.0, 120.0f },   // 400, 266.67, 200, 133.33, 100, 80, 66.67, 50 samples
-        { 48000.0, 5.0f },     // combs 0 and 1 held at 4999 samples; comb 7 (1200) not
-        { 44100.0, 97.3f },
-        { 96000.0, 120.0f },
-        { 48000.0, 15000.0f }, // every delay below 2 is held at 2
+        { 48000.0, 120.0f }, // 400, 266.67, 200, 133.33, 100, 80, 66.67, 50 samples
+        { 48000.0, 5.0f },   // combs 0 and 1 held at 4999 samples; comb 7 (1200) not
+        { 44100.0, 97.3f },  { 96000.0, 120.0f }, { 48000.0, 15000.0f }, // every delay below 2 is held at 2
     };
 
     for (const auto& c : cases)
@@ -76,12 +78,12 @@ TEST (CombResonatorBankDelays, ImpulseResponseHasATapPerCombAtItsDelay)
     std::vector<float> l (500, 0.0f), r (500, 0.0f);
     l[0] = r[0] = 1.0f;
     rig.run (l, r, 1.0f);
-    EXPECT_NEAR (l[400], kScale, 1.0e-6);                    // ratio 1: 400 samples
-    EXPECT_NEAR (l[266], kScale / 3.0, 1.0e-5);              // ratio 1.5: 266.67 = a third at 266 ...
-    EXPECT_NEAR (l[267], kScale * 2.0 / 3.0, 1.0e-5);        // ... and two thirds at 267
-    EXPECT_NEAR (l[133], kScale * 2.0 / 3.0, 1.0e-5);        // ratio 3: 133.33
+    EXPECT_NEAR (l[400], kScale, 1.0e-6);             // ratio 1: 400 samples
+    EXPECT_NEAR (l[266], kScale / 3.0, 1.0e-5);       // ratio 1.5: 266.67 = a third at 266 ...
+    EXPECT_NEAR (l[267], kScale * 2.0 / 3.0, 1.0e-5); // ... and two thirds at 267
+    EXPECT_NEAR (l[133], kScale * 2.0 / 3.0, 1.0e-5); // ratio 3: 133.33
     EXPECT_NEAR (l[134], kScale / 3.0, 1.0e-5);
-    EXPECT_NEAR (l[50], kScale, 1.0e-6);                     // ratio 8: 50 samples
+    EXPECT_NEAR (l[50], kScale, 1.0e-6); // ratio 8: 50 samples
 
     CombRig low (48000.0, 5.0f, 0.0f, 0.0f);
     std::vector<float> ll (5200, 0.0f), lr (5200, 0.0f);

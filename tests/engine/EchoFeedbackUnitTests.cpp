@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr double kRates[]{ 44100.0, 48000.0, 96000.0 };
+constexpr double kRates[] { 44100.0, 48000.0, 96000.0 };
 
 /** An echo prepared at a rate with the modulation off, and a stereo impulse response. */
 struct Echo
@@ -46,7 +46,7 @@ TEST (EchoFeedbackUnit, PreparationSizesTheLinesForTheRate)
         int length;
     };
 
-    for (const auto& c : { Case{ 44100.0, 8824 }, Case{ 48000.0, 9604 }, Case{ 96000.0, 19204 } })
+    for (const auto& c : { Case { 44100.0, 8824 }, Case { 48000.0, 9604 }, Case { 96000.0, 19204 } })
     {
         EchoFeedbackUnit u;
         u.modRate = 3.0f;
@@ -118,7 +118,7 @@ TEST (EchoFeedbackUnit, FeedbackAndDampingShapeTheRepeats)
         float feedback, damping;
     };
 
-    const Case cases[]{ { 0.5f, 0.0f }, { 0.8f, 0.3f }, { 0.95f, 0.6f }, { 1.2f, 0.5f } };
+    const Case cases[] { { 0.5f, 0.0f }, { 0.8f, 0.3f }, { 0.95f, 0.6f }, { 1.2f, 0.5f } };
     const float a = 0.1f;
 
     for (const double fs : kRates)
@@ -136,7 +136,7 @@ TEST (EchoFeedbackUnit, FeedbackAndDampingShapeTheRepeats)
 
             const float loopGain = c.feedback * (1.0f - c.damping);
 
-            EXPECT_EQ (out[(size_t) d], a); // first repeat: undamped tap
+            EXPECT_EQ (out[(size_t) d], a);                             // first repeat: undamped tap
             EXPECT_NEAR (out[(size_t) (2 * d)], a * loopGain, 1.0e-7f); // once round the loop
             EXPECT_NEAR (out[(size_t) (3 * d)] / out[(size_t) (2 * d)], loopGain, 0.01f * loopGain);
 
@@ -156,7 +156,7 @@ TEST (EchoFeedbackUnit, PitchLockedDelayJumpsBetweenOctaveMultiples)
         size_t minimumDistinct;
     };
 
-    const Case cases[]{ { 0.5f, { 200, 400, 800 }, 2 }, { 0.2f, { 400 }, 1 } };
+    const Case cases[] { { 0.5f, { 200, 400, 800 }, 2 }, { 0.2f, { 400 }, 1 } };
 
     for (const auto& c : cases)
     {
@@ -203,14 +203,14 @@ TEST (EchoFeedbackUnit, UnmodulatedDelayIsHeldInsideTheLine)
         bool atTop;
     };
 
-    const Case cases[]{ { 1.0e6f, true },
-                        { 9604.0f + 50.0f, true },
-                        { 9603.0f, true },
-                        { 1.0f, false },
-                        { 0.0f, false },
-                        { -10.0f, false },
-                        { std::numeric_limits<float>::quiet_NaN(), false },
-                        { -std::numeric_limits<float>::infinity(), false } };
+    const Case cases[] { { 1.0e6f, true },
+                         { 9604.0f + 50.0f, true },
+                         { 9603.0f, true },
+                         { 1.0f, false },
+                         { 0.0f, false },
+                         { -10.0f, false },
+                         { std::numeric_limits<float>::quiet_NaN(), false },
+                         { -std::numeric_limits<float>::infinity(), false } };
 
     for (const auto& c : cases)
     {
@@ -312,7 +312,7 @@ TEST (EchoFeedbackUnit, NonFiniteInputSilencesTheChunkAndClearsTheLines)
 TEST (EchoFeedbackUnit, UnpreparedUnitLeavesTheSignalAlone)
 {
     EchoFeedbackUnit u;
-    float l[3]{ 0.1f, 0.2f, 0.3f }, r[3]{ 0.4f, 0.5f, 0.6f };
+    float l[3] { 0.1f, 0.2f, 0.3f }, r[3] { 0.4f, 0.5f, 0.6f };
     u.processStereoBlock (l, r, 3);
     EXPECT_EQ (l[2], 0.3f);
     EXPECT_EQ (r[0], 0.4f);

@@ -12,7 +12,7 @@
 
 namespace
 {
-constexpr double kRates[]{ 44100.0, 48000.0, 96000.0 };
+constexpr double kRates[] { 44100.0, 48000.0, 96000.0 };
 
 double energy (const std::vector<float>& l, const std::vector<float>& r, size_t from, size_t to)
 {
@@ -42,7 +42,7 @@ TEST (FeedbackDelayNetwork, LineAndDiffuserLengthsFollowTheRate)
         std::array<int, 4> left, right;
     };
 
-    const Case cases[]{
+    const Case cases[] {
         { 8000.0, { 298, 333, 374, 417, 463, 511, 558, 602 }, { 38, 29, 102, 74 }, { 41, 30, 107, 79 } },
         { 29761.0, { 1109, 1239, 1391, 1552, 1722, 1902, 2075, 2240 }, { 142, 107, 379, 277 }, { 151, 113, 397, 293 } },
         { 48000.0, FeedbackDelayNetwork::kFDNLengths, { 229, 173, 611, 447 }, { 244, 182, 640, 473 } },
@@ -122,8 +122,8 @@ TEST (FeedbackDelayNetwork, BlockMixPassesTheDryAtWetZeroAndTheSpaceMacroPullsTo
         float wet, space, mix;
     };
 
-    const Case cases[]{ { 0.0f, 0.0f, 0.0f },  { 0.85f, 0.0f, 0.85f }, { 0.3f, 1.0f, 0.3f + 0.8f * 0.6f },
-                        { 0.0f, 0.5f, 0.36f }, { 0.0f, 2.0f, 0.9f },   { 1.0f, 1.0f, 0.92f } };
+    const Case cases[] { { 0.0f, 0.0f, 0.0f },  { 0.85f, 0.0f, 0.85f }, { 0.3f, 1.0f, 0.3f + 0.8f * 0.6f },
+                         { 0.0f, 0.5f, 0.36f }, { 0.0f, 2.0f, 0.9f },   { 1.0f, 1.0f, 0.92f } };
 
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ (FeedbackDelayNetwork::mixFor (c.wet, c.space), c.mix) << c.wet << ", " << c.space;
@@ -377,10 +377,10 @@ TEST (FeedbackDelayNetwork, BlockPathMatchesFrameByFrameAtEveryRateAndLevel)
         int blockSize;
     };
 
-    const Case cases[]{
-        { 48000.0, 1.0f, 2048 }, { 48000.0, 1.0f, 37 }, { 96000.0, 1.0f, 512 },
-        { 8000.0, 1.0f, 512 },   { 11025.0, 1.0f, 1 }, // diffusers shorter than a piece
-        { 48000.0, 3.0e38f, 512 },                      // the diffusers overflow and are cleared
+    const Case cases[] {
+        { 48000.0, 1.0f, 2048 },   { 48000.0, 1.0f, 37 }, { 96000.0, 1.0f, 512 },
+        { 8000.0, 1.0f, 512 },     { 11025.0, 1.0f, 1 }, // diffusers shorter than a piece
+        { 48000.0, 3.0e38f, 512 },                       // the diffusers overflow and are cleared
     };
 
     for (const auto& c : cases)

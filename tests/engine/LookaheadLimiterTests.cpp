@@ -95,10 +95,13 @@ TEST_P (LookaheadLimiterRates, BelowThresholdTheOutputIsTheInputDelayedByTheLook
 TEST_P (LookaheadLimiterRates, APeakIsScaledToTheThresholdWhenItIsHeardAndTheGainHoldsAfterTheLastPeak)
 {
     // Peaks arrive on the right channel only: the gain is shared, so the left is ducked too.
-    struct Case { std::vector<int> peaks; std::vector<float> heights; };
+    struct Case
+    {
+        std::vector<int> peaks;
+        std::vector<float> heights;
+    };
     const Case cases[] = {
-        { { 500 }, { 2.0f } },
-        { { 500, 600 }, { 2.0f, 1.0f } },   // a second, smaller peak renews the hold only
+        { { 500 }, { 2.0f } }, { { 500, 600 }, { 2.0f, 1.0f } }, // a second, smaller peak renews the hold only
     };
 
     for (const auto& c : cases)
@@ -115,7 +118,7 @@ TEST_P (LookaheadLimiterRates, APeakIsScaledToTheThresholdWhenItIsHeardAndTheGai
         const int first = c.peaks.front(), last = c.peaks.back();
         const float held = minus6dB / 2.0f;
 
-        EXPECT_EQ (out.right[(size_t) (first + L)], minus6dB);   // exactly the threshold
+        EXPECT_EQ (out.right[(size_t) (first + L)], minus6dB); // exactly the threshold
         for (int i = 0; i < first; ++i)
             ASSERT_EQ (out.left[(size_t) i], i < L ? 0.0f : 0.25f) << i;
         // Lowered before the peak is heard (the lookahead) and held for L samples after the last.
@@ -140,13 +143,13 @@ TEST_P (LookaheadLimiterRates, GainRecoversWithTheReleaseTimeConstant)
         for (const int timeConstants : { 1, 3 })
         {
             limiter.prepare (fs);
-            if (releaseMs < 79.0 || releaseMs > 81.0)   // 80 ms is the prepared default
+            if (releaseMs < 79.0 || releaseMs > 81.0) // 80 ms is the prepared default
                 limiter.release = (float) std::exp (-1.0 / (releaseMs * 0.001 * fs));
             const int L = limiter.lookahead;
             const int tc = (int) std::lround (releaseMs * 0.001 * fs);
 
             auto in = constant (1 + L + timeConstants * tc, 0.0f);
-            in.left[0] = 4.0f;   // gain threshold / 4, then L samples of hold
+            in.left[0] = 4.0f; // gain threshold / 4, then L samples of hold
             run (limiter, in);
 
             // After the hold, the distance to unity shrinks by e^-1 per time constant.
@@ -159,8 +162,7 @@ TEST_P (LookaheadLimiterRates, GainRecoversWithTheReleaseTimeConstant)
 
 TEST_P (LookaheadLimiterRates, NonFiniteInputMutesAndIsNeverPassedOn)
 {
-    const float bad[] = { std::numeric_limits<float>::quiet_NaN(),
-                          std::numeric_limits<float>::infinity(),
+    const float bad[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                           -std::numeric_limits<float>::infinity() };
 
     for (const float value : bad)
@@ -180,11 +182,11 @@ TEST_P (LookaheadLimiterRates, NonFiniteInputMutesAndIsNeverPassedOn)
                 ASSERT_TRUE (std::isfinite (out.left[(size_t) i]) && std::isfinite (out.right[(size_t) i])) << i;
                 if (i >= at && i <= at + L)
                 {
-                    ASSERT_EQ (out.left[(size_t) i], 0.0f) << i;   // muted through the hold
+                    ASSERT_EQ (out.left[(size_t) i], 0.0f) << i; // muted through the hold
                     ASSERT_EQ (out.right[(size_t) i], 0.0f) << i;
                 }
             }
-            EXPECT_GT (out.left.back(), 0.2f);   // and recovered at the release rate
+            EXPECT_GT (out.left.back(), 0.2f); // and recovered at the release rate
         }
     }
 }

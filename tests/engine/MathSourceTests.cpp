@@ -9,35 +9,35 @@
 
 namespace
 {
-    using Point = CliffordOrbit::Point;
+using Point = CliffordOrbit::Point;
 
-    constexpr auto notANumber = std::numeric_limits<float>::quiet_NaN();
-    constexpr auto infinity = std::numeric_limits<float>::infinity();
+constexpr auto notANumber = std::numeric_limits<float>::quiet_NaN();
+constexpr auto infinity = std::numeric_limits<float>::infinity();
 
-    CliffordOrbit resetOrbit (float a = -1.4f, float b = 1.6f, float c = 1.0f, float d = 0.7f)
+CliffordOrbit resetOrbit (float a = -1.4f, float b = 1.6f, float c = 1.0f, float d = 0.7f)
+{
+    CliffordOrbit orbit;
+    orbit.a = a;
+    orbit.b = b;
+    orbit.c = c;
+    orbit.d = d;
+    orbit.reset();
+    return orbit;
+}
+
+void expectSameOrbit (const CliffordOrbit& actual, const CliffordOrbit& expected)
+{
+    EXPECT_EQ (actual.x, expected.x);
+    EXPECT_EQ (actual.y, expected.y);
+    EXPECT_EQ (actual.phase, expected.phase);
+
+    for (size_t i = 0; i < 4; ++i)
     {
-        CliffordOrbit orbit;
-        orbit.a = a;
-        orbit.b = b;
-        orbit.c = c;
-        orbit.d = d;
-        orbit.reset();
-        return orbit;
-    }
-
-    void expectSameOrbit (const CliffordOrbit& actual, const CliffordOrbit& expected)
-    {
-        EXPECT_EQ (actual.x, expected.x);
-        EXPECT_EQ (actual.y, expected.y);
-        EXPECT_EQ (actual.phase, expected.phase);
-
-        for (size_t i = 0; i < 4; ++i)
-        {
-            EXPECT_EQ (actual.history[i].x, expected.history[i].x) << "history " << i;
-            EXPECT_EQ (actual.history[i].y, expected.history[i].y) << "history " << i;
-        }
+        EXPECT_EQ (actual.history[i].x, expected.history[i].x) << "history " << i;
+        EXPECT_EQ (actual.history[i].y, expected.history[i].y) << "history " << i;
     }
 }
+} // namespace
 
 //==============================================================================
 // A source that has run for a while, with every field moved off its construction value.
@@ -192,8 +192,10 @@ TEST (CliffordOrbitReset, WarmsUpWithFourMapStepsFromPointOne)
     }
 
     // The same four iterates worked out in double precision.
-    const Point expected[] { { 0.8506729f, 0.8503773f }, { -0.5577800f, 1.1241431f },
-                             { -0.2897096f, -0.9367169f }, { 1.8854144f, -0.3967223f } };
+    const Point expected[] { { 0.8506729f, 0.8503773f },
+                             { -0.5577800f, 1.1241431f },
+                             { -0.2897096f, -0.9367169f },
+                             { 1.8854144f, -0.3967223f } };
 
     for (size_t i = 0; i < 4; ++i)
     {
@@ -213,7 +215,9 @@ struct NonFiniteCase
     bool xReplaced, yReplaced;
 };
 
-class CliffordOrbitNonFinite : public ::testing::TestWithParam<NonFiniteCase> {};
+class CliffordOrbitNonFinite : public ::testing::TestWithParam<NonFiniteCase>
+{
+};
 
 TEST_P (CliffordOrbitNonFinite, CoordinatesBecomePointOneAndOutputStaysFinite)
 {
@@ -246,12 +250,13 @@ TEST_P (CliffordOrbitNonFinite, CoordinatesBecomePointOneAndOutputStaysFinite)
 }
 
 INSTANTIATE_TEST_SUITE_P (CliffordOrbitCoefficients, CliffordOrbitNonFinite,
-    ::testing::Values (NonFiniteCase { "aNaN", notANumber, 1.6f, 1.0f, 0.7f, true, false },
-                       NonFiniteCase { "bInfinite", -1.4f, infinity, 1.0f, 0.7f, false, true },
-                       NonFiniteCase { "cNaN", -1.4f, 1.6f, notANumber, 0.7f, true, false },
-                       NonFiniteCase { "dInfinite", -1.4f, 1.6f, 1.0f, infinity, false, true },
-                       NonFiniteCase { "allNaN", notANumber, notANumber, notANumber, notANumber, true, true }),
-    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+                          ::testing::Values (NonFiniteCase { "aNaN", notANumber, 1.6f, 1.0f, 0.7f, true, false },
+                                             NonFiniteCase { "bInfinite", -1.4f, infinity, 1.0f, 0.7f, false, true },
+                                             NonFiniteCase { "cNaN", -1.4f, 1.6f, notANumber, 0.7f, true, false },
+                                             NonFiniteCase { "dInfinite", -1.4f, 1.6f, 1.0f, infinity, false, true },
+                                             NonFiniteCase { "allNaN", notANumber, notANumber, notANumber, notANumber,
+                                                             true, true }),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (CliffordOrbitMap, ReplacedCoordinateFeedsTheNextStep)
 {
@@ -379,7 +384,11 @@ TEST (CliffordOrbitTick, SmoothingBlendsBetweenHeldIterateAndCatmullRomPoint)
     const float midX = (-h[0].x + 9.0f * h[1].x + 9.0f * h[2].x - h[3].x) / 16.0f;
     const float midY = (-h[0].y + 9.0f * h[1].y + 9.0f * h[2].y - h[3].y) / 16.0f;
 
-    struct Case { float smooth; float expectedX, expectedY; };
+    struct Case
+    {
+        float smooth;
+        float expectedX, expectedY;
+    };
     const Case cases[] { { 0.0f, h[1].x, h[1].y },
                          { 0.5f, 0.5f * (h[1].x + midX), 0.5f * (h[1].y + midY) },
                          { 1.0f, midX, midY } };
@@ -434,7 +443,9 @@ struct BoundedCase
     float a, b, c, d, rate, smooth;
 };
 
-class CliffordOrbitBounded : public ::testing::TestWithParam<BoundedCase> {};
+class CliffordOrbitBounded : public ::testing::TestWithParam<BoundedCase>
+{
+};
 
 TEST_P (CliffordOrbitBounded, StaysFiniteAndNearUnitRangeOverALongRun)
 {
@@ -460,9 +471,9 @@ TEST_P (CliffordOrbitBounded, StaysFiniteAndNearUnitRangeOverALongRun)
 }
 
 INSTANTIATE_TEST_SUITE_P (CliffordOrbitSettings, CliffordOrbitBounded,
-    ::testing::Values (BoundedCase { -1.4f, 1.6f, 1.0f, 0.7f, 8.0f * 110.0f / 48000.0f, 1.0f },
-                       BoundedCase { -1.4f, 1.6f, 1.0f, 0.7f, 4.0f, 1.0f },
-                       BoundedCase { -1.4f, 1.6f, 1.0f, 0.7f, 2.0f * 0.3f / 48000.0f, 1.0f },
-                       BoundedCase { 1.7f, 1.7f, 0.6f, 1.2f, 0.37f, 0.5f },
-                       BoundedCase { -3.0f, 3.0f, -3.0f, 3.0f, 1.3f, 1.0f },
-                       BoundedCase { 3.0f, -3.0f, 0.0f, 0.0f, 0.9f, 0.0f }));
+                          ::testing::Values (BoundedCase { -1.4f, 1.6f, 1.0f, 0.7f, 8.0f * 110.0f / 48000.0f, 1.0f },
+                                             BoundedCase { -1.4f, 1.6f, 1.0f, 0.7f, 4.0f, 1.0f },
+                                             BoundedCase { -1.4f, 1.6f, 1.0f, 0.7f, 2.0f * 0.3f / 48000.0f, 1.0f },
+                                             BoundedCase { 1.7f, 1.7f, 0.6f, 1.2f, 0.37f, 0.5f },
+                                             BoundedCase { -3.0f, 3.0f, -3.0f, 3.0f, 1.3f, 1.0f },
+                                             BoundedCase { 3.0f, -3.0f, 0.0f, 0.0f, 0.9f, 0.0f }));

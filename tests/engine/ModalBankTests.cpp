@@ -1,8 +1,8 @@
 // The modal bank: spacing laws, amplitudes, mode coefficients, the frequency limit and the make-up gain.
 #include <gtest/gtest.h>
 
-#include "tests/ResonatorTestHelpers.h"
 #include "processor/dsp/ModalBank.h"
+#include "tests/ResonatorTestHelpers.h"
 
 #include <memory>
 
@@ -10,7 +10,17 @@ using namespace resonator_test;
 
 namespace
 {
-enum Spacing { Harmonic, Inharmonic, Random, Scale, Bell, Marimba, Beam, Membrane };
+enum Spacing
+{
+    Harmonic,
+    Inharmonic,
+    Random,
+    Scale,
+    Bell,
+    Marimba,
+    Beam,
+    Membrane
+};
 
 std::unique_ptr<ModalBank> makeBank (double fs, int spacing, int numModes, float root, float decay = 0.5f,
                                      float bright = 0.8f)
@@ -37,25 +47,64 @@ void recompute (ModalBank& bank)
 TEST (ModalBankRatios, EveryLawGivesItsTable)
 {
     const double halfPi = 1.5707964;
-    const auto beam = [halfPi] (int m) { const double x = (2.0 * (m + 1) - 1.0) * halfPi; return x * x / 3.516; };
+    const auto beam = [halfPi] (int m)
+    {
+        const double x = (2.0 * (m + 1) - 1.0) * halfPi;
+        return x * x / 3.516;
+    };
     const auto semis = [] (double s) { return std::exp2 (s / 12.0); };
 
-    struct Case { int spacing; int m; double ratio; };
+    struct Case
+    {
+        int spacing;
+        int m;
+        double ratio;
+    };
     const Case cases[] = {
-        { Harmonic, 0, 1.0 }, { Harmonic, 5, 6.0 }, { Harmonic, 31, 32.0 },
-        { Inharmonic, 0, 1.0 }, { Inharmonic, 1, 25.0 / 9.0 }, { Inharmonic, 4, 121.0 / 9.0 },
+        { Harmonic, 0, 1.0 },
+        { Harmonic, 5, 6.0 },
+        { Harmonic, 31, 32.0 },
+        { Inharmonic, 0, 1.0 },
+        { Inharmonic, 1, 25.0 / 9.0 },
+        { Inharmonic, 4, 121.0 / 9.0 },
         // The Random law's table comes from juce::Random seeded with 6221086: a fixed fixture.
-        { Random, 0, 1.0 }, { Random, 1, 2.73368716 }, { Random, 2, 5.9455471 }, { Random, 3, 6.30972862 },
-        { Random, 4, 9.3692503 }, { Random, 5, 15.3046818 }, { Random, 31, 143.452515 },
+        { Random, 0, 1.0 },
+        { Random, 1, 2.73368716 },
+        { Random, 2, 5.9455471 },
+        { Random, 3, 6.30972862 },
+        { Random, 4, 9.3692503 },
+        { Random, 5, 15.3046818 },
+        { Random, 31, 143.452515 },
         // 3.5 m semitones, ties to the even neighbour: 3.5 -> 4, 10.5 -> 10, 17.5 -> 18, 24.5 -> 24, 38.5 -> 38.
-        { Scale, 0, 1.0 }, { Scale, 1, semis (4) }, { Scale, 2, semis (7) }, { Scale, 3, semis (10) },
-        { Scale, 4, semis (14) }, { Scale, 5, semis (18) }, { Scale, 6, semis (21) }, { Scale, 7, semis (24) },
-        { Scale, 9, semis (32) }, { Scale, 11, semis (38) },
-        { Bell, 0, 1.0 }, { Bell, 2, 2.45 }, { Bell, 8, 10.24 }, { Bell, 11, 18.0 }, { Bell, 15, 18.0 },
-        { Marimba, 1, 3.0 }, { Marimba, 3, 9.5 }, { Marimba, 11, 68.3 }, { Marimba, 20, 68.3 },
-        { Beam, 0, 1.0 }, { Beam, 1, 6.267 }, { Beam, 3, 34.387 }, { Beam, 4, beam (4) }, { Beam, 31, beam (31) },
-        { Membrane, 0, 1.0 }, { Membrane, 1, 3.8317 / 2.4048 }, { Membrane, 3, 5.5201 / 2.4048 },
-        { Membrane, 27, 14.9309 / 2.4048 }, { Membrane, 31, 14.9309 / 2.4048 },
+        { Scale, 0, 1.0 },
+        { Scale, 1, semis (4) },
+        { Scale, 2, semis (7) },
+        { Scale, 3, semis (10) },
+        { Scale, 4, semis (14) },
+        { Scale, 5, semis (18) },
+        { Scale, 6, semis (21) },
+        { Scale, 7, semis (24) },
+        { Scale, 9, semis (32) },
+        { Scale, 11, semis (38) },
+        { Bell, 0, 1.0 },
+        { Bell, 2, 2.45 },
+        { Bell, 8, 10.24 },
+        { Bell, 11, 18.0 },
+        { Bell, 15, 18.0 },
+        { Marimba, 1, 3.0 },
+        { Marimba, 3, 9.5 },
+        { Marimba, 11, 68.3 },
+        { Marimba, 20, 68.3 },
+        { Beam, 0, 1.0 },
+        { Beam, 1, 6.267 },
+        { Beam, 3, 34.387 },
+        { Beam, 4, beam (4) },
+        { Beam, 31, beam (31) },
+        { Membrane, 0, 1.0 },
+        { Membrane, 1, 3.8317 / 2.4048 },
+        { Membrane, 3, 5.5201 / 2.4048 },
+        { Membrane, 27, 14.9309 / 2.4048 },
+        { Membrane, 31, 14.9309 / 2.4048 },
     };
 
     auto bank = std::make_unique<ModalBank>();
@@ -143,7 +192,12 @@ TEST (ModalBankAmplitudes, DullBrightnessTiltsAmplitudeAndDecay)
 //==============================================================================
 TEST (ModalBankModes, TwoPoleCoefficientsRingForTheDecay)
 {
-    struct Case { double fs; float root; float decay; };
+    struct Case
+    {
+        double fs;
+        float root;
+        float decay;
+    };
     const Case cases[] = { { 44100.0, 440.0f, 0.25f }, { 48000.0, 440.0f, 0.5f }, { 96000.0, 1000.0f, 0.3f } };
 
     for (const auto& c : cases)
@@ -189,11 +243,17 @@ TEST (ModalBankModes, TwoPoleCoefficientsRingForTheDecay)
 
 TEST (ModalBankModes, ModesAtOrAboveFortyFivePercentOfTheRateAreSilent)
 {
-    struct Case { double fs; float root; int numModes; int firstSilent; };
+    struct Case
+    {
+        double fs;
+        float root;
+        int numModes;
+        int firstSilent;
+    };
     const Case cases[] = {
-        { 44100.0, 10000.0f, 4, 1 },          // 2 x 10000 is above 19845 Hz
+        { 44100.0, 10000.0f, 4, 1 },                // 2 x 10000 is above 19845 Hz
         { 48000.0, 0.5f * 0.45f * 48000.0f, 3, 1 }, // mode 1 sits exactly on the limit
-        { 96000.0, 12000.0f, 6, 3 },          // 4 x 12000 = 48000 > 43200; 3 x 12000 sounds
+        { 96000.0, 12000.0f, 6, 3 },                // 4 x 12000 = 48000 > 43200; 3 x 12000 sounds
     };
 
     for (const auto& c : cases)
@@ -207,7 +267,8 @@ TEST (ModalBankModes, ModesAtOrAboveFortyFivePercentOfTheRateAreSilent)
         {
             const auto& mode = bank->modes[(size_t) m];
             const bool silent = m >= c.firstSilent;
-            const float coefficients = std::abs (mode.a1) + std::abs (mode.a2) + std::abs (mode.b0) + std::abs (mode.b2);
+            const float coefficients =
+                std::abs (mode.a1) + std::abs (mode.a2) + std::abs (mode.b0) + std::abs (mode.b2);
             EXPECT_EQ (mode.amp > 0.0f, ! silent) << m;
             EXPECT_EQ (coefficients > 0.0f, ! silent) << m;
             EXPECT_LE (mode.freq, 0.45f * (float) c.fs);
@@ -239,7 +300,7 @@ TEST (ModalBankModes, RemovedModesFadeOutThenLeaveTheBank)
     bank->dirty = true;
     std::vector<float> silence ((size_t) (0.02 * fs), 0.0f);
     bank->process (silence.data(), (int) silence.size());
-    EXPECT_EQ (bank->activeModes, 16);   // still fading after 20 ms
+    EXPECT_EQ (bank->activeModes, 16); // still fading after 20 ms
     EXPECT_GT (bank->modes[15].gain, 0.0f);
 
     silence.assign ((size_t) (0.08 * fs), 0.0f);
@@ -251,7 +312,12 @@ TEST (ModalBankModes, RemovedModesFadeOutThenLeaveTheBank)
 TEST (ModalBankMakeup, KeepsTheOutputNearTheExcitationWithinOneToTwelve)
 {
     const double fs = 48000.0;
-    struct Case { const char* name; double inputHz; float expectedGain; };
+    struct Case
+    {
+        const char* name;
+        double inputHz;
+        float expectedGain;
+    };
     // One mode at 1 kHz with a short decay (about 44 Hz wide).
     const Case cases[] = {
         { "far from the mode: lifted to the 12x ceiling", 100.0, 12.0f },

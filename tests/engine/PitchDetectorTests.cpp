@@ -38,20 +38,24 @@ Signal noise (std::uint32_t seed)
     return [=] (int n, double)
     {
         std::uint32_t h = (std::uint32_t) n * 2654435761u ^ seed * 0x9e3779b9u;
-        h ^= h >> 16; h *= 0x7feb352du; h ^= h >> 15; h *= 0x846ca68bu; h ^= h >> 16;
+        h ^= h >> 16;
+        h *= 0x7feb352du;
+        h ^= h >> 15;
+        h *= 0x846ca68bu;
+        h ^= h >> 16;
         return (float) h * 2.3283064e-10f - 0.5f;
     };
 }
 
 struct Reading
 {
-    int frame;        // 1-based count of frames pushed when the analysis completed
+    int frame; // 1-based count of frames pushed when the analysis completed
     float note, clarity;
 };
 
 /** Feeds `frames` frames (the same signal on both channels unless `right` is given). */
-std::vector<Reading> feed (PitchDetector& detector, const Signal& left, int frames, double fs,
-                           int firstFrame = 0, const Signal& right = {})
+std::vector<Reading> feed (PitchDetector& detector, const Signal& left, int frames, double fs, int firstFrame = 0,
+                           const Signal& right = {})
 {
     std::vector<Reading> readings;
     for (int n = firstFrame; n < firstFrame + frames; ++n)
@@ -132,7 +136,11 @@ protected:
 TEST_P (PitchDetectorRates, SteadyToneAtA440ReadsAsNote69WithHighClarity)
 {
     const double fs = GetParam();
-    const struct { const char* name; Signal signal; } tones[] = {
+    const struct
+    {
+        const char* name;
+        Signal signal;
+    } tones[] = {
         { "sine", sine (440.0) },
         { "fm index 1", fmTone (440.0, 1.0) },
         { "fm index 2.5", fmTone (440.0, 2.5) },
@@ -145,7 +153,7 @@ TEST_P (PitchDetectorRates, SteadyToneAtA440ReadsAsNote69WithHighClarity)
         int checked = 0;
         for (const auto& r : readings)
         {
-            if (r.frame < (int) (0.1 * fs))   // the first windows still hold the silence before the tone
+            if (r.frame < (int) (0.1 * fs)) // the first windows still hold the silence before the tone
                 continue;
             EXPECT_NEAR (r.note, 69.0f, 0.05f) << tone.name << " at frame " << r.frame;
             EXPECT_GE (r.clarity, 0.9f) << tone.name << " at frame " << r.frame;
@@ -170,11 +178,13 @@ TEST_P (PitchDetectorRates, AnalysesStartEvery512AnalysisSamplesAndFinishSpreadO
 TEST_P (PitchDetectorRates, ResultsMatchTheDirectComputationOfTheWholeWindow)
 {
     const double fs = GetParam();
-    const struct { const char* name; Signal left, right; } signals[] = {
-        { "sine 440", sine (440.0), {} },
-        { "sine 61.7", sine (61.7, 0.9f), {} },
-        { "sine 1234", sine (1234.0, 0.05f), {} },
-        { "fm 220", fmTone (220.0, 3.0), sine (330.0) },
+    const struct
+    {
+        const char* name;
+        Signal left, right;
+    } signals[] = {
+        { "sine 440", sine (440.0), {} },          { "sine 61.7", sine (61.7, 0.9f), {} },
+        { "sine 1234", sine (1234.0, 0.05f), {} }, { "fm 220", fmTone (220.0, 3.0), sine (330.0) },
         { "noise", noise (1), noise (2) },
     };
 

@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr double kRates[]{ 44100.0, 48000.0, 96000.0 };
+constexpr double kRates[] { 44100.0, 48000.0, 96000.0 };
 constexpr double twoPi = 6.283185307179586;
 
 // Amplitude of the component at hz over n samples from start (a whole number of cycles
@@ -47,7 +47,7 @@ TEST (RingShiftUnit, BelowThresholdsBuffersAndPhasesAreUntouched)
         float shiftHz, ringMix;
     };
 
-    const Case cases[]{ { 0.0f, 0.0f }, { 0.5f, 0.0f }, { -0.5f, 0.0f }, { 0.5f, 0.0001f }, { 0.0f, 0.0001f } };
+    const Case cases[] { { 0.0f, 0.0f }, { 0.5f, 0.0f }, { -0.5f, 0.0f }, { 0.5f, 0.0001f }, { 0.0f, 0.0001f } };
 
     std::mt19937 rng (7);
     std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
@@ -113,7 +113,7 @@ TEST (RingShiftUnit, ShiftMovesASineByTheShiftWithTheImageFarBelow)
             {
                 EXPECT_NEAR (amplitudeAt (*out, start, window, 1000.0 + shift, fs), 1.0, 0.01);
                 EXPECT_LT (amplitudeAt (*out, start, window, 1000.0 - shift, fs), 0.01); // image 40 dB down
-                EXPECT_LT (amplitudeAt (*out, start, window, 1000.0, fs), 1.0e-4); // no dry part left
+                EXPECT_LT (amplitudeAt (*out, start, window, 1000.0, fs), 1.0e-4);       // no dry part left
             }
         }
     }
@@ -162,7 +162,7 @@ TEST (RingShiftUnit, RingAloneOnAConstantGivesTheCarrier)
 TEST (RingShiftUnit, PhasesStayWithinATurnForAnyFrequency)
 {
     const double fs = 48000.0;
-    const float frequencies[]{ -100.0f, -1500.0f, 3.0f * 48000.0f, -3.0f * 48000.0f, 1.0e7f };
+    const float frequencies[] { -100.0f, -1500.0f, 3.0f * 48000.0f, -3.0f * 48000.0f, 1.0e7f };
 
     for (const float hz : frequencies)
     {

@@ -6,32 +6,34 @@
 
 namespace
 {
-    std::vector<int> classesOf (const PitchClassSet& set)
-    {
-        return { set.pitchClasses, set.pitchClasses + set.count };
-    }
+std::vector<int> classesOf (const PitchClassSet& set) { return { set.pitchClasses, set.pitchClasses + set.count }; }
 
-    // The unused entries must stay 0 so that whole records compare equal.
-    void expectPaddedWithZeros (const PitchClassSet& set)
-    {
-        for (int i = set.count; i < 12; ++i)
-            EXPECT_EQ (set.pitchClasses[i], 0) << "entry " << i;
-    }
-
-    int maskOf (const PitchClassSet& set)
-    {
-        int mask = 0;
-
-        for (int i = 0; i < set.count; ++i)
-            mask |= 1 << set.pitchClasses[i];
-
-        return mask;
-    }
+// The unused entries must stay 0 so that whole records compare equal.
+void expectPaddedWithZeros (const PitchClassSet& set)
+{
+    for (int i = set.count; i < 12; ++i)
+        EXPECT_EQ (set.pitchClasses[i], 0) << "entry " << i;
 }
+
+int maskOf (const PitchClassSet& set)
+{
+    int mask = 0;
+
+    for (int i = 0; i < set.count; ++i)
+        mask |= 1 << set.pitchClasses[i];
+
+    return mask;
+}
+} // namespace
 
 TEST (Scales, FixedRowsHoldTheirPitchClasses)
 {
-    struct Row { const char* name; std::vector<int> classes; };
+    struct Row
+    {
+        const char* name;
+        std::vector<int> classes;
+    };
+    // clang-format off
     const Row rows[16] =
     {
         { "Free",       {} },
@@ -51,11 +53,12 @@ TEST (Scales, FixedRowsHoldTheirPitchClasses)
         { "Min9",       { 0, 2, 3, 7, 10 } },
         { "Quartal",    { 0, 3, 5, 10 } },
     };
+    // clang-format on
 
     for (int i = 0; i < 16; ++i)
     {
         SCOPED_TRACE (rows[i].name);
-        const auto set = scaleFor (i, 0xFFF);   // the mask must not matter for a fixed scale
+        const auto set = scaleFor (i, 0xFFF); // the mask must not matter for a fixed scale
 
         EXPECT_EQ (classesOf (set), rows[i].classes);
         expectPaddedWithZeros (set);
@@ -79,7 +82,12 @@ TEST (Scales, IndexBelowZeroIsFreeAndSixteenOrAboveIsCustom)
 
 TEST (Scales, CustomMaskAlwaysHasTheRootAndIgnoresBitZeroAndHighBits)
 {
-    struct Case { int mask; std::vector<int> classes; };
+    struct Case
+    {
+        int mask;
+        std::vector<int> classes;
+    };
+    // clang-format off
     const Case cases[] =
     {
         { 2741,     { 0, 2, 4, 5, 7, 9, 11 } },                   // the default: major
@@ -92,6 +100,7 @@ TEST (Scales, CustomMaskAlwaysHasTheRootAndIgnoresBitZeroAndHighBits)
         { -1,       { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 } },   // all bits, sign bit too
         { 0x800,    { 0, 11 } },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

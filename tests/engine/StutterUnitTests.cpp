@@ -13,65 +13,64 @@
 
 namespace
 {
-    constexpr auto notANumber = std::numeric_limits<float>::quiet_NaN();
-    constexpr auto infinity = std::numeric_limits<float>::infinity();
+constexpr auto notANumber = std::numeric_limits<float>::quiet_NaN();
+constexpr auto infinity = std::numeric_limits<float>::infinity();
 
-    std::unique_ptr<StutterUnit> preparedUnit (double fs)
-    {
-        auto unit = std::make_unique<StutterUnit>();
-        unit->prepare (fs);
-        return unit;
-    }
+std::unique_ptr<StutterUnit> preparedUnit (double fs)
+{
+    auto unit = std::make_unique<StutterUnit>();
+    unit->prepare (fs);
+    return unit;
+}
 
-    StutterUnit::Settings settingsFor (int rateChoice, float chance, int repeats, float pitch = 0.0f,
-                                       float shrink = 0.0f)
-    {
-        return StutterUnit::makeSettings ((float) rateChoice, chance, (float) repeats, pitch, shrink);
-    }
+StutterUnit::Settings settingsFor (int rateChoice, float chance, int repeats, float pitch = 0.0f, float shrink = 0.0f)
+{
+    return StutterUnit::makeSettings ((float) rateChoice, chance, (float) repeats, pitch, shrink);
+}
 
-    double samplesPerBeat (double fs, double bpm) { return fs * 60.0 / bpm; }
+double samplesPerBeat (double fs, double bpm) { return fs * 60.0 / bpm; }
 
-    /** Number of grid boundaries that the samples 0 .. numSamples - 1 cross, starting at
+/** Number of grid boundaries that the samples 0 .. numSamples - 1 cross, starting at
         `startBeat`. Fails when a boundary lies within `margin` samples of a sample, where
         rounding could move it to the neighbouring sample and the count would hang on the last
         bit (the free grid sums its beat steps, so it needs the wider margin). */
-    int boundariesCrossed (double startBeat, double perBeat, double division, int numSamples, double margin)
+int boundariesCrossed (double startBeat, double perBeat, double division, int numSamples, double margin)
+{
+    const double first = std::floor (startBeat / division);
+    const double last = std::floor ((startBeat + (numSamples - 1) / perBeat) / division);
+
+    for (double slot = first + 1.0; slot <= last; slot += 1.0)
     {
-        const double first = std::floor (startBeat / division);
-        const double last = std::floor ((startBeat + (numSamples - 1) / perBeat) / division);
-
-        for (double slot = first + 1.0; slot <= last; slot += 1.0)
-        {
-            const double at = (slot * division - startBeat) * perBeat;
-            EXPECT_GT (std::abs (at - std::round (at)), margin) << "boundary " << slot << " falls on a sample";
-        }
-
-        return (int) (last - first);
+        const double at = (slot * division - startBeat) * perBeat;
+        EXPECT_GT (std::abs (at - std::round (at)), margin) << "boundary " << slot << " falls on a sample";
     }
 
-    /** Runs the unit over silence the way the block loop does: host blocks of 480 frames, each
+    return (int) (last - first);
+}
+
+/** Runs the unit over silence the way the block loop does: host blocks of 480 frames, each
         cut into chunks of 37, 200 and 243 frames, the host position given per block. */
-    void runHostBlocks (StutterUnit& unit, int numSamples, double startPpq, double bpm,
-                        const StutterUnit::Settings& settings, std::mt19937& rng)
+void runHostBlocks (StutterUnit& unit, int numSamples, double startPpq, double bpm,
+                    const StutterUnit::Settings& settings, std::mt19937& rng)
+{
+    constexpr int chunks[] = { 37, 200, 243 };
+    std::vector<float> l (480), r (480);
+
+    for (int blockStart = 0; blockStart < numSamples; blockStart += 480)
     {
-        constexpr int chunks[] = { 37, 200, 243 };
-        std::vector<float> l (480), r (480);
+        const int blockLength = std::min (480, numSamples - blockStart);
+        const double hostPpq = startPpq < 0.0 ? -1.0 : startPpq + blockStart * bpm / (60.0 * unit.sampleRate);
 
-        for (int blockStart = 0; blockStart < numSamples; blockStart += 480)
+        for (int pos = 0, c = 0; pos < blockLength; ++c)
         {
-            const int blockLength = std::min (480, numSamples - blockStart);
-            const double hostPpq = startPpq < 0.0 ? -1.0 : startPpq + blockStart * bpm / (60.0 * unit.sampleRate);
-
-            for (int pos = 0, c = 0; pos < blockLength; ++c)
-            {
-                const int n = std::min (chunks[c % 3], blockLength - pos);
-                std::fill (l.begin(), l.end(), 0.0f);
-                std::fill (r.begin(), r.end(), 0.0f);
-                unit.process (l.data() + pos, r.data() + pos, n, bpm, hostPpq, pos, settings, rng);
-                pos += n;
-            }
+            const int n = std::min (chunks[c % 3], blockLength - pos);
+            std::fill (l.begin(), l.end(), 0.0f);
+            std::fill (r.begin(), r.end(), 0.0f);
+            unit.process (l.data() + pos, r.data() + pos, n, bpm, hostPpq, pos, settings, rng);
+            pos += n;
         }
     }
+}
 } // namespace
 
 TEST (StutterUnit, SettingsFromParameterValues)
@@ -84,10 +83,12 @@ TEST (StutterUnit, SettingsFromParameterValues)
     };
 
     // Choice and integer values are read nearest-even.
+    // clang-format off
     const Case cases[] = {
         { 0.0f, 1.0f, 1.0, 1 },   { 1.0f, 4.0f, 0.5, 4 },      { 2.0f, 16.0f, 0.25, 16 },
         { 3.0f, 3.0f, 0.125, 3 }, { 4.0f, 2.5f, 0.0625, 2 },   { 2.5f, 3.5f, 0.25, 4 },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -107,7 +108,7 @@ TEST (StutterUnit, ChanceOneTriggersAtEveryBoundaryAndChanceZeroNever)
         const char* what;
         double fs, bpm;
         int rateChoice;
-        double startPpq;    // negative: no host position, the grid runs from the reset
+        double startPpq; // negative: no host position, the grid runs from the reset
         int numSamples;
     };
 
@@ -149,10 +150,12 @@ TEST (StutterUnit, ChunkStartFollowsTheHostTempo)
     };
 
     // Above 400 bpm the grid inside a chunk is limited, but a chunk starts where the host is.
+    // clang-format off
     const Case cases[] = {
         { 120.0, 2.0, 4800, 2.2 },  { 500.0, 2.0, 4800, 2.0 + 4800.0 * 500.0 / (60.0 * 48000.0) },
         { 120.0, 0.0, 0, 0.0 },     { 120.0, -1.0, 4800, -1.0 },
     };
+    // clang-format on
 
     for (const auto& c : cases)
         EXPECT_NEAR (StutterUnit::chunkPosition (c.bpm, c.ppq, c.offset, 48000.0), c.expected, 1.0e-12)
@@ -164,12 +167,12 @@ TEST (StutterUnit, AJumpBackwardsIsABoundary)
     auto unit = preparedUnit (48000.0);
     std::mt19937 rng (2);
     std::vector<float> l (1000, 0.0f), r (1000, 0.0f);
-    const auto settings = settingsFor (2, 1.0f, 1);     // slots of 6000 samples at 120 bpm
+    const auto settings = settingsFor (2, 1.0f, 1); // slots of 6000 samples at 120 bpm
 
     unit->process (l.data(), r.data(), 1000, 3.1, 120.0, settings, rng);
-    EXPECT_EQ (unit->triggerCount.load(), 0);           // the first sample only records its slot
+    EXPECT_EQ (unit->triggerCount.load(), 0); // the first sample only records its slot
 
-    unit->process (l.data(), r.data(), 1000, 0.4, 120.0, settings, rng);   // the host loops back
+    unit->process (l.data(), r.data(), 1000, 0.4, 120.0, settings, rng); // the host loops back
     EXPECT_EQ (unit->triggerCount.load(), 1);
 }
 
@@ -209,8 +212,8 @@ TEST (StutterUnit, CrossfadeRampsLinearlyOverItsLength)
         std::mt19937 rng (3);
         const int first = boundary + 1;
         unit->process (l.data(), r.data(), first, 137.0, 0.0, 0, settingsFor (2, 1.0f, 1), rng);
-        unit->process (l.data() + first, r.data() + first, total - first, 137.0, 0.0, first,
-                       settingsFor (2, 0.0f, 1), rng);
+        unit->process (l.data() + first, r.data() + first, total - first, 137.0, 0.0, first, settingsFor (2, 0.0f, 1),
+                       rng);
         ASSERT_EQ (unit->triggerCount.load(), 1);
 
         const float step = 1.0f / (float) c.crossfade;
@@ -249,6 +252,7 @@ TEST (StutterUnit, RepeatCountsFollowTheSetting)
         int lowest, highest;
     };
 
+    // clang-format off
     const Case cases[] = { { 1.0f, 1, 1 },  { 2.5f, 1, 2 },   { 3.0f, 2, 3 },
                            { 4.0f, 2, 4 },  { 16.0f, 8, 16 }, { 0.0f, 1, 1 }, { 40.0f, 8, 16 } };
 
@@ -294,11 +298,12 @@ TEST (StutterUnit, EachRepeatTransposesAndShrinks)
     {
         float pitch, shrink;
     };
+    // clang-format on
 
     const Case cases[] = { { 12.0f, 0.0f }, { -12.0f, 0.0f }, { 12.0f, 1.0f }, { 7.0f, 0.5f } };
 
     const double fs = 48000.0, bpm = 119.0;
-    const double slice = 0.25 * samplesPerBeat (fs, bpm);     // 6050.42 samples
+    const double slice = 0.25 * samplesPerBeat (fs, bpm); // 6050.42 samples
     const int boundary = (int) std::ceil (slice);
     ASSERT_GT (boundary - slice, 1.0e-6);
 
@@ -311,7 +316,7 @@ TEST (StutterUnit, EachRepeatTransposesAndShrinks)
         const auto settings = settingsFor (2, 1.0f, 16, c.pitch, c.shrink);
 
         // A ramp that stays a ramp in the ring: each read shows where in the ring it came from.
-        const int total = 110000;     // the longest stutter, 16 whole slices, ends before this
+        const int total = 110000; // the longest stutter, 16 whole slices, ends before this
         ASSERT_LT (total, (int) unit->ringL.size());
         std::vector<float> out ((size_t) total);
         std::vector<int> repeatStarts;
@@ -323,7 +328,7 @@ TEST (StutterUnit, EachRepeatTransposesAndShrinks)
             float l = (float) i * 1.0e-5f, r = l;
             const int indexBefore = unit->repeatIndex;
             const bool wasActive = unit->active;
-            unit->process (&l, &r, 1, bpm, 0.0, i, settings, rng);   // host block from beat 0
+            unit->process (&l, &r, 1, bpm, 0.0, i, settings, rng); // host block from beat 0
             out[(size_t) i] = l;
 
             if (unit->active && (! wasActive || unit->repeatIndex != indexBefore))
@@ -341,14 +346,14 @@ TEST (StutterUnit, EachRepeatTransposesAndShrinks)
 
         ASSERT_TRUE (ended);
         ASSERT_EQ (unit->triggerCount.load(), 1);
-        ASSERT_GE (repeatStarts.size(), 9u);     // 8 to 16 repeats and the end
+        ASSERT_GE (repeatStarts.size(), 9u); // 8 to 16 repeats and the end
         ASSERT_EQ (repeatStarts[0], boundary);
 
         for (size_t k = 0; k + 1 < repeatStarts.size(); ++k)
         {
             SCOPED_TRACE (testing::Message() << "repeat " << k);
-            const auto expectedLength = std::max ((int) (slice * std::pow (1.0 - 0.5 * c.shrink, (double) k)),
-                                                  2 * fade);
+            const auto expectedLength =
+                std::max ((int) (slice * std::pow (1.0 - 0.5 * c.shrink, (double) k)), 2 * fade);
             const float rate = std::exp2 ((float) k * c.pitch / 12.0f);
             EXPECT_EQ (repeatStarts[k + 1] - repeatStarts[k], expectedLength);
             EXPECT_FLOAT_EQ (rates[k], rate);
@@ -377,10 +382,10 @@ TEST (StutterUnit, SlowTempoLimitsTheSliceToTheRing)
     };
 
     const Case cases[] = {
-        { 48000.0, 20.0, 0, 120004.0 - 8.0 },    // a 3 s beat against a ring of 2.5 s + 4 samples
-        { 48000.0, 10.0, 0, 120004.0 - 8.0 },    // limited to 20 bpm
-        { 44100.0, 20.0, 1, 66150.0 },           // half a beat fits
-        { 48000.0, 1000.0, 0, 7200.0 },          // limited to 400 bpm
+        { 48000.0, 20.0, 0, 120004.0 - 8.0 }, // a 3 s beat against a ring of 2.5 s + 4 samples
+        { 48000.0, 10.0, 0, 120004.0 - 8.0 }, // limited to 20 bpm
+        { 44100.0, 20.0, 1, 66150.0 },        // half a beat fits
+        { 48000.0, 1000.0, 0, 7200.0 },       // limited to 400 bpm
     };
 
     for (const auto& c : cases)
@@ -449,8 +454,8 @@ TEST (StutterUnit, TheTopRandomDrawsStayInRange)
     {
         std::mt19937 rng (seed);
         float l = 0.0f, r = 0.0f;
-        unit.process (&l, &r, 1, 0.2, 120.0, settings, rng);    // records slot 0, draws nothing
-        unit.process (&l, &r, 1, 0.3, 120.0, settings, rng);    // slot 1: the boundary
+        unit.process (&l, &r, 1, 0.2, 120.0, settings, rng); // records slot 0, draws nothing
+        unit.process (&l, &r, 1, 0.3, 120.0, settings, rng); // slot 1: the boundary
     };
 
     auto unit = preparedUnit (48000.0);

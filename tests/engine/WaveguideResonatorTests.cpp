@@ -1,8 +1,8 @@
 // The waveguide loop: its length, its tuning, where it rings, how fast it dies away, and that it always does.
 #include <gtest/gtest.h>
 
-#include "tests/ResonatorTestHelpers.h"
 #include "processor/dsp/WaveguideResonator.h"
+#include "tests/ResonatorTestHelpers.h"
 
 #include <complex>
 #include <limits>
@@ -105,7 +105,11 @@ const double rates[] = { 44100.0, 48000.0, 96000.0 };
 //==============================================================================
 TEST (WaveguideLoop, LengthFollowsTheRate)
 {
-    struct Case { double fs; size_t length; };
+    struct Case
+    {
+        double fs;
+        size_t length;
+    };
     for (const auto& c : { Case { 44100.0, 2948 }, Case { 48000.0, 3208 }, Case { 96000.0, 6408 } })
     {
         WaveguideResonator w;
@@ -213,22 +217,34 @@ TEST (WaveguideRing, DecayMatchesTheSettingWhereverTheLoopCanReachIt)
     // frequency (any more would let the loop grow), or a partial above the fundamental ringing
     // twice the setting. The marked cases fell short by that much when the loop gain left out the
     // DC blocker's loss, kept a fixed margin of 0.9995 below one or timed a pass by the period.
-    enum Limit { reaches, mayBeCapped, ringLimited };
-    struct Case { bool pipe; float hz; float bright; float decay; Limit limit; };
+    enum Limit
+    {
+        reaches,
+        mayBeCapped,
+        ringLimited
+    };
+    struct Case
+    {
+        bool pipe;
+        float hz;
+        float bright;
+        float decay;
+        Limit limit;
+    };
     const Case cases[] = {
-        { false, 20.0f, 0.9f, 2.0f, reaches },       // was +12 % with a pass timed by the period
-        { false, 55.0f, 0.9f, 4.0f, reaches },       // was -20 %
-        { false, 110.0f, 1.0f, 5.0f, reaches },      // was -12 %
+        { false, 20.0f, 0.9f, 2.0f, reaches },  // was +12 % with a pass timed by the period
+        { false, 55.0f, 0.9f, 4.0f, reaches },  // was -20 %
+        { false, 110.0f, 1.0f, 5.0f, reaches }, // was -12 %
         { false, 220.0f, 1.0f, 10.0f, reaches },
-        { false, 1318.5f, 0.9f, 5.0f, reaches },     // was -15 % (-25 % at 44.1 kHz)
-        { false, 2000.0f, 1.0f, 10.0f, reaches },    // was -32 %
+        { false, 1318.5f, 0.9f, 5.0f, reaches },  // was -15 % (-25 % at 44.1 kHz)
+        { false, 2000.0f, 1.0f, 10.0f, reaches }, // was -32 %
         { false, 2000.0f, 0.5f, 0.5f, mayBeCapped },
         { false, 440.0f, 0.5f, 10.0f, mayBeCapped },
         { false, 1318.5f, 0.9f, 10.0f, mayBeCapped },
         { false, 55.0f, 1.0f, 10.0f, ringLimited },
         { true, 110.0f, 0.9f, 10.0f, reaches },
-        { true, 880.0f, 0.9f, 5.0f, reaches },       // was -17 %
-        { true, 2000.0f, 1.0f, 5.0f, reaches },      // was -31 %
+        { true, 880.0f, 0.9f, 5.0f, reaches },  // was -17 %
+        { true, 2000.0f, 1.0f, 5.0f, reaches }, // was -31 %
         { true, 220.0f, 0.5f, 4.0f, mayBeCapped },
     };
 
@@ -257,15 +273,14 @@ TEST (WaveguideRing, DecayMatchesTheSettingWhereverTheLoopCanReachIt)
 
             switch (c.limit)
             {
-                case reaches:
-                    EXPECT_NEAR (error, 0.0, 0.1) << ring << " s";
-                    break;
+                case reaches: EXPECT_NEAR (error, 0.0, 0.1) << ring << " s"; break;
 
                 case mayBeCapped:
                     if (std::abs (error) > 0.1)
                     {
                         EXPECT_LT (error, 0.0) << ring << " s";
-                        EXPECT_TRUE (atStabilityCeiling || atRingCeiling) << ring << " s; peak gain " << loopGainPeak (w);
+                        EXPECT_TRUE (atStabilityCeiling || atRingCeiling)
+                            << ring << " s; peak gain " << loopGainPeak (w);
                     }
                     break;
 
@@ -318,7 +333,11 @@ TEST (WaveguideStability, BrightLongStringDiesAway)
     // Brightness 1, decay 10 s. High: the DC blocker's lift once held the ring at a constant level
     // for ever. Low: the blocker takes up to 7 % per pass from the fundamental, and making that up
     // in full would leave the overtones ringing for hours; they may ring twice the setting.
-    struct Case { float hz; double minDrop; };
+    struct Case
+    {
+        float hz;
+        double minDrop;
+    };
     const double fs = 48000.0;
     for (const auto& c : { Case { 20.0f, 50.0 }, Case { 55.0f, 50.0 }, Case { 1000.0f, 100.0 }, Case { 2000.0f, 100.0 },
                            Case { 0.24f * 48000.0f, 100.0 } })

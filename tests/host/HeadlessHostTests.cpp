@@ -45,8 +45,8 @@ TEST (HeadlessHost, LoadsThePluginAndRendersAFiniteStereoWav)
     const auto wav = tempDir().getChildFile ("render.wav");
     wav.deleteFile();
 
-    const auto run = runHost ({ BRIMVATTER_VST3_PATH, "--seconds", "1.5", "--rate", "44100", "--block", "333",
-                                "--out", wav.getFullPathName() });
+    const auto run = runHost ({ BRIMVATTER_VST3_PATH, "--seconds", "1.5", "--rate", "44100", "--block", "333", "--out",
+                                wav.getFullPathName() });
     ASSERT_EQ (run.exitCode, 0) << run.output;
     EXPECT_TRUE (run.output.contains ("name: Brimvatter")) << run.output;
     EXPECT_TRUE (run.output.contains ("parameters: 133 (")) << run.output;

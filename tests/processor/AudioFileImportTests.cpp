@@ -11,10 +11,10 @@
 #include <vector>
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
- #include <fcntl.h>
- #include <sys/resource.h>
- #include <sys/stat.h>
- #include <unistd.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace
@@ -24,8 +24,7 @@ float testSample (int channel, int frame)
     return 0.5f * std::sin (0.05f * (float) (frame + 1) * (float) (channel + 1));
 }
 
-void writeAudioFile (const juce::File& file, juce::AudioFormat& format, int channels, double rate, int frames,
-                     int bits)
+void writeAudioFile (const juce::File& file, juce::AudioFormat& format, int channels, double rate, int frames, int bits)
 {
     juce::AudioBuffer<float> samples (channels, frames);
     for (int ch = 0; ch < channels; ++ch)
@@ -35,8 +34,8 @@ void writeAudioFile (const juce::File& file, juce::AudioFormat& format, int chan
     file.deleteFile();
     auto stream = file.createOutputStream();
     ASSERT_NE (stream, nullptr);
-    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), rate, (unsigned int) channels,
-                                                                             bits, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format.createWriterFor (stream.get(), rate, (unsigned int) channels, bits, {}, 0));
     ASSERT_NE (writer, nullptr) << format.getFormatName();
     stream.release(); // the writer owns it now
     ASSERT_TRUE (writer->writeFromAudioSampleBuffer (samples, 0, frames));
@@ -68,7 +67,8 @@ protected:
     void SetUp() override
     {
         // A name of its own: test processes run side by side and each cleans up its folder.
-        dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("brimvat-import-" + juce::Uuid().toString());
+        dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                  .getChildFile ("brimvat-import-" + juce::Uuid().toString());
         ASSERT_TRUE (dir.createDirectory());
     }
 
@@ -114,12 +114,9 @@ TEST_F (AudioFileImport, EachFormatImportsWithItsOwnRateAndChannels)
     };
 
     const Case cases[] = {
-        { "mono.wav", wav, 1, 22050.0, 24, 1.0e-6f },
-        { "stereo.aiff", aiff, 2, 32000.0, 16, 1.0e-4f },
-        { "mono.aif", aiff, 1, 44100.0, 24, 1.0e-6f },
-        { "stereo.flac", flac, 2, 48000.0, 24, 1.0e-6f },
-        { "stereo.ogg", ogg, 2, 44100.0, 32, 0.1f },
-        { "quad.wav", wav, 4, 96000.0, 32, 0.0f },
+        { "mono.wav", wav, 1, 22050.0, 24, 1.0e-6f },  { "stereo.aiff", aiff, 2, 32000.0, 16, 1.0e-4f },
+        { "mono.aif", aiff, 1, 44100.0, 24, 1.0e-6f }, { "stereo.flac", flac, 2, 48000.0, 24, 1.0e-6f },
+        { "stereo.ogg", ogg, 2, 44100.0, 32, 0.1f },   { "quad.wav", wav, 4, 96000.0, 32, 0.0f },
     };
 
     for (const auto& c : cases)
@@ -207,7 +204,8 @@ TEST_F (AudioFileImport, RefusalsTellTheirReasonAndChangeNothing)
     };
     const auto liar = header ("liar.wav", wavHeader (2, 44100, 16, 0xFFFFFFF0u));
     const auto overCap = header ("over-cap.wav", wavHeader (1, 44100, 8, (juce::uint32) cap + 1));
-    const auto stereoOverCap = header ("stereo-over-cap.wav", wavHeader (2, 48000, 16, (juce::uint32) (cap / 2 + 1) * 4));
+    const auto stereoOverCap =
+        header ("stereo-over-cap.wav", wavHeader (2, 48000, 16, (juce::uint32) (cap / 2 + 1) * 4));
     const auto manyChannels = header ("65-channels.wav", wavHeader (65, 48000, 16, 130 * 100), 130 * 100);
     const auto noRate = header ("no-rate.wav", wavHeader (1, 0, 16, 200), 200);
     const auto fastRate = header ("2-MHz.wav", wavHeader (1, 2000000, 16, 200), 200);
@@ -234,7 +232,7 @@ TEST_F (AudioFileImport, RefusalsTellTheirReasonAndChangeNothing)
         { juce::File(), Status::missing, "No file" },
     };
 
-   #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
     // The superuser reads every file, whatever its permissions.
     if (geteuid() != 0)
     {
@@ -242,7 +240,7 @@ TEST_F (AudioFileImport, RefusalsTellTheirReasonAndChangeNothing)
         ASSERT_EQ (chmod (locked.getFullPathName().toRawUTF8(), 0), 0);
         cases.push_back ({ locked, Status::unreadable, "could not be opened" });
     }
-   #endif
+#endif
 
     BrimvatAudioProcessor p;
     const auto good = wavFile ("good.wav", 1, 22050.0, 1000);
@@ -314,7 +312,7 @@ TEST_F (AudioFileImport, NonFiniteSamplesOfAFloatFileBecomeSilence)
     EXPECT_EQ (p.wavBuffer->getSample (0, 3), 1.5f);
 }
 
-#if JUCE_LINUX && ! defined (BRIMVATTER_SANITIZED)
+#if JUCE_LINUX && ! defined(BRIMVATTER_SANITIZED)
 // Memory running out while the samples are allocated is a refusal like the others. The
 // import runs in a child process whose address space is capped just above what it uses, so
 // the 512 MiB the header claims cannot be had. (A sanitizer's allocator does not fail softly.)
@@ -345,7 +343,8 @@ TEST_F (AudioFileImport, NoMemoryIsARefusalThatKeepsTheCurrentFile)
         std::_Exit (result.status == BrimvatAudioProcessor::WavLoadResult::Status::outOfMemory && kept ? 0 : 1);
     };
 
-    EXPECT_EXIT (importUnderCap(), ::testing::ExitedWithCode (0), "not enough free memory to hold the file \\(512 MiB\\)");
+    EXPECT_EXIT (importUnderCap(), ::testing::ExitedWithCode (0),
+                 "not enough free memory to hold the file \\(512 MiB\\)");
 }
 #endif
 
@@ -387,8 +386,8 @@ TEST_F (AudioFileImport, RestoredPathRules)
     struct Case
     {
         const char* what;
-        juce::String path;       // empty: the state has no "wavPath"
-        bool reloads;            // the second file becomes the source
+        juce::String path; // empty: the state has no "wavPath"
+        bool reloads;      // the second file becomes the source
         juce::String pathAfter;
     };
 
@@ -435,6 +434,7 @@ TEST_F (AudioFileImport, RestoredPathRules)
         p.getStateInformation (block);
         EXPECT_EQ (juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize())
                        ->getStringAttribute ("wavPath"),
-                   c.pathAfter) << c.what;
+                   c.pathAfter)
+            << c.what;
     }
 }

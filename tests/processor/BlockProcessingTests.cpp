@@ -1,8 +1,8 @@
 // The audio callback's own work: chunking at MIDI events, preview requests, output stage.
 #include <gtest/gtest.h>
 
-#include "tests/TestHelpers.h"
 #include "processor/ChunkSplitter.h"
+#include "tests/TestHelpers.h"
 
 #include <vector>
 
@@ -15,10 +15,7 @@ struct Step
     bool operator== (const Step& o) const { return kind == o.kind && a == o.a && b == o.b; }
 };
 
-std::ostream& operator<< (std::ostream& os, const Step& s)
-{
-    return os << s.kind << "(" << s.a << "," << s.b << ")";
-}
+std::ostream& operator<< (std::ostream& os, const Step& s) { return os << s.kind << "(" << s.a << "," << s.b << ")"; }
 
 std::vector<Step> split (std::initializer_list<int> eventFrames, int numFrames, int maxChunk)
 {
@@ -30,9 +27,13 @@ std::vector<Step> split (std::initializer_list<int> eventFrames, int numFrames, 
     std::vector<Step> steps;
     splitIntoChunks (
         midi, numFrames, maxChunk,
-        [&] (const juce::MidiMessageMetadata& e) { steps.push_back ({ 'e', e.samplePosition, e.data[1] }); },
+        [&] (const juce::MidiMessageMetadata& e) {
+            steps.push_back ({ 'e', e.samplePosition, e.data[1] });
+        },
         [] {},
-        [&] (int start, int length) { steps.push_back ({ 'c', start, length }); });
+        [&] (int start, int length) {
+            steps.push_back ({ 'c', start, length });
+        });
     return steps;
 }
 } // namespace
@@ -50,11 +51,7 @@ TEST (ChunkSplitter, SplitsAtEventsAndAtTheScratchSize)
     const Case cases[] = {
         { "no events", {}, 512, 512, { { 'c', 0, 512 } } },
         { "event at 0 comes first", { 0 }, 100, 512, { { 'e', 0, 60 }, { 'c', 0, 100 } } },
-        { "event inside splits the block",
-          { 37 },
-          100,
-          512,
-          { { 'c', 0, 37 }, { 'e', 37, 60 }, { 'c', 37, 63 } } },
+        { "event inside splits the block", { 37 }, 100, 512, { { 'c', 0, 37 }, { 'e', 37, 60 }, { 'c', 37, 63 } } },
         { "two events on one frame, host order kept",
           { 10, 10 },
           20,
@@ -64,7 +61,11 @@ TEST (ChunkSplitter, SplitsAtEventsAndAtTheScratchSize)
           { 700 },
           2000,
           512,
-          { { 'c', 0, 512 }, { 'c', 512, 188 }, { 'e', 700, 60 }, { 'c', 700, 512 }, { 'c', 1212, 512 },
+          { { 'c', 0, 512 },
+            { 'c', 512, 188 },
+            { 'e', 700, 60 },
+            { 'c', 700, 512 },
+            { 'c', 1212, 512 },
             { 'c', 1724, 276 } } },
         { "event after the block end is handled after the last chunk",
           { 50, 130 },
@@ -163,9 +164,15 @@ TEST (BlockProcessing, PreviewPlaysFiftyMillisecondsBehindTheWriteHead)
 {
     // The preview starts trunc (0.05 fs) frames behind the write head of the block's start and
     // moves one frame per sample, so after a block of n samples it is n frames further on.
-    struct Case { double fs; int writePos; int behind; };
-    const Case cases[] = { { 44100.0, 100000, 2205 }, { 48000.0, 100000, 2400 }, { 96000.0, 100000, 4800 },
-                           { 48000.0, 1000, 2400 } };
+    struct Case
+    {
+        double fs;
+        int writePos;
+        int behind;
+    };
+    const Case cases[] = {
+        { 44100.0, 100000, 2205 }, { 48000.0, 100000, 2400 }, { 96000.0, 100000, 4800 }, { 48000.0, 1000, 2400 }
+    };
 
     for (const auto& c : cases)
     {
@@ -189,8 +196,8 @@ TEST (OutputStage, VolumeNonFiniteGuardDcBlockerAndClip)
     p.prepareToPlay (48000.0, 512);
 
     juce::AudioBuffer<float> buffer (2, 6);
-    const float in[] = { 0.5f, std::numeric_limits<float>::quiet_NaN(), 3.0f, -3.0f,
-                         std::numeric_limits<float>::infinity(), 0.25f };
+    const float in[] = { 0.5f,  std::numeric_limits<float>::quiet_NaN(), 3.0f,
+                         -3.0f, std::numeric_limits<float>::infinity(),  0.25f };
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < 6; ++i)
             buffer.setSample (ch, i, in[i]);

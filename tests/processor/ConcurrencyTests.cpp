@@ -21,8 +21,8 @@ using Clock = std::chrono::steady_clock;
 constexpr double rate = 48000.0;
 constexpr int blockFrames = 256;
 constexpr int maxBlocks = (int) (4.0 * rate) / blockFrames;   // four seconds of audio at most
-constexpr int minBlocks = 64;                                  // rendered however slow the build
-constexpr auto wallBudget = std::chrono::milliseconds (2500);  // after minBlocks, stop at this
+constexpr int minBlocks = 64;                                 // rendered however slow the build
+constexpr auto wallBudget = std::chrono::milliseconds (2500); // after minBlocks, stop at this
 
 /** Counts values a display would draw that are not finite. */
 struct FiniteCheck
@@ -168,126 +168,126 @@ TEST (Concurrency, RendersFiniteSoundWhileHostEditorAndDisplaysActAtOnce)
     std::vector<Worker> workers;
 
     workers.push_back ({ "parameters", [&p] (std::mt19937& rng)
-    {
-        const auto& params = p.getParameters();
-        std::uniform_int_distribution<int> pick (0, params.size() - 1);
-        std::uniform_real_distribution<float> value (0.0f, 1.0f);
-        for (int i = 0; i < 8; ++i)
-            params[pick (rng)]->setValueNotifyingHost (value (rng));
-    } });
+                         {
+                             const auto& params = p.getParameters();
+                             std::uniform_int_distribution<int> pick (0, params.size() - 1);
+                             std::uniform_real_distribution<float> value (0.0f, 1.0f);
+                             for (int i = 0; i < 8; ++i)
+                                 params[pick (rng)]->setValueNotifyingHost (value (rng));
+                         } });
 
     workers.push_back ({ "state", [&p, &initialState] (std::mt19937& rng)
-    {
-        juce::MemoryBlock saved;
-        p.getStateInformation (saved);
-        if (std::uniform_int_distribution<int> (0, 3) (rng) == 0)
-            p.setStateInformation (initialState.getData(), (int) initialState.getSize());
-        else
-            p.setStateInformation (saved.getData(), (int) saved.getSize());
-    } });
+                         {
+                             juce::MemoryBlock saved;
+                             p.getStateInformation (saved);
+                             if (std::uniform_int_distribution<int> (0, 3) (rng) == 0)
+                                 p.setStateInformation (initialState.getData(), (int) initialState.getSize());
+                             else
+                                 p.setStateInformation (saved.getData(), (int) saved.getSize());
+                         } });
 
     workers.push_back ({ "programs", [&p] (std::mt19937& rng)
-    {
-        p.setCurrentProgram (std::uniform_int_distribution<int> (0, p.getNumPrograms() - 1) (rng));
-        p.getProgramName (p.getCurrentProgram());
-    } });
+                         {
+                             p.setCurrentProgram (std::uniform_int_distribution<int> (0, p.getNumPrograms() - 1) (rng));
+                             p.getProgramName (p.getCurrentProgram());
+                         } });
 
     // What a state restore does on a host thread when the stored file differs from the current one.
-    workers.push_back ({ "host-thread import", [&p, &wav] (std::mt19937&)
-    {
-        p.loadWavFile (wav.file());
-    } });
+    workers.push_back ({ "host-thread import", [&p, &wav] (std::mt19937&) { p.loadWavFile (wav.file()); } });
 
     workers.push_back ({ "orders and preview", [&p] (std::mt19937& rng)
-    {
-        int gen[5];
-        std::iota (std::begin (gen), std::end (gen), 0);
-        std::shuffle (std::begin (gen), std::end (gen), rng);
-        int out[2] { 0, 1 };
-        if (rng() & 1u)
-            std::swap (out[0], out[1]);
+                         {
+                             int gen[5];
+                             std::iota (std::begin (gen), std::end (gen), 0);
+                             std::shuffle (std::begin (gen), std::end (gen), rng);
+                             int out[2] { 0, 1 };
+                             if (rng() & 1u)
+                                 std::swap (out[0], out[1]);
 
-        p.requestedGenOrder.store (BrimvatAudioProcessor::orderToCode (gen, 5));
-        p.requestedOutOrder.store (BrimvatAudioProcessor::orderToCode (out, 2));
+                             p.requestedGenOrder.store (BrimvatAudioProcessor::orderToCode (gen, 5));
+                             p.requestedOutOrder.store (BrimvatAudioProcessor::orderToCode (out, 2));
 
-        if (rng() & 1u)
-            p.previewStartRequest.store (true);
-        else
-            p.previewStopRequest.store (true);
-    } });
+                             if (rng() & 1u)
+                                 p.previewStartRequest.store (true);
+                             else
+                                 p.previewStopRequest.store (true);
+                         } });
 
     // The editor's thread: the displays' timers, now and then an import.
     workers.push_back ({ "message thread", [&p, &wav, &displayCheck, tick = 0] (std::mt19937&) mutable
-    {
-        if (tick++ == 0)
-            juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+                         {
+                             if (tick++ == 0)
+                                 juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
 
-        if (tick % 32 == 0)
-            p.loadWavFile (wav.file());
+                             if (tick % 32 == 0)
+                                 p.loadWavFile (wav.file());
 
-        readLikeTheDisplays (p, displayCheck);
-    } });
+                             readLikeTheDisplays (p, displayCheck);
+                         } });
 
     std::vector<std::thread> threads;
     for (size_t w = 0; w < workers.size(); ++w)
     {
-        threads.emplace_back ([&, w]
-        {
-            std::mt19937 rng (1234u + (unsigned) w);
-            ready.fetch_add (1);
-            while (! stop.load())
+        threads.emplace_back (
+            [&, w]
             {
-                workers[w].action (rng);
-                ++workers[w].iterations;
-                // A breath between actions, so that on two cores the renderer still gets its share.
-                std::this_thread::sleep_for (std::chrono::microseconds (100));
-            }
-        });
+                std::mt19937 rng (1234u + (unsigned) w);
+                ready.fetch_add (1);
+                while (! stop.load())
+                {
+                    workers[w].action (rng);
+                    ++workers[w].iterations;
+                    // A breath between actions, so that on two cores the renderer still gets its share.
+                    std::this_thread::sleep_for (std::chrono::microseconds (100));
+                }
+            });
     }
 
     // The audio thread: notes come and go while it renders.
     int blocks = 0;
     int nonFiniteSamples = 0;
     float peak = 0.0f;
-    std::thread renderer ([&]
-    {
-        while (ready.load() < (int) workers.size())
-            std::this_thread::yield();
-
-        std::mt19937 rng (99u);
-        juce::AudioBuffer<float> buffer (2, blockFrames);
-        juce::MidiBuffer midi;
-        int heldKey = -1;
-        const auto start = Clock::now();
-
-        for (; blocks < maxBlocks; ++blocks)
+    std::thread renderer (
+        [&]
         {
-            if (blocks >= minBlocks && Clock::now() - start > wallBudget)
-                break;
+            while (ready.load() < (int) workers.size())
+                std::this_thread::yield();
 
-            midi.clear();
-            if (blocks % 6 == 0)
+            std::mt19937 rng (99u);
+            juce::AudioBuffer<float> buffer (2, blockFrames);
+            juce::MidiBuffer midi;
+            int heldKey = -1;
+            const auto start = Clock::now();
+
+            for (; blocks < maxBlocks; ++blocks)
             {
-                if (heldKey >= 0)
-                    midi.addEvent (juce::MidiMessage::noteOff (1, heldKey), 3);
-                heldKey = std::uniform_int_distribution<int> (36, 84) (rng);
-                midi.addEvent (juce::MidiMessage::noteOn (1, heldKey, (juce::uint8) (40 + rng() % 88)), 17 + blocks % 200);
+                if (blocks >= minBlocks && Clock::now() - start > wallBudget)
+                    break;
+
+                midi.clear();
+                if (blocks % 6 == 0)
+                {
+                    if (heldKey >= 0)
+                        midi.addEvent (juce::MidiMessage::noteOff (1, heldKey), 3);
+                    heldKey = std::uniform_int_distribution<int> (36, 84) (rng);
+                    midi.addEvent (juce::MidiMessage::noteOn (1, heldKey, (juce::uint8) (40 + rng() % 88)),
+                                   17 + blocks % 200);
+                }
+
+                buffer.clear();
+                p.processBlock (buffer, midi);
+
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < blockFrames; ++i)
+                    {
+                        const float s = buffer.getSample (ch, i);
+                        nonFiniteSamples += std::isfinite (s) ? 0 : 1;
+                        peak = std::max (peak, std::abs (s));
+                    }
             }
 
-            buffer.clear();
-            p.processBlock (buffer, midi);
-
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < blockFrames; ++i)
-                {
-                    const float s = buffer.getSample (ch, i);
-                    nonFiniteSamples += std::isfinite (s) ? 0 : 1;
-                    peak = std::max (peak, std::abs (s));
-                }
-        }
-
-        stop.store (true);
-    });
+            stop.store (true);
+        });
 
     renderer.join();
     for (auto& t : threads)

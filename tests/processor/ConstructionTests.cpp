@@ -13,14 +13,14 @@
 
 namespace
 {
-    // Independent reference for the echo's generator: Park-Miller with multiplier 48271, by Schrage's method.
-    std::int32_t lehmerStep (std::int32_t state)
-    {
-        constexpr std::int32_t a = 48271, m = 2147483647, q = 44488, r = 3399;
-        auto next = a * (state % q) - r * (state / q);
-        return next > 0 ? next : next + m;
-    }
+// Independent reference for the echo's generator: Park-Miller with multiplier 48271, by Schrage's method.
+std::int32_t lehmerStep (std::int32_t state)
+{
+    constexpr std::int32_t a = 48271, m = 2147483647, q = 44488, r = 3399;
+    auto next = a * (state % q) - r * (state / q);
+    return next > 0 ? next : next + m;
 }
+} // namespace
 
 //==============================================================================
 TEST (ConstructionArpeggiator, StartingPatternAccentsEveryFourSteps)
@@ -114,7 +114,11 @@ TEST (ConstructionModalBank, RandomRatioTableIsDeterministicAndSpread)
     // (k + 1)^1.32 x (0.7 .. 1.6) bounds every raw entry; the table ends near 143.45.
     EXPECT_LT (ratios.back(), 1.6f * std::pow (32.0f, 1.32f));
 
-    struct Known { size_t index; float value; };
+    struct Known
+    {
+        size_t index;
+        float value;
+    };
     const Known known[] { { 1, 2.734f }, { 2, 5.946f }, { 3, 6.310f }, { 4, 9.369f }, { 31, 143.45f } };
 
     for (const auto& k : known)
@@ -196,7 +200,12 @@ TEST (ConstructionRecords, VoiceDefaults)
     EXPECT_FALSE (v.pitchLock);
 
     // The non-zero starting values; everything else of the voice starts at 0.
-    struct Case { const char* name; double actual; double expected; };
+    struct Case
+    {
+        const char* name;
+        double actual;
+        double expected;
+    };
     const Case cases[] {
         { "rate", v.rate, 1.0 },
         { "gain", v.gain, 1.0 },

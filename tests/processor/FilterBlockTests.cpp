@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr double kRates[]{ 44100.0, 48000.0, 96000.0 };
+constexpr double kRates[] { 44100.0, 48000.0, 96000.0 };
 constexpr double twoPi = 6.283185307179586;
 
 /** A processor with the filter block prepared at a rate, driven chunk by chunk. */
@@ -108,7 +108,7 @@ TEST (FilterBlock, CentreAndResonanceStayWithinTheirLimits)
         float expectedResonance;
     };
 
-    const Case cases[]{
+    const Case cases[] {
         { 50.0f, 2.0f, 80.0f, 2.0f },    { 50000.0f, 2.0f, -1.0f, 2.0f },
         { 800.0f, 0.05f, 800.0f, 0.1f }, { 800.0f, 30.0f, 800.0f, 20.0f },
         { 1.0e6f, 19.0f, -1.0f, 19.0f }, { std::numeric_limits<float>::quiet_NaN(), 2.0f, 80.0f, 2.0f }
@@ -339,12 +339,11 @@ TEST (FilterBlock, ChaosMacroSetsAFloorUnderTheSweepDepth)
         float depth, chaos, expected;
     };
 
-    const Case cases[]{ { 0.0f, 0.0f, 0.0f },  { 0.3f, 0.0f, 0.3f }, { 0.0f, 1.0f, 0.6f },  { 0.3f, 1.0f, 0.72f },
-                        { 0.5f, 0.5f, 0.65f }, { 0.0f, 2.0f, 1.0f }, { 0.9f, 1.0f, 0.96f }, { 0.2f, -1.0f, 0.2f } };
+    const Case cases[] { { 0.0f, 0.0f, 0.0f },  { 0.3f, 0.0f, 0.3f }, { 0.0f, 1.0f, 0.6f },  { 0.3f, 1.0f, 0.72f },
+                         { 0.5f, 0.5f, 0.65f }, { 0.0f, 2.0f, 1.0f }, { 0.9f, 1.0f, 0.96f }, { 0.2f, -1.0f, 0.2f } };
 
     for (const auto& c : cases)
-        EXPECT_FLOAT_EQ (SweptBandpass::depthWithChaos (c.depth, c.chaos), c.expected)
-            << c.depth << ", " << c.chaos;
+        EXPECT_FLOAT_EQ (SweptBandpass::depthWithChaos (c.depth, c.chaos), c.expected) << c.depth << ", " << c.chaos;
 
     for (float depth = 0.0f; depth <= 1.0f; depth += 0.05f)
         EXPECT_GE (SweptBandpass::depthWithChaos (depth, 1.0f), 0.6f) << depth;

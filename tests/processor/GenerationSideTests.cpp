@@ -1,8 +1,8 @@
 // The running generation side as a whole: sources, taps, order fade, capture.
 #include <gtest/gtest.h>
 
-#include "tests/TestHelpers.h"
 #include "processor/OrderCode.h"
+#include "tests/TestHelpers.h"
 
 #include <algorithm>
 #include <vector>

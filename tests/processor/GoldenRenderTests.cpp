@@ -8,11 +8,11 @@
 // bits differ while its figures stay within that is reported but passes.
 //
 // To write the table anew after an intended change of the sound:
-//     BRIMVATTER_REGENERATE_GOLDEN=1 build/tests/BrimvatterTests --gtest_filter='GoldenRender*'
+//     BRIMVATTER_REGENERATE_GOLDEN=1 build/tests/processor/BrimvatterTests --gtest_filter='GoldenRender*'
 #include <gtest/gtest.h>
 
-#include "tests/TestHelpers.h"
 #include "processor/FactoryPresets.h"
+#include "tests/TestHelpers.h"
 
 #include <cstdint>
 #include <cstring>
@@ -24,7 +24,7 @@
 #include <vector>
 
 #ifndef BRIMVATTER_GOLDEN_TABLE
- #error "BRIMVATTER_GOLDEN_TABLE must name the golden-render table"
+#error "BRIMVATTER_GOLDEN_TABLE must name the golden-render table"
 #endif
 
 namespace
@@ -45,7 +45,7 @@ struct Case
     double rate;
     int block;
     double seconds;
-    std::function<void (BrimvatAudioProcessor&)> setUp;     // before preparation
+    std::function<void (BrimvatAudioProcessor&)> setUp;        // before preparation
     std::function<void (BrimvatAudioProcessor&, int)> atBlock; // before each block (index)
 };
 
@@ -59,12 +59,14 @@ juce::MidiBuffer phraseEventsIn (double rate, juce::int64 start, int length)
         int note;
         int velocity;
     };
+    // clang-format off
     static const Event phrase[] = {
         { 0.30, true, 60, 100 },  { 0.36, true, 64, 90 },   { 0.42, true, 67, 80 },  { 0.70, false, 64, 0 },
         { 0.75, false, 60, 0 },   { 0.80, false, 67, 0 },   { 0.85, true, 55, 120 }, { 0.95, false, 55, 0 },
         { 1.00, true, 62, 70 },   { 1.10, false, 62, 0 },   { 1.12, true, 69, 110 }, { 1.30, false, 69, 0 },
         { 1.35, true, 72, 127 },
     };
+    // clang-format on
 
     juce::MidiBuffer midi;
     for (const auto& e : phrase)
@@ -126,8 +128,8 @@ Fingerprint render (const Case& c)
 
     for (size_t segment = 0; segment < (size_t) numSegments; ++segment)
     {
-        const auto frames = (double) (segment + 1 < (size_t) numSegments ? segmentLength
-                                                                         : total - segmentLength * (numSegments - 1));
+        const auto frames =
+            (double) (segment + 1 < (size_t) numSegments ? segmentLength : total - segmentLength * (numSegments - 1));
         for (size_t ch = 0; ch < 2; ++ch)
             fp.figures[segment * 4 + ch * 2] = std::sqrt (sumSquares[segment * 2 + ch] / frames);
     }
@@ -146,10 +148,22 @@ void everyBlockOn (BrimvatAudioProcessor& p)
 {
     for (const auto* id : ParameterIds::blockSwitches)
         setParam (p, id, 1.0f);
-    setAll (p, { { "ringMix", 0.4f }, { "shiftHz", 30.0f }, { "echoModDepth", 0.3f }, { "reverbWet", 0.4f },
-                 { "lfoDepth", 0.5f }, { "lfoQDepth", 0.3f }, { "modalMix", 0.6f }, { "bounceMix", 0.4f },
-                 { "asrRate", 2.0f }, { "asrBits", 8.0f }, { "asrComp", 0.5f }, { "stutterChance", 0.7f },
-                 { "directLevel", 0.3f }, { "macroChaos", 0.3f }, { "macroSpace", 0.4f }, { "macroGrit", 0.3f },
+    setAll (p, { { "ringMix", 0.4f },
+                 { "shiftHz", 30.0f },
+                 { "echoModDepth", 0.3f },
+                 { "reverbWet", 0.4f },
+                 { "lfoDepth", 0.5f },
+                 { "lfoQDepth", 0.3f },
+                 { "modalMix", 0.6f },
+                 { "bounceMix", 0.4f },
+                 { "asrRate", 2.0f },
+                 { "asrBits", 8.0f },
+                 { "asrComp", 0.5f },
+                 { "stutterChance", 0.7f },
+                 { "directLevel", 0.3f },
+                 { "macroChaos", 0.3f },
+                 { "macroSpace", 0.4f },
+                 { "macroGrit", 0.3f },
                  { "macroBody", 0.5f } });
 }
 
@@ -168,7 +182,8 @@ std::vector<Case> makeCases (const TempSineWav& wav)
     const auto& programs = getFactoryPresets();
     for (int i = 0; i < (int) programs.size(); ++i)
     {
-        auto name = "program" + std::to_string (i) + "_" + programs[(size_t) i].name.removeCharacters (" ").toStdString();
+        auto name =
+            "program" + std::to_string (i) + "_" + programs[(size_t) i].name.removeCharacters (" ").toStdString();
         cases.push_back ({ name, 48000.0, 256, 1.6, [i] (BrimvatAudioProcessor& p) { p.setCurrentProgram (i); }, {} });
     }
 
@@ -192,6 +207,7 @@ std::vector<Case> makeCases (const TempSineWav& wav)
         float pitchMode;
         float monitorPoint;
     };
+    // clang-format off
     static const AllOn allOn[] = {
         { "noise_comb_sine_free", 0, 0, 0, 0, 0 },    { "click_modal_clifford_key", 1, 1, 1, 1, 3 },
         { "fm_string_flow_lock", 3, 2, 5, 2, 6 },     { "harmonograph_pipe_play", 4, 3, 2, 3, 5 },
@@ -199,14 +215,18 @@ std::vector<Case> makeCases (const TempSineWav& wav)
         { "spirograph_string", 7, 2, 1, 1, 1 },       { "moire_pipe", 8, 3, 12, 0, 4 },
         { "flow_modal", 9, 1, 16, 2, 2 },
     };
+    // clang-format on
 
     for (const auto& a : allOn)
     {
         const auto setUp = [a] (BrimvatAudioProcessor& p)
         {
             everyBlockOn (p);
-            setAll (p, { { "inputMode", a.inputMode }, { "resonatorType", a.resonatorType }, { "lfoShape", a.lfoShape },
-                         { "pitchMode", a.pitchMode }, { "monitorPoint", a.monitorPoint } });
+            setAll (p, { { "inputMode", a.inputMode },
+                         { "resonatorType", a.resonatorType },
+                         { "lfoShape", a.lfoShape },
+                         { "pitchMode", a.pitchMode },
+                         { "monitorPoint", a.monitorPoint } });
         };
         cases.push_back ({ std::string ("allOn44k_") + a.name, 44100.0, 61, 1.6, setUp, reorder });
     }
@@ -215,7 +235,9 @@ std::vector<Case> makeCases (const TempSineWav& wav)
                        [] (BrimvatAudioProcessor& p)
                        {
                            everyBlockOn (p);
-                           setAll (p, { { "resonatorType", 1.0f }, { "lfoShape", 3.0f }, { "monitorSolo", 1.0f },
+                           setAll (p, { { "resonatorType", 1.0f },
+                                        { "lfoShape", 3.0f },
+                                        { "monitorSolo", 1.0f },
                                         { "monitorPoint", 6.0f } });
                        },
                        [] (BrimvatAudioProcessor& p, int block)
@@ -228,8 +250,12 @@ std::vector<Case> makeCases (const TempSineWav& wav)
                        [] (BrimvatAudioProcessor& p)
                        {
                            everyBlockOn (p);
-                           setAll (p, { { "inputMode", 3.0f }, { "resonatorType", 3.0f }, { "arpOn", 1.0f },
-                                        { "arpMode", 2.0f }, { "pitchMode", 3.0f }, { "keyGate", 1.0f } });
+                           setAll (p, { { "inputMode", 3.0f },
+                                        { "resonatorType", 3.0f },
+                                        { "arpOn", 1.0f },
+                                        { "arpMode", 2.0f },
+                                        { "pitchMode", 3.0f },
+                                        { "keyGate", 1.0f } });
                        },
                        reorder });
 
@@ -281,7 +307,8 @@ std::map<std::string, Fingerprint> readTable (const std::string& path)
 
 bool withinTolerance (double expected, double actual)
 {
-    return std::abs (expected - actual) <= absoluteTolerance + relativeTolerance * std::max (std::abs (expected), std::abs (actual));
+    return std::abs (expected - actual)
+           <= absoluteTolerance + relativeTolerance * std::max (std::abs (expected), std::abs (actual));
 }
 } // namespace
 

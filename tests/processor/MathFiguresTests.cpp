@@ -219,7 +219,8 @@ TEST_F (MathFigures, SuperformulaClosesOncePerFigurePeriod)
         {
             ASSERT_NEAR (points[(size_t) i + 400].x, points[(size_t) i].x, 1.0e-4f) << "frame " << i;
             ASSERT_NEAR (points[(size_t) i + 400].y, points[(size_t) i].y, 1.0e-4f) << "frame " << i;
-            distinct = std::max (distinct, std::hypot (points[(size_t) i].x - points[0].x, points[(size_t) i].y - points[0].y));
+            distinct = std::max (distinct,
+                                 std::hypot (points[(size_t) i].x - points[0].x, points[(size_t) i].y - points[0].y));
         }
         EXPECT_GT (distinct, 0.1f) << "the curve does not close any earlier than that";
     }
@@ -351,9 +352,7 @@ TEST_F (MathFigures, HarmonographStrikesEveryDecayTime)
     }
 
     const auto peakAfter = [&radius] (int strike)
-    {
-        return *std::max_element (radius.begin() + strike, radius.begin() + strike + 1100);
-    };
+    { return *std::max_element (radius.begin() + strike, radius.begin() + strike + 1100); };
 
     EXPECT_LT (radius[0], 0.05f) << "the strike fades in from silence";
     for (const int strike : { 0, period })
@@ -407,9 +406,9 @@ TEST_F (MathFigures, NonFiniteSettingsNeverReachTheOutputAndPass)
             render (4800);
 
             auto& s = p.mathSettings;
-            for (float* f : { &s.pitchHz, &s.drift, &s.ratio, &s.harmPhase, &s.harmDecay, &s.attrA, &s.attrB,
-                              &s.attrC, &s.attrD, &s.attrSmooth, &s.superN1, &s.superN2, &s.superN3, &s.spiroGear,
-                              &s.spiroArm, &s.moireZoom, &s.moireOffset, &s.flowMorph })
+            for (float* f : { &s.pitchHz, &s.drift, &s.ratio, &s.harmPhase, &s.harmDecay, &s.attrA, &s.attrB, &s.attrC,
+                              &s.attrD, &s.attrSmooth, &s.superN1, &s.superN2, &s.superN3, &s.spiroGear, &s.spiroArm,
+                              &s.moireZoom, &s.moireOffset, &s.flowMorph })
                 *f = v;
 
             expectFiniteWithin (render (4800), 2.0f, what);

@@ -125,9 +125,9 @@ TEST_F (NoteFixture, PitchFollowsScaleRootAndPitchMode)
     struct Case
     {
         const char* what;
-        int mode;        // 0 Free, 1 Key, 2 Lock, 3 Play
-        int rootIndex;   // 24 = C (root note 48), 26 = D
-        int scale;       // 1 Chromatic, 5 Major
+        int mode;      // 0 Free, 1 Key, 2 Lock, 3 Play
+        int rootIndex; // 24 = C (root note 48), 26 = D
+        int scale;     // 1 Chromatic, 5 Major
         int key;
         float recordedKey;
         float note;
@@ -137,6 +137,7 @@ TEST_F (NoteFixture, PitchFollowsScaleRootAndPitchMode)
 
     const auto st = [] (float semitones) { return std::exp2 (semitones / 12.0f); };
 
+    // clang-format off
     const Case cases[] = {
         { "Free, key 60 plays as recorded",       0, 24, 1, 60, -1.0f, 60.0f, 1.0f, false },
         { "Free, key 72 an octave up",            0, 24, 1, 72, -1.0f, 72.0f, 2.0f, false },
@@ -152,6 +153,7 @@ TEST_F (NoteFixture, PitchFollowsScaleRootAndPitchMode)
         { "Play, scale built on the played key",  3, 24, 5, 61, 60.0f, 61.0f, st (1), true },
         { "Play, material in the played key",     3, 24, 1, 72, 72.0f, 72.0f, 1.0f, true },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -236,8 +238,15 @@ TEST_F (NoteFixture, VelocitySetsTheReadDistanceBehindTheWriteHead)
     setParam (p, "readSpread", 0.0f);
     const int len = p.captureBuffer.length;
 
-    struct Case { const char* what; int filled, writePos, key, velocity; float reach; int distance; };
+    struct Case
+    {
+        const char* what;
+        int filled, writePos, key, velocity;
+        float reach;
+        int distance;
+    };
     const int far = 256 + (int) ((1.0 - 1.0 / 127.0) * (48000.0 - 256.0));
+    // clang-format off
     const Case cases[] = {
         { "loud: the minimum distance",           len, 100000, 60, 127, 1.0f, 256 },
         { "soft: near the reach",                 len, 100000, 60, 1, 1.0f, far },
@@ -249,6 +258,7 @@ TEST_F (NoteFixture, VelocitySetsTheReadDistanceBehindTheWriteHead)
         { "just over the minimum recorded",       520, 520, 60, 1, 1.0f, 516 },         // maxD 519, d0 = 516.93
         { "fast voice on a short recording",      600, 600, 72, 127, 1.0f, 598 },       // minD = filled - 2
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -327,17 +337,31 @@ TEST_F (NoteFixture, NewVoiceTakesTheSlotItsRulesName)
     record (p.captureBuffer.length, 100000);
     setParam (p, "maxVoices", 16.0f);
 
-    struct Slot { int slot, state; float env; bool stolen; int age; };
-    struct Case { const char* what; std::vector<Slot> changed; int expected; };
+    struct Slot
+    {
+        int slot, state;
+        float env;
+        bool stolen;
+        int age;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Slot> changed;
+        int expected;
+    };
     const Case cases[] = {
         { "lowest idle slot", { { 5, 0, 0.0f, false, 0 }, { 9, 0, 0.0f, false, 0 } }, 5 },
         { "quietest stolen release, first of equals",
-          { { 2, 4, 0.5f, true, 100 }, { 6, 4, 0.2f, true, 100 }, { 11, 4, 0.2f, true, 100 } }, 6 },
-        { "a stolen release before a quieter one",
-          { { 3, 4, 0.01f, false, 100 }, { 12, 4, 0.9f, true, 100 } }, 12 },
+          { { 2, 4, 0.5f, true, 100 }, { 6, 4, 0.2f, true, 100 }, { 11, 4, 0.2f, true, 100 } },
+          6 },
+        { "a stolen release before a quieter one", { { 3, 4, 0.01f, false, 100 }, { 12, 4, 0.9f, true, 100 } }, 12 },
         { "quietest release when none was stolen",
-          { { 0, 3, 1.0f, true, 100 }, { 4, 4, 0.3f, false, 100 }, { 7, 4, 0.1f, false, 100 },
-            { 13, 4, 0.1f, false, 100 } }, 7 },
+          { { 0, 3, 1.0f, true, 100 },
+            { 4, 4, 0.3f, false, 100 },
+            { 7, 4, 0.1f, false, 100 },
+            { 13, 4, 0.1f, false, 100 } },
+          7 },
         { "at the limit the oldest is stolen and reused", { { 9, 3, 1.0f, false, 50000 } }, 9 },
     };
 
@@ -574,13 +598,23 @@ TEST_F (NoteFixture, LoopSettingsInFrames)
 {
     record (p.captureBuffer.length, 100000);
 
-    struct Case { const char* what; float loopMs; float reverse; double size; double crossfade; double phase; };
+    struct Case
+    {
+        const char* what;
+        float loopMs;
+        float reverse;
+        double size;
+        double crossfade;
+        double phase;
+    };
+    // clang-format off
     const Case cases[] = {
         { "10 ms: 2 ms crossfade",                 10.0f, 0.0f, 480.0, 96.0, 0.0 },
         { "1 ms: a quarter of the loop",            1.0f, 0.0f, 48.0, 12.0, 0.0 },
         { "reverse starts at the window's end",    10.0f, 1.0f, 480.0, 96.0, 479.0 },
         { "off at 0.5 ms and below",                0.5f, 0.0f, 0.0, 1.0, 0.0 },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

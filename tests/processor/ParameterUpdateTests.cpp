@@ -73,25 +73,40 @@ TEST_F (ParameterUpdate, LockModeSnapsSettingsToTheKey)
         EXPECT_NEAR (read(), expected, 1e-3f) << id << " = " << value;
     };
 
-    check ("ringFreq", 50.0f, [this] { return p.ringShift.ringFreq; }, 220.0f);
-    check ("ringFreq", 700.0f, [this] { return p.ringShift.ringFreq; }, 660.0f);
-    check ("shiftHz", 100.0f, [this] { return p.ringShift.shiftHz; }, 0.0f);
-    check ("shiftHz", -350.0f, [this] { return p.ringShift.shiftHz; }, -440.0f);
-    check ("spiroGear", 0.3f, [this] { return p.mathSettings.spiroGear; }, 1.0f);
-    check ("spiroGear", -0.3f, [this] { return p.mathSettings.spiroGear; }, -1.0f);
-    check ("spiroGear", 2.6f, [this] { return p.mathSettings.spiroGear; }, 3.0f);
-    check ("mathRatio", 1.3f, [this] { return p.mathSettings.ratio; }, 1.5f);
-    check ("mathRatio", 0.25f, [this] { return p.mathSettings.ratio; }, 0.5f);
+    check (
+        "ringFreq", 50.0f, [this] { return p.ringShift.ringFreq; }, 220.0f);
+    check (
+        "ringFreq", 700.0f, [this] { return p.ringShift.ringFreq; }, 660.0f);
+    check (
+        "shiftHz", 100.0f, [this] { return p.ringShift.shiftHz; }, 0.0f);
+    check (
+        "shiftHz", -350.0f, [this] { return p.ringShift.shiftHz; }, -440.0f);
+    check (
+        "spiroGear", 0.3f, [this] { return p.mathSettings.spiroGear; }, 1.0f);
+    check (
+        "spiroGear", -0.3f, [this] { return p.mathSettings.spiroGear; }, -1.0f);
+    check (
+        "spiroGear", 2.6f, [this] { return p.mathSettings.spiroGear; }, 3.0f);
+    check (
+        "mathRatio", 1.3f, [this] { return p.mathSettings.ratio; }, 1.5f);
+    check (
+        "mathRatio", 0.25f, [this] { return p.mathSettings.ratio; }, 0.5f);
     // Lock: the key in the octave nearest "mathPitch".
-    check ("mathPitch", 500.0f, [this] { return p.mathSettings.pitchHz; }, 440.0f);
-    check ("fmPitch", 1000.0f, [this] { return p.fmKeyHz; }, 880.0f);
+    check (
+        "mathPitch", 500.0f, [this] { return p.mathSettings.pitchHz; }, 440.0f);
+    check (
+        "fmPitch", 1000.0f, [this] { return p.fmKeyHz; }, 880.0f);
 
     // Free mode leaves every one of them as set.
     setParam (p, "pitchMode", 0.0f);
-    check ("ringFreq", 50.0f, [this] { return p.ringShift.ringFreq; }, 50.0f);
-    check ("spiroGear", 0.3f, [this] { return p.mathSettings.spiroGear; }, 0.3f);
-    check ("mathRatio", 1.3f, [this] { return p.mathSettings.ratio; }, 1.3f);
-    check ("mathPitch", 500.0f, [this] { return p.mathSettings.pitchHz; }, 500.0f);
+    check (
+        "ringFreq", 50.0f, [this] { return p.ringShift.ringFreq; }, 50.0f);
+    check (
+        "spiroGear", 0.3f, [this] { return p.mathSettings.spiroGear; }, 0.3f);
+    check (
+        "mathRatio", 1.3f, [this] { return p.mathSettings.ratio; }, 1.3f);
+    check (
+        "mathPitch", 500.0f, [this] { return p.mathSettings.pitchHz; }, 500.0f);
 }
 
 TEST_F (ParameterUpdate, LockModeRoundsHalvesAwayFromZero)
@@ -115,15 +130,13 @@ TEST_F (ParameterUpdate, LockModeRoundsHalvesAwayFromZero)
     const auto gear = [] (const BrimvatAudioProcessor& q) { return q.mathSettings.spiroGear; };
 
     const Case cases[] = {
-        { "ringFreq", 550.0f, ring, 660.0f },    // 2.5 key periods -> 3
-        { "ringFreq", 110.0f, ring, 220.0f },    // 0.5 -> 1
-        { "shiftHz", 110.0f, shift, 220.0f },    // 0.5 -> 1
-        { "shiftHz", -550.0f, shift, -660.0f },  // -2.5 -> -3
-        { "mathRatio", 1.25f, ratio, 1.5f },     // 2.5 half steps -> 3
-        { "mathRatio", 2.25f, ratio, 2.5f },     // 4.5 -> 5
-        { "spiroGear", 0.5f, gear, 1.0f },
-        { "spiroGear", 2.5f, gear, 3.0f },
-        { "spiroGear", -2.5f, gear, -3.0f },
+        { "ringFreq", 550.0f, ring, 660.0f },   // 2.5 key periods -> 3
+        { "ringFreq", 110.0f, ring, 220.0f },   // 0.5 -> 1
+        { "shiftHz", 110.0f, shift, 220.0f },   // 0.5 -> 1
+        { "shiftHz", -550.0f, shift, -660.0f }, // -2.5 -> -3
+        { "mathRatio", 1.25f, ratio, 1.5f },    // 2.5 half steps -> 3
+        { "mathRatio", 2.25f, ratio, 2.5f },    // 4.5 -> 5
+        { "spiroGear", 0.5f, gear, 1.0f },      { "spiroGear", 2.5f, gear, 3.0f }, { "spiroGear", -2.5f, gear, -3.0f },
     };
 
     for (const auto& c : cases)

@@ -32,20 +32,14 @@ juce::MemoryBlock frame (const juce::String& text)
     return out.getMemoryBlock();
 }
 
-void restoreText (BrimvatAudioProcessor& p, const juce::String& text)
-{
-    restore (p, frame (text));
-}
+void restoreText (BrimvatAudioProcessor& p, const juce::String& text) { restore (p, frame (text)); }
 
 juce::String documentOf (const juce::MemoryBlock& block)
 {
     return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9);
 }
 
-std::unique_ptr<juce::XmlElement> xmlOf (const juce::MemoryBlock& block)
-{
-    return juce::parseXML (documentOf (block));
-}
+std::unique_ptr<juce::XmlElement> xmlOf (const juce::MemoryBlock& block) { return juce::parseXML (documentOf (block)); }
 
 juce::RangedAudioParameter& paramOf (BrimvatAudioProcessor& p, const juce::String& id)
 {
@@ -69,8 +63,13 @@ struct Snapshot
     juce::String steps, preset, wav;
 
     explicit Snapshot (BrimvatAudioProcessor& p)
-        : gen (p.requestedGenOrder.load()), out (p.requestedOutOrder.load()), width (p.uiWidth.load()),
-          simple (p.simpleView.load()), steps (p.arpStepsToString()), preset (p.presetPath.get()), wav (p.wavPath.get())
+        : gen (p.requestedGenOrder.load())
+        , out (p.requestedOutOrder.load())
+        , width (p.uiWidth.load())
+        , simple (p.simpleView.load())
+        , steps (p.arpStepsToString())
+        , preset (p.presetPath.get())
+        , wav (p.wavPath.get())
     {
         for (auto* id : ParameterIds::all)
             values.push_back (rawParam (p, id));
@@ -122,7 +121,8 @@ TEST (PluginState, FreshProcessorWritesTheDocumentAndItsFraming)
     EXPECT_EQ (bytes[block.getSize() - 1], 0);
 
     const auto text = documentOf (block);
-    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <BrimvatState ")) << text.substring (0, 80);
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <BrimvatState "))
+        << text.substring (0, 80);
     EXPECT_FALSE (text.containsAnyOf ("\r\n"));
 
     const auto xml = xmlOf (block);
@@ -253,17 +253,17 @@ TEST (PluginState, OrderText)
         { "3,4,2,1,0", 5, true, 0x2A3 },
         { "4,3,2,1,0", 5, true, 0x29C },
         { "1,2,3,4,0", 5, true, 0x8D1 },
-        { " 1, 0", 2, true, 1 },            // blanks before a number are skipped
-        { "1x,0.9", 2, true, 1 },           // digits up to the first other character
+        { " 1, 0", 2, true, 1 },  // blanks before a number are skipped
+        { "1x,0.9", 2, true, 1 }, // digits up to the first other character
         { "+1,-0", 2, true, 1 },
-        { ",1", 2, true, 8 },               // an empty piece reads as 0
+        { ",1", 2, true, 8 }, // an empty piece reads as 0
         { "0,1", 2, true, 8 },
-        { "0,1,2,3", 5, false, 0 },         // too few
-        { "0,1,2,3,4,", 5, false, 0 },      // a sixth, empty piece
-        { "0,1,2,3,3", 5, false, 0 },       // a repeat
-        { "0,1,2,3,5", 5, false, 0 },       // out of range
+        { "0,1,2,3", 5, false, 0 },    // too few
+        { "0,1,2,3,4,", 5, false, 0 }, // a sixth, empty piece
+        { "0,1,2,3,3", 5, false, 0 },  // a repeat
+        { "0,1,2,3,5", 5, false, 0 },  // out of range
         { "0,-1", 2, false, 0 },
-        { "99999999999,0", 2, false, 0 },   // no overflow, just out of range
+        { "99999999999,0", 2, false, 0 }, // no overflow, just out of range
         { "", 2, false, 0 },
         { "0;1", 2, false, 0 },
     };
@@ -278,7 +278,8 @@ TEST (PluginState, OrderText)
             int decoded[5] {};
             BrimvatAudioProcessor::orderFromCode (c.code, decoded, c.count);
             EXPECT_EQ (BrimvatAudioProcessor::orderToString (decoded, c.count),
-                       BrimvatAudioProcessor::orderToString (order, c.count)) << c.text;
+                       BrimvatAudioProcessor::orderToString (order, c.count))
+                << c.text;
         }
     }
 
@@ -302,12 +303,8 @@ TEST (PluginState, RestoreFallsBackToTheIdentityOrder)
     };
 
     const Case cases[] = {
-        { "3,4,2,1,0", " 1, 0", 0x2A3, 1 },
-        { "0,1,2,3", "1", 0x4688, 8 },
-        { "0,1,2,3,3", "1,1", 0x4688, 8 },
-        { "0,1,2,3,5", "0,2", 0x4688, 8 },
-        { "0,1,2,3,4,", "1,0,", 0x4688, 8 },
-        { nullptr, nullptr, 0x4688, 8 },
+        { "3,4,2,1,0", " 1, 0", 0x2A3, 1 }, { "0,1,2,3", "1", 0x4688, 8 },       { "0,1,2,3,3", "1,1", 0x4688, 8 },
+        { "0,1,2,3,5", "0,2", 0x4688, 8 },  { "0,1,2,3,4,", "1,0,", 0x4688, 8 }, { nullptr, nullptr, 0x4688, 8 },
     };
 
     for (const auto& c : cases)
@@ -341,24 +338,24 @@ TEST (PluginState, StepText)
     struct Case
     {
         const char* text;
-        int step;     // the step to look at
+        int step; // the step to look at
         Step expected;
     };
 
     // A fresh processor's step 0 is 1,1.0,1,1.0 and step 1 is 1,0.55,1,1.0.
     const Case cases[] = {
         { "0,0.25,3,0.5", 0, { false, 0.25f, 3, 0.5f } },
-        { "2,0.5,2,1", 0, { true, 0.5f, 2, 1.0f } },            // any non-zero is on
+        { "2,0.5,2,1", 0, { true, 0.5f, 2, 1.0f } }, // any non-zero is on
         { "x,0.5,2,1", 0, { false, 0.5f, 2, 1.0f } },
         { "1, 0.5,1,5e-1", 0, { true, 0.5f, 1, 0.5f } },
-        { "1,1.5,0,-2", 0, { true, 1.0f, 1, 0.0f } },           // limited; ratchet 0 becomes 1
-        { "1,-2,9,7", 0, { true, 0.0f, 4, 1.0f } },             // ratchet 9 becomes 4
+        { "1,1.5,0,-2", 0, { true, 1.0f, 1, 0.0f } }, // limited; ratchet 0 becomes 1
+        { "1,-2,9,7", 0, { true, 0.0f, 4, 1.0f } },   // ratchet 9 becomes 4
         { "1,0.3,-5,0.2", 0, { true, 0.3f, 1, 0.2f } },
-        { "1,nan,2,NaN", 0, { true, 1.0f, 2, 1.0f } },          // not a number: the field stays
+        { "1,nan,2,NaN", 0, { true, 1.0f, 2, 1.0f } }, // not a number: the field stays
         { "1,inf,2,-inf", 0, { true, 1.0f, 2, 1.0f } },
-        { "0,0.5,2", 0, { true, 1.0f, 1, 1.0f } },              // three fields: step unchanged
-        { "0,0.5,2,1,1", 0, { true, 1.0f, 1, 1.0f } },          // five fields: step unchanged
-        { ";0,0.1,2,0.3", 1, { false, 0.1f, 2, 0.3f } },        // an empty piece skips its step
+        { "0,0.5,2", 0, { true, 1.0f, 1, 1.0f } },                              // three fields: step unchanged
+        { "0,0.5,2,1,1", 0, { true, 1.0f, 1, 1.0f } },                          // five fields: step unchanged
+        { ";0,0.1,2,0.3", 1, { false, 0.1f, 2, 0.3f } },                        // an empty piece skips its step
         { "0,0.1,2,0.3;0,0.1,2,0.3;0,0.1,2,0.3", 3, { true, 0.55f, 1, 1.0f } }, // partial text
     };
 
@@ -446,8 +443,8 @@ TEST (PluginState, RestoreTakesTheStoredProgramWithoutApplyingIt)
     };
 
     const Case cases[] = {
-        { nullptr, 5 }, { "12", 12 }, { "0", 0 }, { "21", 21 }, { "22", 5 }, { "-1", 5 },
-        { "3x", 5 }, { " 3", 5 }, { "", 5 }, { "99999999999", 5 },
+        { nullptr, 5 }, { "12", 12 }, { "0", 0 },  { "21", 21 }, { "22", 5 },
+        { "-1", 5 },    { "3x", 5 },  { " 3", 5 }, { "", 5 },    { "99999999999", 5 },
     };
 
     for (const auto& c : cases)
@@ -481,7 +478,13 @@ TEST (PluginState, RestoreTakesTheStoredProgramWithoutApplyingIt)
 //==============================================================================
 TEST (PluginState, ParameterValuesAreMadeLegalBeforeTheTreeSeesThem)
 {
-    enum class Expect { Default, Min, Max, Value };
+    enum class Expect
+    {
+        Default,
+        Min,
+        Max,
+        Value
+    };
 
     struct Case
     {
@@ -496,11 +499,11 @@ TEST (PluginState, ParameterValuesAreMadeLegalBeforeTheTreeSeesThem)
         { "fmPitch", "-NaN", Expect::Default },
         { "fmPitch", "inf", Expect::Default },
         { "fmPitch", "-inf", Expect::Default },
-        { "fmPitch", "1e999", Expect::Default },    // overflows to infinity
-        { "fmPitch", "1e300", Expect::Max },        // finite, far out of range
+        { "fmPitch", "1e999", Expect::Default }, // overflows to infinity
+        { "fmPitch", "1e300", Expect::Max },     // finite, far out of range
         { "fmPitch", "99999", Expect::Max },
         { "fmPitch", "-5", Expect::Min },
-        { "fmPitch", "garbage", Expect::Min },      // reads as 0
+        { "fmPitch", "garbage", Expect::Min }, // reads as 0
         { "fmPitch", "880", Expect::Value, 880.0f },
         { "pitchRandMin", "nan", Expect::Default }, // the ratio range's own snapping
         { "pitchRandMin", "1000", Expect::Max },
@@ -518,12 +521,15 @@ TEST (PluginState, ParameterValuesAreMadeLegalBeforeTheTreeSeesThem)
         // Start away from every expected outcome.
         param.setValueNotifyingHost (0.37f);
 
-        restoreText (p, juce::String ("<BrimvatState><PARAM id=\"") + c.id + "\" value=\"" + c.text + "\"/></BrimvatState>");
+        restoreText (p, juce::String ("<BrimvatState><PARAM id=\"") + c.id + "\" value=\"" + c.text
+                            + "\"/></BrimvatState>");
 
+        // clang-format off
         const auto expected = c.expect == Expect::Default ? defaultOf (p, c.id)
                             : c.expect == Expect::Min     ? param.convertFrom0to1 (0.0f)
                             : c.expect == Expect::Max     ? param.convertFrom0to1 (1.0f)
                                                           : param.convertFrom0to1 (param.convertTo0to1 (c.value));
+        // clang-format on
         const auto value = rawParam (p, c.id);
         EXPECT_TRUE (std::isfinite (value)) << c.id << " " << c.text;
         EXPECT_FLOAT_EQ (value, expected) << c.id << " " << c.text;
@@ -557,8 +563,10 @@ TEST (PluginState, MissingChildrenAndValuesAndForeignData)
 
     // Children in any order restore the same values.
     BrimvatAudioProcessor a, b;
-    restoreText (a, "<BrimvatState><PARAM id=\"fmPitch\" value=\"500\"/><PARAM id=\"scale\" value=\"4\"/></BrimvatState>");
-    restoreText (b, "<BrimvatState><PARAM id=\"scale\" value=\"4\"/><PARAM id=\"fmPitch\" value=\"500\"/></BrimvatState>");
+    restoreText (a,
+                 "<BrimvatState><PARAM id=\"fmPitch\" value=\"500\"/><PARAM id=\"scale\" value=\"4\"/></BrimvatState>");
+    restoreText (b,
+                 "<BrimvatState><PARAM id=\"scale\" value=\"4\"/><PARAM id=\"fmPitch\" value=\"500\"/></BrimvatState>");
     EXPECT_TRUE (Snapshot (a) == Snapshot (b));
     EXPECT_FLOAT_EQ (rawParam (a, "fmPitch"), 500.0f);
 
@@ -649,11 +657,11 @@ TEST (PluginState, OldStatesAreMigrated)
     const Case cases[] = {
         { "<PARAM id=\"keyPlay\" value=\"2\"/>", 3, 1, 1.0f },
         { "<PARAM id=\"keyPlay\" value=\"1\"/>", 3, 0, 1.0f },
-        { "<PARAM id=\"keyPlay\" value=\"0.5\"/>", 0, 0, 1.0f },   // not above 0.5, yet in the gate-off band
+        { "<PARAM id=\"keyPlay\" value=\"0.5\"/>", 0, 0, 1.0f }, // not above 0.5, yet in the gate-off band
         { "<PARAM id=\"keyPlay\" value=\"1\"/><PARAM id=\"pitchLock\" value=\"1\"/>", 3, 0, 1.0f },
         { "<PARAM id=\"pitchLock\" value=\"1\"/><PARAM id=\"tuneAmount\" value=\"0.3\"/>", 2, 1, 1.0f },
         { "<PARAM id=\"scaleKey\" value=\"1\"/><PARAM id=\"tuneAmount\" value=\"0.4\"/>", 1, 1, 0.4f },
-        { "<PARAM id=\"scaleKey\" value=\"1\"/>", 1, 1, 0.6f },    // no child: tuning untouched
+        { "<PARAM id=\"scaleKey\" value=\"1\"/>", 1, 1, 0.6f }, // no child: tuning untouched
         { "<PARAM id=\"tuneAmount\" value=\"0.4\"/>", 1, 1, 0.4f },
         { "<PARAM id=\"tuneAmount\" value=\"0.0005\"/>", 0, 1, 1.0f },
         { "<PARAM id=\"scaleKey\" value=\"0.5\"/>", 0, 1, 1.0f },

@@ -122,10 +122,21 @@ TEST (ProcessorShell, EachInstanceDrawsItsOwnSeeds)
 TEST (ProcessorShell, SeedTextIsDecimalDigitsOnlyAndSeedsBothGenerators)
 {
     const std::pair<const char*, std::optional<std::uint32_t>> cases[] = {
-        { "0", 0u }, { "42", 42u }, { "007", 7u }, { "4294967295", 4294967295u },
-        { "4294967296", std::nullopt }, { "99999999999999999999999", std::nullopt }, { "", std::nullopt },
-        { "-1", std::nullopt }, { "+1", std::nullopt }, { " 1", std::nullopt }, { "1 ", std::nullopt },
-        { "0x10", std::nullopt }, { "1e3", std::nullopt }, { "1.0", std::nullopt }, { "abc", std::nullopt },
+        { "0", 0u },
+        { "42", 42u },
+        { "007", 7u },
+        { "4294967295", 4294967295u },
+        { "4294967296", std::nullopt },
+        { "99999999999999999999999", std::nullopt },
+        { "", std::nullopt },
+        { "-1", std::nullopt },
+        { "+1", std::nullopt },
+        { " 1", std::nullopt },
+        { "1 ", std::nullopt },
+        { "0x10", std::nullopt },
+        { "1e3", std::nullopt },
+        { "1.0", std::nullopt },
+        { "abc", std::nullopt },
     };
     for (const auto& [text, seed] : cases)
         EXPECT_EQ (BrimvatAudioProcessor::seedFromText (text), seed) << '"' << text << '"';
@@ -237,15 +248,16 @@ TEST (ProcessorShell, PathStringsSurviveConcurrentWriters)
     const juce::String b ("/b/second.xml");
     std::atomic<bool> done { false };
 
-    std::thread writer ([&]
-    {
-        for (int i = 0; i < 20000; ++i)
+    std::thread writer (
+        [&]
         {
-            p.presetPath.set (i % 2 == 0 ? a : b);
-            p.wavPath.set (i % 2 == 0 ? b : a);
-        }
-        done = true;
-    });
+            for (int i = 0; i < 20000; ++i)
+            {
+                p.presetPath.set (i % 2 == 0 ? a : b);
+                p.wavPath.set (i % 2 == 0 ? b : a);
+            }
+            done = true;
+        });
 
     int bad = 0;
     while (! done)

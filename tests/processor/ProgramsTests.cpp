@@ -1,8 +1,8 @@
 // The factory programs: the table, what selecting one does, and what it leaves alone.
 #include <gtest/gtest.h>
 
-#include "tests/TestHelpers.h"
 #include "processor/FactoryPresets.h"
+#include "tests/TestHelpers.h"
 
 #include <limits>
 #include <map>
@@ -33,10 +33,28 @@ std::vector<float> allValues (BrimvatAudioProcessor& p)
 }
 
 const char* const programNames[] {
-    "Init", "Pings", "Radiator", "Bouncing Ball", "Bells", "Crunch", "In Key (Pitch Lock)",
-    "Tuned Space (reordered)", "Metal Tail (reordered)", "Lorenz Wings", "Thomas Garden", "Drone Mangler",
-    "Harmonograph (2:3)", "Clifford Smoke", "Superformula Flower", "Spiro Mandala", "Moire Waves",
-    "Chord Cloud", "Key Synth", "Struck Bells", "Hollow Pipes", "Glitch Rolls",
+    "Init",
+    "Pings",
+    "Radiator",
+    "Bouncing Ball",
+    "Bells",
+    "Crunch",
+    "In Key (Pitch Lock)",
+    "Tuned Space (reordered)",
+    "Metal Tail (reordered)",
+    "Lorenz Wings",
+    "Thomas Garden",
+    "Drone Mangler",
+    "Harmonograph (2:3)",
+    "Clifford Smoke",
+    "Superformula Flower",
+    "Spiro Mandala",
+    "Moire Waves",
+    "Chord Cloud",
+    "Key Synth",
+    "Struck Bells",
+    "Hollow Pipes",
+    "Glitch Rolls",
 };
 } // namespace
 
@@ -76,10 +94,11 @@ TEST (Programs, TableHoldsWhatTheInstrumentShips)
     };
 
     const std::set<juce::String> neverNamed {
-        "ringOn", "echoOn", "reverbOn", "filterOn", "resonatorOn", "limiterOn", "bounceOn", "asrOn",
-        "limiterThreshold", "limiterRelease", "masterVolume", "tuneAmount", "tuneSpeed", "tuneThreshold",
-        "customScale", "macroChaos", "macroSpace", "macroGrit", "macroBody", "keyGate", "monitorPoint",
-        "monitorSolo", "attrA", "attrB", "attrC", "attrD", "arpSync", "arpTempo", "arpSwing", "arpLatch",
+        "ringOn",      "echoOn",        "reverbOn",         "filterOn",       "resonatorOn",  "limiterOn",
+        "bounceOn",    "asrOn",         "limiterThreshold", "limiterRelease", "masterVolume", "tuneAmount",
+        "tuneSpeed",   "tuneThreshold", "customScale",      "macroChaos",     "macroSpace",   "macroGrit",
+        "macroBody",   "keyGate",       "monitorPoint",     "monitorSolo",    "attrA",        "attrB",
+        "attrC",       "attrD",         "arpSync",          "arpTempo",       "arpSwing",     "arpLatch",
         "arpVelocity",
     };
 
@@ -130,7 +149,8 @@ TEST (Programs, EachProgramSetsItsValuesAndDefaultsEverythingElse)
         EXPECT_TRUE (p.presetPath.get().isEmpty());
         EXPECT_EQ (p.getCurrentPresetName(), presets[(size_t) index].name);
 
-        std::map<juce::String, float> named (presets[(size_t) index].values.begin(), presets[(size_t) index].values.end());
+        std::map<juce::String, float> named (presets[(size_t) index].values.begin(),
+                                             presets[(size_t) index].values.end());
         for (auto* id : ParameterIds::all)
         {
             auto& param = paramOf (p, id);
@@ -160,9 +180,9 @@ TEST (Programs, OrdersAndSteps)
     };
 
     const Case cases[] = {
-        { 7, 0x2A3, 1 },     // Tuned Space: filter, resonator, reverb, echo, shift/ring; ASR before bounce
-        { 0, 0x4688, 8 },    // Init requests the identity again
-        { 8, 0x8D1, 8 },     // Metal Tail: echo, reverb, filter, resonator, shift/ring
+        { 7, 0x2A3, 1 },  // Tuned Space: filter, resonator, reverb, echo, shift/ring; ASR before bounce
+        { 0, 0x4688, 8 }, // Init requests the identity again
+        { 8, 0x8D1, 8 },  // Metal Tail: echo, reverb, filter, resonator, shift/ring
         { 1, 0x4688, 8 },
     };
 
@@ -186,7 +206,8 @@ TEST (Programs, OrdersAndSteps)
     p.setCurrentProgram (2);
     EXPECT_EQ (p.arpStepsToString(), glitchSteps);
     EXPECT_EQ (rawParam (p, "arpOn"), 0.0f);
-    EXPECT_EQ (rawParam (p, "arpLength"), paramOf (p, "arpLength").convertFrom0to1 (paramOf (p, "arpLength").getDefaultValue()));
+    EXPECT_EQ (rawParam (p, "arpLength"),
+               paramOf (p, "arpLength").convertFrom0to1 (paramOf (p, "arpLength").getDefaultValue()));
 }
 
 TEST (Programs, OrderTextThatIsNotAPermutationKeepsThatSide)
@@ -213,7 +234,8 @@ TEST (Programs, OrderTextThatIsNotAPermutationKeepsThatSide)
         BrimvatAudioProcessor p;
         p.requestedGenOrder = 0x2A3;
         p.requestedOutOrder = 1;
-        p.applyFactoryPreset ({ "Test", { { "fmPitch", 500.0f }, { "noSuchParameter", 1.0f } }, c.genOrder, c.outOrder, "" });
+        p.applyFactoryPreset (
+            { "Test", { { "fmPitch", 500.0f }, { "noSuchParameter", 1.0f } }, c.genOrder, c.outOrder, "" });
         EXPECT_EQ (p.requestedGenOrder.load(), c.programGen) << c.genOrder;
         EXPECT_EQ (p.requestedOutOrder.load(), c.programOut) << c.outOrder;
         EXPECT_EQ (rawParam (p, "fmPitch"), 500.0f); // an unknown ID is skipped

@@ -19,43 +19,43 @@
 #include <thread>
 #include <vector>
 
-#if defined (__GLIBC__) || defined (__APPLE__)
- #include <dlfcn.h>
- #include <execinfo.h>
- #define BRIMVATTER_PROBE_HAS_BACKTRACE 1
+#if defined(__GLIBC__) || defined(__APPLE__)
+#include <dlfcn.h>
+#include <execinfo.h>
+#define BRIMVATTER_PROBE_HAS_BACKTRACE 1
 #else
- #define BRIMVATTER_PROBE_HAS_BACKTRACE 0
+#define BRIMVATTER_PROBE_HAS_BACKTRACE 0
 #endif
 
-#if defined (__has_feature)
- #if __has_feature (address_sanitizer) || __has_feature (thread_sanitizer) || __has_feature (memory_sanitizer)
-  #define BRIMVATTER_PROBE_SANITIZER_RUNTIME 1
- #endif
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define BRIMVATTER_PROBE_SANITIZER_RUNTIME 1
 #endif
-#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
- #define BRIMVATTER_PROBE_SANITIZER_RUNTIME 1
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define BRIMVATTER_PROBE_SANITIZER_RUNTIME 1
 #endif
 #ifndef BRIMVATTER_PROBE_SANITIZER_RUNTIME
- #define BRIMVATTER_PROBE_SANITIZER_RUNTIME 0
+#define BRIMVATTER_PROBE_SANITIZER_RUNTIME 0
 #endif
 
 // A sanitizer runtime owns malloc itself; then only operator new/delete are probed.
-#if defined (__GLIBC__) && ! BRIMVATTER_PROBE_SANITIZER_RUNTIME
- #define BRIMVATTER_PROBE_MALLOC 1
+#if defined(__GLIBC__) && ! BRIMVATTER_PROBE_SANITIZER_RUNTIME
+#define BRIMVATTER_PROBE_MALLOC 1
 extern "C" void* __libc_malloc (size_t) noexcept;
 extern "C" void* __libc_calloc (size_t, size_t) noexcept;
 extern "C" void* __libc_realloc (void*, size_t) noexcept;
 extern "C" void* __libc_memalign (size_t, size_t) noexcept;
 extern "C" void __libc_free (void*) noexcept;
 #else
- #define BRIMVATTER_PROBE_MALLOC 0
+#define BRIMVATTER_PROBE_MALLOC 0
 #endif
 
 // Instrumented builds run several times slower: the sweep then takes fewer formats.
-#if defined (BRIMVATTER_SANITIZED) || BRIMVATTER_PROBE_SANITIZER_RUNTIME
- #define BRIMVATTER_LIGHT_SWEEP 1
+#if defined(BRIMVATTER_SANITIZED) || BRIMVATTER_PROBE_SANITIZER_RUNTIME
+#define BRIMVATTER_LIGHT_SWEEP 1
 #else
- #define BRIMVATTER_LIGHT_SWEEP 0
+#define BRIMVATTER_LIGHT_SWEEP 0
 #endif
 
 namespace AllocationProbe
@@ -84,39 +84,39 @@ void note (const char* kind, size_t size) noexcept
     recording = true;
     firstKind = kind;
     firstSize = size;
-   #if BRIMVATTER_PROBE_HAS_BACKTRACE
+#if BRIMVATTER_PROBE_HAS_BACKTRACE
     firstStackDepth = backtrace (firstStack, 64);
-   #endif
+#endif
     recording = false;
 }
 
 void* rawAlloc (size_t size) noexcept
 {
-   #if BRIMVATTER_PROBE_MALLOC
+#if BRIMVATTER_PROBE_MALLOC
     return __libc_malloc (size);
-   #else
+#else
     return std::malloc (size);
-   #endif
+#endif
 }
 
 void* rawAlignedAlloc (size_t size, size_t alignment) noexcept
 {
     alignment = std::max (alignment, sizeof (void*));
-   #if BRIMVATTER_PROBE_MALLOC
+#if BRIMVATTER_PROBE_MALLOC
     return __libc_memalign (alignment, size);
-   #else
+#else
     void* p = nullptr;
     return posix_memalign (&p, alignment, size) == 0 ? p : nullptr;
-   #endif
+#endif
 }
 
 void rawFree (void* p) noexcept
 {
-   #if BRIMVATTER_PROBE_MALLOC
+#if BRIMVATTER_PROBE_MALLOC
     __libc_free (p);
-   #else
+#else
     std::free (p);
-   #endif
+#endif
 }
 
 void* newOrThrow (size_t size, size_t alignment)
@@ -169,7 +169,7 @@ std::string describeFirstEvent()
 {
     std::string text = std::string (firstKind) + " of " + std::to_string (firstSize) + " bytes, first from:\n";
 
-   #if BRIMVATTER_PROBE_HAS_BACKTRACE
+#if BRIMVATTER_PROBE_HAS_BACKTRACE
     char** symbols = backtrace_symbols (firstStack, firstStackDepth);
 
     for (int i = 0; i < firstStackDepth; ++i)
@@ -180,7 +180,8 @@ std::string describeFirstEvent()
         Dl_info info {};
         if (dladdr (firstStack[i], &info) != 0 && info.dli_fname != nullptr && info.dli_sname == nullptr)
         {
-            const auto offset = (juce::pointer_sized_uint) firstStack[i] - (juce::pointer_sized_uint) info.dli_fbase - 1;
+            const auto offset =
+                (juce::pointer_sized_uint) firstStack[i] - (juce::pointer_sized_uint) info.dli_fbase - 1;
             juce::ChildProcess addr2line;
             if (addr2line.start (juce::StringArray { "addr2line", "-f", "-C", "-e", info.dli_fname,
                                                      "0x" + juce::String::toHexString ((juce::int64) offset) }))
@@ -191,9 +192,9 @@ std::string describeFirstEvent()
     }
 
     std::free (symbols);
-   #else
+#else
     text += "  (no backtrace on this platform)\n";
-   #endif
+#endif
 
     return text;
 }
@@ -223,8 +224,14 @@ void* operator new (size_t size, const std::nothrow_t&) noexcept { return Alloca
 void* operator new[] (size_t size, const std::nothrow_t&) noexcept { return AllocationProbe::newOrNull (size, 0); }
 void* operator new (size_t size, std::align_val_t a) { return AllocationProbe::newOrThrow (size, (size_t) a); }
 void* operator new[] (size_t size, std::align_val_t a) { return AllocationProbe::newOrThrow (size, (size_t) a); }
-void* operator new (size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return AllocationProbe::newOrNull (size, (size_t) a); }
-void* operator new[] (size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return AllocationProbe::newOrNull (size, (size_t) a); }
+void* operator new (size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
+{
+    return AllocationProbe::newOrNull (size, (size_t) a);
+}
+void* operator new[] (size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
+{
+    return AllocationProbe::newOrNull (size, (size_t) a);
+}
 
 void operator delete (void* p) noexcept { AllocationProbe::release (p); }
 void operator delete[] (void* p) noexcept { AllocationProbe::release (p); }
@@ -243,55 +250,55 @@ void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexce
 // glibc lets a program replace its allocator; these forward to it and only count.
 extern "C"
 {
-void* malloc (size_t size) noexcept
-{
-    AllocationProbe::note ("malloc", size);
-    return __libc_malloc (size);
-}
+    void* malloc (size_t size) noexcept
+    {
+        AllocationProbe::note ("malloc", size);
+        return __libc_malloc (size);
+    }
 
-void* calloc (size_t count, size_t size) noexcept
-{
-    AllocationProbe::note ("calloc", count * size);
-    return __libc_calloc (count, size);
-}
+    void* calloc (size_t count, size_t size) noexcept
+    {
+        AllocationProbe::note ("calloc", count * size);
+        return __libc_calloc (count, size);
+    }
 
-void* realloc (void* p, size_t size) noexcept
-{
-    AllocationProbe::note ("realloc", size);
-    return __libc_realloc (p, size);
-}
+    void* realloc (void* p, size_t size) noexcept
+    {
+        AllocationProbe::note ("realloc", size);
+        return __libc_realloc (p, size);
+    }
 
-void free (void* p) noexcept
-{
-    if (p != nullptr)
-        AllocationProbe::note ("free", 0);
-    __libc_free (p);
-}
+    void free (void* p) noexcept
+    {
+        if (p != nullptr)
+            AllocationProbe::note ("free", 0);
+        __libc_free (p);
+    }
 
-void* memalign (size_t alignment, size_t size) noexcept
-{
-    AllocationProbe::note ("memalign", size);
-    return __libc_memalign (alignment, size);
-}
+    void* memalign (size_t alignment, size_t size) noexcept
+    {
+        AllocationProbe::note ("memalign", size);
+        return __libc_memalign (alignment, size);
+    }
 
-void* aligned_alloc (size_t alignment, size_t size) noexcept
-{
-    AllocationProbe::note ("aligned_alloc", size);
-    return __libc_memalign (alignment, size);
-}
+    void* aligned_alloc (size_t alignment, size_t size) noexcept
+    {
+        AllocationProbe::note ("aligned_alloc", size);
+        return __libc_memalign (alignment, size);
+    }
 
-int posix_memalign (void** out, size_t alignment, size_t size) noexcept
-{
-    if (alignment < sizeof (void*) || (alignment & (alignment - 1)) != 0)
-        return EINVAL;
+    int posix_memalign (void** out, size_t alignment, size_t size) noexcept
+    {
+        if (alignment < sizeof (void*) || (alignment & (alignment - 1)) != 0)
+            return EINVAL;
 
-    AllocationProbe::note ("posix_memalign", size);
-    void* p = __libc_memalign (alignment, size);
-    if (p == nullptr)
-        return ENOMEM;
-    *out = p;
-    return 0;
-}
+        AllocationProbe::note ("posix_memalign", size);
+        void* p = __libc_memalign (alignment, size);
+        if (p == nullptr)
+            return ENOMEM;
+        *out = p;
+        return 0;
+    }
 }
 #endif
 
@@ -360,7 +367,9 @@ void addMidiFlood (juce::MidiBuffer& midi, int count, int blockLength)
 
         switch (i % 8)
         {
-            case 0: midi.addEvent (juce::MidiMessage::noteOn (channel, number, (juce::uint8) (1 + i % 127)), frame); break;
+            case 0:
+                midi.addEvent (juce::MidiMessage::noteOn (channel, number, (juce::uint8) (1 + i % 127)), frame);
+                break;
             case 1: midi.addEvent (juce::MidiMessage::noteOff (channel, (number + 64) % 128), frame); break;
             case 5: midi.addEvent (juce::MidiMessage::pitchWheel (channel, (i * 37) % 16384), frame); break;
             case 6: midi.addEvent (juce::MidiMessage::channelPressureChange (channel, i % 128), frame); break;
@@ -468,12 +477,12 @@ std::vector<Step> makeSteps (const juce::File& wav)
 // than announced): processBlock must neither allocate nor free.
 TEST (RealtimeSafety, ProcessBlockNeverAllocates)
 {
-   #if BRIMVATTER_LIGHT_SWEEP
+#if BRIMVATTER_LIGHT_SWEEP
     const Format formats[] { { 44100.0, 512, 512 }, { 96000.0, 64, 64 }, { 48000.0, 512, 2000 } };
-   #else
+#else
     const Format formats[] { { 44100.0, 512, 512 }, { 48000.0, 64, 64 }, { 96000.0, 512, 2000 },
-                             { 48000.0, 1, 1 }, { 96000.0, 64, 64 }, { 44100.0, 64, 2000 } };
-   #endif
+                             { 48000.0, 1, 1 },     { 96000.0, 64, 64 }, { 44100.0, 64, 2000 } };
+#endif
     // Block size 1 costs a parameter update per frame: its steps are shorter.
     constexpr double stepSeconds = 0.3;
     constexpr double tinyBlockStepSeconds = 0.24;
@@ -539,8 +548,9 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocates)
             }
 
             const int events = AllocationProbe::events.load();
-            EXPECT_EQ (events, 0) << step.what << ": " << (stackShown ? std::string ("(call chain shown above)")
-                                                                       : AllocationProbe::describeFirstEvent());
+            EXPECT_EQ (events, 0) << step.what << ": "
+                                  << (stackShown ? std::string ("(call chain shown above)")
+                                                 : AllocationProbe::describeFirstEvent());
             stackShown = stackShown || events != 0;
         }
 
@@ -571,22 +581,23 @@ TEST (RealtimeSafety, ProbeCountsOnlyWhileArmed)
         ::operator delete[] (floatSink, std::align_val_t (64));
     }
 
-   #if BRIMVATTER_PROBE_MALLOC
+#if BRIMVATTER_PROBE_MALLOC
     EXPECT_EQ (AllocationProbe::events.load(), 6);
-   #else
+#else
     EXPECT_EQ (AllocationProbe::events.load(), 4);
-   #endif
+#endif
 
     // Another thread's allocations never count against the armed one.
     std::atomic<int> phase { 0 };
-    std::thread other ([&phase]
-    {
-        while (phase.load() == 0)
-            std::this_thread::yield();
-        intSink = new int (3);
-        delete intSink;
-        phase.store (2);
-    });
+    std::thread other (
+        [&phase]
+        {
+            while (phase.load() == 0)
+                std::this_thread::yield();
+            intSink = new int (3);
+            delete intSink;
+            phase.store (2);
+        });
 
     AllocationProbe::reset();
     {
@@ -631,12 +642,13 @@ TEST (RealtimeSafety, BusyFileLockSilencesTheChunkInsteadOfWaiting)
     // Renders one block on a thread of its own, as an audio callback would.
     const auto renderOnAudioThread = [&]
     {
-        return std::async (std::launch::async, [&]
-        {
-            AllocationProbe::reset();
-            const AllocationProbe::Armed scope;
-            p.processBlock (buffer, midi);
-        });
+        return std::async (std::launch::async,
+                           [&]
+                           {
+                               AllocationProbe::reset();
+                               const AllocationProbe::Armed scope;
+                               p.processBlock (buffer, midi);
+                           });
     };
 
     p.processBlock (buffer, midi);

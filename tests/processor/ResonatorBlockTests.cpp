@@ -11,7 +11,13 @@ using namespace resonator_test;
 
 namespace
 {
-enum Kind { Comb, Modal, String, Pipe };
+enum Kind
+{
+    Comb,
+    Modal,
+    String,
+    Pipe
+};
 
 /** A prepared processor (preparation prepares every resonator and publishes the cleared readings). */
 std::unique_ptr<BrimvatAudioProcessor> makeProcessor (double fs = 48000.0, int block = 256)
@@ -95,7 +101,8 @@ TEST (ResonatorBlock, CombRampsTakeFiftyMillisecondsWhateverTheKind)
             std::vector<float> l ((size_t) length / 2, 0.0f), r = l;
             runBlock (*p, l, r, 0.5f, 512);
             // Half way there (within the rounding a float ramp gathers over thousands of steps).
-            EXPECT_NEAR (p->modalRootSmoothed.getCurrentValue(), 120.0f + 120.0f * (float) (length / 2) / (float) length, 0.05f);
+            EXPECT_NEAR (p->modalRootSmoothed.getCurrentValue(),
+                         120.0f + 120.0f * (float) (length / 2) / (float) length, 0.05f);
 
             std::vector<float> rest ((size_t) (length - length / 2 - 1), 0.0f), restR = rest;
             runBlock (*p, rest, restR, 0.5f, 512);
@@ -249,7 +256,12 @@ TEST (ResonatorSnapshot, ShowsThePartialsOfTheKindInUse)
     };
     const Case cases[] = {
         { Comb, 0, 8, false, false, { 1.0f, 1.5f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 8.0f } },
-        { Modal, 4, 12, true, false, { 1.0f, 2.0f, 2.45f, 3.0f, 4.0f, 5.4f, 6.0f, 8.0f, 10.24f, 12.25f, 15.0f, 18.0f } },
+        { Modal,
+          4,
+          12,
+          true,
+          false,
+          { 1.0f, 2.0f, 2.45f, 3.0f, 4.0f, 5.4f, 6.0f, 8.0f, 10.24f, 12.25f, 15.0f, 18.0f } },
         { Modal, 3, 4, true, false, { 1.0f, semis (4.0f), semis (7.0f), semis (10.0f) } },
         { String, 0, 8, true, true, { 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f } },
         { Pipe, 0, 8, true, true, { 1.0f, 3.0f, 5.0f, 7.0f, 9.0f, 11.0f, 13.0f, 15.0f } },
@@ -283,8 +295,9 @@ TEST (ResonatorSnapshot, ShowsThePartialsOfTheKindInUse)
             if (c.kind == Comb)
                 expected = p->combBank.levels[i];
             else if (c.kind == Modal)
-                expected = 0.5f * (p->modalL.modes[i].level * p->modalL.normGain * p->modalL.makeupGain
-                                   + p->modalR.modes[i].level * p->modalR.normGain * p->modalR.makeupGain);
+                expected = 0.5f
+                           * (p->modalL.modes[i].level * p->modalL.normGain * p->modalL.makeupGain
+                              + p->modalR.modes[i].level * p->modalR.normGain * p->modalR.makeupGain);
             else
                 expected = 0.5f * (p->waveguides[0].level + p->waveguides[1].level) / std::sqrt (c.ratios[i]);
             EXPECT_NEAR (view.levels[i], expected, 1.0e-6f + 1.0e-5f * expected) << i;
@@ -310,12 +323,13 @@ TEST (ResonatorSnapshot, ReadsAreNeverTorn)
     PublishedValue<ResonatorReadings> published { uniform (0) };
     std::atomic<bool> done { false };
 
-    std::thread writer ([&]
-    {
-        for (int k = 1; k <= 200000; ++k)
-            published.store (uniform (k));
-        done = true;
-    });
+    std::thread writer (
+        [&]
+        {
+            for (int k = 1; k <= 200000; ++k)
+                published.store (uniform (k));
+            done = true;
+        });
 
     int torn = 0, reads = 0;
     while (! done.load())

@@ -14,23 +14,23 @@
 #include <string>
 #include <vector>
 
-#if defined (__GLIBC__) && (defined (__x86_64__) || defined (__i386__))
- #include <csetjmp>
- #include <csignal>
- #include <dlfcn.h>
- #include <xmmintrin.h>
- #define BRIMVATTER_FP_TRAPS 1
+#if defined(__GLIBC__) && (defined(__x86_64__) || defined(__i386__))
+#include <csetjmp>
+#include <csignal>
+#include <dlfcn.h>
+#include <xmmintrin.h>
+#define BRIMVATTER_FP_TRAPS 1
 #else
- #define BRIMVATTER_FP_TRAPS 0
+#define BRIMVATTER_FP_TRAPS 0
 #endif
 
-#if defined (__has_feature)
- #if __has_feature (address_sanitizer) || __has_feature (thread_sanitizer) || __has_feature (memory_sanitizer)
-  #define BRIMVATTER_STRESS_INSTRUMENTED 1
- #endif
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define BRIMVATTER_STRESS_INSTRUMENTED 1
 #endif
-#if defined (BRIMVATTER_SANITIZED) || defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
- #define BRIMVATTER_STRESS_INSTRUMENTED 1
+#endif
+#if defined(BRIMVATTER_SANITIZED) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define BRIMVATTER_STRESS_INSTRUMENTED 1
 #endif
 
 namespace
@@ -83,8 +83,10 @@ std::string describe (void* address)
 template <typename Block>
 bool runTrapped (Block&& block, void*& faultAddress)
 {
-   #if BRIMVATTER_FP_TRAPS
-    struct sigaction action {}, previous {};
+#if BRIMVATTER_FP_TRAPS
+    struct sigaction action
+    {
+    }, previous {};
     action.sa_sigaction = FpTrap::onFpe;
     action.sa_flags = SA_SIGINFO;
     sigemptyset (&action.sa_mask);
@@ -108,11 +110,11 @@ bool runTrapped (Block&& block, void*& faultAddress)
     _mm_setcsr (status); // also drops the flush-to-zero of an interrupted block
     sigaction (SIGFPE, &previous, nullptr);
     return clean;
-   #else
+#else
     juce::ignoreUnused (faultAddress);
     block();
     return true;
-   #endif
+#endif
 }
 
 struct TimedEvent
@@ -139,7 +141,8 @@ std::vector<TimedEvent> makeDenseMidi (double rate, double startSeconds, double 
         {
             const int key = root + random.nextInt (14);
             const double off = juce::jmin (t + 0.05 + 0.55 * random.nextDouble(), end - 0.01);
-            events.push_back ({ frameOf (t), juce::MidiMessage::noteOn (1, key, (juce::uint8) (30 + random.nextInt (98))) });
+            events.push_back (
+                { frameOf (t), juce::MidiMessage::noteOn (1, key, (juce::uint8) (30 + random.nextInt (98))) });
             events.push_back ({ frameOf (off), juce::MidiMessage::noteOff (1, key) });
         }
     }
@@ -149,7 +152,8 @@ std::vector<TimedEvent> makeDenseMidi (double rate, double startSeconds, double 
         const int key = 40 + random.nextInt (40);
         for (int r = 0; r < 10; ++r)
         {
-            events.push_back ({ frameOf (t + 0.022 * r), juce::MidiMessage::noteOn (1, key, (juce::uint8) (60 + 6 * r)) });
+            events.push_back (
+                { frameOf (t + 0.022 * r), juce::MidiMessage::noteOn (1, key, (juce::uint8) (60 + 6 * r)) });
             events.push_back ({ frameOf (t + 0.022 * r + 0.012), juce::MidiMessage::noteOff (1, key) });
         }
     }
@@ -177,10 +181,7 @@ struct Faults
             firstState = std::string (what) + " = " + std::to_string (value);
     }
 
-    bool any() const
-    {
-        return nonFinite + outOfRange + denormals > 0 || ! trapped.empty() || ! firstState.empty();
-    }
+    bool any() const { return nonFinite + outOfRange + denormals > 0 || ! trapped.empty() || ! firstState.empty(); }
 
     std::string describe() const
     {
@@ -196,7 +197,9 @@ struct Faults
 class StressRig
 {
 public:
-    StressRig (BrimvatAudioProcessor& processor, double rate) : p (processor), sampleRate (rate)
+    StressRig (BrimvatAudioProcessor& processor, double rate)
+        : p (processor)
+        , sampleRate (rate)
     {
         midi.ensureSize (8192);
     }
@@ -216,10 +219,10 @@ public:
             if (! runTrapped ([this] { p.processBlock (buffer, midi); }, faultAddress))
             {
                 // The engine was left mid-block: report where and stop driving it.
-               #if BRIMVATTER_FP_TRAPS
+#if BRIMVATTER_FP_TRAPS
                 faults.trapped = "invalid operation or division by zero at frame " + std::to_string (pos) + ", "
                                  + FpTrap::describe (faultAddress);
-               #endif
+#endif
                 return;
             }
 
@@ -307,8 +310,8 @@ TEST_P (StressRenderAtRate, EveryProgramStaysCleanUnderDensePlaying)
     {
         BrimvatAudioProcessor p;
         p.setCurrentProgram (program);
-        SCOPED_TRACE (p.getProgramName (program) + " (" + juce::String (program) + ") at "
-                      + juce::String (rate) + " Hz");
+        SCOPED_TRACE (p.getProgramName (program) + " (" + juce::String (program) + ") at " + juce::String (rate)
+                      + " Hz");
         prepareDense (p, rate);
 
         const auto events = makeDenseMidi (rate, recordFirstSeconds, playSeconds, 1000 + program);
@@ -412,7 +415,8 @@ TEST (StressRender, EveryParameterSweepStaysClean)
                             setParam (p, other, value);
 
             const int framesPerStep = blocksPerStep * blockSize;
-            const auto events = makeDenseMidi (rate, 0.0, (double) ((int) std::size (steps) * framesPerStep) / rate, index);
+            const auto events =
+                makeDenseMidi (rate, 0.0, (double) ((int) std::size (steps) * framesPerStep) / rate, index);
 
             StressRig rig (p, rate);
             int from = 0;

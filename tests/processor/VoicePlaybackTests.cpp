@@ -74,7 +74,14 @@ TEST_F (PlaybackFixture, ReadsNeverLeaveTheRecording)
     fillRecording ([this] (int i) { return i == 0 ? 0.25f : (i == 1 ? 0.5f : (i == len - 1 ? 0.75f : 0.0f)); });
 
     const double inf = std::numeric_limits<double>::infinity();
-    struct Case { const char* what; double pos; float rate; float expected; };
+    struct Case
+    {
+        const char* what;
+        double pos;
+        float rate;
+        float expected;
+    };
+    // clang-format off
     const Case cases[] = {
         { "a hair below 0 rounds to the end: reads frame 0", -1.0e-12, 0.0f, 0.25f },
         { "exactly at the end reads frame 0",                (double) len, 0.0f, 0.25f },
@@ -85,6 +92,7 @@ TEST_F (PlaybackFixture, ReadsNeverLeaveTheRecording)
         { "infinity reads silence and does not hang",        inf, 1.0f, 0.0f },
         { "minus infinity as well",                          -inf, -1.0f, 0.0f },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -180,7 +188,11 @@ TEST_F (PlaybackFixture, JitteredLoopKeepsItsBoundsAndTheFadeNeverGrows)
 
 TEST_F (PlaybackFixture, ScrubMovesTheLoopWindow)
 {
-    struct Case { float phase; double expectedPos; };
+    struct Case
+    {
+        float phase;
+        double expectedPos;
+    };
     const Case cases[] = { { 0.0f, 10100.0 }, { 0.25f, 10000.0 }, { 0.5f, 9900.0 }, { 0.75f, 10000.0 } };
 
     for (const auto& c : cases)
@@ -232,7 +244,15 @@ TEST_F (PlaybackFixture, KeyModeTuningMovesToTheNearestOctaveOfTheNote)
     setParam (p, "tuneThreshold", 0.3f);
     p.updateParameters();
 
-    struct Case { const char* what; float pitch; float clarity; float baseRate; float target; };
+    struct Case
+    {
+        const char* what;
+        float pitch;
+        float clarity;
+        float baseRate;
+        float target;
+    };
+    // clang-format off
     const Case cases[] = {
         { "5 above: down 5",                  65.0f, 1.0f, 1.0f, -5.0f },
         { "7 above: up 5 to the octave",      67.0f, 1.0f, 1.0f, 5.0f },
@@ -242,6 +262,7 @@ TEST_F (PlaybackFixture, KeyModeTuningMovesToTheNearestOctaveOfTheNote)
         { "unclear pitch keeps the target",   65.0f, 0.1f, 1.0f, 0.0f },
         { "no pitch keeps the target",        -1.0f, 1.0f, 1.0f, 0.0f },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
