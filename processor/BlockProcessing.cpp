@@ -112,9 +112,9 @@ void BrimvatAudioProcessor::renderChunk (float* left, float* right, int numSampl
         return;
 
     // Order check: a changed request fades the chunk out before the swap.
-    if (orderFadeState == 0
+    if (orderFadeState == OrderFade::idle
         && (requestedGenOrder.load() != activeGenOrder || requestedOutOrder.load() != activeOutOrder))
-        orderFadeState = 1;
+        orderFadeState = OrderFade::fadingOut;
 
     const int monitorPoint = juce::jlimit ((int) MonitorPoint::Off, MonitorPoint::count - 1,
                                            (int) monitorPointParam->load (std::memory_order_relaxed));

@@ -263,7 +263,7 @@ public:
     int activeOutOrder = -1;
     int genSlots[GenBlock::count] { 0, 1, 2, 3, 4 };
     int outSlots[OutBlock::count] { 0, 1 };
-    int orderFadeState = 0;
+    int orderFadeState = OrderFade::idle;
     float orderFadeGain = 1.0f;
     float orderFadeStep = 0.002f;
 

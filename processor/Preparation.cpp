@@ -102,7 +102,7 @@ void BrimvatAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerB
     previewReleasing = false;
 
     applyRequestedOrders();
-    orderFadeState = 0;
+    orderFadeState = OrderFade::idle;
     orderFadeGain = 1.0f;
     orderFadeStep = (float) (1.0 / (0.01 * fs));
 

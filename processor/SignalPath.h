@@ -97,6 +97,17 @@ constexpr int atScope (int scopePoint) noexcept
 }
 } // namespace MonitorPoint
 
+/** The phases of the fade that hides a change of block order: out, swap, back in. */
+namespace OrderFade
+{
+enum : int
+{
+    idle = 0,
+    fadingOut,
+    fadingIn
+};
+}
+
 /** Values of "inputMode". */
 namespace InputMode
 {

@@ -32,12 +32,12 @@ void BrimvatAudioProcessor::tapScope (int point, const float* left, const float*
 
 float BrimvatAudioProcessor::orderFadeSlope() const noexcept
 {
-    return orderFadeState == 1 ? -orderFadeStep : orderFadeStep;
+    return orderFadeState == OrderFade::fadingOut ? -orderFadeStep : orderFadeStep;
 }
 
 void BrimvatAudioProcessor::applyOrderFade (float* left, float* right, int numSamples, float g0) const noexcept
 {
-    if (orderFadeState == 0)
+    if (orderFadeState == OrderFade::idle)
         return;
 
     const float s = orderFadeSlope();
@@ -51,18 +51,18 @@ void BrimvatAudioProcessor::applyOrderFade (float* left, float* right, int numSa
 
 void BrimvatAudioProcessor::finishOrderFade (int numSamples, float g0) noexcept
 {
-    if (orderFadeState == 0)
+    if (orderFadeState == OrderFade::idle)
         return;
 
     orderFadeGain = juce::jlimit (0.0f, 1.0f, g0 + (float) numSamples * orderFadeSlope());
-    if (orderFadeState == 1 && orderFadeGain <= 0.0f)
+    if (orderFadeState == OrderFade::fadingOut && orderFadeGain <= 0.0f)
     {
         applyRequestedOrders(); // the latest request wins
-        orderFadeState = 2;
+        orderFadeState = OrderFade::fadingIn;
     }
-    else if (orderFadeState == 2 && orderFadeGain >= 1.0f)
+    else if (orderFadeState == OrderFade::fadingIn && orderFadeGain >= 1.0f)
     {
-        orderFadeState = 0;
+        orderFadeState = OrderFade::idle;
         orderFadeGain = 1.0f;
     }
 }

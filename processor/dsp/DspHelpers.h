@@ -13,6 +13,9 @@ inline constexpr float twoPiF = juce::MathConstants<float>::twoPi;
 
 inline float clamp01 (float x) noexcept { return juce::jlimit (0.0f, 1.0f, x); }
 
+/** `x`, or 0 where it is not finite: a sample that may enter or leave a unit. */
+inline float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
+
 /** `a` folded into 0 .. n-1, negative values included (C++'s % keeps the dividend's sign);
     an index already in range skips the division. n > 0. */
 template <typename Int>

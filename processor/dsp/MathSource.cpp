@@ -1,5 +1,7 @@
 #include "MathSource.h"
 
+#include "DspHelpers.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -20,8 +22,6 @@ CliffordOrbit::Point cliffordStep (const CliffordOrbit& o, CliffordOrbit::Point 
 
     return { nx, ny };
 }
-
-float finiteOrZero (float v) noexcept { return std::isfinite (v) ? v : 0.0f; }
 } // namespace
 
 //==============================================================================
@@ -78,8 +78,8 @@ void CliffordOrbit::tick (float rate, float smooth, float& outX, float& outY) no
 
     const auto& [p0, p1, p2, p3] = history;
 
-    outX = finiteOrZero (interpolate (p0.x, p1.x, p2.x, p3.x) / (std::abs (c) + 1.0f));
-    outY = finiteOrZero (interpolate (p0.y, p1.y, p2.y, p3.y) / (std::abs (d) + 1.0f));
+    outX = Dsp::finiteOrZero (interpolate (p0.x, p1.x, p2.x, p3.x) / (std::abs (c) + 1.0f));
+    outY = Dsp::finiteOrZero (interpolate (p0.y, p1.y, p2.y, p3.y) / (std::abs (d) + 1.0f));
 }
 
 //==============================================================================

@@ -10,8 +10,6 @@ namespace
 // Host positions beyond this are treated as unknown: the slot index must fit an int64.
 constexpr double maxHostBeat = 1.0e12;
 
-inline float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
-
 inline int nearestEven (float x) noexcept { return (int) std::nearbyint (juce::jlimit (-1.0e6f, 1.0e6f, x)); }
 
 // Lengths come from settings the parameters keep in range; this only keeps odd inputs defined.
@@ -113,8 +111,8 @@ void StutterUnit::process (float* left, float* right, int numSamples, double ppq
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const float inL = finiteOrZero (left[i]);
-        const float inR = finiteOrZero (right[i]);
+        const float inL = Dsp::finiteOrZero (left[i]);
+        const float inR = Dsp::finiteOrZero (right[i]);
         ringL[(size_t) writePos] = inL;
         ringR[(size_t) writePos] = inR;
 
@@ -187,8 +185,8 @@ void StutterUnit::process (float* left, float* right, int numSamples, double ppq
 
         const float outL = inL + (wetL - inL) * wet;
         const float outR = inR + (wetR - inR) * wet;
-        left[i] = finiteOrZero (outL);
-        right[i] = finiteOrZero (outR);
+        left[i] = Dsp::finiteOrZero (outL);
+        right[i] = Dsp::finiteOrZero (outR);
 
         if (++writePos >= ringLength)
             writePos = 0;
