@@ -56,9 +56,9 @@ bool BrimvatAudioProcessor::acceptsMidi() const { return true; }
 bool BrimvatAudioProcessor::producesMidi() const { return false; }
 bool BrimvatAudioProcessor::isMidiEffect() const { return false; }
 
-// The editor arrives with the look and controls; until then hosts show their generic one.
-juce::AudioProcessorEditor* BrimvatAudioProcessor::createEditor() { return nullptr; }
-bool BrimvatAudioProcessor::hasEditor() const { return false; }
+// createEditor is defined with the editor (editor/CreateEditor.cpp): the processor includes
+// no editor header.
+bool BrimvatAudioProcessor::hasEditor() const { return true; }
 
 void BrimvatAudioProcessor::releaseResources() {}
 

@@ -184,6 +184,21 @@ public:
 
     CircularAudioBuffer captureBuffer;
     std::array<Voice, 16> voices;
+
+    /** One voice as the capture view draws it, copied from `voices` on the view's timer. */
+    struct VoiceReadInfo
+    {
+        double readPos = 0.0;     // frames
+        bool active = false;
+        float level = 0.0f;       // envelope x velocity gain
+        float rate = 1.0f;        // signed; negative reads backwards
+        int age = 0;              // samples since the start
+        double windowStart = 0.0; // loop start moved by the scrub
+        double loopLength = 0.0;  // 0 = not looping
+        double loopStart = 0.0;
+        double scrubRange = 0.0;
+    };
+
     std::mt19937 voiceRng { std::random_device {}() };
     std::atomic<int> activeVoiceCount { 0 };
 
@@ -234,6 +249,9 @@ public:
     // Empty while a factory program is current; written by host threads and the preset bar.
     SharedString presetPath;
     double sampleRate = 48000.0;
+    /** sampleRate for the displays: stored together with it by prepareToPlay, which a host may
+        call on another thread while a display reads. */
+    std::atomic<double> sampleRateForDisplay { 48000.0 };
     int blockSize = 512;
 
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> modalRootSmoothed;
@@ -309,6 +327,9 @@ public:
     /** The user preset content: parameters, block orders and arpeggiator steps, without the
         host-only attributes. A deep copy the caller owns. */
     juce::ValueTree createPresetState();
+
+    /** The root attributes that only the host's state carries; a preset never holds them. */
+    static const juce::StringArray& hostOnlyAttributes();
 
     /** Makes `state` (root "BrimvatState") the processor's state: migrates an old pitch set-up,
         requests its block orders (identity when missing or malformed), sets its arpeggiator

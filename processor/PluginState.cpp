@@ -15,8 +15,6 @@ namespace
 constexpr juce::uint32 stateMagic = 0x21324356; // "VC2!" as JUCE frames plug-in state
 constexpr int maxDocumentDepth = 32;            // ours nests 2 deep
 
-const char* const hostOnlyAttributes[] { "uiWidth", "presetPath", "simpleView", "wavPath", "currentProgram" };
-
 /** C atoi rules (ASCII blanks, one sign, digits up to the first other character, 0 without
     digits), but saturating instead of overflowing. */
 int leadingInt (const juce::String& text) noexcept
@@ -296,6 +294,12 @@ void BrimvatAudioProcessor::arpStepsFromString (const juce::String& text)
 }
 
 //==============================================================================
+const juce::StringArray& BrimvatAudioProcessor::hostOnlyAttributes()
+{
+    static const juce::StringArray names { "uiWidth", "presetPath", "simpleView", "wavPath", "currentProgram" };
+    return names;
+}
+
 juce::ValueTree BrimvatAudioProcessor::createPresetState()
 {
     auto tree = apvts.copyState(); // flushes the parameter values under the tree's lock
@@ -308,7 +312,7 @@ juce::ValueTree BrimvatAudioProcessor::createPresetState()
     tree.setProperty ("outOrder", orderToString (out, OutBlock::count), nullptr);
     tree.setProperty ("arpSteps", arpStepsToString(), nullptr);
 
-    for (const auto* id : hostOnlyAttributes)
+    for (const auto& id : hostOnlyAttributes())
         tree.removeProperty (id, nullptr);
 
     return tree;

@@ -56,6 +56,7 @@ void BrimvatAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerB
     // instead of divisions by zero in every coefficient below.
     const double fs = (newSampleRate > 0.0 && std::isfinite (newSampleRate)) ? newSampleRate : 44100.0;
     sampleRate = fs;
+    sampleRateForDisplay.store (fs, std::memory_order_relaxed);
     blockSize = samplesPerBlock;
 
     prepareUnits();

@@ -7,8 +7,10 @@
 #                      are not built here.
 #   tsan  build-tsan/  ThreadSanitizer: the concurrency test and the processor suites that call
 #                      its host-thread entry points or start JUCE's background threads (the whole
-#                      suite takes too long under it; BRIMVATTER_TSAN_FILTER changes it), and the
-#                      editor's DisplayConcurrency* tests once there are any.
+#                      suite takes too long under it; BRIMVATTER_TSAN_FILTER changes it), then
+#                      the live displays and the whole editor painting beside the audio thread
+#                      (the editor tests' DisplayConcurrency* and EditorConcurrency* on a virtual
+#                      X display).
 # Usage: scripts/sanitize.sh [asan] [tsan]   (both when none is named)
 # Environment: BRIMVATTER_JOBS (build jobs and parallel ASan test shards, default: all cores),
 #              BRIMVATTER_SANITIZE_BUILD_TYPE (default RelWithDebInfo, built at -O1: sanitizer
@@ -109,15 +111,10 @@ for variant in "${variants[@]}"; do
         xvfb-run -a -s "-screen 0 1280x1024x24"
       ;;
     tsan)
-      # The editor tests are built under it only once a display concurrency test exists.
-      tsan_targets=(BrimvatterTests)
-      if grep -rqs 'DisplayConcurrency' "$root/tests/editor"; then tsan_targets+=(BrimvatterEditorTests); fi
-      build_tests "$root/build-tsan" "thread" "${tsan_targets[@]}"
+      build_tests "$root/build-tsan" "thread" BrimvatterTests BrimvatterEditorTests
       run_tests tsan "$root/build-tsan/tests/processor/BrimvatterTests" "$tsan_filter" 1 "${tsan_launcher[@]}"
-      if [ ${#tsan_targets[@]} -gt 1 ]; then
-        run_tests tsan-editor "$root/build-tsan/tests/editor/BrimvatterEditorTests" 'DisplayConcurrency*' 1 \
-          "${tsan_launcher[@]}" xvfb-run -a -s "-screen 0 1280x1024x24"
-      fi
+      run_tests tsan-displays "$root/build-tsan/tests/editor/BrimvatterEditorTests" \
+        'DisplayConcurrency*:EditorConcurrency*' 1 "${tsan_launcher[@]}" xvfb-run -a -s "-screen 0 1280x1024x24"
       ;;
     *)
       echo "sanitize: unknown variant '$variant' (asan, tsan)" >&2

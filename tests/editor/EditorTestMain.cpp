@@ -1,4 +1,5 @@
 #include "EditorTestHelpers.h"
+#include "TemporaryHome.h"
 
 namespace
 {
@@ -23,6 +24,8 @@ const editortest::ThemeSnapshot& editortest::themeAtLoad() { return loadedTheme;
 
 int main (int argc, char** argv)
 {
+    // Editors read and write the user's settings and preset folder: no test may reach the real ones.
+    const editortest::TemporaryHome home;
     loadedTheme = editortest::ThemeSnapshot::take();
     ::testing::InitGoogleTest (&argc, argv);
     ::testing::AddGlobalTestEnvironment (new JuceGuiEnvironment());

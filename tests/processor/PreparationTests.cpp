@@ -42,6 +42,7 @@ TEST (Preparation, SizesFollowTheRate)
         EXPECT_NEAR (p.orderFadeStep, 1.0 / (0.01 * c.rate), 1e-9);
         EXPECT_EQ (p.genBuffer.getNumSamples(), 256);
         EXPECT_EQ (p.mathSource.sampleRate, c.rate);
+        EXPECT_EQ (p.sampleRateForDisplay.load(), c.rate);
     }
 }
 
@@ -87,6 +88,7 @@ TEST (Preparation, DegenerateHostValuesStillGiveAWorkingEngine)
 
         EXPECT_EQ (p.genBuffer.getNumSamples(), juce::jmax (1, c.block));
         EXPECT_GT (p.sampleRate, 0.0);
+        EXPECT_EQ (p.sampleRateForDisplay.load(), p.sampleRate);
         EXPECT_TRUE (std::isfinite (p.orderFadeStep));
 
         const auto out = renderBlock (p, 100);

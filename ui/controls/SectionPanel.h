@@ -31,6 +31,17 @@ public:
     /** Blinks the outline for the given number of timer frames. */
     void startFlash (int frames);
 
+    // What the setters and animations left, for the owner's own bookkeeping and for tests.
+    const juce::String& getTitle() const noexcept { return title; }
+    bool isActive() const noexcept { return active; }
+    bool isHatched() const noexcept { return hatched; }
+    bool isHighlighted() const noexcept { return highlighted; }
+    int getOrderNumber() const noexcept { return orderNumber; }
+    int getHeaderRightInset() const noexcept { return headerRightInset; }
+    juce::Colour getAccentColour() const noexcept { return accentColour; }
+    int getGlitchFrames() const noexcept { return glitchFrames; }
+    int getFlashFrames() const noexcept { return flashFrames; }
+
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
 

@@ -1,0 +1,137 @@
+// Message-thread cost of the whole editor on a processor playing a factory program:
+//   Editor/FullPaint  one paint of the entire window (every child) into an image, per theme, at
+//                     1200 × 800 and 1920 × 1280 (design scaled by 1.6); the budget is a frame,
+//                     16 ms, on one core.
+//   Editor/PollTick   one tick of the 66 ms poll: "steady" with nothing new since the last tick
+//                     (it must repaint nothing), "live" with 66 ms of audio rendered in between
+//                     (untimed), as in use.
+//   xvfb-run -a build/benchmarks/BrimvatterBenchmarks --benchmark_filter=Editor
+// Times are the painting thread's CPU time (manual time), so other work on a shared machine
+// does not count. The user settings are kept in a scratch folder for the run.
+#include <benchmark/benchmark.h>
+
+#include "editor/BrimvatAudioProcessorEditor.h"
+#include "tools/EditorScene.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <time.h>
+
+namespace
+{
+/** CPU time of the calling thread in seconds: a paint's own cost, whatever else the machine
+    runs meanwhile (the figures are per core). */
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
+}
+
+/** A processor playing program 12 with notes, an editor on it in theme `theme` at `width`. */
+struct EditorRig
+{
+    EditorRig (int theme, int width)
+    {
+        editorscene::useHomeFolder (home.getFile());
+        editorscene::storeTheme (theme);
+        editorscene::play (processor, 12, 3.0);
+        editor = std::make_unique<BrimvatAudioProcessorEditor> (processor);
+        editor->setSize (width, juce::roundToInt (width / 1.5));
+        for (int i = 0; i < 10; ++i) // the displays and the poll catch up, caches fill
+            tickEverything();
+    }
+
+    ~EditorRig()
+    {
+        editor.reset();
+        home.getFile().deleteRecursively();
+    }
+
+    /** 66 ms of audio with a note now and then, then one tick of the poll and of each display. */
+    void tickEverything()
+    {
+        renderBetweenTicks();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        poll();
+    }
+
+    void renderBetweenTicks()
+    {
+        if (tick++ % 4 == 0)
+            editorscene::strike (processor, 48 + tick % 24, 90);
+        editorscene::renderFor (processor, 0.066);
+    }
+
+    void poll() { ((juce::Timer&) *editor).timerCallback(); }
+
+    juce::TemporaryFile home;
+    BrimvatAudioProcessor processor;
+    std::unique_ptr<BrimvatAudioProcessorEditor> editor;
+    int tick = 0;
+};
+
+void FullPaint (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    const auto theme = (int) state.range (0);
+    const auto width = (int) state.range (1);
+    {
+        EditorRig rig (theme, width);
+        juce::Image image (juce::Image::RGB, rig.editor->getWidth(), rig.editor->getHeight(), true);
+
+        double best = 1.0e9;
+        for (auto _ : state)
+        {
+            rig.tickEverything();
+            const auto start = threadSeconds();
+            {
+                juce::Graphics g (image);
+                rig.editor->paintEntireComponent (g, true);
+            }
+            const auto seconds = threadSeconds() - start;
+            best = std::min (best, seconds);
+            state.SetIterationTime (seconds);
+        }
+        // On a busy machine the fastest paint is the best estimate of the cost on a free core.
+        state.counters["best_ms"] = 1000.0 * best;
+    }
+}
+
+void PollTick (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    const bool live = state.range (0) != 0;
+    {
+        EditorRig rig (2, 1200);
+        rig.poll();
+
+        for (auto _ : state)
+        {
+            if (live)
+                rig.renderBetweenTicks();
+            const auto start = threadSeconds();
+            rig.poll();
+            state.SetIterationTime (threadSeconds() - start);
+        }
+    }
+}
+} // namespace
+
+BENCHMARK (FullPaint)
+    ->Name ("Editor/FullPaint")
+    ->ArgNames ({ "theme", "width" })
+    ->ArgsProduct ({ { 0, 1, 2 }, { 1200, 1920 } })
+    ->UseManualTime()
+    ->Unit (benchmark::kMillisecond)
+    ->Iterations (40);
+
+BENCHMARK (PollTick)
+    ->Name ("Editor/PollTick")
+    ->ArgNames ({ "live" })
+    ->Args ({ 0 })
+    ->Args ({ 1 })
+    ->UseManualTime()
+    ->Unit (benchmark::kMicrosecond)
+    ->Iterations (300);

@@ -1,0 +1,240 @@
+#include "BrimvatAudioProcessorEditor.h"
+
+#include "processor/OrderCode.h"
+#include "ui/look/BrimColours.h"
+
+// Block lamps, listen pills, the monitor selection, solo dimming along the chain, order
+// badges and the colours of the two panel groups. Every update compares before it writes, so
+// a poll that finds nothing new repaints nothing.
+
+namespace
+{
+namespace Point = MonitorPoint;
+
+constexpr int noSoloPosition = 7;
+constexpr int limiterPosition = 6;
+
+const char* const chainListenTip = "Listen to the chain right after this block";
+} // namespace
+
+void BrimvatAudioProcessorEditor::addMonitorSelection()
+{
+    auto& apvts = audioProcessor.apvts;
+
+    monitorBox.addItemList (
+        { "Monitor off", "Source", "Shift / Ring", "Echo", "Reverb", "Filter", "Resonator", "Capture (recorded)" }, 1);
+    monitorAttachment = std::make_unique<ComboBoxAttachment> (apvts, "monitorPoint", monitorBox);
+    monitorBox.setTooltip ("Listen directly to the chain at this point, before the voices. The monitor is "
+                           "auto-levelled, so every point plays at a similar, safe loudness");
+    addAndMakeVisible (monitorBox);
+
+    soloAttachment = std::make_unique<ButtonAttachment> (apvts, "monitorSolo", soloToggle);
+    soloToggle.setTooltip ("On: hear only the monitored point. Off: monitor is added to the voices");
+    addAndMakeVisible (soloToggle);
+}
+
+void BrimvatAudioProcessorEditor::createPanelSwitches()
+{
+    const struct
+    {
+        SectionPanel* panel;
+        const char* onParamId;
+        int listenPoint;
+    } records[] = {
+        { &input.panel, "", Point::Source },
+        { &shiftRing.panel, "ringOn", Point::ShiftRing },
+        { &echo.panel, "echoOn", Point::Echo },
+        { &reverb.panel, "reverbOn", Point::Reverb },
+        { &filter.panel, "filterOn", Point::Filter },
+        { &resonator.panel, "resonatorOn", Point::Resonator },
+        { &limiter.panel, "limiterOn", Point::Capture },
+        { &bounce.panel, "bounceOn", Point::Off },
+        { &asr.panel, "asrOn", Point::Off },
+        { &stutter.panel, "stutterOn", Point::Off },
+    };
+
+    panelSwitches.reserve (std::size (records));
+    for (const auto& r : records)
+    {
+        PanelSwitch record;
+        record.panel = r.panel;
+        record.onParamId = r.onParamId;
+        record.listenPoint = r.listenPoint;
+        panelSwitches.push_back (std::move (record));
+    }
+
+    for (auto& record : panelSwitches)
+    {
+        if (record.onParamId.isNotEmpty())
+        {
+            record.power = std::make_unique<PowerButton>();
+            record.powerAttachment =
+                std::make_unique<ButtonAttachment> (audioProcessor.apvts, record.onParamId, *record.power);
+            record.power->setTooltip (record.panel == &limiter.panel
+                                          ? "Limiter on/off (off lets feedback build up in the recording)"
+                                          : "Block on/off");
+            // A host or preset switching the block moves its cover at once, not a tick later.
+            record.power->onStateChange = [this] { updateBlockSwitches(); };
+            addAndMakeVisible (*record.power);
+        }
+
+        if (record.listenPoint != 0)
+        {
+            record.listen = std::make_unique<ListenButton>();
+            record.listen->setName ("Listen");
+            record.listen->setTooltip (record.listenPoint == Point::Capture
+                                           ? "Listen to what is being recorded into the capture buffer"
+                                           : chainListenTip);
+            const int point = record.listenPoint;
+            record.listen->onClick = [this, point] { listenClicked (point); };
+            addAndMakeVisible (*record.listen);
+        }
+    }
+}
+
+int BrimvatAudioProcessorEditor::chainPosition (const SectionPanel* panel, const int* genSlots) const noexcept
+{
+    if (panel == &input.panel || panel == &figure.panel)
+        return 0;
+
+    const SectionPanel* generationPanels[] = { &shiftRing.panel, &echo.panel, &reverb.panel, &filter.panel,
+                                               &resonator.panel };
+    for (int slot = 0; slot < GenBlock::count; ++slot)
+        if (generationPanels[genSlots[slot]] == panel)
+            return slot + 1;
+
+    if (panel == &limiter.panel)
+        return limiterPosition;
+
+    return noSoloPosition;
+}
+
+void BrimvatAudioProcessorEditor::updateBlockSwitches()
+{
+    const int monitor = juce::roundToInt (rawValue ("monitorPoint"));
+    const bool solo = monitor != 0 && rawValue ("monitorSolo") > 0.5f;
+
+    // A code that is not a full permutation (never written by the engine) reads as the identity.
+    int genSlots[GenBlock::count];
+    OrderCode::decode (audioProcessor.requestedGenOrder.load(), genSlots, GenBlock::count);
+
+    int soloPosition = noSoloPosition;
+    if (solo)
+    {
+        // Generation block b is monitored at point b + 2.
+        if (monitor == Point::Source)
+            soloPosition = 0;
+        else if (monitor >= Point::ShiftRing && monitor <= Point::Resonator)
+        {
+            for (int slot = 0; slot < GenBlock::count; ++slot)
+                if (genSlots[slot] == monitor - Point::ShiftRing)
+                    soloPosition = slot + 1;
+        }
+        else if (monitor == Point::Capture)
+            soloPosition = limiterPosition;
+    }
+
+    std::array<bool, 10> switchOn{};
+    for (size_t i = 0; i < panelSwitches.size(); ++i)
+    {
+        auto& record = panelSwitches[i];
+        const bool monitored = record.listen != nullptr && record.listenPoint == monitor;
+
+        if (record.listen != nullptr && record.listen->getToggleState() != monitored)
+            record.listen->setToggleState (monitored, juce::dontSendNotification);
+
+        record.panel->setHighlighted (monitored);
+        switchOn[i] = record.power == nullptr || record.power->getToggleState();
+    }
+
+    const bool simple = audioProcessor.simpleView.load();
+
+    for (auto& [panel, cover] : dimCovers)
+    {
+        bool on = true;
+        for (size_t i = 0; i < panelSwitches.size(); ++i)
+            if (panelSwitches[i].panel == panel)
+                on = switchOn[i];
+
+        const bool pastSolo = chainPosition (panel, genSlots) > soloPosition;
+        panel->setActive (on);
+        panel->setHatched (pastSolo);
+
+        cover->setBounds (panel->getX(), panel->getY() + SectionPanel::headerHeight, panel->getWidth(),
+                          juce::jmax (0, panel->getHeight() - SectionPanel::headerHeight));
+
+        const float alpha = simple ? 0.0f : (!on ? 0.6f : (pastSolo ? 0.45f : 0.0f));
+        const bool hatched = on && pastSolo && !simple;
+
+        if (!juce::exactlyEqual (cover->fillAlpha, alpha) || cover->hatched != hatched)
+        {
+            cover->fillAlpha = alpha;
+            cover->hatched = hatched;
+            cover->setVisible (alpha > 0.0f);
+            cover->repaint();
+        }
+    }
+}
+
+void BrimvatAudioProcessorEditor::setMonitorPoint (int point)
+{
+    if (auto* parameter = audioProcessor.apvts.getParameter ("monitorPoint"))
+    {
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) point));
+        parameter->endChangeGesture();
+    }
+
+    updateBlockSwitches();
+}
+
+void BrimvatAudioProcessorEditor::listenClicked (int point)
+{
+    // The lit pill (or tile) switches monitoring off; any other moves it there.
+    setMonitorPoint (point == juce::roundToInt (rawValue ("monitorPoint")) ? 0 : point);
+}
+
+void BrimvatAudioProcessorEditor::updateOrderNumbers()
+{
+    int genSlots[GenBlock::count], outSlots[OutBlock::count];
+    OrderCode::decode (audioProcessor.requestedGenOrder.load(), genSlots, GenBlock::count);
+    OrderCode::decode (audioProcessor.requestedOutOrder.load(), outSlots, OutBlock::count);
+
+    SectionPanel* generationPanels[] = { &shiftRing.panel, &echo.panel, &reverb.panel, &filter.panel,
+                                         &resonator.panel };
+    SectionPanel* outputPanels[] = { &bounce.panel, &asr.panel };
+
+    for (int slot = 0; slot < GenBlock::count; ++slot)
+        generationPanels[genSlots[slot]]->setOrderNumber (slot + 1);
+    for (int slot = 0; slot < OutBlock::count; ++slot)
+        outputPanels[outSlots[slot]]->setOrderNumber (slot + 1);
+}
+
+void BrimvatAudioProcessorEditor::applyGroupColours()
+{
+    for (auto* panel : { &input.panel, &figure.panel, &shiftRing.panel, &echo.panel, &reverb.panel, &filter.panel,
+                         &resonator.panel, &limiter.panel })
+        panel->setAccentColour (BrimColours::generate);
+
+    for (auto* panel : { &tune.panel, &voices.panel, &envelope.panel, &position.panel, &loop.panel, &bounce.panel,
+                         &asr.panel, &stutter.panel, &output.panel })
+        panel->setAccentColour (BrimColours::playback);
+
+    // clang-format off
+    for (auto* knob : { &input.gain, &input.interval, &input.length, &input.spread, &input.release,
+                        &figure.fmPitch, &figure.fmRatio, &figure.fmIndex, &figure.fmSweep, &figure.fmFeedback,
+                        &figure.fmDecay, &figure.mathPitch, &figure.mathDrift, &figure.mathRatio, &figure.harmPhase,
+                        &figure.harmDecay, &figure.attrA, &figure.attrB, &figure.attrC, &figure.attrD,
+                        &figure.attrSmooth, &figure.superM, &figure.superN1, &figure.superN2, &figure.superN3,
+                        &figure.spiroGear, &figure.spiroArm, &figure.moireZoom, &figure.moireOffset,
+                        &figure.flowMorph,
+                        &shiftRing.shift, &shiftRing.ringFreq, &shiftRing.ringMix,
+                        &echo.time, &echo.feedback, &echo.diffuse, &echo.modRate, &echo.modDepth, &echo.drive,
+                        &reverb.decay, &reverb.damping, &reverb.wet, &reverb.feedback,
+                        &filter.freq, &filter.res, &filter.rate, &filter.depth, &filter.qMod,
+                        &resonator.root, &resonator.combDecay, &resonator.combBright, &resonator.mix,
+                        &resonator.modalDecay, &resonator.modalBright, &resonator.modes,
+                        &limiter.thresh, &limiter.release })
+        knob->slider.setColour (juce::Slider::rotarySliderFillColourId, BrimColours::generate);
+    // clang-format on
+}

@@ -1,0 +1,386 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "editor/DialogPresenter.h"
+#include "editor/EditorContent.h"
+#include "editor/overlays/ArpOverlay.h"
+#include "editor/overlays/InfoOverlay.h"
+#include "editor/overlays/SimplePage.h"
+#include "editor/presets/PresetBar.h"
+#include "processor/BrimvatAudioProcessor.h"
+#include "ui/controls/DimCover.h"
+#include "ui/controls/LabelledKnob.h"
+#include "ui/controls/ListenButton.h"
+#include "ui/controls/MiniMacro.h"
+#include "ui/controls/MomentaryButton.h"
+#include "ui/controls/PitchRangeSlider.h"
+#include "ui/controls/PowerButton.h"
+#include "ui/controls/SectionPanel.h"
+#include "ui/displays/BufferVisualiserComponent.h"
+#include "ui/displays/ModalResonatorDisplay.h"
+#include "ui/displays/PitchKeyboard.h"
+#include "ui/displays/SignalPathComponent.h"
+#include "ui/displays/VoiceMeter.h"
+#include "ui/displays/XYScopeComponent.h"
+#include "ui/look/BrimvatLookAndFeel.h"
+
+#include <array>
+#include <memory>
+#include <utility>
+#include <vector>
+
+/** The plug-in's window. Every child lives on one design surface of 1200 × 800 (content), which
+    is scaled uniformly into the window. Seventeen panels carry the knobs and choosers bound to
+    the processor's parameters; the header holds the pitch controls, the monitor selection and
+    the macros; a 66 ms poll follows what the processor publishes. Message thread only; the
+    processor outlives the editor.
+
+    Its parts live in separate sources: layout (EditorLayout.cpp), backdrop (EditorBackdrop.cpp),
+    capture row and import (CaptureRow.cpp), knob bindings (PanelKnobs.cpp), choosers
+    (PanelChoosers.cpp), switches and badges (BlockSwitches.cpp), panel adaptation
+    (PanelAdaptation.cpp), header and poll (HeaderAndPoll.cpp). */
+class BrimvatAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                    public juce::FileDragAndDropTarget,
+                                    private juce::Timer
+{
+public:
+    explicit BrimvatAudioProcessorEditor (BrimvatAudioProcessor&);
+    ~BrimvatAudioProcessorEditor() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    /** One panel's on/off lamp and listen pill with their binding. Fields are destroyed in
+        reverse order: the pill, then the attachment before its lamp. */
+    struct PanelSwitch
+    {
+        SectionPanel* panel = nullptr;
+        juce::String onParamId; // empty: no lamp
+        int listenPoint = 0; // the monitor point the pill selects; 0: no pill
+        std::unique_ptr<PowerButton> power;
+        std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> powerAttachment;
+        std::unique_ptr<ListenButton> listen;
+    };
+
+    //==============================================================================
+    // What the preset bar, the SIMPLE page and the overlays use.
+
+    BrimvatAudioProcessor& getProcessor() noexcept { return audioProcessor; }
+
+    /** The design surface, host of the dialogs. */
+    EditorContent& getContent() noexcept { return content; }
+
+    /** Where the editor's messages and questions go (alert windows on the design surface). */
+    DialogPresenter& getDialogs() noexcept { return *dialogs; }
+    /** Replaces the dialog presenter (tests record dialogs instead of showing them). */
+    void setDialogPresenter (std::unique_ptr<DialogPresenter> presenter);
+
+    /** Applies theme t (0 dark, 1 light, 2 constructivist): palette, look and feel, group
+        colours, then repaints everything. The preset bar calls it after a theme or motion
+        choice. */
+    void themeChanged (int theme);
+
+    /** Leaves the simple view when it is on and flashes the panel of a block key ("input",
+        "ring", "echo", ..., "output"); an unknown key does nothing. */
+    void showBlock (const juce::String& blockKey);
+
+    /** Brings pills, panel flags and dim covers in line with the monitor, the lamps, the
+        block order and the simple view. */
+    void updateBlockSwitches();
+    /** Sets the order badges of the seven re-orderable blocks. */
+    void updateOrderNumbers();
+    /** Accent colours of the two panel groups and the fill of the generation knobs. */
+    void applyGroupColours();
+    /** Makes point the monitor point as one host gesture, then refreshes the switches. */
+    void setMonitorPoint (int point);
+
+    /** The source rule: which input and FM knobs show and work; then layoutSourceKnobs. */
+    void updateInputModeControls();
+    /** Titles the source-figure panel and lays out the figure's knobs. */
+    void layoutSourceKnobs();
+    /** The resonator-type rule: which Decay/Bright pair shows, Modes and spacing enabled. */
+    void updateResonatorControls();
+    /** The pitch-mode rule: Root, root chooser, keyboard, Gate, Release and TUNE. */
+    void updatePitchLockControls();
+
+    /** Opens the "Import Audio File" dialog. */
+    void openImportDialog();
+    /** Imports file as the WAV source; a refusal is shown to the user ("Audio file not
+        loaded") and the current file stays. */
+    void importAudioFile (const juce::File& file);
+
+    /** The audio-file extensions that can be imported. */
+    static bool hasImportableExtension (const juce::String& path);
+
+    PresetBar& getPresetBar() noexcept { return presetBar; }
+    ArpOverlay& getArpOverlay() noexcept { return arpOverlay; }
+    InfoOverlay& getInfoOverlay() noexcept { return infoOverlay; }
+    SimplePage* getSimplePage() noexcept { return simplePage.get(); }
+    juce::ToggleButton& getSimpleToggle() noexcept { return simpleToggle; }
+
+    static constexpr int designWidth = 1200;
+    static constexpr int designHeight = 800;
+    static constexpr int minimumWidth = 720, maximumWidth = 1920;
+    static constexpr int minimumHeight = 480, maximumHeight = 1280;
+
+private:
+    friend struct BrimvatEditorTestAccess;
+
+    using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
+    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+
+    //==============================================================================
+    // The seventeen panel groups: each panel followed by the controls that sit on it.
+
+    struct InputGroup
+    {
+        explicit InputGroup (BrimvatAudioProcessor& p)
+            : xyScope (p)
+        {
+        }
+        SectionPanel panel{ "INPUT" };
+        juce::ComboBox sourceChooser;
+        std::unique_ptr<ComboBoxAttachment> sourceAttachment;
+        juce::Label sourceCaption;
+        LabelledKnob gain{ "Gain" }, interval{ "Interval" }, length{ "Length" }, spread{ "Spread" },
+            release{ "Release" };
+        XYScopeComponent xyScope;
+    };
+
+    struct SourceFigureGroup
+    {
+        SectionPanel panel{ "FM PING" };
+        LabelledKnob fmPitch{ "Pitch" }, fmRatio{ "Ratio" }, fmIndex{ "Index" }, fmSweep{ "Sweep" },
+            fmFeedback{ "Feedback" }, fmDecay{ "Decay" };
+        LabelledKnob mathPitch{ "Pitch" }, mathDrift{ "Drift" }, mathRatio{ "Ratio" }, harmPhase{ "Phase" },
+            harmDecay{ "Decay" }, attrA{ "a" }, attrB{ "b" }, attrC{ "c" }, attrD{ "d" }, attrSmooth{ "Smooth" },
+            superM{ "m" }, superN1{ "n1" }, superN2{ "n2" }, superN3{ "n3" }, spiroGear{ "Gear" }, spiroArm{ "Arm" },
+            moireZoom{ "Zoom" }, moireOffset{ "Offset" }, flowMorph{ "Morph" };
+        juce::Label flowCaption;
+        juce::ComboBox flowChooser;
+        std::unique_ptr<ComboBoxAttachment> flowAttachment;
+    };
+
+    struct ShiftRingGroup
+    {
+        SectionPanel panel{ "SHIFT/RING" };
+        LabelledKnob shift{ "Shift" }, ringFreq{ "Ring Freq" }, ringMix{ "Ring Mix" };
+    };
+
+    struct EchoGroup
+    {
+        SectionPanel panel{ "ECHO" };
+        LabelledKnob time{ "Time" }, feedback{ "Feedback" }, diffuse{ "Diffuse" }, modRate{ "Mod Rate" },
+            modDepth{ "Mod Depth" }, drive{ "Drive" };
+    };
+
+    struct ReverbGroup
+    {
+        SectionPanel panel{ "REVERB" };
+        LabelledKnob decay{ "Decay" }, damping{ "Damping" }, wet{ "Wet" }, feedback{ "Feedback" };
+    };
+
+    struct FilterGroup
+    {
+        SectionPanel panel{ "FILTER / LFO" };
+        LabelledKnob freq{ "Freq" }, res{ "Res" }, rate{ "Rate" }, depth{ "Depth" }, qMod{ "Q Mod" };
+        juce::Label shapeCaption;
+        juce::ComboBox shapeChooser;
+        std::unique_ptr<ComboBoxAttachment> shapeAttachment;
+    };
+
+    struct ResonatorGroup
+    {
+        explicit ResonatorGroup (BrimvatAudioProcessor& p)
+            : display (p)
+        {
+        }
+        SectionPanel panel{ "RESONATOR" };
+        LabelledKnob root{ "Root" }, combDecay{ "Decay" }, combBright{ "Bright" }, mix{ "Mix" }, modalDecay{ "Decay" },
+            modalBright{ "Bright" }, modes{ "Modes" };
+        juce::ComboBox typeChooser, spacingChooser;
+        std::unique_ptr<ComboBoxAttachment> typeAttachment, spacingAttachment;
+        ModalResonatorDisplay display;
+    };
+
+    struct VoicesGroup
+    {
+        SectionPanel panel{ "VOICES" };
+        PitchRangeSlider pitchRange;
+        LabelledKnob reverse{ "Reverse" }, voices{ "Voices" }, stack{ "Stack" };
+        juce::Label scaleCaption;
+        juce::ComboBox scaleChooser;
+        std::unique_ptr<ComboBoxAttachment> scaleAttachment;
+    };
+
+    struct EnvelopeGroup
+    {
+        SectionPanel panel{ "ENVELOPE" };
+        LabelledKnob attackMin{ "Atk Min" }, attackMax{ "Atk Max" }, decayMin{ "Dec Min" }, decayMax{ "Dec Max" },
+            sustain{ "Sustain" }, releaseMin{ "Rel Min" }, releaseMax{ "Rel Max" }, velTime{ "Vel > Time" };
+    };
+
+    struct PositionGroup
+    {
+        SectionPanel panel{ "POSITION" };
+        LabelledKnob reach{ "Reach" }, spread{ "Spread" };
+    };
+
+    struct LoopGroup
+    {
+        SectionPanel panel{ "LOOP" };
+        LabelledKnob size{ "Size" }, jitter{ "Jitter" }, scrub{ "Scrub" };
+    };
+
+    struct LimiterGroup
+    {
+        SectionPanel panel{ "LIMITER" };
+        LabelledKnob thresh{ "Thresh" }, release{ "Release" };
+    };
+
+    struct StutterGroup
+    {
+        SectionPanel panel{ "STUTTER" };
+        LabelledKnob rate{ "Rate" }, chance{ "Chance" }, repeats{ "Repeats" }, pitch{ "Pitch" }, shrink{ "Shrink" };
+    };
+
+    struct BounceGroup
+    {
+        SectionPanel panel{ "BOUNCE" };
+        LabelledKnob time{ "Time" }, accel{ "Accel" }, decay{ "Decay" }, mix{ "Mix" };
+    };
+
+    struct AsrGroup
+    {
+        SectionPanel panel{ "ASR" };
+        LabelledKnob comp{ "Comp" }, drive{ "Drive" }, bits{ "Bits" };
+        juce::Label rateCaption;
+        juce::ComboBox rateChooser;
+        std::unique_ptr<ComboBoxAttachment> rateAttachment;
+    };
+
+    struct TuneGroup
+    {
+        SectionPanel panel{ "TUNE" };
+        LabelledKnob amount{ "Amount" }, speed{ "Speed" }, thresh{ "Thresh" };
+        juce::Label detectedCaption, detectedReadout;
+    };
+
+    struct OutputGroup
+    {
+        SectionPanel panel{ "OUTPUT" };
+        LabelledKnob voices{ "Voices" }, volume{ "Volume" }, direct{ "Direct" };
+    };
+
+    //==============================================================================
+    void timerCallback() override;
+
+    // Construction steps, in the order the constructor runs them.
+    void loadStoredTheme();
+    void addDisplaysAndCaptureRow();
+    void addPanels();
+    void setUpPanelChoosers();
+    void addHeaderControls();
+    void bindKnobs();
+    void addMonitorSelection();
+    void createPanelSwitches();
+    void addOverlaysAndMacros();
+    void createDimCovers();
+    void moveChildrenIntoContent();
+    void setInitialSize();
+
+    // Steps of the layout.
+    void layoutHeaderAndDisplays();
+    void layoutPanels();
+    void layoutPanelSwitches();
+
+    void paintBackdrop (juce::Graphics&);
+
+    void previewPressed();
+    void listenClicked (int point);
+    void simpleToggleClicked();
+    void arpButtonClicked();
+    void infoButtonClicked();
+    void pollDetectedPitch();
+
+    /** The panel of a block key of the help overlay, or null. */
+    SectionPanel* panelForBlockKey (const juce::String& key) noexcept;
+    /** All seventeen panels in declaration order. */
+    std::array<SectionPanel*, 17> allPanels() noexcept;
+    /** The chain position of a panel, given the generation slots (0 source ... 7 playback side). */
+    int chainPosition (const SectionPanel* panel, const int* genSlots) const noexcept;
+    float rawValue (const char* id) const noexcept;
+
+    //==============================================================================
+    BrimvatAudioProcessor& audioProcessor;
+    BrimvatLookAndFeel lookAndFeel;
+    EditorContent content;
+    std::vector<std::pair<SectionPanel*, std::unique_ptr<DimCover>>> dimCovers;
+    std::unique_ptr<DialogPresenter> dialogs;
+    juce::TooltipWindow tooltipWindow{ this, 600 };
+    VoiceMeter voiceMeter;
+    BufferVisualiserComponent bufferView;
+    SignalPathComponent signalPath;
+
+    // The capture row.
+    juce::ToggleButton poolButton{ "Pool" }, wavButton{ "WAV" };
+    MomentaryButton previewButton{ "Preview" };
+    juce::TextButton importButton{ "Import WAV" };
+    juce::Rectangle<int> captureRowArea;
+    juce::String shownWavName;
+
+    InputGroup input;
+    SourceFigureGroup figure;
+    ShiftRingGroup shiftRing;
+    EchoGroup echo;
+    ReverbGroup reverb;
+    FilterGroup filter;
+    ResonatorGroup resonator;
+    VoicesGroup voices;
+    EnvelopeGroup envelope;
+    PositionGroup position;
+    LoopGroup loop;
+    LimiterGroup limiter;
+    StutterGroup stutter;
+    BounceGroup bounce;
+    AsrGroup asr;
+    TuneGroup tune;
+    OutputGroup output;
+
+    PresetBar presetBar;
+    std::unique_ptr<SimplePage> simplePage;
+    juce::ToggleButton simpleToggle{ "Simple" };
+    std::array<MiniMacro, 4> macros{ MiniMacro ("Chaos"), MiniMacro ("Space"), MiniMacro ("Grit"), MiniMacro ("Body") };
+
+    juce::TextButton arpButton{ "Arp" };
+    ArpOverlay arpOverlay;
+    juce::TextButton infoButton{ "Info" };
+    int lastStutterCount = 0;
+    InfoOverlay infoOverlay;
+
+    // Header pitch and monitor controls.
+    juce::ComboBox pitchModeBox;
+    juce::ToggleButton gateToggle{ "Gate" };
+    juce::ComboBox pitchRootBox;
+    PitchKeyboard pitchKeyboard;
+    std::unique_ptr<ComboBoxAttachment> pitchModeAttachment;
+    std::unique_ptr<ButtonAttachment> gateAttachment;
+    std::unique_ptr<ComboBoxAttachment> pitchRootAttachment;
+    juce::Rectangle<int> pitchCaptionArea;
+    juce::ComboBox monitorBox;
+    std::unique_ptr<ComboBoxAttachment> monitorAttachment;
+    juce::ToggleButton soloToggle{ "Solo" };
+    std::unique_ptr<ButtonAttachment> soloAttachment;
+
+    std::vector<PanelSwitch> panelSwitches;
+    std::unique_ptr<juce::FileChooser> importChooser;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrimvatAudioProcessorEditor)
+};

@@ -1,0 +1,162 @@
+#include "BrimvatAudioProcessorEditor.h"
+
+// The capture row above the capture buffer view (display toggles, preview, import) and the
+// import of audio files by dialog or by dropping them on the editor.
+
+namespace
+{
+const juce::StringArray importableExtensions{ ".wav", ".aif", ".aiff", ".flac" };
+
+/** Why a dropped entry that the import was not given cannot be imported. */
+juce::String dropRefusal (const juce::String& path)
+{
+    if (!BrimvatAudioProcessorEditor::hasImportableExtension (path))
+        return "Only .wav, .aif, .aiff and .flac files can be imported.";
+
+    if (juce::File::isAbsolutePath (path) && juce::File (path).isDirectory())
+        return "This is a folder, not a file.";
+
+    return "The file does not exist.";
+}
+
+juce::String fileNameOf (const juce::String& path)
+{
+    return juce::File::createFileWithoutCheckingPath (path).getFileName();
+}
+} // namespace
+
+void BrimvatAudioProcessorEditor::addDisplaysAndCaptureRow()
+{
+    addAndMakeVisible (voiceMeter);
+
+    bufferView.thumbnail = &audioProcessor.thumbnail;
+    addAndMakeVisible (bufferView);
+
+    signalPath.onListen = [this] (int point) { listenClicked (point); };
+    addAndMakeVisible (signalPath);
+
+    // The display toggles start on at every opening, as the view does.
+    poolButton.setToggleState (true, juce::dontSendNotification);
+    poolButton.setTooltip ("Show the live capture buffer");
+    poolButton.onClick = [this]
+    {
+        bufferView.showPool = poolButton.getToggleState();
+        bufferView.repaint();
+    };
+    addAndMakeVisible (poolButton);
+
+    wavButton.setToggleState (true, juce::dontSendNotification);
+    wavButton.setTooltip ("Overlay the loaded WAV file");
+    wavButton.onClick = [this]
+    {
+        bufferView.showWav = wavButton.getToggleState();
+        bufferView.repaint();
+    };
+    addAndMakeVisible (wavButton);
+
+    previewButton.setTooltip ("Monitor the capture buffer, 50 ms behind the write head");
+    previewButton.onPress = [this] { previewPressed(); };
+    addAndMakeVisible (previewButton);
+
+    importButton.setTooltip ("Load an audio file as the WAV input (or drag and drop it onto the display)");
+    importButton.onClick = [this] { openImportDialog(); };
+    addAndMakeVisible (importButton);
+}
+
+void BrimvatAudioProcessorEditor::previewPressed()
+{
+    if (audioProcessor.previewActive.load())
+    {
+        audioProcessor.previewStopRequest.store (true);
+        return;
+    }
+
+    audioProcessor.previewStopRequest.store (false);
+    audioProcessor.previewStartRequest.store (true);
+}
+
+void BrimvatAudioProcessorEditor::openImportDialog()
+{
+    // The earlier chooser (and a dialog it still shows) goes only once the new one is in place.
+    importChooser = std::make_unique<juce::FileChooser> ("Import Audio File",
+                                                         juce::File::getSpecialLocation (juce::File::userHomeDirectory),
+                                                         "*.wav;*.aif;*.aiff;*.flac", true, false, nullptr);
+
+    juce::Component::SafePointer<BrimvatAudioProcessorEditor> editor (this);
+    importChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                [editor] (const juce::FileChooser& chooser)
+                                {
+                                    const auto file = chooser.getResult();
+                                    if (editor == nullptr || file == juce::File() || !file.existsAsFile())
+                                        return;
+                                    editor->importAudioFile (file);
+                                });
+}
+
+void BrimvatAudioProcessorEditor::importAudioFile (const juce::File& file)
+{
+    const auto result = audioProcessor.tryLoadWavFile (file);
+    if (result.loaded())
+        return; // the poll shows the new name
+
+    dialogs->confirm ("Audio file not loaded", "\"" + file.getFileName() + "\" could not be loaded. " + result.reason,
+                      "OK", {});
+}
+
+bool BrimvatAudioProcessorEditor::hasImportableExtension (const juce::String& path)
+{
+    for (const auto& extension : importableExtensions)
+        if (path.endsWithIgnoreCase (extension))
+            return true;
+    return false;
+}
+
+bool BrimvatAudioProcessorEditor::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    for (const auto& path : files)
+        if (hasImportableExtension (path))
+            return true;
+    return false;
+}
+
+void BrimvatAudioProcessorEditor::fileDragEnter (const juce::StringArray&, int, int)
+{
+    bufferView.dragHighlight = true;
+    bufferView.repaint();
+}
+
+void BrimvatAudioProcessorEditor::fileDragExit (const juce::StringArray&)
+{
+    bufferView.dragHighlight = false;
+    bufferView.repaint();
+}
+
+void BrimvatAudioProcessorEditor::filesDropped (const juce::StringArray& files, int, int)
+{
+    bufferView.dragHighlight = false;
+    bufferView.repaint();
+
+    if (files.isEmpty())
+        return;
+
+    // The first entry that is an existing audio file by its extension; nothing else reaches
+    // the import (a text file or a folder among the drop must not replace the current file).
+    for (const auto& path : files)
+        if (hasImportableExtension (path) && juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile())
+        {
+            importAudioFile (juce::File (path));
+            return;
+        }
+
+    // Nothing to import: name the entry the user most likely meant.
+    auto named = files[0];
+    for (const auto& path : files)
+        if (hasImportableExtension (path))
+        {
+            named = path;
+            break;
+        }
+
+    dialogs->confirm ("Audio file not loaded",
+                      "\"" + fileNameOf (named) + "\" could not be loaded. " + dropRefusal (named), "OK", {});
+}

@@ -1,0 +1,111 @@
+#include "BrimvatAudioProcessorEditor.h"
+
+#include "ui/look/BrimColours.h"
+#include "ui/look/BrimFonts.h"
+
+// Everything of the editor that is not a component: the background, the header band with the
+// title and its ornaments, and the captions "PITCH" and "CAPTURE". Reads the theme at every
+// paint, so it keeps no state.
+
+namespace
+{
+const juce::String productTitle ("BRIMVATTER");
+
+void drawScrew (juce::Graphics& g, juce::Rectangle<float> head, juce::Line<float> slot)
+{
+    g.setColour (juce::Colour (0xff8e8c86));
+    g.fillEllipse (head);
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) (BrimColours::isDark ? 0x33 : 0x59)));
+    g.drawEllipse (head, 0.8f);
+    g.setColour (juce::Colour (0xff4e4c48));
+    g.drawLine (slot, 1.4f);
+}
+
+/** The five-pointed star of the poster title, point up, outer radius 7.5 and inner 3. */
+juce::Path posterStar (float cx)
+{
+    // clang-format off
+    const float points[][2] = {
+        {  0.0f,       12.5f       }, {  1.7633557f, 17.5729485f }, {  7.132924f,  17.682373f  },
+        {  2.8531694f, 20.92705f   }, {  4.408389f,  26.067629f  }, {  0.0f,       23.0f       },
+        { -4.40839f,   26.067627f  }, { -2.8531694f, 20.92705f   }, { -7.1329236f, 17.682371f  },
+        { -1.7633548f, 17.5729485f },
+    };
+    // clang-format on
+
+    juce::Path star;
+    star.startNewSubPath (cx + points[0][0], points[0][1]);
+    for (size_t i = 1; i < std::size (points); ++i)
+        star.lineTo (cx + points[i][0], points[i][1]);
+    star.closeSubPath();
+    return star;
+}
+} // namespace
+
+void BrimvatAudioProcessorEditor::paintBackdrop (juce::Graphics& g)
+{
+    const juce::Rectangle<int> headerStrip (0, 0, designWidth, 42);
+
+    {
+        // The panels and the two displays fill their own area with an opaque colour; only
+        // their rounded corners (4 pixels at most) show what lies beneath, and the header band
+        // is filled below. Leaving those out of the background saves most of a window-sized
+        // fill on every full repaint.
+        const juce::Graphics::ScopedSaveState unclipped (g);
+        for (auto* panel : allPanels())
+            g.excludeClipRegion (panel->getBounds().reduced (4));
+        g.excludeClipRegion (bufferView.getBounds().reduced (4));
+        g.excludeClipRegion (signalPath.getBounds().reduced (4));
+        g.excludeClipRegion (headerStrip);
+        g.fillAll (BrimColours::background);
+    }
+
+    if (!g.clipRegionIntersects (headerStrip) && !g.clipRegionIntersects (captureRowArea))
+        return;
+
+    g.setColour (BrimColours::header);
+    g.fillRect (headerStrip);
+
+    g.setColour (BrimColours::panelBorder);
+    if (BrimColours::isConstructivist)
+        g.fillRect (0, 39, designWidth, 3);
+    else
+        g.fillRect (0, 41, designWidth, 1);
+
+    const auto presetBarX = (float) presetBar.getX();
+
+    if (BrimColours::isConstructivist)
+    {
+        const auto font = BrimFonts::poster (19.0f);
+        const float w = juce::GlyphArrangement::getStringWidth (font, productTitle);
+
+        juce::Path banner;
+        banner.addQuadrilateral (8.0f, 6.0f, 36.0f + w, 6.0f, 26.0f + w, 33.0f, 8.0f, 33.0f);
+        g.setColour (BrimColours::posterRed);
+        g.fillPath (banner);
+
+        g.setFont (font);
+        g.setColour (BrimColours::panel);
+        g.drawText (productTitle, juce::Rectangle<int> (16, 4, (int) w + 8, 30), juce::Justification::centredLeft,
+                    true);
+
+        g.setColour (BrimColours::posterRed);
+        g.fillPath (posterStar (juce::jmin (presetBarX - 13.5f, w + 47.5f)));
+    }
+    else
+    {
+        drawScrew (g, { 7.0f, 16.0f, 10.0f, 10.0f }, { 8.8f, 22.8f, 15.2f, 19.2f });
+        drawScrew (g, { 1183.0f, 16.0f, 10.0f, 10.0f }, { 1184.8f, 22.8f, 1191.2f, 19.2f });
+
+        g.setFont (BrimFonts::bold (17.0f).withExtraKerningFactor (0.08f));
+        g.setColour (BrimColours::textPrimary);
+        g.drawText (productTitle, juce::Rectangle<float> (26.0f, 0.0f, presetBarX - 32.0f, 42.0f),
+                    juce::Justification::centredLeft, true);
+    }
+
+    g.setFont (BrimColours::isConstructivist ? BrimFonts::poster (11.0f)
+                                             : BrimFonts::bold (11.0f).withExtraKerningFactor (0.1f));
+    g.setColour (BrimColours::isConstructivist ? BrimColours::textPrimary : BrimColours::textSecondary);
+    g.drawText ("PITCH", pitchCaptionArea, juce::Justification::centredLeft, true);
+    g.drawText ("CAPTURE", captureRowArea.withWidth (70), juce::Justification::centredLeft, true);
+}

@@ -1,0 +1,213 @@
+#include "BrimvatAudioProcessorEditor.h"
+
+#include "ui/look/BrimColours.h"
+
+// The header's pitch controls, the Simple toggle, the macros, the Arp and Info buttons, and
+// the 66 ms poll that copies what the processor publishes into the editor.
+
+namespace
+{
+const char* const macroTipSuffix = ". Drag to set, double-click to reset";
+} // namespace
+
+void BrimvatAudioProcessorEditor::addHeaderControls()
+{
+    auto& apvts = audioProcessor.apvts;
+
+    addAndMakeVisible (presetBar);
+
+    pitchModeBox.addItemList ({ "Free", "Key", "Lock", "Play" }, 1);
+    pitchModeAttachment = std::make_unique<ComboBoxAttachment> (apvts, "pitchMode", pitchModeBox);
+    pitchModeBox.setTooltip (
+        juce::StringArray ({ "Free: no pitch control, the raw material at the played transposition.",
+                             "Key: voices play notes of the Root's key (Scale), Tune pulls them exactly there.",
+                             "Lock: the whole chain is tuned to the Root, voices play in key.",
+                             "Play: MIDI notes play the chain itself (sources, resonator, echo follow the key). Turn "
+                             "up Direct (OUTPUT) to hear it as you play" })
+            .joinIntoString ("\n"));
+    pitchModeBox.onChange = [this] { updatePitchLockControls(); };
+    addAndMakeVisible (pitchModeBox);
+
+    // Never placed: the pitch keyboard stands in for it.
+    for (int note = 24; note <= 84; ++note)
+    {
+        const auto name = juce::MidiMessage::getMidiNoteName (note, true, true, 4);
+        if (name.isNotEmpty())
+            pitchRootBox.addItem (name, note - 23);
+    }
+    pitchRootAttachment = std::make_unique<ComboBoxAttachment> (apvts, "pitchRoot", pitchRootBox);
+    pitchRootBox.setTooltip ("Root note: the key in Key and Lock, and the chain's tuning in Lock");
+    addChildComponent (pitchRootBox);
+
+    pitchKeyboard.setTooltip ("Root and scale. Click a key: it becomes the Root. Right-click a key: add or remove that "
+                              "tone (Custom scale). Arrows: octave. Green LED = in the scale, red = Root; keys light "
+                              "while voices play them");
+    addAndMakeVisible (pitchKeyboard);
+
+    gateAttachment = std::make_unique<ButtonAttachment> (apvts, "keyGate", gateToggle);
+    gateToggle.setTooltip ("Play: the source only sounds while a key is held (Release in INPUT); off, it keeps "
+                           "running at the last note");
+    gateToggle.onClick = [this] { updatePitchLockControls(); };
+    addAndMakeVisible (gateToggle);
+}
+
+void BrimvatAudioProcessorEditor::addOverlaysAndMacros()
+{
+    arpButton.setTooltip ("Open the arpeggiator (lit while it is on)");
+    arpButton.onClick = [this] { arpButtonClicked(); };
+    addAndMakeVisible (arpButton);
+    addChildComponent (arpOverlay);
+
+    infoButton.setTooltip ("How Brimvatter works: the layers, with diagrams");
+    infoButton.onClick = [this] { infoButtonClicked(); };
+    addAndMakeVisible (infoButton);
+    infoOverlay.onShowBlock = [this] (const juce::String& key) { showBlock (key); };
+    addChildComponent (infoOverlay);
+
+    simplePage =
+        std::make_unique<SimplePage> (audioProcessor, input.sourceChooser, voices.scaleChooser, resonator.typeChooser);
+    addChildComponent (*simplePage);
+    simplePage->toBehind (&arpOverlay);
+
+    simpleToggle.setTooltip ("Simple view: four macros and the essentials. Off: every block");
+    simpleToggle.onClick = [this] { simpleToggleClicked(); };
+    addAndMakeVisible (simpleToggle);
+
+    const struct
+    {
+        const char* id;
+        const char* tip;
+    } macroBindings[] = {
+        { "macroChaos", "Chaos: voices scatter (pitch range, reverse, start points, loops)" },
+        { "macroSpace", "Space: reverb level and length, echo repeats, bounce" },
+        { "macroGrit", "Grit: echo and ASR drive, fewer bits, ring modulation" },
+        { "macroBody", "Body: resonator level and ring time" },
+    };
+    for (size_t i = 0; i < macros.size(); ++i)
+    {
+        macros[i].attach (audioProcessor.apvts, macroBindings[i].id);
+        macros[i].setTooltip (juce::String (macroBindings[i].tip) + macroTipSuffix);
+        addAndMakeVisible (macros[i]);
+    }
+}
+
+void BrimvatAudioProcessorEditor::simpleToggleClicked()
+{
+    const bool simple = simpleToggle.getToggleState();
+    audioProcessor.simpleView.store (simple);
+    simpleToggle.setToggleState (simple, juce::dontSendNotification);
+    if (simplePage != nullptr)
+        simplePage->setVisible (simple);
+}
+
+void BrimvatAudioProcessorEditor::arpButtonClicked()
+{
+    arpOverlay.setVisible (true);
+    arpOverlay.toFront (true);
+    if (arpOverlay.isShowing())
+        arpOverlay.grabKeyboardFocus();
+    arpOverlay.tempoKnob.setEnabled (!arpOverlay.syncButton.getToggleState());
+    arpOverlay.startTimer (100);
+}
+
+void BrimvatAudioProcessorEditor::infoButtonClicked()
+{
+    infoOverlay.time = 0.0f;
+    infoOverlay.startTimer (33);
+    infoOverlay.setVisible (true);
+    infoOverlay.toFront (true);
+    if (infoOverlay.isShowing())
+        infoOverlay.grabKeyboardFocus();
+    infoOverlay.repaint();
+}
+
+SectionPanel* BrimvatAudioProcessorEditor::panelForBlockKey (const juce::String& key) noexcept
+{
+    const std::pair<const char*, SectionPanel*> keys[] = {
+        { "input", &input.panel },     { "ring", &shiftRing.panel }, { "echo", &echo.panel },
+        { "reverb", &reverb.panel },   { "filter", &filter.panel },  { "resonator", &resonator.panel },
+        { "limiter", &limiter.panel }, { "voices", &voices.panel },  { "position", &position.panel },
+        { "tune", &tune.panel },       { "loop", &loop.panel },      { "envelope", &envelope.panel },
+        { "bounce", &bounce.panel },   { "asr", &asr.panel },        { "stutter", &stutter.panel },
+        { "output", &output.panel },
+    };
+
+    for (const auto& [name, panel] : keys)
+        if (key == name)
+            return panel;
+    return nullptr;
+}
+
+void BrimvatAudioProcessorEditor::showBlock (const juce::String& blockKey)
+{
+    auto* panel = panelForBlockKey (blockKey);
+    if (panel == nullptr)
+        return;
+
+    if (audioProcessor.simpleView.load())
+    {
+        audioProcessor.simpleView.store (false);
+        simpleToggle.setToggleState (false, juce::dontSendNotification);
+        if (simplePage != nullptr)
+            simplePage->setVisible (false);
+    }
+
+    panel->startFlash (30);
+}
+
+void BrimvatAudioProcessorEditor::timerCallback()
+{
+    const bool previewing = audioProcessor.previewActive.load();
+    if (previewButton.getToggleState() != previewing)
+        previewButton.setToggleState (previewing, juce::dontSendNotification);
+
+    updateBlockSwitches();
+    updateOrderNumbers();
+
+    const int stutters = audioProcessor.stutter.triggerCount.load();
+    if (stutters != lastStutterCount)
+    {
+        // Remembered with motion off too, so switching motion on later shows no old stutters.
+        lastStutterCount = stutters;
+        if (BrimColours::motion)
+            stutter.panel.startGlitch (8);
+    }
+
+    pollDetectedPitch();
+
+    const bool arpLit = rawValue ("arpOn") > 0.5f;
+    if (arpButton.getToggleState() != arpLit)
+        arpButton.setToggleState (arpLit, juce::dontSendNotification);
+
+    updatePitchLockControls();
+
+    presetBar.refresh();
+
+    // Host threads write the file name: it is read only through the processor's guarded copy.
+    const auto wavName = audioProcessor.wavName.get();
+    if (wavName != shownWavName)
+        shownWavName = wavName;
+    if (bufferView.wavName != shownWavName)
+    {
+        bufferView.wavName = shownWavName;
+        bufferView.repaint();
+    }
+}
+
+void BrimvatAudioProcessorEditor::pollDetectedPitch()
+{
+    const float note = audioProcessor.detectedNote.load();
+    const float clarity = audioProcessor.detectedClarity.load();
+
+    // NaN fails both comparisons: "no pitch" in the dim colour.
+    juce::String text ("no pitch");
+    if (note > 0.0f && clarity >= 0.3f)
+        text = juce::MidiMessage::getMidiNoteName (juce::roundToInt (note), true, true, 4) + "  "
+               + juce::String (juce::roundToInt (clarity * 100.0f)) + "%";
+
+    auto& readout = tune.detectedReadout;
+    if (readout.getText() != text)
+        readout.setText (text, juce::dontSendNotification);
+
+    readout.setColour (juce::Label::textColourId, clarity >= rawValue ("tuneThreshold") ? Lcd::text : Lcd::dim);
+}

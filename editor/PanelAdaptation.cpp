@@ -1,0 +1,129 @@
+#include "BrimvatAudioProcessorEditor.h"
+
+// Panels that follow three choices: the source (which input knobs work, and which figure owns
+// the source panel), the resonator type and the pitch mode. Controls are only shown, hidden,
+// enabled, retitled or moved here; none is made or destroyed.
+
+namespace
+{
+// Item IDs of the source chooser.
+constexpr int sourceClick = 2, sourceFm = 4, firstFigure = 5, sourceAttractor = 6, sourceFlow = 10;
+
+bool isFigure (int id) noexcept { return id >= firstFigure && id <= sourceFlow; }
+
+void setVisibleAndEnabled (juce::Component& c, bool visible, bool enabled)
+{
+    c.setVisible (visible);
+    c.setEnabled (enabled);
+}
+} // namespace
+
+void BrimvatAudioProcessorEditor::updateInputModeControls()
+{
+    const int id = input.sourceChooser.getSelectedId();
+
+    setVisibleAndEnabled (input.interval, !isFigure (id), id == sourceClick || id == sourceFm);
+    setVisibleAndEnabled (input.length, id < sourceFm || id > sourceFlow, id == sourceClick);
+    input.spread.setVisible (id == sourceFm);
+    input.xyScope.setVisible (isFigure (id));
+
+    for (auto* knob :
+         { &figure.fmPitch, &figure.fmRatio, &figure.fmIndex, &figure.fmSweep, &figure.fmFeedback, &figure.fmDecay })
+        setVisibleAndEnabled (*knob, !isFigure (id), id == sourceFm);
+
+    layoutSourceKnobs();
+}
+
+void BrimvatAudioProcessorEditor::layoutSourceKnobs()
+{
+    struct Entry
+    {
+        LabelledKnob* knob;
+        float column;
+        int row;
+    };
+
+    struct Figure
+    {
+        const char* title;
+        std::vector<Entry> entries;
+    };
+
+    auto& f = figure;
+    const int id = input.sourceChooser.getSelectedId();
+
+    Figure layout{ "FM PING", {} };
+    switch (id)
+    {
+        // clang-format off
+        case 5: layout = { "HARMONOGRAPH", { { &f.mathPitch, 0, 0 }, { &f.mathRatio, 1, 0 }, { &f.harmPhase, 2, 0 },
+                                             { &f.harmDecay, 0.5f, 1 }, { &f.mathDrift, 1.5f, 1 } } }; break;
+        case 6: layout = { "ATTRACTOR", { { &f.mathPitch, 0, 0 }, { &f.attrA, 1, 0 }, { &f.attrB, 2, 0 },
+                                          { &f.attrC, 0, 1 }, { &f.attrD, 1, 1 }, { &f.attrSmooth, 2, 1 } } }; break;
+        case 7: layout = { "SUPERFORMULA", { { &f.mathPitch, 0, 0 }, { &f.superM, 1, 0 }, { &f.superN1, 2, 0 },
+                                             { &f.superN2, 0, 1 }, { &f.superN3, 1, 1 }, { &f.mathDrift, 2, 1 } } }; break;
+        case 8: layout = { "SPIROGRAPH", { { &f.mathPitch, 0, 0 }, { &f.spiroGear, 1, 0 }, { &f.spiroArm, 2, 0 },
+                                           { &f.mathDrift, 1, 1 } } }; break;
+        case 9: layout = { "MOIR\xc3\x89", { { &f.mathPitch, 0, 0 }, { &f.mathRatio, 1, 0 }, { &f.moireZoom, 2, 0 },
+                                             { &f.moireOffset, 0.5f, 1 }, { &f.mathDrift, 1.5f, 1 } } }; break;
+        case 10: layout = { "FLOW", { { &f.mathPitch, 2, 0 }, { &f.flowMorph, 0.5f, 1 }, { &f.mathDrift, 1.5f, 1 } } }; break;
+        default: break;
+            // clang-format on
+    }
+
+    f.panel.setTitle (juce::String::fromUTF8 (layout.title));
+    f.mathPitch.setCaption (id == sourceAttractor || id == sourceFlow ? "Rate" : "Pitch");
+
+    const int x = f.panel.getX(), y = f.panel.getY();
+    const bool flow = id == sourceFlow;
+    f.flowCaption.setVisible (flow);
+    f.flowChooser.setVisible (flow);
+    if (flow)
+    {
+        f.flowCaption.setBounds (x + 10, y + 34, 120, 16);
+        f.flowChooser.setBounds (x + 10, y + 54, 120, 26);
+    }
+
+    for (auto* knob : { &f.mathPitch, &f.mathDrift, &f.mathRatio, &f.harmPhase, &f.harmDecay, &f.attrA, &f.attrB,
+                        &f.attrC, &f.attrD, &f.attrSmooth, &f.superM, &f.superN1, &f.superN2, &f.superN3, &f.spiroGear,
+                        &f.spiroArm, &f.moireZoom, &f.moireOffset, &f.flowMorph })
+        knob->setVisible (false);
+
+    for (const auto& entry : layout.entries)
+    {
+        entry.knob->setBounds (x + 10 + juce::roundToInt (64.0f * entry.column), y + 26 + 80 * entry.row, 64, 80);
+        entry.knob->setVisible (true);
+    }
+}
+
+void BrimvatAudioProcessorEditor::updateResonatorControls()
+{
+    const int type = resonator.typeChooser.getSelectedId(); // 1 comb, 2 modal, 3 string, 4 pipe
+    const bool comb = type < 2;
+    const bool modal = type == 2;
+
+    resonator.combDecay.setVisible (comb);
+    resonator.combBright.setVisible (comb);
+    resonator.modalDecay.setVisible (!comb);
+    resonator.modalBright.setVisible (!comb);
+    resonator.modes.setEnabled (modal);
+    resonator.spacingChooser.setEnabled (modal);
+}
+
+void BrimvatAudioProcessorEditor::updatePitchLockControls()
+{
+    const int mode = juce::roundToInt (rawValue ("pitchMode")); // 0 free, 1 key, 2 lock, 3 play
+    const bool key = mode == 1, lock = mode == 2, play = mode == 3;
+
+    resonator.root.setEnabled (!lock && !play);
+    resonator.root.slider.setTooltip (lock   ? "Locked to the Root (header)"
+                                      : play ? "Follows the played note (Play)"
+                                             : "Resonator Root (double-click to reset)");
+    pitchRootBox.setEnabled (key || lock);
+    pitchKeyboard.setEnabled (key || lock);
+    gateToggle.setEnabled (play);
+    input.release.setEnabled (play && gateToggle.getToggleState());
+
+    for (auto* knob : { &tune.amount, &tune.speed, &tune.thresh })
+        knob->setEnabled (key);
+}

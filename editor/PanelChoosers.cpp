@@ -1,0 +1,121 @@
+#include "BrimvatAudioProcessorEditor.h"
+
+#include "processor/dsp/ChaoticFlow.h"
+#include "ui/look/BrimColours.h"
+#include "ui/look/BrimFonts.h"
+
+// The choosers of the panels and the two labels of the TUNE panel. Item ID k of every chooser
+// stands for choice index k - 1 of its parameter: each chooser holds exactly as many items as
+// its parameter has choices (headings and separators are not items).
+
+namespace
+{
+/** Captions of choosers: picked once, from the theme in force when the editor is built. */
+juce::Font captionFont()
+{
+    return BrimColours::isConstructivist ? BrimFonts::poster (10.5f)
+                                         : BrimFonts::bold (10.5f).withExtraKerningFactor (0.1f);
+}
+
+void addItems (juce::ComboBox& chooser, const juce::StringArray& items, int firstId)
+{
+    for (int i = 0; i < items.size(); ++i)
+        chooser.addItem (items[i], firstId + i);
+}
+} // namespace
+
+void BrimvatAudioProcessorEditor::setUpPanelChoosers()
+{
+    auto& apvts = audioProcessor.apvts;
+
+    const auto setUpLabelledChooser = [this, &apvts] (juce::Label& caption, const juce::String& captionText,
+                                                      juce::ComboBox& chooser, const juce::StringArray& items,
+                                                      const juce::String& parameterId,
+                                                      std::unique_ptr<ComboBoxAttachment>& attachment)
+    {
+        caption.setText (captionText.toUpperCase(), juce::dontSendNotification);
+        caption.setFont (captionFont());
+        caption.setJustificationType (juce::Justification::centredLeft);
+        addAndMakeVisible (caption);
+
+        addItems (chooser, items, 1);
+        attachment = std::make_unique<ComboBoxAttachment> (apvts, parameterId, chooser);
+        addAndMakeVisible (chooser);
+    };
+
+    // clang-format off
+    setUpLabelledChooser (input.sourceCaption, "Source", input.sourceChooser,
+                          { "Noise", "Click", "WAV", "FM Ping", "Harmonograph", "Attractor", "Superformula",
+                            "Spirograph", juce::String::fromUTF8 ("Moir\xc3\xa9"), "Flow" },
+                          "inputMode", input.sourceAttachment);
+    // clang-format on
+    input.sourceChooser.setTooltip ("Sound recorded into the buffer. The last six are mathematical figures: "
+                                    "left = x, right = y, drawn by the XY scope below. Flow: a continuous strange "
+                                    "attractor");
+
+    tune.detectedCaption.setText ("DETECTED", juce::dontSendNotification);
+    tune.detectedCaption.setFont (captionFont());
+    addAndMakeVisible (tune.detectedCaption);
+
+    tune.detectedReadout.setFont (BrimFonts::lcd (13.0f));
+    tune.detectedReadout.setColour (juce::Label::backgroundColourId, Lcd::bg);
+    tune.detectedReadout.setBorderSize ({ 1, 6, 1, 4 });
+    tune.detectedReadout.setJustificationType (juce::Justification::centredLeft);
+    tune.detectedReadout.setTooltip ("Pitch detected in the material being recorded, and how clear it is");
+    addAndMakeVisible (tune.detectedReadout);
+
+    setUpLabelledChooser (figure.flowCaption, "Attractor", figure.flowChooser, ChaoticFlow::names(), "flowType",
+                          figure.flowAttachment);
+    figure.flowChooser.setTooltip ("A continuous strange attractor, integrated at audio rate");
+
+    input.sourceChooser.onChange = [this] { updateInputModeControls(); };
+
+    voices.scaleCaption.setText ("SCALE", juce::dontSendNotification);
+    voices.scaleCaption.setFont (captionFont());
+    voices.scaleCaption.setJustificationType (juce::Justification::centredLeft);
+    addAndMakeVisible (voices.scaleCaption);
+
+    auto& scale = voices.scaleChooser;
+    scale.addSectionHeading ("Scales");
+    addItems (
+        scale,
+        { "Free", "Chromatic", "Harmonic Minor", "Dark (b2, #4)", "Octaves", "Major", "Minor", "Minor Pentatonic" }, 1);
+    scale.addSectionHeading ("Chords");
+    addItems (scale, { "Major Triad", "Minor Triad", "Sus4", "Fifths", "Maj7", "Min7", "Min9", "Quartal" }, 9);
+    scale.addSeparator();
+    scale.addItem ("Custom (keyboard)", 17);
+    voices.scaleAttachment = std::make_unique<ComboBoxAttachment> (apvts, "scale", scale);
+    addAndMakeVisible (scale);
+    scale.setTooltip ("Pitch Lo / Hi pick their notes from this scale or chord, each tone equally often. With Stack "
+                      "the tones sound together. Also snaps the FM ping pitches");
+
+    auto shapes = juce::StringArray ({ "Sine", "Clifford" });
+    shapes.addArray (ChaoticFlow::names());
+    setUpLabelledChooser (filter.shapeCaption, "Shape", filter.shapeChooser, shapes, "lfoShape",
+                          filter.shapeAttachment);
+    filter.shapeChooser.setTooltip ("Sine, or an attractor: its x moves the frequency and its y the Q. Clifford is a "
+                                    "map (stepwise), the rest are continuous flows");
+
+    setUpLabelledChooser (asr.rateCaption, "Rate", asr.rateChooser, { "Off", "29.76k", "22.05k", "14.88k" }, "asrRate",
+                          asr.rateAttachment);
+    asr.rateChooser.setTooltip ("Sample-rate reduction; 29.76 kHz is the ASR-10's low sampling rate");
+
+    auto& type = resonator.typeChooser;
+    addItems (type, { "Comb", "Modal", "String", "Pipe" }, 1);
+    resonator.typeAttachment = std::make_unique<ComboBoxAttachment> (apvts, "resonatorType", type);
+    type.setTooltip ("Comb: 8 delay-line resonators (harmonic series each). Modal: bank of single-partial modes "
+                     "(struck bodies, bells). String: plucked string (all harmonics). Pipe: closed tube (odd "
+                     "harmonics, hollow)");
+    type.onChange = [this] { updateResonatorControls(); };
+    addAndMakeVisible (type);
+
+    auto& spacing = resonator.spacingChooser;
+    spacing.addSectionHeading ("Spacing");
+    addItems (spacing, { "Harmonic", "Inharmonic", "Random", "Scale" }, 1);
+    spacing.addSectionHeading ("Body");
+    addItems (spacing, { "Bell", "Marimba", "Beam", "Membrane" }, 5);
+    resonator.spacingAttachment = std::make_unique<ComboBoxAttachment> (apvts, "modalSpacing", spacing);
+    spacing.setTooltip ("Where the modes sit: harmonic series, free-free bar, scattered, stacked thirds; or a struck "
+                        "body with measured partials and losses: church bell, marimba bar, metal tine, drum membrane");
+    addAndMakeVisible (spacing);
+}

@@ -1,0 +1,395 @@
+// The preset bar: its children, the preset menu and the arrows. The preset files themselves
+// are handled in PresetLibrary.cpp, the settings in UserSettings.cpp.
+#include "PresetBar.h"
+
+#include "PresetLibrary.h"
+#include "PresetPaths.h"
+#include "UserSettings.h"
+#include "ui/look/BrimColours.h"
+#include "ui/look/BrimFonts.h"
+#include "ui/look/BrimvatLookAndFeel.h"
+
+namespace
+{
+constexpr int firstUserPresetId = 1000;
+
+enum MenuId
+{
+    noneYetId = -1,
+    infoLineId = -2,
+    saveAsId = 900,
+    deleteId,
+    showFolderId,
+    chooseFolderId,
+    defaultFolderId,
+    darkThemeId,
+    lightThemeId,
+    constructivistThemeId,
+    motionId
+};
+
+juce::Rectangle<float> halfPixelInside (const juce::Component& c)
+{
+    return { 0.5f, 0.5f, (float) juce::jmax (0, c.getWidth() - 1), (float) juce::jmax (0, c.getHeight() - 1) };
+}
+
+void fillTriangle (juce::Graphics& g, juce::Point<float> a, juce::Point<float> b, juce::Point<float> c)
+{
+    juce::Path p;
+    p.addTriangle (a, b, c);
+    g.fillPath (p);
+}
+
+/** The folder directly inside folder on the way to f. */
+juce::File childOnPath (const juce::File& f, const juce::File& folder)
+{
+    auto child = f.getParentDirectory();
+
+    while (child.getParentDirectory() != folder && child.getParentDirectory() != child)
+        child = child.getParentDirectory();
+
+    return child;
+}
+
+/** A preset's name in the menu; a file named only ".xml" shows that. */
+juce::String menuText (const juce::File& f)
+{
+    const auto name = f.getFileNameWithoutExtension();
+    return name.isNotEmpty() ? name : f.getFileName();
+}
+} // namespace
+
+//==============================================================================
+PresetBar::PresetBar (BrimvatAudioProcessor& p, juce::Component& hostComponent)
+    : processor (p)
+    , host (hostComponent)
+    , presenter (std::make_unique<WindowPresetPresenter> (hostComponent))
+{
+    settings.setStorageParameters (UserSettings::options());
+    auto* stored = settings.getUserSettings();
+    presetFolder =
+        UserSettings::presetFolderFromText (stored != nullptr ? stored->getValue ("presetFolder") : juce::String());
+    presetFolder.createDirectory();
+
+    prevButton = std::make_unique<StepButton> ("Previous preset", false);
+    nextButton = std::make_unique<StepButton> ("Next preset", true);
+    display = std::make_unique<Display>();
+
+    saveButton.setTooltip ("Save the current sound as a user preset");
+    prevButton->setTooltip ("Previous preset (factory, then user presets)");
+    nextButton->setTooltip ("Next preset");
+    display->setTooltip ("Presets: factory sounds and your preset folder (sub-folders are categories)");
+
+    saveButton.onClick = [this] { saveAs(); };
+    prevButton->onClick = [this] { step (-1); };
+    nextButton->onClick = [this] { step (+1); };
+    display->onClick = [this] { showMenu(); };
+
+    addAndMakeVisible (saveButton);
+    addAndMakeVisible (*prevButton);
+    addAndMakeVisible (*nextButton);
+    addAndMakeVisible (*display);
+    refresh();
+}
+
+PresetBar::~PresetBar() = default;
+
+void PresetBar::resized()
+{
+    auto area = getLocalBounds();
+    saveButton.setBounds (area.removeFromLeft (48));
+    area.removeFromLeft (6);
+    prevButton->setBounds (area.removeFromLeft (20));
+    nextButton->setBounds (area.removeFromRight (20));
+    display->setBounds (area.getX() + 3, 0, juce::jmax (0, area.getWidth() - 6), getHeight());
+}
+
+void PresetBar::refresh()
+{
+    const auto name = processor.getCurrentPresetName();
+
+    if (display->text == name)
+        return;
+
+    display->text = name;
+    display->repaint();
+}
+
+int PresetBar::storedTheme() { return UserSettings::storedTheme (settings.getUserSettings()); }
+
+bool PresetBar::storedMotion() { return UserSettings::storedMotion (settings.getUserSettings()); }
+
+juce::PropertiesFile::Options PresetBar::settingsOptions() { return UserSettings::options(); }
+
+void PresetBar::setPresenter (std::unique_ptr<PresetPresenter> newPresenter)
+{
+    jassert (newPresenter != nullptr);
+    presenter = std::move (newPresenter);
+}
+
+void PresetBar::confirm (const juce::String& title, const juce::String& message, const juce::String& buttonText,
+                         std::function<void()> action)
+{
+    presenter->confirm (title, message, buttonText, std::move (action));
+}
+
+juce::File PresetBar::currentFile() const { return PresetPaths::absoluteFile (processor.presetPath.get()); }
+
+//==============================================================================
+void PresetBar::showMenu()
+{
+    // The items and the handler use this one list, so an id always loads the file it showed.
+    const auto snapshot = userPresets();
+    const auto current = currentFile();
+    const bool isUser = processor.presetPath.get().isNotEmpty();
+    const int numPrograms = processor.getNumPrograms();
+    const int program = processor.getCurrentProgram();
+
+    juce::PopupMenu menu, factory;
+
+    for (int i = 0; i < numPrograms; ++i)
+        factory.addItem (i + 1, processor.getProgramName (i), true, !isUser && program == i);
+
+    menu.addSubMenu ("Factory", factory, true, nullptr, !isUser);
+    menu.addSectionHeader ("User presets");
+    addPresetItems (menu, snapshot, 0, snapshot.size(), presetFolder, current, isUser);
+
+    if (snapshot.isEmpty())
+        menu.addItem (noneYetId, "(none yet: Save As stores one here)", false, false);
+
+    menu.addSeparator();
+    menu.addItem (saveAsId, "Save As...");
+
+    if (isUser)
+        menu.addItem (deleteId, "Delete \"" + processor.getCurrentPresetName() + "\"",
+                      PresetLibrary::isDeletablePreset (current, presetFolder), false);
+    else
+        menu.addItem (deleteId, "Delete", false, false);
+
+    menu.addSeparator();
+    menu.addItem (showFolderId, "Show Preset Folder");
+    menu.addItem (chooseFolderId, "Choose Preset Folder...");
+    menu.addItem (defaultFolderId, "Use Default Folder", presetFolder != UserSettings::defaultPresetFolder(), false);
+
+    menu.addSeparator();
+    menu.addItem (darkThemeId, "Panel: Dark", true, BrimColours::theme == 0);
+    menu.addItem (lightThemeId, "Panel: Light", true, BrimColours::theme == 1);
+    menu.addItem (constructivistThemeId, "Panel: Constructivist", true, BrimColours::theme == 2);
+    menu.addItem (motionId, "Motion (animations)", true, BrimColours::motion);
+
+    menu.addSeparator();
+    menu.addItem (infoLineId,
+                  juce::String (JucePlugin_Name) + " " + JucePlugin_VersionString + "  /  " + JucePlugin_Manufacturer,
+                  false, false);
+
+    menu.setLookAndFeel (&getLookAndFeel());
+
+    // The menu may end after the bar has gone (the editor closed while it was open).
+    presenter->showMenu (std::move (menu), *display,
+                         [safe = juce::Component::SafePointer<PresetBar> (this), snapshot] (int result)
+                         {
+                             if (auto* bar = safe.getComponent())
+                                 bar->menuItemChosen (result, snapshot);
+                         });
+}
+
+void PresetBar::addPresetItems (juce::PopupMenu& menu, const juce::Array<juce::File>& snapshot, int begin, int end,
+                                const juce::File& folder, const juce::File& current, bool isUser) const
+{
+    // The list holds each sub-folder's presets in one run, sub-folders before files.
+    for (int i = begin; i < end;)
+    {
+        const auto& f = snapshot.getReference (i);
+
+        if (f.getParentDirectory() == folder)
+        {
+            menu.addItem (firstUserPresetId + i, menuText (f), true, isUser && f == current);
+            ++i;
+            continue;
+        }
+
+        const auto sub = childOnPath (f, folder);
+        int runEnd = i + 1;
+
+        while (runEnd < end && snapshot.getReference (runEnd).isAChildOf (sub))
+            ++runEnd;
+
+        juce::PopupMenu subMenu;
+        addPresetItems (subMenu, snapshot, i, runEnd, sub, current, isUser);
+        menu.addSubMenu (sub.getFileName(), subMenu, true, nullptr, isUser && current.isAChildOf (sub));
+        i = runEnd;
+    }
+}
+
+void PresetBar::menuItemChosen (int result, const juce::Array<juce::File>& snapshot)
+{
+    if (result >= firstUserPresetId && result - firstUserPresetId < snapshot.size())
+    {
+        loadFile (snapshot[result - firstUserPresetId]);
+    }
+    else if (result >= 1 && result <= processor.getNumPrograms())
+    {
+        selectProgram (result - 1);
+    }
+    else
+    {
+        switch (result)
+        {
+            case saveAsId:
+                saveAs();
+                break;
+            case deleteId:
+                deleteCurrent();
+                break;
+            case showFolderId:
+                presenter->reveal (presetFolder);
+                break;
+            case chooseFolderId:
+                chooseFolder();
+                break;
+            case defaultFolderId:
+                setFolder (UserSettings::defaultPresetFolder());
+                break;
+            case darkThemeId:
+            case lightThemeId:
+            case constructivistThemeId:
+            {
+                const int theme = result - darkThemeId;
+                UserSettings::store (settings.getUserSettings(), "panelTheme", UserSettings::themeToText (theme));
+
+                if (onThemeChanged)
+                    onThemeChanged (theme);
+                break;
+            }
+            case motionId:
+                BrimColours::motion = !BrimColours::motion;
+                UserSettings::store (settings.getUserSettings(), "motion", BrimColours::motion);
+
+                if (onThemeChanged)
+                    onThemeChanged (BrimColours::theme);
+                break;
+            default:
+                break;
+        }
+    }
+
+    refresh();
+}
+
+void PresetBar::selectProgram (int index)
+{
+    processor.setCurrentProgram (index);
+    processor.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
+}
+
+void PresetBar::step (int delta)
+{
+    const auto files = userPresets();
+    const int numPrograms = processor.getNumPrograms();
+    const int total = numPrograms + files.size();
+
+    if (total <= 0)
+        return;
+
+    // A current preset that is not listed (deleted, or outside the folder) counts as the one
+    // just before the first user preset.
+    const int position = processor.presetPath.get().isEmpty() ? processor.getCurrentProgram()
+                                                              : numPrograms + files.indexOf (currentFile());
+    const int next = ((position + delta) % total + total) % total;
+
+    if (next < numPrograms)
+        selectProgram (next);
+    else
+        loadFile (files[next - numPrograms]);
+
+    refresh();
+}
+
+//==============================================================================
+PresetBar::StepButton::StepButton (const juce::String& name, bool next)
+    : juce::Button (name)
+    , isNext (next)
+{
+    setButtonText (name);
+}
+
+PresetBar::StepButton::~StepButton() = default;
+
+void PresetBar::StepButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    const auto r = halfPixelInside (*this);
+    const auto cx = r.getCentreX();
+    const float dir = isNext ? 1.0f : -1.0f; // the arrow's tip points this way
+
+    if (BrimColours::isConstructivist)
+    {
+        g.setColour (down ? BrimColours::knobBody
+                          : (highlighted ? BrimColours::control.darker (0.07f) : BrimColours::control));
+        g.fillRect (r);
+        g.setColour (BrimColours::panelBorder);
+        g.drawRect (r, 1.5f);
+
+        const auto cy = r.getCentreY();
+        g.setColour (down ? BrimColours::panel : BrimColours::textPrimary);
+        fillTriangle (g, { cx - 3.0f * dir, cy - 5.0f }, { cx - 3.0f * dir, cy + 5.0f }, { cx + 5.0f * dir, cy });
+        return;
+    }
+
+    g.setColour (BrimColours::keyEdge);
+    g.fillRoundedRectangle (r, 2.5f);
+
+    const auto faceY = down ? 1.5f : 0.5f;
+    const auto faceH = juce::jmax (0.0f, down ? r.getHeight() - 1.0f : r.getHeight() - 2.0f);
+    g.setColour (highlighted ? BrimColours::control.brighter (0.06f) : BrimColours::control);
+    g.fillRoundedRectangle ({ 0.5f, faceY, r.getWidth(), faceH }, 2.5f);
+
+    g.setColour (BrimColours::panelBorder.darker (0.1f));
+    g.drawRoundedRectangle (r, 2.5f, 0.8f);
+
+    const auto cy = faceY + r.getHeight() / 2.0f;
+    g.setColour (BrimColours::textPrimary);
+    fillTriangle (g, { cx - 3.0f * dir, cy - 4.5f }, { cx - 3.0f * dir, cy + 4.5f }, { cx + 4.0f * dir, cy });
+}
+
+//==============================================================================
+PresetBar::Display::Display() = default;
+
+PresetBar::Display::~Display() = default;
+
+void PresetBar::Display::mouseEnter (const juce::MouseEvent&) { repaint(); }
+
+void PresetBar::Display::mouseExit (const juce::MouseEvent&) { repaint(); }
+
+void PresetBar::Display::mouseDown (const juce::MouseEvent&)
+{
+    if (onClick)
+        onClick();
+}
+
+void PresetBar::Display::paint (juce::Graphics& g)
+{
+    const auto r = halfPixelInside (*this);
+    const int w = getWidth(), h = getHeight();
+    const bool over = isMouseOver();
+
+    if (BrimColours::isConstructivist)
+    {
+        drawPosterSelect (g, r, true, over);
+        g.setFont (BrimFonts::poster (12.0f));
+        g.setColour (BrimColours::textPrimary);
+        g.drawFittedText (text, { 9, 0, juce::jmax (0, w - 38), h }, juce::Justification::centredLeft, 1);
+        return;
+    }
+
+    if (dynamic_cast<BrimvatLookAndFeel*> (&getLookAndFeel()) != nullptr)
+        BrimvatLookAndFeel::drawChip (g, r, false, over, true);
+
+    g.setFont (BrimFonts::bold (13.0f));
+    g.setColour (BrimColours::textPrimary);
+    g.drawFittedText (text, { 10, 0, juce::jmax (0, w - 36), juce::jmax (0, h - 2) }, juce::Justification::centredLeft,
+                      1);
+
+    const auto cx = r.getRight() - 11.0f;
+    const auto cy = r.getCentreY();
+    fillTriangle (g, { cx - 4.0f, cy - 2.0f }, { cx + 4.0f, cy - 2.0f }, { cx, cy + 3.0f });
+}

@@ -1,0 +1,140 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "PresetPresenter.h"
+#include "processor/BrimvatAudioProcessor.h"
+
+#include <functional>
+#include <memory>
+
+/** The strip in the editor's header through which the user picks, steps through and saves
+    sounds: a "Save" button, a previous and a next arrow and the name of the current preset,
+    which opens the preset menu when pressed. It holds the user settings (theme, motion, preset
+    folder) and works the user preset files in the preset folder. The current preset is the
+    processor's: its presetPath, else its current program. Message thread only. */
+class PresetBar : public juce::Component
+{
+public:
+    /** host: the component the dialogs are shown on (the editor's design surface). Opens the
+        settings file, picks the preset folder and creates it. */
+    PresetBar (BrimvatAudioProcessor& processor, juce::Component& host);
+    ~PresetBar() override;
+
+    void resized() override;
+
+    /** Builds the preset menu afresh and shows it at the name display. */
+    void showMenu();
+    /** Moves delta places (-1 or +1) through the factory programs followed by the user presets,
+        wrapping at both ends. */
+    void step (int delta);
+    /** Shows the processor's current preset name; repaints only when it changed. */
+    void refresh();
+
+    /** The stored panel theme: 1 for "light", 2 for "constructivist" (also when nothing is
+        stored), 0 for anything else. */
+    int storedTheme();
+    /** The stored motion switch; on when nothing is stored. */
+    bool storedMotion();
+    /** The options of the settings file (UserSettings::options), for tools that prepare one. */
+    static juce::PropertiesFile::Options settingsOptions();
+
+    //==============================================================================
+    // The user preset library: the preset files under presetFolder.
+
+    /** Every preset file under presetFolder, in the order of the menu and the arrows. */
+    juce::Array<juce::File> userPresets() const;
+    /** Loads a preset file into the processor and makes it current; reports a file that is not
+        a preset and then changes nothing. */
+    void loadFile (const juce::File& file);
+    /** Asks for a name and a folder, then saves the current sound there (asking before it
+        replaces a file). Returns at once. */
+    void saveAs();
+    /** Writes the current sound to file, which must lie inside presetFolder, and makes it
+        current; reports a failure and then leaves an existing file as it was. */
+    void writePreset (const juce::File& file);
+    /** Makes folder the preset folder (the default one when folder is not usable) and stores
+        the choice. */
+    void setFolder (const juce::File& folder);
+    /** Opens the system's chooser for the preset folder. Returns at once. */
+    void chooseFolder();
+    /** Asks whether to move the current user preset to the trash, then does it and loads its
+        neighbour. Nothing when the current preset is not a preset file inside presetFolder. */
+    void deleteCurrent();
+    /** A dialog on the host (see PresetPresenter::confirm). */
+    void confirm (const juce::String& title, const juce::String& message, const juce::String& buttonText,
+                  std::function<void()> action);
+
+    /** Replaces the presenter of the dialogs, the menu and the chooser (tests record with it). */
+    void setPresenter (std::unique_ptr<PresetPresenter> newPresenter);
+    PresetPresenter& getPresenter() noexcept { return *presenter; }
+
+    //==============================================================================
+    /** An arrow button; its name (and text, never drawn) is "Previous preset" or "Next preset". */
+    class StepButton : public juce::Button
+    {
+    public:
+        StepButton (const juce::String& name, bool isNext);
+        ~StepButton() override;
+
+        const bool isNext;
+
+    protected:
+        void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StepButton)
+    };
+
+    /** The name of the current preset; a press with any mouse button calls onClick. */
+    class Display : public juce::Component, public juce::SettableTooltipClient
+    {
+    public:
+        Display();
+        ~Display() override;
+
+        void mouseEnter (const juce::MouseEvent&) override;
+        void mouseExit (const juce::MouseEvent&) override;
+        void mouseDown (const juce::MouseEvent&) override;
+        void paint (juce::Graphics&) override;
+
+        std::function<void()> onClick;
+        juce::String text;
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Display)
+    };
+
+    //==============================================================================
+    /** Called with a theme number (0 dark, 1 light, 2 constructivist) after every theme or
+        motion choice in the menu; the editor re-applies the theme and repaints. */
+    std::function<void (int)> onThemeChanged;
+
+    BrimvatAudioProcessor& processor;
+    juce::Component& host;
+    juce::ApplicationProperties settings;
+    juce::File presetFolder;
+
+    juce::TextButton saveButton{ "Save" };
+    std::unique_ptr<StepButton> prevButton;
+    std::unique_ptr<StepButton> nextButton;
+    std::unique_ptr<Display> display;
+
+private:
+    /** The current user preset's file; File() with a factory program current, or when the
+        stored path is not an absolute one. */
+    juce::File currentFile() const;
+    void menuItemChosen (int result, const juce::Array<juce::File>& snapshot);
+    void addPresetItems (juce::PopupMenu& menu, const juce::Array<juce::File>& snapshot, int begin, int end,
+                         const juce::File& folder, const juce::File& current, bool isUser) const;
+    void selectProgram (int index);
+    void saveChosen (const juce::String& nameText, const juce::String& folderText);
+    void deleteConfirmed (const juce::File& file);
+    void reportNotSaved (const juce::File& file);
+
+    // Last, so that its dialogs, menu handlers and chooser end before anything they reach.
+    std::unique_ptr<PresetPresenter> presenter;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBar)
+};

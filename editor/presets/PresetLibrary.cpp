@@ -1,0 +1,498 @@
+// Preset files: the plain functions of the library, then the preset bar's operations on them.
+#include "PresetLibrary.h"
+
+#include "PresetBar.h"
+#include "PresetPaths.h"
+#include "UserSettings.h"
+#include "processor/BrimvatAudioProcessor.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+#include <sys/stat.h>
+#endif
+
+namespace
+{
+juce::String quoted (const juce::String& s) { return "\"" + s + "\""; }
+
+struct Walk
+{
+    juce::File realRoot;
+    std::vector<juce::File> realAncestors; // where the folders being walked really are
+    int entriesSeen = 0;
+    juce::Array<juce::File> found;
+
+    bool full() const noexcept { return entriesSeen >= PresetLibrary::maxFolderEntries; }
+
+    void folder (const juce::File& dir, int depth)
+    {
+        juce::Array<juce::File> subFolders, files;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (dir, false, "*", juce::File::findFilesAndDirectories))
+        {
+            if (++entriesSeen > PresetLibrary::maxFolderEntries)
+                break;
+
+            const auto f = entry.getFile();
+
+            if (entry.isDirectory())
+                subFolders.add (f);
+            else if (f.getFileExtension().equalsIgnoreCase (".xml") && !PresetLibrary::isLeftoverOfWrite (f))
+                files.add (f);
+        }
+
+        std::sort (subFolders.begin(), subFolders.end(), PresetLibrary::caseBlindLess);
+        std::sort (files.begin(), files.end(), PresetLibrary::caseBlindLess);
+
+        if (depth < PresetLibrary::maxFolderDepth)
+        {
+            for (const auto& sub : subFolders)
+            {
+                if (full())
+                    break;
+
+                const auto real = PresetPaths::realLocation (sub);
+
+                // A link may lead out of the preset folder, or back up into a folder that the
+                // walk is inside already, which would never end.
+                if (!real.isAChildOf (realRoot)
+                    || std::find (realAncestors.begin(), realAncestors.end(), real) != realAncestors.end())
+                    continue;
+
+                realAncestors.push_back (real);
+                folder (sub, depth + 1);
+                realAncestors.pop_back();
+            }
+        }
+
+        for (const auto& f : files)
+            if (PresetPaths::realLocation (f).isAChildOf (realRoot))
+                found.add (f);
+    }
+};
+
+/** s with \ : * ? " < > | turned into "_", then trimmed. */
+juce::String replaceReservedAndTrim (juce::String s)
+{
+    for (const auto c : { '\\', ':', '*', '?', '"', '<', '>', '|' })
+        s = s.replaceCharacter ((juce::juce_wchar) c, '_');
+
+    return s.trim();
+}
+
+/** JUCE reads a name that starts with "~" as a path in the home folder. */
+juce::String withoutLeadingTilde (const juce::String& s) { return s.startsWithChar ('~') ? "_" + s.substring (1) : s; }
+
+bool isRegularFile (const juce::File& file, juce::int64& size)
+{
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    // Opening a pipe or a device could block the message thread for good.
+    struct stat info;
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || !S_ISREG (info.st_mode))
+        return false;
+    size = (juce::int64) info.st_size;
+    return true;
+#else
+    size = file.getSize();
+    return file.existsAsFile();
+#endif
+}
+
+#if JUCE_LINUX || JUCE_BSD
+/** JUCE moves a file to the trash only when the desktop's trash folder exists already. */
+void makeTrashFolders()
+{
+    if (juce::File ("~/.Trash").isDirectory())
+        return;
+
+    const juce::File trash ("~/.local/share/Trash");
+    trash.getChildFile ("files").createDirectory();
+    trash.getChildFile ("info").createDirectory();
+}
+#endif
+} // namespace
+
+//==============================================================================
+juce::Array<juce::File> PresetLibrary::listPresets (const juce::File& folder)
+{
+    if (!folder.isDirectory())
+        return {};
+
+    Walk walk;
+    walk.realRoot = PresetPaths::realLocation (folder);
+
+    if (walk.realRoot == juce::File())
+        return {};
+
+    walk.realAncestors.push_back (walk.realRoot);
+    walk.folder (folder, 0);
+    return walk.found;
+}
+
+bool PresetLibrary::caseBlindLess (const juce::File& a, const juce::File& b)
+{
+    const auto& pa = a.getFullPathName();
+    const auto& pb = b.getFullPathName();
+    const auto blind = pa.compareIgnoreCase (pb);
+    return blind != 0 ? blind < 0 : pa.compare (pb) < 0;
+}
+
+bool PresetLibrary::isLeftoverOfWrite (const juce::File& f)
+{
+    // juce::TemporaryFile names it <name>_temp<up to 8 hex digits>, with a counter after that
+    // ("_2", or "2" after a letter) when the name was taken.
+    const auto stem = f.getFileNameWithoutExtension();
+    const auto at = stem.lastIndexOf ("_temp");
+
+    if (at < 0)
+        return false;
+
+    const auto tail = stem.substring (at + 5);
+    return tail.length() >= 1 && tail.length() <= 12 && tail.containsOnly ("0123456789abcdef_")
+           && !tail.startsWithChar ('_');
+}
+
+juce::String PresetLibrary::cleanName (const juce::String& typed)
+{
+    const auto name = withoutLeadingTilde (replaceReservedAndTrim (typed).replaceCharacter ('/', '_'));
+    return name.isEmpty() ? juce::String ("Preset") : name;
+}
+
+juce::String PresetLibrary::cleanFolderName (const juce::String& typed)
+{
+    return withoutLeadingTilde (replaceReservedAndTrim (typed));
+}
+
+juce::File PresetLibrary::saveTarget (const juce::File& presetFolder, const juce::String& nameText,
+                                      const juce::String& folderText)
+{
+    auto folder = presetFolder;
+
+    for (const auto& piece : juce::StringArray::fromTokens (folderText.replaceCharacter ('\\', '/'), "/", {}))
+    {
+        const auto name = cleanFolderName (piece);
+
+        if (name.isNotEmpty() && name != "..")
+            folder = folder.getChildFile (name);
+    }
+
+    return folder.getChildFile (cleanName (nameText) + ".xml");
+}
+
+juce::String PresetLibrary::folderTextFor (const juce::File& current, const juce::File& presetFolder)
+{
+    if (!current.existsAsFile())
+        return {};
+
+    const auto parent = current.getParentDirectory();
+
+    if (!parent.isAChildOf (presetFolder))
+        return {};
+
+    return parent.getRelativePathFrom (presetFolder).replaceCharacter ('\\', '/');
+}
+
+bool PresetLibrary::isDeletablePreset (const juce::File& f, const juce::File& presetFolder)
+{
+    return f.existsAsFile() && f.getFileExtension().equalsIgnoreCase (".xml")
+           && PresetPaths::isInsideFolder (f, presetFolder);
+}
+
+void PresetLibrary::fillMissingParameters (juce::ValueTree& state,
+                                           const juce::Array<juce::AudioProcessorParameter*>& parameters)
+{
+    for (auto* p : parameters)
+    {
+        auto* param = dynamic_cast<juce::RangedAudioParameter*> (p);
+
+        if (param == nullptr)
+            continue;
+
+        bool named = false;
+
+        for (const auto& child : state)
+            if (child.hasType ("PARAM") && child.getProperty ("id").toString() == param->paramID)
+            {
+                named = true;
+                break;
+            }
+
+        if (!named)
+        {
+            juce::ValueTree child ("PARAM");
+            child.setProperty ("id", param->paramID, nullptr);
+            child.setProperty ("value", (double) param->convertFrom0to1 (param->getDefaultValue()), nullptr);
+            state.appendChild (child, nullptr);
+        }
+    }
+}
+
+juce::ValueTree PresetLibrary::readPresetFile (const juce::File& file)
+{
+    juce::int64 size = 0;
+
+    if (!isRegularFile (file, size) || size <= 0 || size > maxPresetFileBytes)
+        return {};
+
+    juce::MemoryBlock bytes;
+    {
+        juce::FileInputStream in (file);
+
+        if (!in.openedOk())
+            return {};
+
+        // Never more than the limit, even when the file grew since it was measured.
+        in.readIntoMemoryBlock (bytes, (ssize_t) maxPresetFileBytes + 1);
+    }
+
+    if (bytes.getSize() == 0 || (juce::int64) bytes.getSize() > maxPresetFileBytes)
+        return {};
+
+    auto* data = static_cast<const char*> (bytes.getData());
+    auto numBytes = bytes.getSize();
+
+    if (numBytes >= 3 && std::memcmp (data, "\xef\xbb\xbf", 3) == 0)
+    {
+        data += 3;
+        numBytes -= 3;
+    }
+
+    // A zero byte would end the text early: a document with one is not a preset of ours.
+    if (numBytes == 0 || std::memchr (data, 0, numBytes) != nullptr
+        || !juce::CharPointer_UTF8::isValidString (data, (int) numBytes))
+        return {};
+
+    const auto xml = BrimvatAudioProcessor::parseStateXml (juce::String::fromUTF8 (data, (int) numBytes));
+
+    if (xml == nullptr)
+        return {};
+
+    auto state = juce::ValueTree::fromXml (*xml);
+
+    if (!state.isValid())
+        return {};
+
+    for (const auto& name : BrimvatAudioProcessor::hostOnlyAttributes())
+        state.removeProperty (name, nullptr);
+
+    for (int i = state.getNumChildren(); --i >= 0;)
+        if (!state.getChild (i).hasType ("PARAM"))
+            state.removeChild (i, nullptr);
+
+    return state;
+}
+
+juce::MemoryBlock PresetLibrary::presetFileBytes (const juce::XmlElement& state)
+{
+    juce::MemoryOutputStream out;
+    state.writeTo (out, {});
+    return out.getMemoryBlock();
+}
+
+bool PresetLibrary::replaceFileWith (const juce::File& target, const juce::MemoryBlock& bytes)
+{
+    if (target == juce::File() || target.isDirectory())
+        return false;
+
+    // A short hidden name: the target's own name may already be as long as the system allows,
+    // and a leftover never shows up as a preset.
+    const auto temporary = target.getParentDirectory().getNonexistentChildFile (
+        ".brimvatter-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()), ".part", false);
+    const juce::TemporaryFile temp (target, temporary);
+
+    {
+        juce::FileOutputStream out (temp.getFile());
+
+        if (!out.openedOk() || !out.write (bytes.getData(), bytes.getSize()))
+            return false;
+
+        out.flush();
+
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    // JUCE's stream reports a short write (a full disk) as success: count what arrived.
+    if (temp.getFile().getSize() != (juce::int64) bytes.getSize())
+        return false;
+
+    return temp.overwriteTargetFileWithTemporary();
+}
+
+bool PresetLibrary::moveToTrash (const juce::File& f)
+{
+    if (!f.exists() && !f.isSymbolicLink())
+        return true;
+
+#if JUCE_LINUX || JUCE_BSD
+    makeTrashFolders();
+#endif
+
+    return f.moveToTrash() && !f.exists();
+}
+
+//==============================================================================
+// The preset bar's work on the files, reported to the user through its presenter.
+
+juce::Array<juce::File> PresetBar::userPresets() const { return PresetLibrary::listPresets (presetFolder); }
+
+void PresetBar::loadFile (const juce::File& file)
+{
+    auto state = PresetLibrary::readPresetFile (file);
+
+    if (!state.isValid())
+    {
+        confirm ("Preset not loaded", quoted (file.getFileName()) + " is not a Brimvatter preset.", "OK", {});
+        refresh();
+        return;
+    }
+
+    // A parameter the file does not name returns to its default, not to the value it had. The
+    // processor makes every stored value legal as it applies them.
+    PresetLibrary::fillMissingParameters (state, processor.getParameters());
+    processor.applyState (state);
+    processor.presetPath.set (file.getFullPathName());
+    refresh();
+}
+
+void PresetBar::saveAs()
+{
+    presenter->askToSave (
+        processor.getCurrentPresetName(), PresetLibrary::folderTextFor (currentFile(), presetFolder),
+        [safe = juce::Component::SafePointer<PresetBar> (this)] (const juce::String& name, const juce::String& folder)
+        {
+            if (auto* bar = safe.getComponent())
+                bar->saveChosen (name, folder);
+        });
+}
+
+void PresetBar::saveChosen (const juce::String& nameText, const juce::String& folderText)
+{
+    const auto target = PresetLibrary::saveTarget (presetFolder, nameText, folderText);
+
+    if (!PresetPaths::isInsideFolder (target, presetFolder))
+    {
+        reportNotSaved (target);
+        refresh();
+        return;
+    }
+
+    if (target.existsAsFile())
+    {
+        confirm ("Replace Preset", quoted (target.getFileNameWithoutExtension()) + " already exists. Replace it?",
+                 "Replace",
+                 [safe = juce::Component::SafePointer<PresetBar> (this), target]
+                 {
+                     if (auto* bar = safe.getComponent())
+                         bar->writePreset (target);
+                 });
+        return;
+    }
+
+    writePreset (target);
+}
+
+void PresetBar::writePreset (const juce::File& file)
+{
+    const auto written = [&]
+    {
+        // Checked before anything is created, and again once the folders exist.
+        if (!PresetPaths::isInsideFolder (file, presetFolder))
+            return false;
+
+        const auto state = processor.createPresetState();
+        const auto xml = state.isValid() ? state.createXml() : nullptr;
+
+        return xml != nullptr && file.getParentDirectory().createDirectory().wasOk()
+               && PresetPaths::isInsideFolder (file, presetFolder)
+               && PresetLibrary::replaceFileWith (file, PresetLibrary::presetFileBytes (*xml));
+    }();
+
+    if (written)
+        processor.presetPath.set (file.getFullPathName());
+    else
+        reportNotSaved (file);
+
+    refresh();
+}
+
+void PresetBar::reportNotSaved (const juce::File& file)
+{
+    confirm ("Preset not saved", "Could not write " + file.getFullPathName(), "OK", {});
+}
+
+void PresetBar::deleteCurrent()
+{
+    const auto file = currentFile();
+
+    // A path restored from a host project can name any file: only our own presets go.
+    if (!PresetLibrary::isDeletablePreset (file, presetFolder))
+        return;
+
+    confirm ("Delete Preset", "Move " + quoted (file.getFileNameWithoutExtension()) + " to the Trash?", "Delete",
+             [safe = juce::Component::SafePointer<PresetBar> (this), file]
+             {
+                 if (auto* bar = safe.getComponent())
+                     bar->deleteConfirmed (file);
+             });
+}
+
+void PresetBar::deleteConfirmed (const juce::File& file)
+{
+    if (file.exists() && !PresetLibrary::isDeletablePreset (file, presetFolder))
+    {
+        refresh();
+        return;
+    }
+
+    const auto before = userPresets();
+    const int index = before.indexOf (file);
+
+    if (!PresetLibrary::moveToTrash (file))
+    {
+        confirm ("Preset not deleted", "Could not move " + file.getFullPathName() + " to the Trash.", "OK", {});
+        refresh();
+        return;
+    }
+
+    const auto after = userPresets();
+
+    if (after.isEmpty())
+        processor.setCurrentProgram (processor.getCurrentProgram()); // the host is not told
+    else
+        loadFile (after[index < 0 ? 0 : juce::jmin (index, after.size() - 1)]);
+
+    refresh();
+}
+
+void PresetBar::setFolder (const juce::File& folder)
+{
+    const auto defaultFolder = UserSettings::defaultPresetFolder();
+    presetFolder = PresetPaths::isUsableFolder (folder) ? folder : defaultFolder;
+    presetFolder.createDirectory();
+
+    auto* file = settings.getUserSettings();
+
+    if (presetFolder == defaultFolder)
+        UserSettings::remove (file, "presetFolder");
+    else
+        UserSettings::store (file, "presetFolder", presetFolder.getFullPathName());
+}
+
+void PresetBar::chooseFolder()
+{
+    presenter->chooseFolder (presetFolder,
+                             [safe = juce::Component::SafePointer<PresetBar> (this)] (const juce::File& chosen)
+                             {
+                                 auto* bar = safe.getComponent();
+
+                                 if (bar == nullptr || chosen == juce::File() || !chosen.exists())
+                                     return;
+
+                                 // Picking a preset file picks the folder that holds it.
+                                 bar->setFolder (chosen.isDirectory() ? chosen : chosen.getParentDirectory());
+                             });
+}

@@ -1,0 +1,100 @@
+#include "UserSettings.h"
+
+#include "PresetPaths.h"
+
+juce::PropertiesFile::Options UserSettings::options()
+{
+    juce::PropertiesFile::Options o;
+    o.applicationName = "Brimvatter";
+    o.filenameSuffix = ".settings";
+#if JUCE_LINUX || JUCE_BSD
+    // JUCE's default would make a visible "Kemlo" folder in the home folder.
+    o.folderName = ".config/Kemlo";
+#else
+    o.folderName = "Kemlo";
+#endif
+    o.osxLibrarySubFolder = "Application Support";
+    o.commonToAllUsers = false;
+    o.ignoreCaseOfKeyNames = false;
+    o.doNotSave = false;
+    o.millisecondsBeforeSaving = 3000;
+    o.storageFormat = juce::PropertiesFile::storeAsXML;
+    o.processLock = nullptr;
+    return o;
+}
+
+juce::File UserSettings::defaultPresetFolder()
+{
+#if JUCE_MAC
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+        .getChildFile ("Library/Audio/Presets/Kemlo/Brimvatter");
+#else
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+        .getChildFile ("Kemlo/Brimvatter Presets");
+#endif
+}
+
+int UserSettings::themeFromText (const juce::String& text)
+{
+    if (text == "light")
+        return 1;
+
+    if (text == "constructivist")
+        return 2;
+
+    return 0;
+}
+
+juce::String UserSettings::themeToText (int theme)
+{
+    switch (theme)
+    {
+        case 1:
+            return "light";
+        case 2:
+            return "constructivist";
+        default:
+            return "dark";
+    }
+}
+
+int UserSettings::storedTheme (juce::PropertiesFile* settings)
+{
+    return themeFromText (settings != nullptr ? settings->getValue ("panelTheme", "constructivist")
+                                              : juce::String ("constructivist"));
+}
+
+bool UserSettings::storedMotion (juce::PropertiesFile* settings)
+{
+    return settings == nullptr || settings->getBoolValue ("motion", true);
+}
+
+juce::File UserSettings::presetFolderFromText (const juce::String& stored)
+{
+    // A path that is relative, starts with "~", is a filesystem root or the home folder itself
+    // would spread presets (and their deletions) over places the user never chose.
+    const auto folder = PresetPaths::absoluteFile (stored);
+
+    if (PresetPaths::isUsableFolder (folder) && folder.isDirectory())
+        return folder;
+
+    return defaultPresetFolder();
+}
+
+void UserSettings::store (juce::PropertiesFile* settings, const juce::String& key, const juce::var& value)
+{
+    if (settings == nullptr)
+        return;
+
+    settings->setValue (key, value);
+    settings->saveIfNeeded();
+}
+
+void UserSettings::remove (juce::PropertiesFile* settings, const juce::String& key)
+{
+    if (settings == nullptr)
+        return;
+
+    settings->removeValue (key);
+    settings->saveIfNeeded();
+}

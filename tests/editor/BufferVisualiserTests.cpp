@@ -1,0 +1,468 @@
+#include "DisplayTestHelpers.h"
+
+#include "ui/displays/BufferVisualiserComponent.h"
+#include "ui/look/BrimFonts.h"
+
+// The capture view on a real processor. Most probes use a view 1002 px wide: its inner width
+// of 1000 px puts the second lines and the buffer fractions on whole pixels.
+
+using namespace editortest;
+
+namespace
+{
+constexpr int viewW = 1002, viewH = 96;
+constexpr int innerW = viewW - 2, innerH = viewH - 2;
+constexpr int bottom = 1 + innerH; // 95
+constexpr int cy = 1 + innerH / 2; // 48, the pool's middle row at x1
+
+juce::Colour over (juce::Colour base, juce::Colour top) { return base.overlaidWith (top); }
+
+struct CaptureViewTest : EditorTest
+{
+    void SetUp() override
+    {
+        BrimColours::setTheme (0);
+        BrimColours::motion = true;
+        view.setSize (viewW, viewH);
+    }
+
+    void TearDown() override
+    {
+        BrimColours::setTheme (0);
+        BrimColours::motion = true;
+        EditorTest::TearDown();
+    }
+
+    void tick() { timerOf (view).timerCallback(); }
+
+    /** Records a steady +-0.5 square wave straight into the capture for the given time. */
+    void recordSquare (double seconds)
+    {
+        live.recordFileStraight (square.file());
+        live.prepare();
+        live.render (seconds);
+    }
+
+    int xOfFrame (double frame) const
+    {
+        const int length = live.processor.captureBuffer.length;
+        double q = std::fmod (frame, (double) length);
+        if (q < 0.0)
+            q += length;
+        return 1 + (int) std::floor (q / length * innerW);
+    }
+
+    LiveProcessor live;
+    TestWav square{ 2, 1.0, squareWave };
+    BufferVisualiserComponent view{ live.processor };
+};
+} // namespace
+
+TEST_F (CaptureViewTest, TakesNoClicksAndPollsEvery33Ms)
+{
+    EXPECT_TRUE (takesNoClicks (view));
+    EXPECT_TRUE (pollsEvery33Ms (timerOf (view)));
+}
+
+TEST_F (CaptureViewTest, BeforePrepareDrawsBackgroundAxisCentreLineAndFrame)
+{
+    tick();
+    EXPECT_EQ (view.getFilledColumns(), 0);
+    const auto image = renderComponent (view);
+
+    const auto bg = BrimColours::display;
+    EXPECT_TRUE (pixelIs (image, 30, 30, bg));
+    EXPECT_TRUE (pixelNear (image, 30, cy, over (bg, Lcd::grid.withAlpha (0.6f))));
+
+    // Second lines: full grid colour every five seconds, 0.45 between.
+    for (int t = 1; t < 20; ++t)
+    {
+        const int x = 1 + t * innerW / 20;
+        const auto expected = t % 5 == 0 ? Lcd::grid : over (bg, Lcd::grid.withAlpha (0.45f));
+        EXPECT_TRUE (pixelNear (image, x, 30, expected, t % 5 == 0 ? 0 : 2)) << "t = " << t;
+        EXPECT_TRUE (pixelIs (image, x + 1, 30, bg)) << "t = " << t;
+    }
+
+    // Frame in the border colour darkened by 0.35, 3 px wide.
+    const auto frame = BrimColours::panelBorder.darker (0.35f);
+    for (auto [x, y] : { std::pair{ 1, 48 }, { viewW - 2, 48 }, { 500, 1 }, { 500, viewH - 2 } })
+        EXPECT_TRUE (pixelIs (image, x, y, frame)) << x << ", " << y;
+
+    // Labels 0, 5, 10 and 15 s at (x + 5, bottom - 16, 40, 12), 0 s at x = 1; nothing else.
+    EXPECT_TRUE (ledTextDrawn ("0 s") && ledTextDrawn ("5 s") && ledTextDrawn ("10 s") && ledTextDrawn ("15 s"))
+        << ledTexts();
+    EXPECT_EQ (ledTextCache().size(), 4u) << ledTexts();
+
+    for (int t : { 0, 5, 10, 15 })
+    {
+        const float x = t == 0 ? 1.0f : 1.0f + (float) (t * innerW / 20);
+        const auto reference =
+            paintImage (viewW, viewH, 1.0f,
+                        [&] (juce::Graphics& g)
+                        {
+                            g.fillAll (bg);
+                            g.setFont (BrimFonts::regular (11.0f));
+                            drawLedText (g, juce::String (t) + " s", { x + 5.0f, (float) bottom - 16.0f, 40.0f, 12.0f },
+                                         juce::Justification::centredLeft, Lcd::text.withAlpha (0.8f), false);
+                        });
+        const auto box = juce::Rectangle<int>::leftTopRightBottom ((int) x + 4, bottom - 18, (int) x + 47, bottom - 3);
+        EXPECT_GT (countVisiblePixels (reference, box), 0);
+        EXPECT_TRUE (regionsEqual (image, reference, box)) << t << " s";
+    }
+
+    // No pool, no heads, no reach: the inner area above the labels is background and lines only.
+    EXPECT_TRUE (pixelIs (image, 120, 20, bg));
+    EXPECT_TRUE (pixelIs (image, 120, 70, bg));
+}
+
+TEST_F (CaptureViewTest, DropHintCoversTheInnerAreaAndTheFrameTurnsAmber)
+{
+    tick();
+    const auto plain = renderComponent (view);
+    view.dragHighlight = true;
+    const auto hint = renderComponent (view);
+
+    const auto text = juce::String ("Drop an audio file: it becomes the WAV source");
+    const auto reference = paintImage (viewW, viewH, 1.0f,
+                                       [&] (juce::Graphics& g)
+                                       {
+                                           g.drawImageAt (plain, 0, 0);
+                                           const juce::Rectangle<float> inner (1.0f, 1.0f, innerW, innerH);
+                                           g.setColour (BrimColours::display.withAlpha (0.8f));
+                                           g.fillRect (inner);
+                                           g.setColour (Lcd::text);
+                                           g.setFont (BrimFonts::regular (13.0f));
+                                           g.drawText (text, inner, juce::Justification::centred, true);
+                                       });
+    // Inside the frame the picture is the plain view under the cover with the hint centred.
+    EXPECT_TRUE (regionsEqual (hint, reference, { 4, 4, viewW - 8, viewH - 8 }));
+    EXPECT_FALSE (regionsEqual (hint, plain, { 300, 40, 400, 16 })); // the text is there
+
+    for (auto [x, y] : { std::pair{ 1, 48 }, { viewW - 2, 48 }, { 500, 1 } })
+        EXPECT_TRUE (pixelIs (hint, x, y, Lcd::amber)) << x << ", " << y;
+
+    view.dragHighlight = false;
+    EXPECT_TRUE (regionsEqual (renderComponent (view), plain, plain.getBounds()));
+}
+
+TEST_F (CaptureViewTest, PoolRowsAfterRecordingASteadySource)
+{
+    recordSquare (2.0);
+    tick();
+
+    // 2 s of 20 fill a tenth of the 1000 columns.
+    EXPECT_EQ (view.getFilledColumns(), 100);
+    const auto image = renderComponent (view);
+
+    // Peak 0.5 -> 0.5 x 47 x 0.88 = 20.7 -> 21 rows either side of the middle.
+    const int e = 21;
+    const auto bg = BrimColours::display;
+    const auto body = over (bg, Lcd::text.withAlpha (0.3f));
+    const auto outline = over (body, Lcd::text.withAlpha (0.75f));
+    for (int x : { 5, 20, 44, 70, 97 })
+    {
+        SCOPED_TRACE (x);
+        EXPECT_TRUE (pixelIs (image, x, cy - e - 1, bg));
+        EXPECT_TRUE (pixelNear (image, x, cy - e, outline));
+        EXPECT_TRUE (pixelNear (image, x, cy - e + 1, body));
+        EXPECT_TRUE (pixelNear (image, x, cy + 10, body));
+        EXPECT_TRUE (pixelNear (image, x, cy + e, outline));
+        EXPECT_TRUE (pixelIs (image, x, cy + e + 1, bg));
+    }
+
+    // Nothing past the recorded part (the write head sits at x = 101).
+    EXPECT_TRUE (pixelIs (image, 110, cy - 10, bg));
+    EXPECT_TRUE (pixelIs (image, 600, cy + 10, bg));
+
+    // With the pool off only the waveform goes.
+    view.showPool = false;
+    const auto noPool = renderComponent (view);
+    EXPECT_TRUE (pixelIs (noPool, 20, cy - 10, bg));
+    const auto changed = differingArea (image, noPool);
+    EXPECT_TRUE (juce::Rectangle<int> (1, cy - e, 100, 2 * e + 1).contains (changed)) << changed.toString();
+}
+
+TEST_F (CaptureViewTest, ReachWindowAndLabelFollowReadReach)
+{
+    recordSquare (2.1); // 100800 of 960000 frames: the write head at x = 1 + 105
+    const int hx = 105, head = 1 + hx;
+
+    struct Case
+    {
+        float seconds;
+        bool window, label;
+        const char* text;
+    };
+    // clang-format off
+    const Case cases[] {
+        { 20.0f,  false, false, "" },             // the default: the whole buffer, nothing drawn
+        { 19.99f, false, false, "" },             // 0.9995 of the buffer counts as all of it
+        { 19.9f,  true,  true,  "REACH 19.9 s" }, // wraps almost all the way round to the head
+        { 10.0f,  true,  true,  "REACH 10.0 s" }, // half the width, wrapping to the right end
+        { 1.7f,   true,  true,  "REACH 1.7 s" },  // 85 px: wide enough for the label
+        { 1.66f,  true,  false, "" },             // 83 px: too narrow
+    };
+    // clang-format on
+
+    const auto bg = BrimColours::display;
+    const auto tint = over (bg, Lcd::amber.withAlpha (0.08f));
+    const int y = 22; // above the pool, below the label
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.seconds);
+        setParam (live.processor, "readReach", c.seconds);
+        tick();
+        ledTextCache().clear();
+        const auto image = renderComponent (view);
+
+        EXPECT_EQ (ledTextDrawn (c.text), c.label) << ledTexts();
+        int labels = 0;
+        for (const auto& entry : ledTextCache())
+            labels += entry.first.startsWith ("REACH") ? 1 : 0;
+        EXPECT_EQ (labels, c.label ? 1 : 0) << ledTexts();
+
+        // Ahead of the head there is never a window.
+        EXPECT_TRUE (pixelIs (image, head + 3, y, bg));
+        if (!c.window)
+        {
+            EXPECT_TRUE (pixelIs (image, head - 20, y, bg));
+            EXPECT_TRUE (pixelIs (image, 700, y, bg));
+            continue;
+        }
+
+        const int rw = (int) std::lround (c.seconds / 20.0f * innerW);
+        const int edge = rw > hx ? 1 + innerW + hx - rw : 1 + hx - rw;
+        EXPECT_TRUE (pixelNear (image, head - 10, y, tint));
+        EXPECT_TRUE (pixelNear (image, edge, y, over (tint, Lcd::amber.withAlpha (0.6f))));
+        EXPECT_TRUE (pixelIs (image, edge - 3, y, bg));
+        if (rw > hx) // wrapped: the rest of the window runs from its edge to the right end
+        {
+            EXPECT_TRUE (pixelNear (image, edge + 10, y, tint));
+            EXPECT_TRUE (pixelNear (image, innerW - 5, y, tint));
+        }
+
+        if (c.label)
+            EXPECT_TRUE (pixelNear (image, edge + 74, 5, over (tint, Lcd::bg.withAlpha (0.75f))));
+        else
+            EXPECT_TRUE (pixelNear (image, edge + 60, 5, rw > 60 ? tint : bg));
+    }
+}
+
+TEST_F (CaptureViewTest, ReverseVoiceHeadPointsLeftWithItsTrailBehindOnTheRight)
+{
+    setParam (live.processor, "reverseProb", 1.0f);
+    recordSquare (4.0);
+    tick(); // the first tick repaints everything and notes no starts
+    live.play ({ 60 });
+    live.render (0.05);
+    tick();
+
+    const auto& voice = live.processor.voices[0];
+    ASSERT_TRUE (voice.active.get());
+    ASSERT_LT (voice.rate.get(), 0.0f);
+
+    const double frames = live.processor.captureBuffer.length;
+    const float xHead = 1.0f + (float) (std::fmod (voice.readPos.get(), frames) / frames) * innerW;
+    const int x = (int) std::floor (xHead);
+    const auto image = renderComponent (view);
+    const auto marker = Lcd::amber.brighter (0.2f);
+    const auto bg = BrimColours::display;
+
+    // The arrow at the centre line points left; the trail lies to the right of the head.
+    EXPECT_TRUE (pixelIs (image, x - 2, cy, marker));
+    EXPECT_FALSE (pixelIs (image, x + 3, cy, marker));
+    const auto offGrid = [] (int px) { return (px - 1) % 50 == 0 ? px + 1 : px; };
+    EXPECT_FALSE (pixelIs (image, offGrid (x + 4), 20, bg));
+    EXPECT_TRUE (pixelIs (image, offGrid (x - 6), 20, bg));
+
+    // The top marker hangs from the top edge above the head.
+    EXPECT_TRUE (pixelIs (image, x, 4, marker));
+
+    // Its start mark sits where it began reading (one per start).
+    ASSERT_EQ (view.getStartMarks().size(), 1u);
+    const double began = voice.readPos.get() - (double) voice.age.get() * voice.rate.get();
+    const int xMark = xOfFrame (began);
+    EXPECT_NEAR (view.getStartMarks()[0].position * innerW + 1.0f, (float) xMark, 1.0f);
+    EXPECT_FALSE (pixelIs (image, xMark, bottom - 4, bg));
+
+    // Without motion the trail goes; head and arrow stay.
+    BrimColours::motion = false;
+    const auto still = renderComponent (view);
+    EXPECT_TRUE (pixelIs (still, offGrid (x + 4), 20, bg));
+    EXPECT_TRUE (pixelIs (still, x - 2, cy, marker));
+
+    // A voice that merely keeps playing adds no mark.
+    live.render (0.03);
+    tick();
+    EXPECT_EQ (view.getStartMarks().size(), 1u);
+}
+
+TEST_F (CaptureViewTest, KeepsOnlyTheNewest48StartMarks)
+{
+    recordSquare (1.0);
+    tick();
+
+    double firstTickTime = 0.0;
+    for (int t = 0; t < 15; ++t) // four starts per tick, sixty in all, well inside four seconds
+    {
+        live.play ({ 60, 62, 64, 65 });
+        tick();
+        if (t == 0)
+        {
+            ASSERT_EQ (view.getStartMarks().size(), 4u);
+            firstTickTime = view.getStartMarks().back().timeMs;
+        }
+    }
+
+    const auto& marks = view.getStartMarks();
+    ASSERT_EQ (marks.size(), 48u);
+    for (const auto& m : marks)
+        EXPECT_GT (m.timeMs, firstTickTime); // the oldest went first
+    for (size_t i = 1; i < marks.size(); ++i)
+        EXPECT_GE (marks[i].timeMs, marks[i - 1].timeMs);
+}
+
+TEST_F (CaptureViewTest, TwoSecondFileStretchesOverTheWidthWithItsName)
+{
+    TestWav file (2, 2.0, squareWave);
+    live.prepare();
+    ASSERT_TRUE (live.processor.loadWavFile (file.file()));
+    view.thumbnail = &live.processor.thumbnail;
+    view.wavName = live.processor.wavName.get();
+    ASSERT_EQ (live.processor.thumbnail.getTotalLength(), 2.0);
+
+    // The thumbnail is built on its own thread; each tick that sees it grow repaints everything.
+    RepaintRecorder recorder (view);
+    for (int i = 0; i < 500 && !live.processor.thumbnail.isFullyLoaded(); ++i)
+        runMessageLoopFor (10);
+    ASSERT_TRUE (live.processor.thumbnail.isFullyLoaded());
+    tick();
+    recorder.clear();
+    tick();
+    EXPECT_EQ (recorder.calls(), 1); // nothing new: the write head region only (no audio yet)
+    EXPECT_FALSE (recorder.regions().containsRectangle (view.getLocalBounds()));
+
+    const auto image = renderComponent (view);
+    const auto overlay = over (BrimColours::display, Lcd::dim.withAlpha (0.22f));
+
+    // Both channels' envelopes from the left end to the right end of the buffer.
+    const int channelH = (innerH - 16) / 2;
+    for (int x : { 20, 500, 980 })
+        for (int y : { 9 + channelH / 2, 9 + channelH + channelH / 2 })
+            EXPECT_TRUE (pixelNear (image, x, y, overlay)) << x << ", " << y;
+
+    EXPECT_TRUE (ledTextDrawn ("WAV " + view.wavName)) << ledTexts();
+    // Top-right in (9, 6, innerW - 16, innerH - 10): the name ends near the right edge.
+    const auto withName = image;
+    view.wavName = {};
+    const auto withoutName = renderComponent (view);
+    const auto nameArea = differingArea (withName, withoutName);
+    EXPECT_GE (nameArea.getRight(), 9 + innerW - 16 - 4);
+    EXPECT_LE (nameArea.getRight(), 9 + innerW - 16 + 2);
+    EXPECT_GE (nameArea.getY(), 4);
+    EXPECT_LE (nameArea.getBottom(), 6 + 20);
+
+    view.showWav = false;
+    EXPECT_TRUE (pixelIs (renderComponent (view), 500, 9 + channelH / 2, BrimColours::display));
+}
+
+TEST_F (CaptureViewTest, ARepaintCoversEveryChangedPixel)
+{
+    // Loops with scrub, reverse and forward voices, a reach window and recording going on: each
+    // tick's invalidated area must hold every pixel that changed since the previous picture.
+    setParam (live.processor, "readReach", 6.0f);
+    setParam (live.processor, "loopSize", 120.0f);
+    setParam (live.processor, "loopScrub", 0.3f);
+    setParam (live.processor, "reverseProb", 0.5f);
+    recordSquare (3.0);
+
+    RepaintRecorder recorder (view);
+    tick();
+    auto previous = renderComponent (view);
+
+    int checkedTicks = 0;
+    for (int t = 0; t < 60; ++t)
+    {
+        if (t % 5 == 0)
+            live.play ({ 48 + t % 24, 55 + t % 12 }, 40 + t);
+        live.render (0.033);
+
+        recorder.clear();
+        tick();
+        const auto now = renderComponent (view);
+        const auto changed = differingArea (previous, now);
+        if (!changed.isEmpty())
+        {
+            ++checkedTicks;
+            for (int y = changed.getY(); y < changed.getBottom(); ++y)
+                for (int x = changed.getX(); x < changed.getRight(); ++x)
+                {
+                    if (rawPixel (previous, x, y).getNativeARGB() != rawPixel (now, x, y).getNativeARGB())
+                    {
+                        ASSERT_TRUE (recorder.regions().containsPoint ({ x, y }))
+                            << "tick " << t << ": (" << x << ", " << y << ") changed unrepainted";
+                    }
+                }
+        }
+        previous = now;
+    }
+    EXPECT_GT (checkedTicks, 50);
+}
+
+TEST_F (CaptureViewTest, IncrementalPoolEqualsAFullRedraw)
+{
+    // One view redraws only the changed pool columns tick after tick, while recording, through
+    // a new preparation and at fractional scales; a fresh view draws the same state at once.
+    live.recordFileStraight (square.file());
+
+    for (float scale : { 1.0f, 1.5f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        live.prepare();
+        BufferVisualiserComponent incremental (live.processor);
+        incremental.setSize (1184, viewH);
+
+        for (int t = 0; t < 40; ++t)
+        {
+            if (t == 25)
+                live.prepare(); // the fill starts again from nothing
+            live.render (t < 10 ? 0.4 : 0.05);
+            timerOf (incremental).timerCallback();
+            renderComponent (incremental, scale);
+        }
+
+        BufferVisualiserComponent fresh (live.processor);
+        fresh.setSize (1184, viewH);
+        timerOf (fresh).timerCallback();
+        const auto a = renderComponent (incremental, scale);
+        const auto b = renderComponent (fresh, scale);
+        EXPECT_GT (incremental.getFilledColumns(), 2);
+        EXPECT_TRUE (regionsEqual (a, b, a.getBounds()));
+    }
+}
+
+TEST_F (CaptureViewTest, PaintsDegenerateSizes)
+{
+    setParam (live.processor, "loopSize", 80.0f);
+    setParam (live.processor, "readReach", 5.0f);
+    recordSquare (1.0);
+    live.play ({ 60, 67 });
+
+    for (auto size : degenerateSizes())
+    {
+        SCOPED_TRACE (size.toString());
+        view.setSize (size.x, size.y);
+        view.dragHighlight = size.x == 20;
+        for (int t = 0; t < 3; ++t)
+        {
+            live.render (0.02);
+            tick();
+            for (float scale : { 1.0f, 2.0f })
+            {
+                const auto image = renderComponent (view, scale);
+                EXPECT_EQ (image.getWidth(), juce::roundToInt ((float) size.x * scale));
+            }
+        }
+    }
+}

@@ -1,0 +1,148 @@
+#include "EditorWindowTestHelpers.h"
+
+// Audio files reach the WAV source by the import dialog or by a drop on the editor: which drags
+// the editor takes, the highlight while a file hovers, what a drop hands to the import, and how
+// a refused file is reported while the current one stays.
+
+using namespace editortest;
+
+namespace
+{
+/** A file with the given name and text in a fresh folder, deleted with the object. */
+struct TextFile
+{
+    TextFile (const juce::String& name, const juce::String& text)
+    {
+        folder.getFile().createDirectory();
+        file = folder.getFile().getChildFile (name);
+        file.replaceWithText (text);
+    }
+    ~TextFile() { folder.getFile().deleteRecursively(); }
+
+    juce::TemporaryFile folder;
+    juce::File file;
+};
+} // namespace
+
+using CaptureRowImport = EditorWindowTest;
+
+TEST_F (CaptureRowImport, TakesDragsThatHoldAnAudioFileByItsExtension)
+{
+    auto& editor = open();
+    struct Case
+    {
+        juce::StringArray files;
+        bool interested;
+    };
+    const Case cases[] = {
+        { {}, false },
+        { { "/music/take.wav" }, true },
+        { { "/music/TAKE.WAV" }, true },
+        { { "/music/take.AIFF" }, true },
+        { { "/music/take.aif" }, true },
+        { { "/music/take.flac" }, true },
+        { { "/music/take.ogg" }, false },
+        { { "/music/take.mp3" }, false },
+        { { "/music/notes.txt" }, false },
+        { { "/music/folder" }, false },
+        { { "/music/take.wav.txt" }, false },
+        { { "/music/notes.txt", "/music/take.wav" }, true },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (editor.isInterestedInFileDrag (c.files), c.interested) << c.files.joinIntoString (", ");
+}
+
+TEST_F (CaptureRowImport, HighlightsTheCaptureViewWhileAFileHovers)
+{
+    auto& editor = open();
+    auto* view = childrenOfType<BufferVisualiserComponent> (editor).front();
+    const juce::StringArray files{ "/music/take.wav" };
+
+    editor.fileDragEnter (files, 300, 120);
+    EXPECT_TRUE (view->dragHighlight);
+    editor.fileDragExit (files);
+    EXPECT_FALSE (view->dragHighlight);
+    EXPECT_TRUE (processor.wavName.isEmpty()) << "leaving loads nothing";
+
+    editor.fileDragEnter (files, 300, 120);
+    editor.filesDropped ({}, 300, 120);
+    EXPECT_FALSE (view->dragHighlight);
+    EXPECT_TRUE (dialogs->dialogs.empty()) << "an empty drop says nothing";
+}
+
+TEST_F (CaptureRowImport, ADroppedAudioFileBecomesTheWavSource)
+{
+    auto& editor = open();
+    TempSineWav wav;
+    ASSERT_TRUE (wav.ok);
+    TextFile notes ("notes.txt", "not audio");
+
+    // The text file first: the import is given the audio file, nothing else.
+    editor.filesDropped ({ notes.file.getFullPathName(), wav.file().getFullPathName() }, 300, 120);
+    EXPECT_EQ (processor.wavName.get(), wav.file().getFileName());
+    EXPECT_TRUE (dialogs->dialogs.empty());
+
+    pollOnce (editor);
+    EXPECT_EQ (childrenOfType<BufferVisualiserComponent> (editor).front()->wavName, wav.file().getFileName());
+}
+
+TEST_F (CaptureRowImport, ARefusedDropIsReportedAndTheCurrentFileStays)
+{
+    auto& editor = open();
+    TempSineWav loaded;
+    ASSERT_TRUE (processor.loadWavFile (loaded.file()));
+    const auto loadedName = processor.wavName.get();
+
+    TextFile notes ("notes.txt", "not audio");
+    TextFile fakeWav ("take.wav", "RIFF? no, just text");
+    juce::TemporaryFile folderHolder;
+    const auto folder = folderHolder.getFile().getSiblingFile (folderHolder.getFile().getFileName() + " drums.wav");
+    ASSERT_TRUE (folder.createDirectory());
+
+    struct Case
+    {
+        juce::StringArray files;
+        juce::String message; // how the message starts
+    };
+    const Case cases[] = {
+        { { notes.file.getFullPathName() },
+          "\"notes.txt\" could not be loaded. Only .wav, .aif, .aiff and .flac files can be imported." },
+        { { folder.getFullPathName() },
+          "\"" + folder.getFileName() + "\" could not be loaded. This is a folder, not a file." },
+        { { notes.file.getFullPathName(), fakeWav.file.getFullPathName() },
+          "\"take.wav\" could not be loaded. The file is not in an audio format that can be read" },
+        { { "relative/take.wav" }, "\"take.wav\" could not be loaded. The file does not exist." },
+        { { "/no/such/folder/take.flac" }, "\"take.flac\" could not be loaded. The file does not exist." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.files.joinIntoString (", "));
+        dialogs->dialogs.clear();
+        editor.filesDropped (c.files, 300, 120);
+        ASSERT_EQ (dialogs->dialogs.size(), 1u);
+        const auto& dialog = dialogs->dialogs.front();
+        EXPECT_EQ (dialog.title, "Audio file not loaded");
+        EXPECT_TRUE (dialog.message.startsWith (c.message)) << dialog.message;
+        EXPECT_EQ (dialog.buttonText, "OK");
+        EXPECT_FALSE (dialog.action) << "a message, no question";
+        EXPECT_EQ (processor.wavName.get(), loadedName);
+    }
+
+    folder.deleteRecursively();
+}
+
+TEST_F (CaptureRowImport, TheDialogsChoiceGoesThroughTheSameImport)
+{
+    auto& editor = open();
+    TextFile empty ("silence.aiff", "");
+    editor.importAudioFile (empty.file);
+    ASSERT_EQ (dialogs->dialogs.size(), 1u);
+    EXPECT_EQ (dialogs->dialogs.front().message, "\"silence.aiff\" could not be loaded. The file is empty.");
+
+    TempSineWav wav;
+    editor.importAudioFile (wav.file());
+    EXPECT_EQ (dialogs->dialogs.size(), 1u);
+    EXPECT_EQ (processor.wavName.get(), wav.file().getFileName());
+}

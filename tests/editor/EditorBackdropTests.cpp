@@ -1,0 +1,108 @@
+#include "EditorWindowTestHelpers.h"
+
+#include "ui/look/BrimFonts.h"
+
+// The backdrop painted under every child of the design surface: background, header band, rule,
+// the title with screws (dark, light) or banner and star (constructivist), and the captions.
+
+using namespace editortest;
+
+namespace
+{
+/** The backdrop alone, as the design surface paints it. */
+juce::Image paintBackdrop (BrimvatAudioProcessorEditor& editor)
+{
+    return paintImage (1200, 800, 1.0f, [&] (juce::Graphics& g) { editor.getContent().onPaint (g); });
+}
+
+int pixelsOfColour (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
+{
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (rawPixel (image, x, y).getNativeARGB() == colour.getPixelARGB().getNativeARGB())
+                ++count;
+    return count;
+}
+} // namespace
+
+using EditorBackdrop = EditorWindowTest;
+
+TEST_F (EditorBackdrop, PaintsBackgroundHeaderAndRuleInEachTheme)
+{
+    for (int theme : { 0, 1, 2 })
+    {
+        editorscene::storeTheme (theme);
+        auto& editor = open();
+        const auto image = paintBackdrop (editor);
+        const bool poster = theme == 2;
+        SCOPED_TRACE (theme);
+
+        EXPECT_TRUE (pixelIs (image, 4, 400, BrimColours::background));
+        EXPECT_TRUE (pixelIs (image, 600, 44, BrimColours::background));
+        EXPECT_TRUE (pixelIs (image, 1180, 3, BrimColours::header));
+        EXPECT_TRUE (pixelIs (image, 600, 38, BrimColours::header));
+        // The rule: 3 pixels in the poster look, 1 otherwise.
+        EXPECT_TRUE (pixelIs (image, 600, 39, poster ? BrimColours::panelBorder : BrimColours::header));
+        EXPECT_TRUE (pixelIs (image, 600, 40, poster ? BrimColours::panelBorder : BrimColours::header));
+        EXPECT_TRUE (pixelIs (image, 600, 41, BrimColours::panelBorder));
+    }
+}
+
+TEST_F (EditorBackdrop, DrawsScrewsAndTheBoldTitleOutsideThePosterLook)
+{
+    for (int theme : { 0, 1 })
+    {
+        editorscene::storeTheme (theme);
+        auto& editor = open();
+        const auto image = paintBackdrop (editor);
+        SCOPED_TRACE (theme);
+
+        const juce::Colour face (0xff8e8c86);
+        EXPECT_TRUE (pixelIs (image, 10, 18, face));
+        EXPECT_TRUE (pixelIs (image, 1186, 18, face));
+        // The slot crosses the screw's centre, darker than the face.
+        EXPECT_LT (rawPixel (image, 12, 21).getGreen(), face.getGreen() - 20);
+        EXPECT_LT (rawPixel (image, 1188, 21).getGreen(), face.getGreen() - 20);
+
+        EXPECT_GT (pixelsOfColour (image, { 26, 0, 152, 42 }, BrimColours::textPrimary), 40) << "the title";
+        EXPECT_EQ (pixelsOfColour (image, { 0, 0, 200, 42 }, BrimColours::posterRed), 0) << "no banner";
+    }
+}
+
+TEST_F (EditorBackdrop, DrawsTheRedBannerThePosterTitleAndTheStarInThePosterLook)
+{
+    editorscene::storeTheme (2);
+    auto& editor = open();
+    const auto image = paintBackdrop (editor);
+
+    const float w = juce::GlyphArrangement::getStringWidth (BrimFonts::poster (19.0f), "BRIMVATTER");
+    EXPECT_TRUE (pixelIs (image, 10, 30, BrimColours::posterRed)) << "the banner's lower left";
+    EXPECT_TRUE (pixelIs (image, (int) (20.0f + w), 8, BrimColours::posterRed)) << "the banner's upper right";
+    EXPECT_TRUE (pixelIs (image, (int) (34.0f + w), 31, BrimColours::header)) << "the slanted edge";
+    EXPECT_GT (pixelsOfColour (image, { 16, 4, (int) w + 8, 30 }, BrimColours::panel), 40) << "the title";
+
+    // The star sits left of the preset bar (at 184), or right of a narrow title.
+    const float cx = juce::jmin (184.0f - 13.5f, w + 47.5f);
+    EXPECT_TRUE (pixelIs (image, (int) cx, 20, BrimColours::posterRed));
+    EXPECT_TRUE (pixelIs (image, (int) cx, 14, BrimColours::posterRed)) << "the upper point";
+    EXPECT_TRUE (pixelIs (image, (int) cx + 6, 13, BrimColours::header)) << "between two points";
+
+    EXPECT_TRUE (pixelIs (image, 1188, 21, BrimColours::header)) << "no screws";
+}
+
+TEST_F (EditorBackdrop, WritesThePitchAndCaptureCaptionsInTheCaptionColour)
+{
+    for (int theme : { 0, 1, 2 })
+    {
+        editorscene::storeTheme (theme);
+        auto& editor = open();
+        const auto image = paintBackdrop (editor);
+        const auto colour = theme == 2 ? BrimColours::textPrimary : BrimColours::textSecondary;
+        SCOPED_TRACE (theme);
+
+        EXPECT_GT (pixelsOfColour (image, { 492, 0, 40, 42 }, colour), 10) << "PITCH";
+        EXPECT_GT (pixelsOfColour (image, { 8, 50, 70, 24 }, colour), 10) << "CAPTURE";
+        EXPECT_EQ (pixelsOfColour (image, { 78, 50, 400, 24 }, colour), 0) << "nothing else in the row";
+    }
+}

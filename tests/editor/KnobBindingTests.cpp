@@ -1,0 +1,214 @@
+#include "EditorWindowTestHelpers.h"
+#include "ParameterGestureLog.h"
+
+// Every one of the 91 knobs, found by its tooltip as a user would: the parameter it drives, the
+// text it shows at the parameter's default, the bipolar arc, the double-click reset and its
+// place above the panels.
+
+using namespace editortest;
+
+namespace
+{
+struct KnobCase
+{
+    const char* tooltipStem; // the parameter's name
+    const char* parameterId;
+    const char* caption;
+    const char* defaultText;
+    const char* panel; // where it is shown
+    bool bipolar;
+};
+
+// clang-format off
+const KnobCase knobCases[] = {
+    { "Input Gain",         "inputGain",        "Gain",      "50%",        "INPUT",        false },
+    { "Click Interval",     "clickInterval",    "Interval",  "500 ms",     "INPUT",        false },
+    { "Click Length",       "clickLength",      "Length",    "10 ms",      "INPUT",        false },
+    { "FM Pitch",           "fmPitch",          "Pitch",     "660 Hz",     "FM PING",      false },
+    { "FM Ratio",           "fmRatio",          "Ratio",     "3.41",       "FM PING",      false },
+    { "FM Index",           "fmIndex",          "Index",     "3.00",       "FM PING",      false },
+    { "FM Sweep",           "fmSweep",          "Sweep",     "24.0 st",    "FM PING",      false },
+    { "FM Feedback",        "fmFeedback",       "Feedback",  "15%",        "FM PING",      false },
+    { "FM Decay",           "fmDecay",          "Decay",     "120 ms",     "FM PING",      false },
+    { "Math Pitch",         "mathPitch",        "Pitch",     "110 Hz",     "FM PING",      false },
+    { "Math Drift",         "mathDrift",        "Drift",     "0.10 Hz",    "FM PING",      false },
+    { "Math Ratio",         "mathRatio",        "Ratio",     "1.50",       "FM PING",      false },
+    { "Harmonograph Phase", "harmPhase",        "Phase",     "0.25\xcf\x80", "FM PING",    false },
+    { "Harmonograph Decay", "harmDecay",        "Decay",     "2.00 s",     "FM PING",      false },
+    { "Attractor a",        "attrA",            "a",         "-1.40",      "FM PING",      true  },
+    { "Flow Morph",         "flowMorph",        "Morph",     "50%",        "FM PING",      false },
+    { "Tune Amount",        "tuneAmount",       "Amount",    "100%",       "TUNE",         false },
+    { "Tune Speed",         "tuneSpeed",        "Speed",     "50 ms",      "TUNE",         false },
+    { "Tune Threshold",     "tuneThreshold",    "Thresh",    "60%",        "TUNE",         false },
+    { "Attractor b",        "attrB",            "b",         "+1.60",      "FM PING",      true  },
+    { "Attractor c",        "attrC",            "c",         "+1.00",      "FM PING",      true  },
+    { "Attractor d",        "attrD",            "d",         "+0.70",      "FM PING",      true  },
+    { "Attractor Smooth",   "attrSmooth",       "Smooth",    "100%",       "FM PING",      false },
+    { "Superformula m",     "superM",           "m",         "7",          "FM PING",      false },
+    { "Superformula n1",    "superN1",          "n1",        "0.30",       "FM PING",      false },
+    { "Superformula n2",    "superN2",          "n2",        "1.70",       "FM PING",      false },
+    { "Superformula n3",    "superN3",          "n3",        "1.70",       "FM PING",      false },
+    { "Spirograph Gear",    "spiroGear",        "Gear",      "+6.00",      "FM PING",      true  },
+    { "Spirograph Arm",     "spiroArm",         "Arm",       "17%",        "FM PING",      false },
+    { "Moire Zoom",         "moireZoom",        "Zoom",      "4.00",       "FM PING",      false },
+    { "Moire Offset",       "moireOffset",      "Offset",    "0.30",       "FM PING",      false },
+    { "Freq Shift",         "shiftHz",          "Shift",     "0.0 Hz",     "SHIFT/RING",   true  },
+    { "Ring Freq",          "ringFreq",         "Ring Freq", "440 Hz",     "SHIFT/RING",   false },
+    { "Ring Mix",           "ringMix",          "Ring Mix",  "0%",         "SHIFT/RING",   false },
+    { "Echo Time",          "echoTime",         "Time",      "1.17 ms",    "ECHO",         false },
+    { "Echo Feedback",      "echoFeedback",     "Feedback",  "85%",        "ECHO",         false },
+    { "Echo Reverb",        "echoReverbDecay",  "Diffuse",   "70%",        "ECHO",         false },
+    { "Echo Mod Rate",      "echoModRate",      "Mod Rate",  "2.00 Hz",    "ECHO",         false },
+    { "Echo Mod Depth",     "echoModDepth",     "Mod Depth", "0%",         "ECHO",         false },
+    { "Echo Drive",         "echoDrive",        "Drive",     "0%",         "ECHO",         false },
+    { "Reverb Decay",       "reverbDecay",      "Decay",     "6.00 s",     "REVERB",       false },
+    { "Reverb Damping",     "reverbDamping",    "Damping",   "30%",        "REVERB",       false },
+    { "Reverb Wet",         "reverbWet",        "Wet",       "85%",        "REVERB",       false },
+    { "Reverb Feedback",    "feedbackGain",     "Feedback",  "100%",       "REVERB",       false },
+    { "EQ Freq",            "eqCenterFreq",     "Freq",      "800 Hz",     "FILTER / LFO", false },
+    { "EQ Resonance",       "eqResonance",      "Res",       "2.00",       "FILTER / LFO", false },
+    { "LFO Rate",           "lfoRate",          "Rate",      "0.30 Hz",    "FILTER / LFO", false },
+    { "LFO Depth",          "lfoDepth",         "Depth",     "30%",        "FILTER / LFO", false },
+    { "LFO Q Depth",        "lfoQDepth",        "Q Mod",     "15%",        "FILTER / LFO", false },
+    { "Resonator Root",     "modalRoot",        "Root",      "120 Hz",     "RESONATOR",    false },
+    { "Comb Decay (g)",     "modalResonance",   "Decay",     "0.85",       "RESONATOR",    false },
+    { "Brightness",         "combBrightness",   "Bright",    "30%",        "RESONATOR",    false },
+    { "Resonator Mix",      "modalMix",         "Mix",       "40%",        "RESONATOR",    false },
+    { "Modal Decay",        "modalDecay",       "Decay",     "800 ms",     "RESONATOR",    false },
+    { "Modal Bright",       "modalBright",      "Bright",    "80%",        "RESONATOR",    false },
+    { "Modal Modes",        "modalModes",       "Modes",     "8",          "RESONATOR",    false },
+    { "Reverse Prob",       "reverseProb",      "Reverse",   "20%",        "POSITION",     false },
+    { "Max Voices",         "maxVoices",        "Voices",    "16",         "VOICES",       false },
+    { "Stack",              "stack",            "Stack",     "1",          "VOICES",       false },
+    { "Attack Min",         "adsrAttackMin",    "Atk Min",   "2.0 ms",     "ENVELOPE",     false },
+    { "Attack Max",         "adsrAttackMax",    "Atk Max",   "10 ms",      "ENVELOPE",     false },
+    { "Decay Min",          "adsrDecayMin",     "Dec Min",   "100 ms",     "ENVELOPE",     false },
+    // 1 s comes back from the parameter's normalised form as 0.99999994 s: below the seconds branch.
+    { "Decay Max",          "adsrDecayMax",     "Dec Max",   "1000 ms",    "ENVELOPE",     false },
+    { "Sustain",            "adsrSustain",      "Sustain",   "0%",         "ENVELOPE",     false },
+    { "Release Min",        "adsrReleaseMin",   "Rel Min",   "50 ms",      "ENVELOPE",     false },
+    { "Release Max",        "adsrReleaseMax",   "Rel Max",   "500 ms",     "ENVELOPE",     false },
+    { "Velocity > Time",    "velTime",          "Vel > Time","0%",         "ENVELOPE",     false },
+    { "Read Reach",         "readReach",        "Reach",     "20.00 s",    "POSITION",     false },
+    { "Read Spread",        "readSpread",       "Spread",    "100%",       "POSITION",     false },
+    { "Loop Size",          "loopSize",         "Size",      "Off",        "LOOP",         false },
+    { "Loop Jitter",        "loopJitter",       "Jitter",    "0%",         "LOOP",         false },
+    { "Loop Scrub",         "loopScrub",        "Scrub",     "0%",         "LOOP",         false },
+    { "Limiter Threshold",  "limiterThreshold", "Thresh",    "-6.0 dB",    "LIMITER",      false },
+    { "Limiter Release",    "limiterRelease",   "Release",   "80 ms",      "LIMITER",      false },
+    { "Bounce Time",        "bounceTime",       "Time",      "250 ms",     "BOUNCE",       false },
+    { "Bounce Accel",       "bounceAccel",      "Accel",     "0.80x",      "BOUNCE",       false },
+    { "Bounce Decay",       "bounceDecay",      "Decay",     "85%",        "BOUNCE",       false },
+    { "Bounce Mix",         "bounceMix",        "Mix",       "0%",         "BOUNCE",       false },
+    { "Stutter Rate",       "stutterRate",      "Rate",      "1/16",       "STUTTER",      false },
+    { "Stutter Chance",     "stutterChance",    "Chance",    "30%",        "STUTTER",      false },
+    { "Stutter Repeats",    "stutterRepeats",   "Repeats",   "4",          "STUTTER",      false },
+    { "Stutter Pitch",      "stutterPitch",     "Pitch",     "0.0 st",     "STUTTER",      true  },
+    { "Stutter Shrink",     "stutterShrink",    "Shrink",    "0%",         "STUTTER",      false },
+    { "ASR Comp",           "asrComp",          "Comp",      "0%",         "ASR",          false },
+    { "ASR Drive",          "asrDrive",         "Drive",     "0%",         "ASR",          false },
+    { "ASR Bits",           "asrBits",          "Bits",      "16.0 bit",   "ASR",          false },
+    { "Voice Gain",         "voiceGain",        "Voices",    "-3.1 dB",    "OUTPUT",       false },
+    { "Direct",             "directLevel",      "Direct",    "-inf dB",    "OUTPUT",       false },
+    { "FM Spread",          "fmSpread",         "Spread",    "12.0 st",    "INPUT",        false },
+    { "Key Release",        "keyRelease",       "Release",   "250 ms",     "INPUT",        false },
+    { "Master Volume",      "masterVolume",     "Volume",    "-1.9 dB",    "OUTPUT",       false },
+};
+// clang-format on
+} // namespace
+
+using KnobBindings = EditorWindowTest;
+
+TEST_F (KnobBindings, EveryKnobDrivesItsParameterAndShowsItsDefaultText)
+{
+    static_assert (std::size (knobCases) == 91);
+    auto& editor = open();
+    EXPECT_EQ (childrenOfType<LabelledKnob> (editor).size(), std::size (knobCases));
+
+    int topPanel = -1;
+    for (auto* panel : childrenOfType<SectionPanel> (editor))
+        topPanel = std::max (topPanel, stackIndex (editor, panel));
+
+    for (const auto& c : knobCases)
+    {
+        SCOPED_TRACE (c.parameterId);
+        auto* knob = knobNamed (editor, c.tooltipStem);
+        ASSERT_NE (knob, nullptr);
+        auto* parameter = processor.apvts.getParameter (c.parameterId);
+        ASSERT_NE (parameter, nullptr);
+
+        EXPECT_EQ (knob->caption, juce::String::fromUTF8 (c.caption));
+        EXPECT_EQ (knob->slider.getTextFromValue (knob->slider.getValue()), juce::String::fromUTF8 (c.defaultText));
+        EXPECT_EQ ((bool) knob->slider.getProperties().getWithDefault ("bipolar", false), c.bipolar);
+        EXPECT_GT (stackIndex (editor, knob), topPanel);
+
+        if (knob->isVisible())
+        {
+            auto* panel = panelTitled (editor, c.panel);
+            ASSERT_NE (panel, nullptr);
+            EXPECT_TRUE (panel->getBounds().contains (knob->getBounds())) << knob->getBounds().toString();
+        }
+
+        // Turning the knob moves the parameter; a host moving the parameter turns the knob.
+        // (Whole-number and choice parameters snap to their steps.)
+        const auto snapped = [parameter] (float normalised)
+        { return parameter->convertTo0to1 (parameter->convertFrom0to1 (normalised)); };
+        knob->slider.setValue (parameter->convertFrom0to1 (0.73f), juce::sendNotificationSync);
+        EXPECT_NEAR (parameter->getValue(), snapped (0.73f), 0.01f);
+        parameter->setValueNotifyingHost (0.31f);
+        EXPECT_NEAR (knob->slider.valueToProportionOfLength (knob->slider.getValue()), snapped (0.31f), 0.01);
+    }
+}
+
+TEST_F (KnobBindings, ADoubleClickReturnsEveryKnobToItsDefault)
+{
+    auto& editor = open();
+    ParameterGestureLog log (processor, { "echoTime" });
+
+    for (const auto& c : knobCases)
+    {
+        SCOPED_TRACE (c.parameterId);
+        auto* knob = knobNamed (editor, c.tooltipStem);
+        ASSERT_NE (knob, nullptr);
+        auto* parameter = processor.apvts.getParameter (c.parameterId);
+
+        parameter->setValueNotifyingHost (0.9f);
+        knob->setEnabled (true); // some knobs are disabled for the default source and pitch mode
+        knob->slider.mouseDoubleClick (mouseEventAt (knob->slider, { 20.0f, 20.0f }, {}, 2));
+        EXPECT_FLOAT_EQ (parameter->getValue(), parameter->getDefaultValue());
+        EXPECT_EQ (knob->slider.getTextFromValue (knob->slider.getValue()), juce::String::fromUTF8 (c.defaultText));
+    }
+
+    // One reset is one host gesture.
+    auto* echoTime = knobNamed (editor, "Echo Time");
+    setParam (processor, "echoTime", 20.0f);
+    log.clear();
+    echoTime->slider.mouseDoubleClick (mouseEventAt (echoTime->slider, { 20.0f, 20.0f }, {}, 2));
+    EXPECT_EQ (log.text(), "begin echoTime, echoTime = 1.170, end echoTime");
+}
+
+TEST_F (KnobBindings, SharedCaptionsAreToldApartByTheirParameters)
+{
+    auto& editor = open();
+    setParam (processor, "stutterRate", 0.0f);
+    EXPECT_EQ (knobNamed (editor, "Stutter Rate")
+                   ->slider.getTextFromValue (knobNamed (editor, "Stutter Rate")->slider.getValue()),
+               "1/4");
+    setParam (processor, "stutterRate", 4.0f);
+    EXPECT_EQ (knobNamed (editor, "Stutter Rate")
+                   ->slider.getTextFromValue (knobNamed (editor, "Stutter Rate")->slider.getValue()),
+               "1/64");
+
+    // The two "Voices": a count on VOICES, a level on OUTPUT.
+    setParam (processor, "maxVoices", 5.0f);
+    setParam (processor, "voiceGain", 0.5f);
+    auto* count = knobNamed (editor, "Max Voices");
+    auto* level = knobNamed (editor, "Voice Gain");
+    EXPECT_EQ (count->slider.getTextFromValue (count->slider.getValue()), "5");
+    EXPECT_EQ (level->slider.getTextFromValue (level->slider.getValue()), "-6.0 dB");
+
+    // "Spread" on INPUT drives fmSpread, the one on POSITION readSpread.
+    EXPECT_TRUE (
+        panelTitled (editor, "POSITION")->getBounds().contains (knobNamed (editor, "Read Spread")->getBounds()));
+    EXPECT_TRUE (panelTitled (editor, "INPUT")->getBounds().contains (knobNamed (editor, "FM Spread")->getBounds()));
+}

@@ -1,0 +1,116 @@
+// The preset bar inside the whole editor: the settings read when the editor opens, the theme
+// and motion choices of its menu repainting the editor and kept for the next one, and its
+// dialogs closed with the editor. Built once the editor window is part of the tree.
+#if __has_include("EditorWindowTestHelpers.h")
+
+#include "EditorWindowTestHelpers.h"
+#include "PresetTestHelpers.h"
+#include "RepaintRecorder.h"
+
+using namespace editortest;
+
+namespace
+{
+struct PresetBarInEditor : EditorWindowTest
+{
+    void TearDown() override
+    {
+        BrimColours::setTheme (themeAtLoad().theme);
+        BrimColours::motion = themeAtLoad().motion;
+        EditorWindowTest::TearDown();
+    }
+
+    /** Opens the editor with the bar's dialogs and menu recorded. */
+    BrimvatAudioProcessorEditor& openRecording()
+    {
+        auto& editor = open();
+        barLog = std::make_shared<PresenterLog>();
+        editor.getPresetBar().setPresenter (std::make_unique<RecordingPresetPresenter> (barLog));
+        return editor;
+    }
+
+    void pick (BrimvatAudioProcessorEditor& editor, int id)
+    {
+        editor.getPresetBar().showMenu();
+        barLog->menus.back().onResult (id);
+    }
+
+    juce::File settingsFile() const { return home.getFile().getChildFile (".config/Kemlo/Brimvatter.settings"); }
+
+    std::shared_ptr<PresenterLog> barLog;
+};
+} // namespace
+
+TEST_F (PresetBarInEditor, OpeningReadsTheSettingsAndWritesNothing)
+{
+    openRecording();
+    EXPECT_EQ (BrimColours::theme, 2) << "no settings: constructivist";
+    EXPECT_TRUE (BrimColours::motion);
+    EXPECT_TRUE (UserSettings::defaultPresetFolder().isDirectory());
+    current.reset();
+    EXPECT_FALSE (settingsFile().exists());
+
+    settingsFile().getParentDirectory().createDirectory();
+    settingsFile().replaceWithText (
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+        "  <VALUE name=\"panelTheme\" val=\"light\"/>\n  <VALUE name=\"motion\" val=\"0\"/>\n"
+        "</PROPERTIES>\n");
+    const auto before = fileBytes (settingsFile());
+
+    auto& editor = openRecording();
+    EXPECT_EQ (BrimColours::theme, 1);
+    EXPECT_FALSE (BrimColours::motion);
+    EXPECT_TRUE (pixelIs (renderComponent (editor), 1196, 400, BrimColours::background));
+    current.reset();
+    EXPECT_EQ (fileBytes (settingsFile()), before);
+}
+
+TEST_F (PresetBarInEditor, AThemeChoiceRepaintsTheEditorAndPersists)
+{
+    auto& editor = openRecording();
+    const auto constructivistBackground = BrimColours::background;
+    RepaintRecorder invalidated (editor);
+
+    pick (editor, 905);
+    EXPECT_EQ (BrimColours::theme, 0);
+    EXPECT_NE (BrimColours::background, constructivistBackground);
+    EXPECT_TRUE (invalidated.regions().containsRectangle (editor.getLocalBounds())) << "the whole editor repaints";
+    EXPECT_EQ (editor.getLookAndFeel().findColour (juce::PopupMenu::backgroundColourId),
+               BrimvatLookAndFeel().findColour (juce::PopupMenu::backgroundColourId))
+        << "the look and feel took the new colours";
+    EXPECT_EQ (panelTitled (editor, "ECHO")->getAccentColour(), BrimColours::generate);
+
+    invalidated.clear();
+    pick (editor, 908);
+    EXPECT_FALSE (BrimColours::motion);
+    EXPECT_EQ (BrimColours::theme, 0) << "motion keeps the theme";
+    EXPECT_TRUE (invalidated.regions().containsRectangle (editor.getLocalBounds()));
+
+    // The next editor opens as this one was left.
+    current.reset();
+    BrimColours::setTheme (2);
+    BrimColours::motion = true;
+    auto& reopened = openRecording();
+    EXPECT_EQ (BrimColours::theme, 0);
+    EXPECT_FALSE (BrimColours::motion);
+    EXPECT_TRUE (pixelIs (renderComponent (reopened), 1196, 400, BrimColours::background));
+}
+
+TEST_F (PresetBarInEditor, ClosingTheEditorClosesTheBarsDialogs)
+{
+    ignoreXErrors();
+    auto& editor = open();
+    editor.getPresetBar().saveAs();
+
+    int dialogsOnTheSurface = 0;
+    for (auto* child : editor.getContent().getChildren())
+        if (dynamic_cast<juce::AlertWindow*> (child) != nullptr)
+            ++dialogsOnTheSurface;
+
+    EXPECT_EQ (dialogsOnTheSurface, 1);
+    current.reset(); // must neither leak nor run the dialog's handler
+    runMessageLoopFor (50);
+    EXPECT_TRUE (processor.presetPath.get().isEmpty());
+}
+
+#endif

@@ -1,0 +1,74 @@
+// Paints the preset bar and its menu (as JUCE shows it, drawn by the editor's look and feel)
+// in each theme for a person to look at. Runs only when BRIMVATTER_TEST_PICTURES names a folder:
+//   BRIMVATTER_TEST_PICTURES=/tmp/presets xvfb-run -a build/tests/editor/BrimvatterEditorTests --gtest_filter='PresetBarPictures*'
+#include "PresetTestHelpers.h"
+
+#include "ui/look/BrimvatLookAndFeel.h"
+
+using namespace editortest;
+
+namespace
+{
+/** A menu window JUCE has put on the desktop (none of ours are there). */
+juce::Component* openMenuWindow()
+{
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* c = desktop.getComponent (i); c != nullptr && c->isVisible())
+            return c;
+
+    return nullptr;
+}
+} // namespace
+
+TEST_F (PresetBarTest, PresetBarPicturesPerTheme)
+{
+    if (std::getenv ("BRIMVATTER_TEST_PICTURES") == nullptr)
+        GTEST_SKIP() << "set BRIMVATTER_TEST_PICTURES to a folder to get the pictures";
+
+    ignoreXErrors();
+
+    for (const auto* name : { "Warm Pad.xml", "Glass.xml", "Pads/Dark/Low Drone.xml", "Pads/Shimmer.xml" })
+        writePresetFile (name);
+
+    bar->loadFile (preset ("Pads/Shimmer.xml"));
+    bar->setPresenter (std::make_unique<WindowPresetPresenter> (host));
+
+    struct Strip : juce::Component
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (BrimColours::header); }
+    };
+
+    BrimvatLookAndFeel lf;
+    Strip strip;
+    strip.setLookAndFeel (&lf);
+    strip.setSize (312, 42);
+    strip.addAndMakeVisible (*bar);
+    bar->setTopLeftPosition (10, 8);
+
+    for (const int theme : { 0, 1, 2 })
+    {
+        BrimColours::setTheme (theme);
+        lf.refreshColours();
+        strip.sendLookAndFeelChange();
+
+        writePictureIfAsked (renderComponent (strip, 2.0f), "preset-bar-" + juce::String (theme));
+
+        // Snapshot at once: without a window manager nothing has the focus, and the menu
+        // closes itself on its first timer tick.
+        bar->showMenu();
+
+        if (auto* menu = openMenuWindow())
+            writePictureIfAsked (menu->createComponentSnapshot (menu->getLocalBounds(), true, 2.0f),
+                                 "preset-menu-" + juce::String (theme));
+        else
+            ADD_FAILURE() << "no menu window";
+
+        juce::PopupMenu::dismissAllActiveMenus();
+        runMessageLoopFor (100);
+    }
+
+    strip.removeChildComponent (bar.get());
+    strip.setLookAndFeel (nullptr);
+}

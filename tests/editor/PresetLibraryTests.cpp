@@ -1,0 +1,517 @@
+// The preset files on their own: the listing, the names a save cleans, the paths it may write,
+// reading hostile files, the bytes written, a failed write and the trash.
+#include "PresetTestHelpers.h"
+
+#include "editor/presets/PresetLibrary.h"
+#include "editor/presets/PresetPaths.h"
+
+#if JUCE_LINUX
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#endif
+
+using namespace editortest;
+
+namespace
+{
+struct PresetLibraryTest : ::testing::Test
+{
+    void SetUp() override
+    {
+        home = std::make_unique<TemporaryHome>();
+        folder = home->presetFolder();
+        folder.createDirectory();
+    }
+
+    void TearDown() override { home.reset(); }
+
+    juce::File touch (const juce::String& relativePath)
+    {
+        const auto f = folder.getChildFile (relativePath);
+        writeText (f, "x");
+        return f;
+    }
+
+    juce::StringArray listed (const juce::File& root) const
+    {
+        juce::StringArray names;
+
+        for (const auto& f : PresetLibrary::listPresets (root))
+            names.add (f.getRelativePathFrom (root));
+
+        return names;
+    }
+
+    juce::StringArray listed() const { return listed (folder); }
+
+    std::unique_ptr<TemporaryHome> home;
+    juce::File folder;
+};
+
+juce::String presetText (BrimvatAudioProcessor& p) { return p.createPresetState().createXml()->toString(); }
+} // namespace
+
+//==============================================================================
+TEST_F (PresetLibraryTest, ListingOrderIsSubFoldersFirstCaseBlindWithAnyCaseExtension)
+{
+    for (const auto* name :
+         { "A.xml", "b.xml", "Z/c.xml", "pads/d.XML", "pads/deep/e.xml", ".hidden.xml", "notes.txt" })
+        touch (name);
+
+    folder.getChildFile ("empty").createDirectory();
+    folder.getChildFile ("only-text").createDirectory();
+    touch ("only-text/readme.txt");
+
+    EXPECT_EQ (listed().joinIntoString (" | "), "pads/deep/e.xml | pads/d.XML | Z/c.xml | .hidden.xml | A.xml | b.xml");
+
+    EXPECT_TRUE (PresetLibrary::listPresets (folder.getChildFile ("missing")).isEmpty());
+    EXPECT_TRUE (listed (folder.getChildFile ("empty")).isEmpty());
+}
+
+TEST_F (PresetLibraryTest, ListingLeavesOutWhatAnInterruptedWriteLeft)
+{
+    for (const auto* name : { "Warm.xml", "Warm_temp3fa9c0d1.xml", "Warm_tempffffffff_2.xml", "Warm_tempab2.xml",
+                              "My_temperature.xml", "Pad_tempo.xml", "_temp.xml", ".brimvatter-1a2b.part" })
+        touch (name);
+
+    EXPECT_EQ (listed().joinIntoString (" | "), "My_temperature.xml | Pad_tempo.xml | Warm.xml | _temp.xml");
+}
+
+TEST_F (PresetLibraryTest, CaseBlindOrderIsTotal)
+{
+    const juce::File a ("/p/pads"), b ("/p/Pads"), c ("/p/PADS2");
+    EXPECT_TRUE (PresetLibrary::caseBlindLess (b, a)); // ties broken exactly: "P" < "p"
+    EXPECT_FALSE (PresetLibrary::caseBlindLess (a, b));
+    EXPECT_TRUE (PresetLibrary::caseBlindLess (a, c));
+    EXPECT_FALSE (PresetLibrary::caseBlindLess (a, a));
+}
+
+#if JUCE_LINUX || JUCE_MAC
+TEST_F (PresetLibraryTest, WalkFollowsLinksButNeverInCirclesNorOutOfTheFolder)
+{
+    touch ("A.xml");
+    touch ("real/B.xml");
+    touch ("real/inner/C.xml");
+
+    const auto outside = home->home().getChildFile ("outside");
+    writeText (outside.getChildFile ("Secret.xml"), "x");
+
+    ASSERT_TRUE (folder.getChildFile ("real").createSymbolicLink (folder.getChildFile ("alias"), true));
+    ASSERT_TRUE (folder.createSymbolicLink (folder.getChildFile ("real/inner/up"), true)); // to the top
+    ASSERT_TRUE (folder.getChildFile ("real").createSymbolicLink (folder.getChildFile ("real/self"), true));
+    ASSERT_TRUE (outside.createSymbolicLink (folder.getChildFile ("away"), true));
+    ASSERT_TRUE (outside.getChildFile ("Secret.xml").createSymbolicLink (folder.getChildFile ("Linked.xml"), true));
+
+    // "alias" is a second way into "real" (not a folder the walk is inside, so it is listed
+    // again); "up" and "self" lead back into folders being walked; "away" and "Linked.xml" lead
+    // out of the preset folder.
+    EXPECT_EQ (listed().joinIntoString (" | "),
+               "alias/inner/C.xml | alias/B.xml | real/inner/C.xml | real/B.xml | A.xml");
+}
+
+TEST_F (PresetLibraryTest, WalkStopsAtItsDepthAndEntryLimits)
+{
+    auto deep = folder;
+
+    for (int level = 1; level <= PresetLibrary::maxFolderDepth + 3; ++level)
+    {
+        deep = deep.getChildFile ("d" + juce::String (level));
+        writeText (deep.getChildFile ("p" + juce::String (level) + ".xml"), "x");
+    }
+
+    const auto levels = listed();
+    EXPECT_EQ (levels.size(), PresetLibrary::maxFolderDepth) << "one preset per level walked";
+    EXPECT_TRUE (levels[0].endsWith ("p16.xml"));
+
+    const auto crowded = folder.getChildFile ("crowd");
+    crowded.createDirectory();
+
+    for (int i = 0; i < PresetLibrary::maxFolderEntries + 500; ++i)
+        crowded.getChildFile ("n" + juce::String (i) + ".txt").create();
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    const auto list = PresetLibrary::listPresets (crowded);
+    EXPECT_TRUE (list.isEmpty());
+    std::printf ("[ figure ] listing a folder of %d entries: %.1f ms\n", PresetLibrary::maxFolderEntries + 500,
+                 juce::Time::getMillisecondCounterHiRes() - start);
+}
+#endif
+
+//==============================================================================
+TEST (PresetLibrary, NamesAndFolderPiecesAreCleaned)
+{
+    struct Case
+    {
+        const char* typed;
+        const char* name;
+        const char* folderPiece;
+    };
+
+    // clang-format off
+    const Case cases[] = {
+        { "  My:Pad?  ",        "My_Pad_",         "My_Pad_" },
+        { "a/b",                "a_b",             "a/b" },
+        { "",                   "Preset",          "" },
+        { "   ",                "Preset",          "" },
+        { "\\:*?\"<>|",         "________",        "________" },
+        { "~x",                 "_x",              "_x" },
+        { "  ~/Desktop",        "__Desktop",       "_/Desktop" },
+        { "~",                  "_",               "_" },
+        { "x~",                 "x~",              "x~" },
+        { "C:",                 "C_",              "C_" },
+        { "..",                 "..",              ".." },
+        { "Warm Pad (2)",       "Warm Pad (2)",    "Warm Pad (2)" },
+        { "\xc3\xa9t\xc3\xa9",  "\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9" },
+    };
+    // clang-format on
+
+    for (const auto& c : cases)
+    {
+        const auto typed = juce::String::fromUTF8 (c.typed);
+        EXPECT_EQ (PresetLibrary::cleanName (typed), juce::String::fromUTF8 (c.name)) << c.typed;
+        EXPECT_EQ (PresetLibrary::cleanFolderName (typed), juce::String::fromUTF8 (c.folderPiece)) << c.typed;
+    }
+}
+
+TEST_F (PresetLibraryTest, EverySaveTargetStaysInsideThePresetFolder)
+{
+    struct Case
+    {
+        const char* name;
+        const char* folderText;
+        const char* expected; // relative to the preset folder
+    };
+
+    // clang-format off
+    const Case cases[] = {
+        { "  My:Pad?  ", "",               "My_Pad_.xml" },
+        { "a/b",         "",               "a_b.xml" },
+        { "",            "",               "Preset.xml" },
+        { "   ",         "",               "Preset.xml" },
+        { "X",           "Pads\\Dark",     "Pads/Dark/X.xml" },
+        { "X",           "Pads/Dark",      "Pads/Dark/X.xml" },
+        { "X",           "../Pads",        "Pads/X.xml" },
+        { "X",           "a//b",           "a/b/X.xml" },
+        { "X",           "  x  ",          "x/X.xml" },
+        { "X",           "~/Desktop",      "_/Desktop/X.xml" },
+        { "~x",          "",               "_x.xml" },
+        { "X",           "/etc",           "etc/X.xml" },
+        { "X",           "C:\\Windows",    "C_/Windows/X.xml" },
+        { "X",           "a/../../b",      "a/b/X.xml" },
+        { "..",          "..",             "...xml" },
+        { "X",           "./.",            "X.xml" },
+        { "X",           "~",              "_/X.xml" },
+    };
+    // clang-format on
+
+    for (const auto& c : cases)
+    {
+        const auto target = PresetLibrary::saveTarget (folder, c.name, c.folderText);
+        EXPECT_EQ (target, folder.getChildFile (c.expected)) << c.name << " in " << c.folderText;
+        EXPECT_TRUE (PresetPaths::isInsideFolder (target, folder)) << c.name << " in " << c.folderText;
+    }
+}
+
+#if JUCE_LINUX || JUCE_MAC
+TEST_F (PresetLibraryTest, ALinkInsideTheFolderCannotCarryAWriteOutside)
+{
+    const auto outside = home->home().getChildFile ("outside");
+    outside.createDirectory();
+    ASSERT_TRUE (outside.createSymbolicLink (folder.getChildFile ("out"), true));
+    ASSERT_TRUE (outside.getChildFile ("gone").createSymbolicLink (folder.getChildFile ("dangling.xml"), true));
+
+    const auto target = PresetLibrary::saveTarget (folder, "X", "out/deeper");
+    EXPECT_EQ (target, folder.getChildFile ("out/deeper/X.xml"));
+    EXPECT_FALSE (PresetPaths::isInsideFolder (target, folder));
+    EXPECT_FALSE (PresetPaths::isInsideFolder (folder.getChildFile ("dangling.xml"), folder));
+    EXPECT_TRUE (PresetPaths::isInsideFolder (folder.getChildFile ("new/X.xml"), folder));
+    EXPECT_FALSE (PresetPaths::isInsideFolder (folder, folder));
+}
+#endif
+
+TEST (PresetLibrary, OnlyAbsolutePathsNameFiles)
+{
+    EXPECT_EQ (PresetPaths::absoluteFile ("/p/a.xml"), juce::File ("/p/a.xml"));
+
+    for (const auto* path : { "", "a.xml", "rel/a.xml", "./a.xml", "../a.xml", "~/a.xml", "~x/a.xml" })
+        EXPECT_EQ (PresetPaths::absoluteFile (path), juce::File()) << path;
+}
+
+TEST_F (PresetLibraryTest, UsableFoldersAreAbsoluteAndNeitherARootNorTheHomeFolder)
+{
+    EXPECT_TRUE (PresetPaths::isUsableFolder (folder));
+    EXPECT_TRUE (PresetPaths::isUsableFolder (home->home().getChildFile ("Presets")));
+    EXPECT_FALSE (PresetPaths::isUsableFolder (juce::File ("/")));
+    EXPECT_FALSE (PresetPaths::isUsableFolder (home->home()));
+    EXPECT_FALSE (PresetPaths::isUsableFolder (juce::File()));
+
+#if JUCE_LINUX || JUCE_MAC
+    // The home folder under another name is still the home folder.
+    const auto alias = home->documents().getChildFile ("home-alias");
+    ASSERT_TRUE (home->home().createSymbolicLink (alias, true));
+    EXPECT_FALSE (PresetPaths::isUsableFolder (alias));
+
+    const auto rootAlias = home->documents().getChildFile ("root-alias");
+    ASSERT_TRUE (juce::File ("/").createSymbolicLink (rootAlias, true));
+    EXPECT_FALSE (PresetPaths::isUsableFolder (rootAlias));
+#endif
+}
+
+TEST_F (PresetLibraryTest, FolderTextNamesTheCurrentPresetsSubFolder)
+{
+    const auto warm = touch ("Pads/Dark/Warm.xml");
+    const auto top = touch ("Top.xml");
+
+    EXPECT_EQ (PresetLibrary::folderTextFor (warm, folder), "Pads/Dark");
+    EXPECT_EQ (PresetLibrary::folderTextFor (top, folder), "");
+    EXPECT_EQ (PresetLibrary::folderTextFor (folder.getChildFile ("Pads/Gone.xml"), folder), "");
+    EXPECT_EQ (PresetLibrary::folderTextFor (juce::File(), folder), "");
+    EXPECT_EQ (PresetLibrary::folderTextFor (home->home().getChildFile (".config/user-dirs.dirs"), folder), "");
+}
+
+TEST_F (PresetLibraryTest, OnlyPresetFilesInsideTheFolderMayBeDeleted)
+{
+    const auto outside = home->home().getChildFile ("elsewhere.xml");
+    writeText (outside, "x");
+
+    EXPECT_TRUE (PresetLibrary::isDeletablePreset (touch ("a.xml"), folder));
+    EXPECT_TRUE (PresetLibrary::isDeletablePreset (touch ("Pads/b.XML"), folder));
+    EXPECT_FALSE (PresetLibrary::isDeletablePreset (touch ("notes.txt"), folder));
+    EXPECT_FALSE (PresetLibrary::isDeletablePreset (folder.getChildFile ("missing.xml"), folder));
+    EXPECT_FALSE (PresetLibrary::isDeletablePreset (outside, folder));
+    EXPECT_FALSE (PresetLibrary::isDeletablePreset (juce::File(), folder));
+
+    folder.getChildFile ("dir.xml").createDirectory();
+    EXPECT_FALSE (PresetLibrary::isDeletablePreset (folder.getChildFile ("dir.xml"), folder));
+}
+
+//==============================================================================
+TEST (PresetLibrary, MissingParametersGetTheirDefaultsAndCaseCounts)
+{
+    BrimvatAudioProcessor p;
+    juce::ValueTree state ("BrimvatState");
+    juce::ValueTree named ("PARAM"), wrongCase ("PARAM"), otherType ("VALUE");
+    named.setProperty ("id", "fmPitch", nullptr).setProperty ("value", 1234.0, nullptr);
+    wrongCase.setProperty ("id", "MASTERVOLUME", nullptr).setProperty ("value", 0.1, nullptr);
+    otherType.setProperty ("id", "echoDrive", nullptr).setProperty ("value", 0.1, nullptr);
+    state.appendChild (named, nullptr);
+    state.appendChild (wrongCase, nullptr);
+    state.appendChild (otherType, nullptr);
+
+    PresetLibrary::fillMissingParameters (state, p.getParameters());
+
+    int params = 0;
+    juce::StringArray ids;
+
+    for (const auto& child : state)
+        if (child.hasType ("PARAM"))
+        {
+            ++params;
+            ids.add (child["id"].toString());
+        }
+
+    EXPECT_EQ (params, p.getParameters().size() + 1) << "one each, and the wrong-case one kept";
+    EXPECT_EQ (ids.indexOf ("fmPitch"), 0) << "a named parameter keeps its child";
+    EXPECT_EQ ((double) state.getChildWithProperty ("id", "fmPitch")["value"], 1234.0);
+
+    for (auto* param : p.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param);
+        ASSERT_NE (ranged, nullptr);
+
+        if (ranged->paramID == "fmPitch")
+            continue;
+
+        juce::ValueTree child;
+        for (const auto& c : state)
+            if (c.hasType ("PARAM") && c["id"].toString() == ranged->paramID)
+                child = c;
+
+        ASSERT_TRUE (child.isValid()) << ranged->paramID;
+        EXPECT_FLOAT_EQ ((float) (double) child["value"], ranged->convertFrom0to1 (ranged->getDefaultValue()))
+            << ranged->paramID;
+    }
+}
+
+TEST_F (PresetLibraryTest, HostileOrBrokenFilesAreNotRead)
+{
+    BrimvatAudioProcessor p;
+    const auto good = presetText (p);
+
+    juce::String big = good.upToLastOccurrenceOf ("</BrimvatState>", false, false);
+    big << juce::String::repeatedString (" ", (int) PresetLibrary::maxPresetFileBytes) << "</BrimvatState>";
+
+    std::string deep = "<BrimvatState>";
+    for (int i = 0; i < 40; ++i)
+        deep += "<a>";
+    for (int i = 0; i < 40; ++i)
+        deep += "</a>";
+    deep += "</BrimvatState>";
+
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+    };
+
+    const Case cases[] = {
+        { "empty", "" },
+        { "not XML", "just some words" },
+        { "cut short", good.substring (0, good.length() / 2).toStdString() },
+        { "cut inside the root tag", good.substring (0, 60).toStdString() },
+        { "other root", "<OtherState genOrder=\"0,1,2,3,4\"><PARAM id=\"fmPitch\" value=\"1\"/></OtherState>" },
+        { "DOCTYPE",
+          "<?xml version=\"1.0\"?><!DOCTYPE BrimvatState [<!ENTITY a \"aaaa\">]><BrimvatState><PARAM id=\"fmPitch\" "
+          "value=\"&a;\"/></BrimvatState>" },
+        { "oversize", big.toStdString() },
+        { "bad UTF-8", "<BrimvatState genOrder=\"\xff\xfe\"/>" },
+        { "zero byte", std::string ("<BrimvatState/>\0garbage", 23) },
+        { "nested deep", deep },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto f = folder.getChildFile ("case.xml");
+        f.replaceWithData (c.bytes.data(), c.bytes.size());
+        EXPECT_FALSE (PresetLibrary::readPresetFile (f).isValid()) << c.name;
+    }
+
+    EXPECT_FALSE (PresetLibrary::readPresetFile (folder.getChildFile ("missing.xml")).isValid());
+    folder.getChildFile ("dir.xml").createDirectory();
+    EXPECT_FALSE (PresetLibrary::readPresetFile (folder.getChildFile ("dir.xml")).isValid());
+
+#if JUCE_LINUX || JUCE_MAC
+    // Opening a pipe would wait for a writer for ever.
+    const auto fifo = folder.getChildFile ("pipe.xml");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_FALSE (PresetLibrary::readPresetFile (fifo).isValid());
+#endif
+}
+
+TEST_F (PresetLibraryTest, AReadPresetLeavesOutHostOnlyAttributesAndForeignChildren)
+{
+    const auto f = folder.getChildFile ("a.xml");
+    const std::string bytes =
+        "\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+        "<brimvatstate genOrder=\"4,3,2,1,0\" uiWidth=\"1500\" presetPath=\"/x.xml\" simpleView=\"1\" "
+        "wavPath=\"/home/u/a.wav\" currentProgram=\"5\" extra=\"kept\">\r\n"
+        "  <PARAM id=\"fmPitch\" value=\"3\"/>\r\n"
+        "  <VALUE id=\"echoDrive\" value=\"0.9\"/>\r\n"
+        "  <PARAM id=\"keyPlay\" value=\"2\"/>\r\n"
+        "</brimvatstate>\r\n";
+    f.replaceWithData (bytes.data(), bytes.size());
+
+    const auto state = PresetLibrary::readPresetFile (f);
+    ASSERT_TRUE (state.isValid());
+    EXPECT_EQ (state.getType().toString(), "brimvatstate");
+
+    for (const auto& name : BrimvatAudioProcessor::hostOnlyAttributes())
+        EXPECT_FALSE (state.hasProperty (name)) << name;
+
+    EXPECT_EQ (state["genOrder"].toString(), "4,3,2,1,0");
+    EXPECT_EQ (state["extra"].toString(), "kept");
+    ASSERT_EQ (state.getNumChildren(), 2);
+    EXPECT_EQ (state.getChild (0)["id"].toString(), "fmPitch");
+    EXPECT_EQ (state.getChild (1)["id"].toString(), "keyPlay") << "retired ids stay for the migration";
+}
+
+//==============================================================================
+TEST (PresetLibrary, PresetFileBytesHaveTheDeclarationCrLfAndOneParamALine)
+{
+    BrimvatAudioProcessor p;
+    p.uiWidth = 1300;
+    p.simpleView = true;
+    p.presetPath.set ("/presets/x.xml");
+    p.wavPath.set ("/audio/a.wav");
+    p.setCurrentProgram (3);
+    p.presetPath.set ("/presets/x.xml");
+
+    const auto xml = p.createPresetState().createXml();
+    ASSERT_NE (xml, nullptr);
+    const auto block = PresetLibrary::presetFileBytes (*xml);
+    const auto text = block.toString();
+
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<BrimvatState "));
+    EXPECT_TRUE (text.endsWith ("</BrimvatState>\r\n"));
+
+    juce::StringArray lines;
+    lines.addTokens (text, "\n", {});
+    lines.removeEmptyStrings (false);
+
+    for (const auto& line : lines)
+        EXPECT_TRUE (line.endsWithChar ('\r')) << line;
+
+    EXPECT_EQ (text.replace ("\r\n", "").indexOfAnyOf ("\r\n"), -1) << "no bare CR or LF";
+
+    const auto first = lines[2];
+    EXPECT_TRUE (first.startsWith ("<BrimvatState genOrder=\"")) << first;
+    EXPECT_TRUE (first.contains (" outOrder=\"") && first.contains (" arpSteps=\"")) << first;
+
+    int params = 0;
+    for (const auto& line : lines)
+        if (line.trimStart().startsWith ("<PARAM "))
+        {
+            ++params;
+            EXPECT_TRUE (line.trimEnd().endsWith ("/>")) << line;
+        }
+
+    EXPECT_EQ (params, p.getParameters().size());
+
+    for (const auto& name : BrimvatAudioProcessor::hostOnlyAttributes())
+        EXPECT_FALSE (text.contains (" " + name + "=")) << name;
+}
+
+#if JUCE_LINUX
+TEST_F (PresetLibraryTest, AFailedWriteLeavesTheOldFileAndNoLeftover)
+{
+    const auto target = folder.getChildFile ("Keep.xml");
+    writeText (target, "the old preset");
+
+    // Smaller than the stream's buffer, as a preset is: the short write happens in its flush.
+    juce::MemoryBlock bytes;
+    bytes.setSize (8000, true);
+
+    // A file-size limit makes the write fall short as a full disk would (also for root, who
+    // may write into any folder). JUCE's stream reports such a short write as success.
+    const auto oldHandler = std::signal (SIGXFSZ, SIG_IGN);
+    rlimit oldLimit{};
+    ::getrlimit (RLIMIT_FSIZE, &oldLimit);
+    rlimit small = oldLimit;
+    small.rlim_cur = 4096;
+    ASSERT_EQ (::setrlimit (RLIMIT_FSIZE, &small), 0);
+
+    const bool written = PresetLibrary::replaceFileWith (target, bytes);
+
+    ::setrlimit (RLIMIT_FSIZE, &oldLimit);
+    std::signal (SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE (written);
+    EXPECT_EQ (target.loadFileAsString(), "the old preset");
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles), 1);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "no hidden leftover";
+
+    EXPECT_TRUE (PresetLibrary::replaceFileWith (target, bytes));
+    EXPECT_EQ (target.getSize(), 8000);
+    EXPECT_FALSE (PresetLibrary::replaceFileWith (folder, bytes)) << "a folder is never replaced";
+}
+
+TEST_F (PresetLibraryTest, TheTrashIsMadeWhenMissingAndAFailedMoveIsReported)
+{
+    const auto trash = home->home().getChildFile (".local/share/Trash");
+    const auto a = touch ("a.xml");
+    ASSERT_FALSE (trash.exists());
+
+    EXPECT_TRUE (PresetLibrary::moveToTrash (a));
+    EXPECT_FALSE (a.exists());
+    EXPECT_TRUE (trash.getChildFile ("files/a.xml").existsAsFile());
+    EXPECT_TRUE (trash.getChildFile ("info").isDirectory());
+    EXPECT_TRUE (PresetLibrary::moveToTrash (a)) << "a file that is gone counts as moved";
+
+    trash.deleteRecursively();
+    writeText (trash, "not a folder");
+    const auto b = touch ("b.xml");
+    EXPECT_FALSE (PresetLibrary::moveToTrash (b));
+    EXPECT_TRUE (b.existsAsFile());
+}
+#endif

@@ -1,0 +1,316 @@
+#pragma once
+
+// Helpers of the preset bar tests: a temporary home folder for every test (no test may touch
+// the user's own settings or presets), a presenter that records the dialogs, menus and
+// choosers the bar asks for and answers them by hand, a walk of a built popup menu, and a
+// bar on a real processor.
+
+#include "EditorTestHelpers.h"
+#include "TemporaryHome.h"
+
+#include "editor/presets/PresetBar.h"
+#include "editor/presets/UserSettings.h"
+#include "processor/BrimvatAudioProcessor.h"
+
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#if JUCE_LINUX
+#include <dlfcn.h>
+#endif
+
+namespace editortest
+{
+/** Writes text to f, making its folders. */
+inline void writeText (const juce::File& f, const juce::String& text)
+{
+    f.getParentDirectory().createDirectory();
+    f.replaceWithText (text, false, false, nullptr);
+}
+
+/** The file's bytes as a string (binary-safe). */
+inline std::string fileBytes (const juce::File& f)
+{
+    juce::MemoryBlock block;
+    f.loadFileAsData (block);
+    return block.toString().toStdString();
+}
+
+/** Every dialog, menu and chooser the bar asked for, in order; kept apart from the presenter
+    so that a test can answer after the bar (and its presenter) has gone. */
+struct PresenterLog
+{
+    struct Dialog
+    {
+        juce::String title, message;
+        juce::StringArray buttons;
+        std::function<void()> action;
+    };
+
+    struct SaveDialog
+    {
+        juce::String name, folder;
+        std::function<void (const juce::String&, const juce::String&)> onSave;
+    };
+
+    struct Menu
+    {
+        juce::PopupMenu menu;
+        juce::Component* target = nullptr;
+        std::function<void (int)> onResult;
+    };
+
+    std::vector<Dialog> dialogs;
+    std::vector<SaveDialog> saveDialogs;
+    std::vector<Menu> menus;
+    std::vector<std::function<void (const juce::File&)>> choosers;
+    std::vector<juce::File> revealed;
+
+    /** Ends the last dialog with its first button: runs its action. */
+    void pressFirstButtonOfLastDialog()
+    {
+        ASSERT_FALSE (dialogs.empty());
+
+        if (auto action = dialogs.back().action)
+            action();
+    }
+};
+
+class RecordingPresetPresenter final : public PresetPresenter
+{
+public:
+    explicit RecordingPresetPresenter (std::shared_ptr<PresenterLog> l)
+        : log (std::move (l))
+    {
+    }
+
+    void confirm (const juce::String& title, const juce::String& message, const juce::String& buttonText,
+                  std::function<void()> action) override
+    {
+        juce::StringArray buttons{ buttonText };
+
+        if (action)
+            buttons.add ("Cancel");
+
+        log->dialogs.push_back ({ title, message, buttons, std::move (action) });
+    }
+
+    void askToSave (const juce::String& name, const juce::String& folder,
+                    std::function<void (const juce::String&, const juce::String&)> onSave) override
+    {
+        log->saveDialogs.push_back ({ name, folder, std::move (onSave) });
+    }
+
+    void showMenu (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult) override
+    {
+        log->menus.push_back ({ std::move (menu), &target, std::move (onResult) });
+    }
+
+    void chooseFolder (const juce::File&, std::function<void (const juce::File&)> onChosen) override
+    {
+        log->choosers.push_back (std::move (onChosen));
+    }
+
+    void reveal (const juce::File& folder) override { log->revealed.push_back (folder); }
+
+private:
+    std::shared_ptr<PresenterLog> log;
+};
+
+/** One item of a built popup menu as a user sees it. */
+struct MenuEntry
+{
+    int depth = 0; // 0: the main menu
+    int id = 0;
+    juce::String text;
+    bool enabled = false, ticked = false, isSubMenu = false, isSeparator = false, isHeader = false;
+
+    /** "  [x] Pads >" and the like, for a readable expectation. */
+    juce::String describe() const
+    {
+        if (isSeparator)
+            return juce::String::repeatedString ("  ", depth) + "---";
+
+        auto s = juce::String::repeatedString ("  ", depth) + (isHeader ? "# " : "") + (ticked ? "[x] " : "")
+                 + (enabled || isHeader ? "" : "(off) ") + text + (isSubMenu ? " >" : "");
+
+        if (!isSubMenu && !isHeader)
+            s << " =" << id;
+
+        return s;
+    }
+};
+
+inline void walkMenu (const juce::PopupMenu& menu, int depth, std::vector<MenuEntry>& out)
+{
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        MenuEntry e;
+        e.depth = depth;
+        e.id = item.itemID;
+        e.text = item.text;
+        e.enabled = item.isEnabled;
+        e.ticked = item.isTicked;
+        e.isSubMenu = item.subMenu != nullptr;
+        e.isSeparator = item.isSeparator;
+        e.isHeader = item.isSectionHeader;
+        out.push_back (e);
+
+        if (item.subMenu != nullptr)
+            walkMenu (*item.subMenu, depth + 1, out);
+    }
+}
+
+inline std::vector<MenuEntry> menuEntries (const juce::PopupMenu& menu)
+{
+    std::vector<MenuEntry> out;
+    walkMenu (menu, 0, out);
+    return out;
+}
+
+/** The entry with this id (a default entry with id 0 when there is none). */
+inline MenuEntry entryWithId (const std::vector<MenuEntry>& entries, int id)
+{
+    for (const auto& e : entries)
+        if (e.id == id && !e.isSubMenu && !e.isHeader && !e.isSeparator)
+            return e;
+
+    return {};
+}
+
+/** Under a bare X server (no window manager) creating a top-level window can raise an X
+    protocol error that Xlib's default handler answers by ending the process; JUCE installs its
+    own handler only in stand-alone applications. Tests that open real windows call this. */
+inline void ignoreXErrors()
+{
+#if JUCE_LINUX
+    using Handler = int (*) (void*, void*);
+    using SetHandler = Handler (*) (Handler);
+
+    if (auto* lib = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
+        if (auto set = reinterpret_cast<SetHandler> (dlsym (lib, "XSetErrorHandler")))
+            set ([] (void*, void*) { return 0; });
+#endif
+}
+
+/** A preset bar at the editor's size on a real processor, in a temporary home, answering
+    through a recording presenter. The theme and motion switch are put back afterwards. */
+struct PresetBarTest : EditorTest
+{
+    void SetUp() override
+    {
+        home = std::make_unique<TemporaryHome>();
+        processor = std::make_unique<BrimvatAudioProcessor>();
+        host.setSize (1200, 800);
+        makeBar();
+    }
+
+    void TearDown() override
+    {
+        bar.reset();
+        processor.reset();
+        home.reset();
+        BrimColours::setTheme (themeAtLoad().theme);
+        BrimColours::motion = themeAtLoad().motion;
+        EditorTest::TearDown();
+    }
+
+    void makeBar()
+    {
+        bar.reset();
+        log = std::make_shared<PresenterLog>();
+        bar = std::make_unique<PresetBar> (*processor, host);
+        bar->setPresenter (std::make_unique<RecordingPresetPresenter> (log));
+        bar->setBounds (0, 0, 292, 26);
+    }
+
+    /** Opens the menu and returns what it shows. */
+    std::vector<MenuEntry> openMenu()
+    {
+        bar->showMenu();
+        return menuEntries (log->menus.back().menu);
+    }
+
+    /** Opens the menu and picks the item with this id (0: dismisses it). */
+    void pick (int id)
+    {
+        bar->showMenu();
+        log->menus.back().onResult (id);
+    }
+
+    /** Saves through the Save button's dialog with these texts typed. */
+    void saveAs (const juce::String& name, const juce::String& folder)
+    {
+        bar->saveAs();
+        ASSERT_FALSE (log->saveDialogs.empty());
+        log->saveDialogs.back().onSave (name, folder);
+    }
+
+    juce::File preset (const juce::String& relativePath) const
+    {
+        return home->presetFolder().getChildFile (relativePath);
+    }
+
+    /** A preset file as the bar writes it, with the processor's sound at the moment. */
+    void writePresetFile (const juce::String& relativePath)
+    {
+        const auto f = preset (relativePath);
+        f.getParentDirectory().createDirectory();
+        const auto xml = processor->createPresetState().createXml();
+        ASSERT_NE (xml, nullptr);
+        ASSERT_TRUE (xml->writeTo (f));
+    }
+
+    float value (const char* id) const
+    {
+        const auto* raw = processor->apvts.getRawParameterValue (id);
+        return raw != nullptr ? raw->load() : std::numeric_limits<float>::quiet_NaN();
+    }
+
+    void setValue (const char* id, float plain)
+    {
+        auto* p = processor->apvts.getParameter (id);
+        ASSERT_NE (p, nullptr) << id;
+        p->setValueNotifyingHost (p->convertTo0to1 (plain));
+    }
+
+    /** Everything a failed load must leave as it was. */
+    juce::String soundAndPath() const
+    {
+        return processor->createPresetState().toXmlString() + processor->presetPath.get();
+    }
+
+    std::unique_ptr<TemporaryHome> home;
+    std::unique_ptr<BrimvatAudioProcessor> processor;
+    juce::Component host;
+    std::shared_ptr<PresenterLog> log;
+    std::unique_ptr<PresetBar> bar;
+};
+
+/** Counts the host notices a processor sends (program changes apart from the rest). */
+struct HostNoticeLog : juce::AudioProcessorListener
+{
+    explicit HostNoticeLog (juce::AudioProcessor& p)
+        : processor (p)
+    {
+        processor.addListener (this);
+    }
+
+    ~HostNoticeLog() override { processor.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (details.programChanged)
+            ++programChanges;
+    }
+
+    juce::AudioProcessor& processor;
+    int programChanges = 0;
+};
+} // namespace editortest

@@ -1,0 +1,232 @@
+#include "DisplayTestHelpers.h"
+
+#include "ui/displays/XYScopeComponent.h"
+#include "ui/look/BrimFonts.h"
+
+using namespace editortest;
+
+namespace
+{
+struct XYScopeTest : EditorTest
+{
+    void SetUp() override
+    {
+        BrimColours::setTheme (0);
+        scope.setSize (128, 72); // its size in the editor
+    }
+
+    void TearDown() override
+    {
+        BrimColours::setTheme (0);
+        EditorTest::TearDown();
+    }
+
+    void tick() { timerOf (scope).timerCallback(); }
+
+    /** Writes the ring the way the engine does after its source stage: frames from the index on. */
+    void writeRing (const std::function<std::pair<float, float> (int)>& frame)
+    {
+        auto& p = live.processor;
+        int k = p.xyRingIndex.load();
+        for (int i = 0; i < XYScopeComponent::ringSize; ++i)
+        {
+            const auto [l, r] = frame (i);
+            p.xyRingL[(size_t) k] = l;
+            p.xyRingR[(size_t) k] = r;
+            k = (k + 1) & (XYScopeComponent::ringSize - 1);
+        }
+        p.xyRingIndex.store (k);
+    }
+
+    /** The figure's half-width in pixels: the farthest bright pixel from the centre column. */
+    static int figureHalfWidth (const juce::Image& image)
+    {
+        const int cx = image.getWidth() / 2;
+        int reach = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (rawPixel (image, x, y).getGreen() > 0x70)
+                    reach = juce::jmax (reach, std::abs (x - cx));
+        return reach;
+    }
+
+    LiveProcessor live;
+    XYScopeComponent scope{ live.processor };
+};
+
+float sine (int i) { return std::sin ((float) i * 0.0288f); } // 220 Hz at 48 kHz
+} // namespace
+
+TEST_F (XYScopeTest, TakesNoClicksAndPollsOnlyWhileVisible)
+{
+    EXPECT_TRUE (takesNoClicks (scope));
+
+    auto& timer = timerOf (scope);
+    EXPECT_FALSE (timer.isTimerRunning()); // added hidden by its owner
+    scope.setVisible (true);
+    EXPECT_TRUE (pollsEvery33Ms (timer));
+    scope.setVisible (false);
+    EXPECT_FALSE (timer.isTimerRunning());
+}
+
+TEST_F (XYScopeTest, BeforePrepareDrawsFrameCrosshairAndCaptionOnly)
+{
+    tick();
+    EXPECT_FLOAT_EQ (scope.getRange(), 0.001f);
+    const auto image = renderComponent (scope);
+
+    const auto bg = BrimColours::display;
+    const auto cross = bg.overlaidWith (Lcd::track.withAlpha (0.5f));
+    EXPECT_TRUE (pixelIs (image, 64, 0, Lcd::grid)); // outline
+    EXPECT_TRUE (pixelIs (image, 0, 36, Lcd::grid));
+    EXPECT_TRUE (pixelNear (image, 40, 36, cross)); // r = 31 either side of (64, 36)
+    EXPECT_TRUE (pixelNear (image, 64, 15, cross));
+    EXPECT_TRUE (pixelIs (image, 40, 37, bg));
+    EXPECT_TRUE (pixelIs (image, 31, 36, bg)); // past the radius
+    EXPECT_TRUE (pixelIs (image, 74, 26, bg)); // no figure: every point at the centre
+    EXPECT_TRUE (pixelIs (image, 54, 46, bg));
+
+    const auto reference =
+        paintImage (128, 72, 1.0f,
+                    [] (juce::Graphics& g)
+                    {
+                        g.fillAll (BrimColours::display);
+                        g.setFont (headingFont (9.5f));
+                        g.setColour (Lcd::faint);
+                        g.drawText ("XY", juce::Rectangle<int> (6, 3, 116, 66), juce::Justification::topLeft, true);
+                    });
+    EXPECT_GT (differingArea (reference,
+                              paintImage (128, 72, 1.0f, [] (juce::Graphics& g) { g.fillAll (BrimColours::display); }))
+                   .getWidth(),
+               3);
+    EXPECT_TRUE (regionsEqual (image, reference, { 4, 2, 30, 16 }));
+}
+
+TEST_F (XYScopeTest, MonoDrawsTheRisingDiagonalAndOppositeChannelsTheFallingOne)
+{
+    struct Case
+    {
+        const char* name;
+        int channels;
+        float rightSign;
+    };
+    for (const auto& c : { Case{ "mono", 1, 1.0f }, Case{ "right = -left", 2, -1.0f } })
+    {
+        SCOPED_TRACE (c.name);
+        LiveProcessor source;
+        XYScopeComponent view (source.processor);
+        view.setSize (128, 72);
+        TestWav file (c.channels, 0.5,
+                      [&] (int ch, int i) { return 0.5f * sine (i) * (ch == 1 ? c.rightSign : 1.0f); });
+        ASSERT_TRUE (file.ok);
+        source.recordFileStraight (file.file());
+        source.prepare();
+        source.render (0.2);
+
+        timerOf (view).timerCallback();
+        EXPECT_NEAR (view.getRange(), 0.5f, 0.01f);
+        const auto image = renderComponent (view);
+        const auto bg = BrimColours::display;
+
+        // Left to the right, right upwards: (cx + d, cy - d) for L = R.
+        const int up = c.rightSign > 0.0f ? -1 : 1;
+        for (int d : { 8, 15, 25 })
+        {
+            EXPECT_GT (rawPixel (image, 64 + d, 36 + up * d).getGreen(), 0x60) << d;
+            EXPECT_GT (rawPixel (image, 64 - d, 36 - up * d).getGreen(), 0x60) << d;
+            EXPECT_TRUE (pixelIs (image, 64 + d, 36 - up * d, bg)) << d;
+        }
+    }
+}
+
+TEST_F (XYScopeTest, RangeJumpsUpAndGrowsTheFigureBackBy085PerTick)
+{
+    scope.setSize (300, 300); // r = 145
+    writeRing ([] (int i) { return std::pair{ sine (i), sine (i) }; });
+    tick();
+    EXPECT_NEAR (scope.getRange(), 1.0f, 1.0e-5f);
+    EXPECT_NEAR (figureHalfWidth (renderComponent (scope)), 145, 1);
+
+    writeRing ([] (int i) { return std::pair{ 0.1f * sine (i), 0.1f * sine (i) }; });
+    float expected = scope.getRange();
+    const float quiet = expected * 0.1f; // the quiet ring's own peak
+    int previousWidth = 0;
+    for (int t = 0; t < 20; ++t)
+    {
+        tick();
+        expected = juce::jmax (expected * 0.85f, quiet);
+        EXPECT_NEAR (scope.getRange(), expected, 1.0e-4f) << t;
+        const int width = figureHalfWidth (renderComponent (scope));
+        EXPECT_NEAR (width, 145.0f * 0.1f / expected, 1.5f) << t;
+        EXPECT_GE (width, previousWidth);
+        previousWidth = width;
+    }
+    EXPECT_FLOAT_EQ (scope.getRange(), quiet);
+
+    // In silence the follower falls to its floor, so a very quiet signal fills the scope at once.
+    writeRing ([] (int) { return std::pair{ 0.0f, 0.0f }; });
+    for (int t = 0; t < 60; ++t)
+        tick();
+    EXPECT_FLOAT_EQ (scope.getRange(), 0.001f);
+    writeRing ([] (int i) { return std::pair{ 0.002f * sine (i), 0.002f * sine (i) }; });
+    tick();
+    EXPECT_NEAR (figureHalfWidth (renderComponent (scope)), 145, 1);
+}
+
+TEST_F (XYScopeTest, NonFiniteSamplesNeverStickInTheRange)
+{
+    scope.setSize (300, 300);
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    writeRing (
+        [&] (int i)
+        {
+            if (i == 5)
+                return std::pair{ inf, 0.5f };
+            if (i == 6)
+                return std::pair{ nan, -inf };
+            return std::pair{ 0.5f * sine (i), 0.5f * sine (i) };
+        });
+    tick();
+    EXPECT_FLOAT_EQ (scope.getRange(), 0.5f);
+    EXPECT_NEAR (figureHalfWidth (renderComponent (scope)), 145, 1);
+
+    writeRing ([] (int i) { return std::pair{ 0.25f * sine (i), 0.25f * sine (i) }; });
+    tick();
+    EXPECT_FLOAT_EQ (scope.getRange(), 0.425f);
+    EXPECT_NEAR (figureHalfWidth (renderComponent (scope)), 145.0f * 0.25f / 0.425f, 1.5f);
+}
+
+TEST_F (XYScopeTest, HidingFreezesTheFigureAndShowingResumes)
+{
+    scope.setVisible (true);
+    writeRing ([] (int i) { return std::pair{ sine (i), sine (i) }; });
+    tick();
+    const auto shown = renderComponent (scope);
+
+    scope.setVisible (false);
+    writeRing ([] (int i) { return std::pair{ sine (i), -sine (i) }; });
+    runMessageLoopFor (80); // a running timer would have copied the new ring by now
+    const auto frozen = paintImage (128, 72, 1.0f, [&] (juce::Graphics& g) { scope.paint (g); });
+    EXPECT_TRUE (regionsEqual (shown, frozen, shown.getBounds()));
+    EXPECT_NEAR (scope.getRange(), 1.0f, 1.0e-5f);
+
+    scope.setVisible (true);
+    EXPECT_TRUE (pollsEvery33Ms (timerOf (scope)));
+    runMessageLoopFor (80);
+    EXPECT_FALSE (regionsEqual (shown, renderComponent (scope), shown.getBounds()));
+}
+
+TEST_F (XYScopeTest, PaintsDegenerateSizes)
+{
+    live.prepare();
+    live.render (0.1);
+    for (auto size : degenerateSizes())
+    {
+        SCOPED_TRACE (size.toString());
+        scope.setSize (size.x, size.y);
+        tick();
+        for (float scale : { 1.0f, 2.0f })
+            EXPECT_EQ (renderComponent (scope, scale).getHeight(), juce::roundToInt ((float) size.y * scale));
+    }
+}

@@ -1,0 +1,623 @@
+#include "BufferVisualiserComponent.h"
+
+#include "ui/look/BrimColours.h"
+#include "ui/look/BrimFonts.h"
+#include "ui/look/LedText.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr int tickMs = 33;
+constexpr float bufferSeconds = 20.0f;
+constexpr size_t maxStartMarks = 48;
+constexpr double markLifeMs = 4000.0;
+constexpr double markRemovalMs = 4100.0;
+
+/** Nearest integer with halves to the even neighbour. */
+int roundHalfEven (double v) noexcept { return (int) std::nearbyint (v); }
+
+BrimvatAudioProcessor::VoiceReadInfo readInfoOf (const Voice& v) noexcept
+{
+    BrimvatAudioProcessor::VoiceReadInfo info;
+    info.readPos = v.readPos.get();
+    info.active = v.active.get();
+    info.level = v.env.get() * v.gain.get();
+    info.rate = v.rate.get();
+    info.age = v.age.get();
+
+    if (v.loopSize.get() > 0.0)
+    {
+        const double loopStart = v.loopStart.get();
+        const double scrubRange = v.scrubRange.get();
+        // The same offset the engine adds while it reads a looping voice: +1 -> -1 -> +1 per cycle.
+        info.windowStart = loopStart + scrubRange * (4.0 * std::abs ((double) v.scrubPhase.get() - 0.5) - 1.0);
+        info.loopLength = v.loopLength.get();
+        info.loopStart = loopStart;
+        info.scrubRange = scrubRange;
+    }
+    return info;
+}
+} // namespace
+
+BufferVisualiserComponent::BufferVisualiserComponent (BrimvatAudioProcessor& p)
+    : processor (p)
+{
+    readReach = processor.apvts.getRawParameterValue ("readReach");
+    startMarks.reserve (maxStartMarks + 16);
+    setInterceptsMouseClicks (false, false);
+    startTimer (tickMs);
+}
+
+BufferVisualiserComponent::~BufferVisualiserComponent() { stopTimer(); }
+
+float BufferVisualiserComponent::fractionOf (double frames) const noexcept
+{
+    const auto length = (double) captureLength;
+    if (length <= 0.0 || !std::isfinite (frames))
+        return 0.0f;
+
+    double q = std::fmod (frames, length);
+    if (q < 0.0)
+        q += length;
+    return (float) (q / length);
+}
+
+int BufferVisualiserComponent::columnOf (float fraction) const noexcept
+{
+    const int innerW = juce::jmax (getWidth() - 2, 0);
+    return 1 + (int) std::floor (fraction * (float) innerW);
+}
+
+//==============================================================================
+void BufferVisualiserComponent::timerCallback()
+{
+    const int cols = juce::jmax (getWidth(), 3) - 2;
+    std::swap (peaks, previousPeaks);
+    peaks.resize ((size_t) cols);
+    const int oldFilled = filledColumns;
+
+    int length = 0;
+    int writePos = 0;
+    {
+        // Held only for the peaks: it keeps preparation from resizing the samples away
+        // meanwhile. The audio thread never takes it.
+        auto& capture = processor.captureBuffer;
+        const juce::ScopedLock sl (capture.lock);
+        std::fill (peaks.begin(), peaks.end(), 0.0f);
+        length = capture.length;
+
+        if (length <= 0)
+        {
+            filledColumns = 0;
+        }
+        else
+        {
+            const int filled = capture.filledForDisplay();
+            const int channels = juce::jmin (capture.numChannels, capture.buffer.getNumChannels());
+            const double framesPerColumn = (double) length / (double) cols;
+            // About 64 frames per channel and column, whatever the sample rate.
+            const int stride = juce::jmax (1, (int) (framesPerColumn / 64.0));
+            filledColumns = cols;
+
+            for (int c = 0; c < cols; ++c)
+            {
+                const int start = (int) ((double) c * framesPerColumn);
+                if (start >= filled)
+                {
+                    filledColumns = c;
+                    break;
+                }
+
+                int end = (int) ((double) (c + 1) * framesPerColumn);
+                end = start < end ? juce::jmin (end, length) : start + 1;
+
+                float peak = 0.0f;
+                for (int ch = 0; ch < channels; ++ch)
+                    for (int f = start; f < end; f += stride)
+                    {
+                        const float a = std::abs (capture.sampleForDisplay (ch, f));
+                        if (a > peak) // NaN never compares greater: it does not enter the peak
+                            peak = a;
+                    }
+                peaks[(size_t) c] = peak;
+            }
+
+            writePos = capture.writePosForDisplay();
+        }
+    }
+
+    const float oldReach = reachFraction;
+    const float oldWrite = writeFraction;
+    const auto oldVoices = voiceInfo;
+
+    captureLength = length;
+    hostSampleRate = processor.getSampleRate();
+    writeFraction = length > 0 ? (float) writePos / (float) length : 0.0f;
+
+    for (size_t k = 0; k < voiceInfo.size(); ++k)
+        voiceInfo[k] = readInfoOf (processor.voices[k]);
+
+    const float reachSeconds = readReach != nullptr ? readReach->load (std::memory_order_relaxed) : bufferSeconds;
+    reachFraction = std::isfinite (reachSeconds) ? juce::jlimit (0.0f, 1.0f, reachSeconds / bufferSeconds) : 1.0f;
+
+    const auto oldSignature = thumbnailSignature;
+    thumbnailSignature = thumbnail != nullptr
+                             ? thumbnail->getNumSamplesFinished() + (juce::int64) (thumbnail->getTotalLength() * 1000.0)
+                             : -1;
+
+    if ((size_t) cols != previousPeaks.size() || thumbnailSignature != oldSignature
+        || !juce::exactlyEqual (reachFraction, oldReach))
+    {
+        changedColumns.assign ((size_t) cols, 0);
+        waveDirty = true;
+        waveNeedsFullRedraw = true;
+        repaint();
+        return;
+    }
+
+    repaintChanges (oldReach, oldWrite, oldVoices, oldFilled);
+}
+
+void BufferVisualiserComponent::repaintColumns (int x0, int x1, int y0, int y1)
+{
+    const auto area = juce::Rectangle<int>::leftTopRightBottom (x0, y0, x1, y1).getIntersection (getLocalBounds());
+    if (!area.isEmpty())
+        repaint (area);
+}
+
+void BufferVisualiserComponent::repaintChanges (float oldReach, float oldWrite,
+                                                const std::array<BrimvatAudioProcessor::VoiceReadInfo, 16>& old,
+                                                int oldFilled)
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    const int halfInnerW = juce::jmax (w - 2, 0) / 2;
+    const int cols = (int) peaks.size();
+
+    // Strips around two columns: one strip spanning both unless they lie far apart.
+    const auto repaintAround = [&] (int a, int b, int before, int after, int y0, int y1)
+    {
+        if (std::abs (a - b) > halfInnerW)
+        {
+            repaintColumns (a - before, a + after, y0, y1);
+            repaintColumns (b - before, b + after, y0, y1);
+        }
+        else
+        {
+            repaintColumns (juce::jmin (a, b) - before, juce::jmax (a, b) + after, y0, y1);
+        }
+    };
+
+    // 1. Pool columns whose peak or fill changed, one pixel more on each side (the outline of
+    //    the next column depends on this one).
+    changedColumns.resize ((size_t) cols, 0);
+    int runStart = -1;
+    for (int c = 0; c <= cols; ++c)
+    {
+        const bool changed = c < cols
+                             && (!juce::exactlyEqual (peaks[(size_t) c], previousPeaks[(size_t) c])
+                                 || (c < filledColumns) != (c < oldFilled));
+        if (changed)
+        {
+            changedColumns[(size_t) c] = 1;
+            if (runStart < 0)
+                runStart = c;
+        }
+        else if (runStart >= 0)
+        {
+            repaintColumns (runStart, c + 2, 0, h); // pixel columns runStart .. c + 1
+            waveDirty = true;
+            runStart = -1;
+        }
+    }
+
+    // 2. Write head.
+    repaintAround (columnOf (oldWrite), columnOf (writeFraction), 3, 4, 0, h);
+
+    // 3. Reach edge and its label.
+    if (reachFraction < 0.999f)
+    {
+        const auto windowStart = [] (float write, float reach)
+        { return write - reach < 0.0f ? write - reach + 1.0f : write - reach; };
+        const int xOld = columnOf (windowStart (oldWrite, oldReach));
+        const int xNew = columnOf (windowStart (writeFraction, reachFraction));
+        repaintAround (xOld, xNew, 2, 3, 0, h);
+        repaintColumns (xOld, xOld + 90, 0, juce::jmin (20, h));
+        repaintColumns (xNew, xNew + 90, 0, juce::jmin (20, h));
+    }
+
+    if (captureLength <= 0)
+        return;
+
+    // 4. Start marks: a voice that started, or a slot restarted (its age went down).
+    const double now = juce::Time::getMillisecondCounterHiRes();
+    for (size_t k = 0; k < voiceInfo.size(); ++k)
+    {
+        const auto& v = voiceInfo[k];
+        if (v.active && (!old[k].active || v.age < old[k].age))
+        {
+            const float position = v.loopLength > 0.0 ? fractionOf (v.loopStart)
+                                                      : fractionOf (v.readPos - (double) v.age * (double) v.rate);
+            startMarks.push_back ({ position, now });
+        }
+    }
+
+    startMarks.erase (std::remove_if (startMarks.begin(), startMarks.end(),
+                                      [now] (const StartMark& m) { return now - m.timeMs > markRemovalMs; }),
+                      startMarks.end());
+    if (startMarks.size() > maxStartMarks)
+        startMarks.erase (startMarks.begin(), startMarks.end() - (std::ptrdiff_t) maxStartMarks);
+
+    for (const auto& mark : startMarks)
+    {
+        const int x = columnOf (mark.position);
+        repaintColumns (x - 5, x + 6, juce::jmax (h, 12) - 12, h);
+    }
+
+    // 5. Loop windows and read heads with their trails and rings.
+    const auto repaintLoopWindow = [&] (const BrimvatAudioProcessor::VoiceReadInfo& v)
+    {
+        if (!v.active || v.loopLength <= 0.0)
+            return;
+
+        const bool scrubbed = v.scrubRange > 1.0;
+        const double from = scrubbed ? v.loopStart - v.scrubRange : v.windowStart;
+        const double to = scrubbed ? v.loopStart + v.scrubRange + v.loopLength : v.windowStart + v.loopLength;
+        const int xa = columnOf (fractionOf (from));
+        const int xb = columnOf (fractionOf (to));
+        const int y0 = juce::jmax (h - 14, 0);
+
+        if (xb >= xa)
+        {
+            repaintColumns (xa - 3, xb + 4, y0, h);
+        }
+        else
+        {
+            repaintColumns (xa - 3, w, y0, h);
+            repaintColumns (0, xb + 4, y0, h);
+        }
+    };
+
+    for (size_t k = 0; k < voiceInfo.size(); ++k)
+    {
+        const auto& o = old[k];
+        const auto& v = voiceInfo[k];
+        repaintLoopWindow (o);
+        repaintLoopWindow (v);
+
+        const int xo = columnOf (fractionOf (o.readPos));
+        const int xn = columnOf (fractionOf (v.readPos));
+        if (o.active && v.active)
+            repaintAround (xo, xn, 64, 65, 0, h);
+        else if (o.active)
+            repaintColumns (xo - 64, xo + 65, 0, h);
+        else if (v.active)
+            repaintColumns (xn - 64, xn + 65, 0, h);
+    }
+}
+
+//==============================================================================
+void BufferVisualiserComponent::paint (juce::Graphics& g)
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    const int innerW = juce::jmax (w - 2, 0);
+    const int innerH = juce::jmax (h - 2, 0);
+    const float bottom = (float) (1 + innerH);
+    const float cy = (float) (1 + innerH / 2);
+    const auto inner = juce::Rectangle<float> (1.0f, 1.0f, (float) innerW, (float) innerH);
+
+    // 1. Background, then everything else inside the rounded inner area.
+    g.setColour (BrimColours::display);
+    g.fillRoundedRectangle (0.0f, 0.0f, (float) w, (float) h, 4.0f);
+
+    g.saveState();
+    {
+        juce::Path clip;
+        clip.addRoundedRectangle (inner, 3.5f);
+        g.reduceClipRegion (clip);
+    }
+    g.setFont (BrimFonts::regular (11.0f));
+
+    // 2. Time axis: a line per second, stronger every five, labelled at 0, 5, 10 and 15 s.
+    const auto label = [&] (int seconds, float x)
+    {
+        drawLedText (g, juce::String (seconds) + " s", { x + 5.0f, bottom - 16.0f, 40.0f, 12.0f },
+                     juce::Justification::centredLeft, Lcd::text.withAlpha (0.8f), false);
+    };
+    label (0, 1.0f);
+    for (int t = 1; t < 20; ++t)
+    {
+        const float x = 1.0f + (float) t * (float) innerW / 20.0f;
+        g.setColour (t % 5 == 0 ? Lcd::grid : Lcd::grid.withAlpha (0.45f));
+        g.fillRect (x, 1.0f, 1.0f, (float) innerH);
+        if (t % 5 == 0)
+            label (t, x);
+    }
+
+    // 3. Centre line.
+    g.setColour (Lcd::grid.withAlpha (0.6f));
+    g.fillRect (1.0f, cy, (float) innerW, 1.0f);
+
+    // 4. The imported file, stretched over the whole buffer whatever its own length.
+    if (showWav && thumbnail != nullptr && thumbnail->getTotalLength() > 0.0)
+    {
+        g.setColour (Lcd::dim.withAlpha (0.22f));
+        thumbnail->drawChannels (g, { 1, 9, innerW, juce::jmax (innerH - 16, 0) }, 0.0, thumbnail->getTotalLength(),
+                                 1.0f);
+    }
+
+    // 5. The recorded waveform.
+    paintPool (g, innerW, innerH);
+
+    // 6. Reach: how far back from the write head voices may start.
+    if (reachFraction < 0.999f)
+    {
+        const float rw = reachFraction * (float) innerW;
+        const float hx = writeFraction * (float) innerW;
+        const float start = 1.0f + hx - rw;
+        float edge = start;
+
+        g.setColour (Lcd::amber.withAlpha (0.08f));
+        g.fillRect (juce::jmax (start, 1.0f), 1.0f, juce::jmin (hx, rw), (float) innerH);
+        if (start < 1.0f)
+        {
+            g.fillRect (1.0f + (float) innerW - (rw - hx), 1.0f, rw - hx, (float) innerH);
+            edge = 1.0f + (float) innerW + hx - rw;
+        }
+
+        g.setColour (Lcd::amber.withAlpha (0.6f));
+        g.fillRect (edge, 1.0f, 1.0f, (float) innerH);
+
+        if (rw > 84.0f)
+        {
+            g.setFont (headingFont (10.0f));
+            g.setColour (Lcd::bg.withAlpha (0.75f));
+            g.fillRect (edge + 4.0f, 4.0f, 72.0f, 13.0f);
+            drawLedText (g, "REACH " + juce::String (reachFraction * bufferSeconds, 1) + " s",
+                         { edge + 7.0f, 4.0f, 71.0f, 13.0f }, juce::Justification::centredLeft, Lcd::text, false);
+        }
+    }
+
+    // 7. Voices.
+    if (captureLength > 0)
+        paintVoices (g, innerW, innerH);
+
+    // 8. Write head with its cap.
+    {
+        const float hx = 1.0f + writeFraction * (float) innerW;
+        g.setColour (Lcd::text.withAlpha (0.9f));
+        g.fillRect (hx, 1.0f, 1.0f, (float) innerH);
+        g.fillRect (hx - 2.0f, 1.0f, 5.0f, 2.0f);
+    }
+
+    // 9. The imported file's name.
+    if (wavName.isNotEmpty())
+    {
+        g.setFont (BrimFonts::lcd (11.0f));
+        drawLedText (g, "WAV " + wavName,
+                     { 9.0f, 6.0f, (float) juce::jmax (innerW - 16, 0), (float) juce::jmax (innerH - 10, 0) },
+                     juce::Justification::topRight, Lcd::text, false);
+    }
+
+    // 10. Drop hint.
+    if (dragHighlight)
+    {
+        g.setColour (BrimColours::display.withAlpha (0.8f));
+        g.fillRect (inner);
+        g.setColour (Lcd::text);
+        g.setFont (BrimFonts::regular (13.0f));
+        g.drawText ("Drop an audio file: it becomes the WAV source", inner, juce::Justification::centred, true);
+    }
+
+    // 11. Frame.
+    g.restoreState();
+    g.setColour (dragHighlight ? Lcd::amber : BrimColours::panelBorder.darker (0.35f));
+    g.drawRoundedRectangle (1.5f, 1.5f, (float) juce::jmax (w - 3, 0), (float) juce::jmax (h - 3, 0), 4.0f, 3.0f);
+}
+
+void BufferVisualiserComponent::paintPool (juce::Graphics& g, int innerW, int innerH)
+{
+    // A view of 3 px or less has no room for a waveform (its image would have no rows).
+    if (!showPool || filledColumns < 2 || getHeight() <= 3)
+        return;
+
+    const int n = juce::jmin (filledColumns, (int) peaks.size(), innerW);
+    const float s = juce::jmax (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const int iw = roundHalfEven ((double) innerW * s);
+    const int ih = roundHalfEven ((double) innerH * s);
+    if (n < 1 || iw < 1 || ih < 2)
+        return;
+
+    if (!waveImage.isValid() || waveImage.getWidth() != iw || waveImage.getHeight() != ih
+        || !juce::exactlyEqual (s, drawnScale))
+    {
+        if (waveImage.getWidth() != iw || waveImage.getHeight() != ih)
+            waveImage = juce::Image (juce::Image::ARGB, iw, ih, true);
+        drawPoolColumns (true, n, s);
+    }
+    else if (waveDirty)
+    {
+        drawPoolColumns (waveNeedsFullRedraw, n, s);
+    }
+
+    waveDirty = false;
+    waveNeedsFullRedraw = false;
+    std::fill (changedColumns.begin(), changedColumns.end(), (juce::uint8) 0);
+    drawnColumnCount = n;
+    drawnScale = s;
+
+    g.setOpacity (1.0f); // the image carries its own alphas
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.drawImage (waveImage, 1, 1, innerW, innerH, 0, 0, iw, ih);
+    g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+}
+
+void BufferVisualiserComponent::drawPoolColumns (bool everyColumn, int n, float s)
+{
+    const int iw = waveImage.getWidth();
+    const int ih = waveImage.getHeight();
+    const int innerH = juce::jmax (getHeight() - 2, 0);
+    const int cols = (int) peaks.size();
+
+    const auto body = Lcd::text.withAlpha (0.3f).getPixelARGB(); // premultiplied
+    const auto edge = Lcd::text.withAlpha (0.75f).getPixelARGB();
+    const int mid = (int) ((float) ih * 0.5f);
+    const int emax = ih / 2 - 1;
+    const int xEnd = juce::jmin (iw, roundHalfEven ((double) n * s));
+    const double scale = (double) innerH * 0.5 * 0.88 * (double) s;
+
+    const auto peakColumn = [s] (int x) { return (int) ((float) x / s); };
+    const auto extent = [&] (int x)
+    {
+        float p = peaks[(size_t) juce::jmin (peakColumn (x), n - 1)];
+        p = std::isfinite (p) ? juce::jlimit (0.0f, 1.0f, p) : 0.0f;
+        return juce::jlimit (0, emax, roundHalfEven ((double) p * scale));
+    };
+
+    // Every image column depends only on its own peak, the previous column's peak and whether
+    // it lies inside the filled part, so redrawing the changed ones (and the one after each)
+    // gives the same pixels as drawing the whole image. Around a changed fill the columns
+    // near both ends are redrawn too, as rounding may move the end by a column either way.
+    const auto changed = [&] (int x)
+    {
+        const int c = juce::jmin (peakColumn (x), cols - 1);
+        return c >= 0 && changedColumns[(size_t) c] != 0;
+    };
+    const int oldEnd = juce::jmin (iw, roundHalfEven ((double) drawnColumnCount * s));
+    const int forcedFrom = n != drawnColumnCount ? juce::jmin (oldEnd, xEnd) - 2 : iw;
+    const int forcedTo = n != drawnColumnCount ? juce::jmax (oldEnd, xEnd) + 2 : -1;
+
+    juce::Image::BitmapData data (waveImage, juce::Image::BitmapData::readWrite);
+    const auto pixel = [&] (int x, int y) { return reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (x, y)); };
+
+    if (everyColumn)
+        waveImage.clear (waveImage.getBounds());
+
+    for (int x = 0; x < iw; ++x)
+    {
+        if (!everyColumn)
+        {
+            if (!(changed (x) || (x > 0 && changed (x - 1)) || (x >= forcedFrom && x <= forcedTo)))
+                continue;
+
+            for (int y = 0; y < ih; ++y)
+                pixel (x, y)->setARGB (0, 0, 0, 0);
+        }
+
+        if (x >= xEnd)
+            continue;
+
+        const int e = extent (x);
+        const int prev = x > 0 ? extent (x - 1) : e;
+        for (int y = mid - e; y <= juce::jmin (mid + e, ih - 1); ++y)
+            *pixel (x, y) = body;
+
+        // The outline joins this column's extent to the previous one's.
+        const int lo = juce::jmin (prev, e);
+        const int hi = juce::jmax (prev, e);
+        for (int y = juce::jmax (mid - hi, 0); y <= juce::jmin (mid - lo, ih - 1); ++y)
+            pixel (x, y)->blend (edge);
+        for (int y = juce::jmax (mid + lo, 0); y <= juce::jmin (mid + hi, ih - 1); ++y)
+            pixel (x, y)->blend (edge);
+    }
+}
+
+void BufferVisualiserComponent::paintVoices (juce::Graphics& g, int innerW, int innerH)
+{
+    const float bottom = (float) (1 + innerH);
+    const float cy = (float) (1 + innerH / 2);
+    const auto xOf = [innerW] (float fraction) { return 1.0f + fraction * (float) innerW; };
+
+    // 7.1 Loop windows with their scrub range.
+    for (const auto& v : voiceInfo)
+    {
+        if (!v.active || v.loopLength <= 0.0)
+            continue;
+
+        const float lv = juce::jlimit (0.0f, 1.0f, v.level);
+        if (v.scrubRange > 1.0)
+        {
+            const float xa = xOf (fractionOf (v.loopStart - v.scrubRange));
+            const float xb = xOf (fractionOf (v.loopStart + v.scrubRange + v.loopLength));
+            if (xb > xa) // a scrub range that wraps past the end is left out
+            {
+                g.setColour (Lcd::amber.withAlpha (0.3f));
+                g.fillRect (xa, bottom - 3.0f, xb - xa, 1.0f);
+            }
+        }
+
+        const float wx = xOf (fractionOf (v.windowStart));
+        const float ww = juce::jmax ((float) (v.loopLength / (double) captureLength) * (float) innerW, 3.0f);
+        g.setColour (withClampedAlpha (Lcd::amber, 0.5f + 0.5f * lv));
+        g.fillRect (wx, bottom - 6.0f, ww, 2.5f);
+        g.fillRect (wx, bottom - 12.0f, 1.5f, 8.0f);
+        g.fillRect (wx + ww - 1.5f, bottom - 12.0f, 1.5f, 8.0f);
+    }
+
+    // 7.2 Start marks, fading out over four seconds.
+    const double now = juce::Time::getMillisecondCounterHiRes();
+    for (const auto& mark : startMarks)
+    {
+        const float fade = (float) (1.0 - (now - mark.timeMs) / markLifeMs);
+        if (fade <= 0.0f)
+            continue;
+
+        const float x = xOf (mark.position);
+        juce::Path triangle;
+        triangle.addTriangle (x - 3.5f, bottom, x + 3.5f, bottom, x, bottom - 7.0f);
+        g.setColour (withClampedAlpha (Lcd::text, fade * 0.9f));
+        g.fillPath (triangle);
+    }
+
+    // 7.3 Read heads.
+    const double ringSamples = hostSampleRate > 0.0 ? 0.18 * hostSampleRate : 8640.0;
+    for (const auto& v : voiceInfo)
+    {
+        if (!v.active)
+            continue;
+
+        const float x = xOf (fractionOf (v.readPos));
+        const float lv = juce::jlimit (0.0f, 1.0f, v.level);
+        const float dir = v.rate < 0.0f ? -1.0f : 1.0f;
+
+        if (BrimColours::motion)
+        {
+            // Five bands fading away behind the head, against its direction of travel.
+            const float trail = juce::jlimit (10.0f, 60.0f, std::abs (v.rate) * 30.0f + 12.0f);
+            const float band = trail / 5.0f;
+            const float a = lv * 0.3f + 0.08f;
+            for (int i = 1; i <= 5; ++i)
+            {
+                const float bx = dir > 0.0f ? x - (float) i * band : x + (float) (i - 1) * band;
+                g.setColour (withClampedAlpha (Lcd::amber, a * (1.0f - 0.2f * (float) (i - 1))));
+                g.fillRect (bx, 1.0f, band, (float) innerH);
+            }
+        }
+
+        g.setColour (withClampedAlpha (Lcd::amber, 0.35f + 0.6f * lv));
+        g.fillRect (x - 0.5f, 1.0f, 1.5f, (float) innerH);
+
+        const float s = 5.0f * lv + 4.0f;
+        const float d = 3.0f * lv + 3.0f;
+        juce::Path markers;
+        markers.addTriangle (x - s, 1.0f, x + s, 1.0f, x, 1.0f + 1.4f * s);
+        markers.addTriangle (x, cy - d, x, cy + d, x + dir * 1.6f * d, cy);
+        g.setColour (Lcd::amber.brighter (0.2f));
+        g.fillPath (markers);
+
+        if (BrimColours::motion)
+        {
+            // A ring growing from 8 to 44 px across while it fades over the voice's first 0.18 s.
+            const float f = (float) ((double) v.age / ringSamples);
+            if (f >= 0.0f && f < 1.0f)
+            {
+                const float diameter = 2.0f * (18.0f * f + 4.0f);
+                g.setColour (withClampedAlpha (Lcd::amber, (1.0f - f) * 0.8f));
+                g.drawEllipse (x - diameter * 0.5f, cy - diameter * 0.5f, diameter, diameter, 2.0f);
+            }
+        }
+    }
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "processor/BrimvatAudioProcessor.h"
+
+#include <array>
+#include <vector>
+
+/** The live view of the 20-second capture buffer: time axis, the recorded waveform (the pool),
+    write head, read reach, the voices' read heads with trails, loop windows and start marks,
+    the imported file's overview and name, and the drop hint. Polls the processor every 33 ms
+    on the message thread and repaints only the strips that changed. Takes no mouse clicks.
+    Message thread only. */
+class BufferVisualiserComponent : public juce::Component, private juce::Timer
+{
+public:
+    /** Where and when a voice began reading. */
+    struct StartMark
+    {
+        float position = 0.0f; // fraction 0..1 of the buffer
+        double timeMs = 0.0; // juce::Time::getMillisecondCounterHiRes() when it was made
+    };
+
+    explicit BufferVisualiserComponent (BrimvatAudioProcessor&);
+    ~BufferVisualiserComponent() override;
+
+    void paint (juce::Graphics&) override;
+
+    BrimvatAudioProcessor& processor;
+
+    // Written by the owner, which repaints the whole view after changing any of them.
+    juce::AudioThumbnail* thumbnail = nullptr; // the processor's thumbnail, set once
+    juce::String wavName; // shown after "WAV "
+    bool showWav = true; // draw the imported file's overview
+    bool showPool = true; // draw the recorded waveform (heads and marks stay)
+    bool dragHighlight = false; // a file is being dragged over the editor
+
+    // What the last tick saw (read-only for the owner).
+    const std::vector<StartMark>& getStartMarks() const noexcept { return startMarks; }
+    int getFilledColumns() const noexcept { return filledColumns; }
+    float getReachFraction() const noexcept { return reachFraction; }
+
+private:
+    void timerCallback() override;
+    void repaintChanges (float oldReach, float oldWrite,
+                         const std::array<BrimvatAudioProcessor::VoiceReadInfo, 16>& old, int oldFilled);
+    void repaintColumns (int x0, int x1, int y0, int y1);
+
+    void paintPool (juce::Graphics&, int innerW, int innerH);
+    void drawPoolColumns (bool everyColumn, int n, float s);
+    void paintVoices (juce::Graphics&, int innerW, int innerH);
+
+    float fractionOf (double frames) const noexcept;
+    int columnOf (float fraction) const noexcept;
+
+    juce::Image waveImage;
+    float reachFraction = 1.0f;
+    std::vector<float> peaks, previousPeaks;
+    bool waveDirty = true; // the pool image must be drawn again (some or all of its columns)
+    juce::int64 thumbnailSignature = -1;
+    int filledColumns = 0;
+    float writeFraction = 0.0f;
+    std::array<BrimvatAudioProcessor::VoiceReadInfo, 16> voiceInfo{};
+    std::vector<StartMark> startMarks;
+
+    // The pool image is redrawn column by column: the columns whose peak or fill changed since
+    // the image was last drawn, or all of them after a size, scale, file or reach change.
+    std::vector<juce::uint8> changedColumns;
+    bool waveNeedsFullRedraw = true;
+    int drawnColumnCount = 0; // columns the image holds
+    float drawnScale = 0.0f; // pixel scale it was drawn at
+
+    // The capture length and sample rate as of the last tick: paint reads no processor state.
+    int captureLength = 0;
+    double hostSampleRate = 0.0;
+    const std::atomic<float>* readReach = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BufferVisualiserComponent)
+};

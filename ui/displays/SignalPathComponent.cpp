@@ -1,0 +1,763 @@
+#include "SignalPathComponent.h"
+
+#include "processor/OrderCode.h"
+#include "ui/look/BrimColours.h"
+#include "ui/look/BrimFonts.h"
+#include "ui/look/LedText.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr int numGenSlots = GenBlock::count;
+constexpr int numOutSlots = OutBlock::count;
+constexpr int lastScope = ScopePoint::output;
+
+// Tiles: a margin of 6 left and right, 5 top and bottom, a gap of 20 for each arrow.
+constexpr float sideMargin = 6.0f;
+constexpr float arrowGap = 20.0f;
+
+// The flow phase wraps at a multiple of both stripe periods (26 on the tiles, 6 on the arrows).
+constexpr float flowPhaseWrap = 1664.0f;
+
+struct NodeRow
+{
+    const char* name;
+    int tap;
+    int monitorPoint;
+    const char* onParamId;
+    int zone, group, blockIndex;
+};
+
+namespace MP = MonitorPoint;
+
+// The generation block b is node b + 1, the output block b is node b + 9; the output tile is
+// drawn after the stutter, so table order and display order differ at the end.
+// clang-format off
+constexpr NodeRow nodeTable[] = {
+    { "Source",     0,  MP::Source,    "",            0, 0, -1 },
+    { "Shift/Ring", 1,  MP::ShiftRing, "ringOn",      0, 1,  0 },
+    { "Echo",       2,  MP::Echo,      "echoOn",      0, 1,  1 },
+    { "Reverb",     3,  MP::Reverb,    "reverbOn",    0, 1,  2 },
+    { "Filter",     4,  MP::Filter,    "filterOn",    0, 1,  3 },
+    { "Resonator",  5,  MP::Resonator, "resonatorOn", 0, 1,  4 },
+    { "Limiter",    6,  MP::Capture,   "limiterOn",   0, 0, -1 },
+    { "Buffer",     -1, MP::Capture,   "",            1, 0, -1 },
+    { "Voices",     7,  MP::Off,       "",            2, 0, -1 },
+    { "Bounce",     8,  MP::Off,       "bounceOn",    2, 2,  0 },
+    { "ASR",        9,  MP::Off,       "asrOn",       2, 2,  1 },
+    { "Output",     11, MP::Off,       "",            2, 0, -1 },
+    { "Stutter",    10, MP::Off,       "stutterOn",   2, 0, -1 },
+};
+// clang-format on
+
+constexpr int bufferNode = 7;
+
+juce::Colour accentFor (int zone) { return zone == 0 ? Lcd::text : (zone == 1 ? Lcd::dim : Lcd::amber); }
+
+juce::Colour zoneColourFor (int zone) { return zone == 2 ? Lcd::amber : Lcd::text; }
+
+/** The integer rectangle from (floor left, floor top) to (ceil right, ceil bottom). */
+juce::Rectangle<int> outerPixels (float left, float top, float right, float bottom)
+{
+    return juce::Rectangle<int>::leftTopRightBottom ((int) std::floor (left), (int) std::floor (top),
+                                                     (int) std::ceil (right), (int) std::ceil (bottom));
+}
+
+juce::Rectangle<int> outerPixels (juce::Rectangle<float> r)
+{
+    return outerPixels (r.getX(), r.getY(), r.getRight(), r.getBottom());
+}
+
+/** The scope's vertical position of a sample: positive values go up, the square root lifts
+    quiet signals. */
+float sampleY (float v, float mid, float half)
+{
+    if (!std::isfinite (v))
+        v = 0.0f;
+    const float magnitude = std::sqrt (std::min (std::abs (v), 1.0f));
+    return mid - (v > 0.0f ? magnitude : (v < 0.0f ? -magnitude : 0.0f)) * half;
+}
+
+float levelToDb (float level)
+{
+    return (level > 0.0f && std::isfinite (level)) ? std::max (20.0f * std::log10 (level), -60.0f) : -60.0f;
+}
+} // namespace
+
+//==============================================================================
+SignalPathComponent::SignalPathComponent (BrimvatAudioProcessor& p)
+    : processor (p)
+{
+    nodes.reserve (std::size (nodeTable));
+    for (const auto& row : nodeTable)
+    {
+        Node node;
+        node.name = row.name;
+        node.tap = row.tap;
+        node.monitorPoint = row.monitorPoint;
+        node.onParamId = row.onParamId;
+        node.zone = row.zone;
+        node.group = row.group;
+        node.blockIndex = row.blockIndex;
+        node.label = node.name.toUpperCase();
+        if (node.onParamId.isNotEmpty())
+            node.onValue = processor.apvts.getRawParameterValue (node.onParamId);
+        nodes.push_back (std::move (node));
+    }
+
+    monitorPointValue = processor.apvts.getRawParameterValue ("monitorPoint");
+    monitorSoloValue = processor.apvts.getRawParameterValue ("monitorSolo");
+
+    displayOrder.reserve (nodes.size());
+    tileBounds.reserve (nodes.size());
+    rebuildDisplayOrder();
+    startTimer (33);
+}
+
+SignalPathComponent::~SignalPathComponent() { stopTimer(); }
+
+//==============================================================================
+void SignalPathComponent::rebuildDisplayOrder()
+{
+    OrderCode::decode (processor.requestedGenOrder.load(), shownGenOrder, numGenSlots);
+    OrderCode::decode (processor.requestedOutOrder.load(), shownOutOrder, numOutSlots);
+
+    displayOrder.clear();
+    displayOrder.push_back (0);
+    for (int block : shownGenOrder)
+        displayOrder.push_back (block + 1);
+    displayOrder.push_back (6);
+    displayOrder.push_back (bufferNode);
+    displayOrder.push_back (8);
+    for (int block : shownOutOrder)
+        displayOrder.push_back (block + 9);
+    displayOrder.push_back (12);
+    displayOrder.push_back (11);
+
+    resized();
+}
+
+void SignalPathComponent::resized()
+{
+    tileBounds.clear();
+    const int n = (int) displayOrder.size();
+    if (n < 1)
+    {
+        repaint();
+        return;
+    }
+
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    const float tileHeight = std::max (0.0f, h - 10.0f);
+    // Below a width of 252 the gaps alone fill the view: the tiles shrink to nothing instead of
+    // turning inside out.
+    const float tileWidth =
+        std::max (0.0f, (std::max (0.0f, w - 2.0f * sideMargin) - arrowGap * (float) (n - 1)) / (float) n);
+
+    for (int p = 0; p < n; ++p)
+    {
+        const juce::Rectangle<float> tile (sideMargin + (float) p * (tileWidth + arrowGap), 5.0f, tileWidth,
+                                           tileHeight);
+        tileBounds.push_back (tile);
+        nodes[(size_t) displayOrder[(size_t) p]].bounds = tile;
+    }
+
+    const auto font = headingFont (10.5f);
+    for (auto& node : nodes)
+        node.showGrip =
+            node.group != 0 && tileWidth - 23.0f > juce::GlyphArrangement::getStringWidth (font, node.label);
+
+    repaint();
+}
+
+//==============================================================================
+int SignalPathComponent::nodeAt (juce::Point<float> position) const noexcept
+{
+    for (size_t i = 0; i < nodes.size(); ++i)
+        if (nodes[i].bounds.contains (position))
+            return (int) i;
+    return -1;
+}
+
+bool SignalPathComponent::isOn (const Node& node) const noexcept
+{
+    return node.onValue == nullptr || node.onValue->load (std::memory_order_relaxed) > 0.5f;
+}
+
+void SignalPathComponent::mouseMove (const juce::MouseEvent& e)
+{
+    const int index = nodeAt (e.position);
+    if (index == hoverIndex)
+        return;
+
+    hoverIndex = index;
+
+    if (index < 0)
+    {
+        setTooltip ({});
+        setMouseCursor (juce::MouseCursor::NormalCursor);
+        repaint();
+        return;
+    }
+
+    const auto& node = nodes[(size_t) index];
+    juce::String tip;
+    if (node.zone == 0)
+        tip << node.name << ": output of this block, recorded into the buffer. Click to listen.";
+    else if (node.zone == 1)
+        tip << "Capture buffer (20 s). Click to listen to what is being recorded.";
+    else
+        tip << node.name << ": part of what you hear. Click to return to the normal output.";
+
+    if (node.group != 0)
+        tip << " Drag to change its position in the chain.";
+    tip << " Right-click to reset the order.";
+
+    setTooltip (tip);
+    setMouseCursor (node.group != 0 ? juce::MouseCursor::DraggingHandCursor : juce::MouseCursor::PointingHandCursor);
+    repaint();
+}
+
+void SignalPathComponent::mouseExit (const juce::MouseEvent&)
+{
+    hoverIndex = -1;
+    repaint();
+}
+
+void SignalPathComponent::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.mods.isPopupMenu())
+    {
+        showResetMenu();
+        return;
+    }
+
+    pressIndex = nodeAt (e.position);
+    dragging = false;
+    if (pressIndex >= 0)
+        grabOffset = e.position.x - nodes[(size_t) pressIndex].bounds.getX();
+}
+
+void SignalPathComponent::mouseDrag (const juce::MouseEvent& e)
+{
+    if (pressIndex < 0 || nodes[(size_t) pressIndex].group == 0)
+        return;
+
+    // Up to 4 pixels of wobble still count as a click.
+    if (!dragging && e.getDistanceFromDragStart() < 5)
+        return;
+
+    dragging = true;
+    dragX = e.position.x;
+    setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+
+    const auto& pressed = nodes[(size_t) pressIndex];
+    const float draggedCentre = dragX - grabOffset + pressed.bounds.getWidth() / 2.0f;
+
+    int slot = 0;
+    for (size_t k = 0; k < displayOrder.size() && k < tileBounds.size(); ++k)
+    {
+        const int i = displayOrder[k];
+        if (i != pressIndex && nodes[(size_t) i].group == pressed.group && tileBounds[k].getCentreX() < draggedCentre)
+            ++slot;
+    }
+    dropSlot = slot;
+
+    repaint();
+}
+
+void SignalPathComponent::mouseUp (const juce::MouseEvent& e)
+{
+    const int pressed = pressIndex;
+    pressIndex = -1;
+
+    if (!dragging)
+    {
+        if (pressed >= 0 && nodeAt (e.position) == pressed && onListen)
+            onListen (nodes[(size_t) pressed].monitorPoint);
+        return;
+    }
+
+    dragging = false;
+    setMouseCursor (juce::MouseCursor::NormalCursor);
+
+    if (pressed >= 0)
+        dropDraggedBlock (nodes[(size_t) pressed]);
+
+    rebuildDisplayOrder();
+    repaint();
+}
+
+void SignalPathComponent::dropDraggedBlock (const Node& dragged)
+{
+    const bool generation = dragged.group == 1;
+    const int size = generation ? numGenSlots : numOutSlots;
+    const int* shown = generation ? shownGenOrder : shownOutOrder;
+
+    // The display's own copy of the order (not the processor's, which may have moved meanwhile)
+    // without the dragged block, then the block again at the drop place.
+    int list[numGenSlots + 1]{};
+    int count = 0;
+    for (int k = 0; k < size; ++k)
+        if (shown[k] != dragged.blockIndex)
+            list[count++] = shown[k];
+
+    const int at = generation ? juce::jlimit (0, numGenSlots - 1, dropSlot) : (dropSlot > 0 ? 1 : 0);
+    const int insertAt = std::min (at, count);
+    for (int k = count; k > insertAt; --k)
+        list[k] = list[k - 1];
+    list[insertAt] = dragged.blockIndex;
+    ++count;
+
+    // Only a full permutation is written.
+    if (count != size)
+        return;
+
+    int seen = 0;
+    int code = 0;
+    for (int k = 0; k < size; ++k)
+    {
+        const int block = list[k];
+        if (block < 0 || block >= size || (seen & (1 << block)) != 0)
+            return;
+        seen |= 1 << block;
+        code |= block << (3 * k);
+    }
+
+    (generation ? processor.requestedGenOrder : processor.requestedOutOrder).exchange (code);
+}
+
+void SignalPathComponent::showResetMenu()
+{
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (&getLookAndFeel());
+    menu.addItem (1, "Reset block order");
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
+                        [view = juce::Component::SafePointer<SignalPathComponent> (this)] (int result)
+                        { resetMenuFinished (view, result); });
+}
+
+void SignalPathComponent::resetMenuFinished (juce::Component::SafePointer<SignalPathComponent> view, int result)
+{
+    // The menu ends later: the view (and with it the editor) may have closed meanwhile.
+    if (view == nullptr || result != 1)
+        return;
+
+    view->processor.requestedGenOrder.exchange (OrderCode::genIdentity);
+    view->processor.requestedOutOrder.exchange (OrderCode::outIdentity);
+}
+
+//==============================================================================
+void SignalPathComponent::repaintGrown (juce::Rectangle<float> r)
+{
+    repaintStrip (std::floor (r.getX()) - 1.0f, std::floor (r.getY()) - 1.0f, std::ceil (r.getRight()) + 1.0f,
+                  std::ceil (r.getBottom()) + 1.0f);
+}
+
+void SignalPathComponent::repaintStrip (float left, float top, float right, float bottom)
+{
+    const auto area = outerPixels (left, top, right, bottom).getIntersection (getLocalBounds());
+    if (!area.isEmpty())
+        repaint (area);
+}
+
+void SignalPathComponent::timerCallback()
+{
+    bool repaintAll = dragging;
+
+    // While a drag is under way the view keeps its own order, whatever happens outside.
+    if (!dragging)
+    {
+        int gen[numGenSlots], out[numOutSlots];
+        OrderCode::decode (processor.requestedGenOrder.load(), gen, numGenSlots);
+        OrderCode::decode (processor.requestedOutOrder.load(), out, numOutSlots);
+
+        if (!std::equal (gen, gen + numGenSlots, shownGenOrder) || !std::equal (out, out + numOutSlots, shownOutOrder))
+        {
+            rebuildDisplayOrder();
+            repaintAll = true;
+        }
+    }
+
+    const int monitorPoint =
+        monitorPointValue != nullptr ? juce::roundToInt (monitorPointValue->load (std::memory_order_relaxed)) : 0;
+    const bool solo = monitorSoloValue != nullptr && monitorSoloValue->load (std::memory_order_relaxed) > 0.5f;
+    std::uint32_t mask = 0;
+    for (size_t i = 0; i < nodes.size(); ++i)
+        if (isOn (nodes[i]))
+            mask |= 1u << i;
+
+    if (monitorPoint != shownMonitorPoint || solo != shownSolo || mask != onMask)
+    {
+        shownMonitorPoint = monitorPoint;
+        shownSolo = solo;
+        onMask = mask;
+        repaintAll = true;
+    }
+
+    for (auto& node : nodes)
+    {
+        if (node.tap < 0)
+            continue;
+
+        const auto& scope = processor.scopes[(size_t) std::min (node.tap, lastScope)];
+        const int w = scope.writeIndex.load (std::memory_order_relaxed) & 255;
+        float fresh[256];
+        for (int k = 0; k < 256; ++k)
+            fresh[k] = scope.ring[(size_t) ((w + k) & 255)].get();
+        const float level = scope.rms.load (std::memory_order_relaxed);
+
+        if (juce::exactlyEqual (level, node.level) && std::equal (fresh, fresh + 256, node.scope))
+            continue;
+
+        std::copy (fresh, fresh + 256, node.scope);
+        node.level = level;
+        if (!repaintAll)
+            repaintGrown (node.bounds);
+    }
+
+    flowLevel.resize (nodes.size(), 0.0f);
+    flowPhase.resize (nodes.size(), 0.0f);
+
+    float previous = 0.0f;
+    const size_t positions = std::min (displayOrder.size(), tileBounds.size());
+    for (size_t p = 0; p < positions; ++p)
+    {
+        const auto i = (size_t) displayOrder[p];
+        const auto& node = nodes[i];
+
+        float target = 0.0f;
+        if (BrimColours::motion)
+        {
+            if (node.tap >= 0)
+                target = node.level > 0.0f ? juce::jlimit (
+                             0.0f, 1.0f, (std::max (20.0f * std::log10 (node.level), -60.0f) + 60.0f) / 50.0f)
+                                           : 0.0f;
+            else
+                target = previous; // the buffer carries the limiter's flow on to the voices
+        }
+
+        const float old = flowLevel[i];
+        float fresh = old + (target - old) * (target > old ? 0.5f : 0.12f);
+        if (!(fresh >= 0.01f))
+            fresh = 0.0f;
+        flowLevel[i] = fresh;
+        previous = fresh;
+        flowPhase[i] = std::fmod (flowPhase[i] + (60.0f * fresh + 20.0f) / 30.0f, flowPhaseWrap);
+
+        if (!repaintAll && (fresh > 0.0f || old > 0.0f))
+        {
+            const auto& t = tileBounds[p];
+            repaintStrip (t.getX(), t.getY(), t.getRight(), t.getY() + 7.0f);
+            if (p + 1 < positions)
+            {
+                const float mid = t.getY() + t.getHeight() / 2.0f;
+                repaintStrip (t.getRight(), mid - 7.0f, tileBounds[p + 1].getX(), mid + 7.0f);
+            }
+        }
+    }
+
+    // The lock only keeps a resize away; the audio thread never takes it, so a busy lock means
+    // the recording is being prepared: keep the last value for this tick.
+    {
+        const auto& capture = processor.captureBuffer;
+        const juce::ScopedTryLock lock (capture.lock);
+        if (lock.isLocked())
+        {
+            const auto rate = (float) std::max (processor.sampleRateForDisplay.load (std::memory_order_relaxed), 1.0);
+            const float seconds = (float) capture.filledForDisplay() / rate;
+            if (std::abs (seconds - bufferSeconds) >= 0.05f)
+            {
+                bufferSeconds = seconds;
+                if (!repaintAll)
+                    for (const auto& node : nodes)
+                        if (node.tap < 0)
+                            repaintGrown (node.bounds);
+            }
+        }
+    }
+
+    if (repaintAll)
+        repaint();
+}
+
+//==============================================================================
+void SignalPathComponent::paint (juce::Graphics& g)
+{
+    const auto width = (float) getWidth();
+    const auto height = (float) getHeight();
+
+    g.setColour (BrimColours::panelBorder.darker (0.35f));
+    g.fillRoundedRectangle (0.0f, 0.0f, width, height, 4.0f);
+    g.setColour (Lcd::bg);
+    g.fillRoundedRectangle (3.0f, 3.0f, std::max (0.0f, width - 6.0f), std::max (0.0f, height - 6.0f), 2.0f);
+
+    const int n = (int) std::min (displayOrder.size(), tileBounds.size());
+    const auto nodeAtPosition = [this] (int p) -> const Node& { return nodes[(size_t) displayOrder[(size_t) p]]; };
+
+    // Tiles behind the soloed point are not heard: everything after its last tile is dimmed.
+    int soloPosition = n;
+    if (shownSolo && shownMonitorPoint != 0)
+        for (int p = 0; p < n; ++p)
+            if (nodeAtPosition (p).monitorPoint == shownMonitorPoint)
+                soloPosition = p;
+
+    for (int p = 0; p + 1 < n; ++p)
+    {
+        const auto& from = tileBounds[(size_t) p];
+        const auto& to = tileBounds[(size_t) p + 1];
+        const float start = from.getRight() + 2.0f;
+        const float end = to.getX() - 2.0f;
+        const float mid = from.getY() + from.getHeight() / 2.0f;
+        const float lineEnd = end - 6.0f;
+
+        if (!g.clipRegionIntersects (outerPixels (start, mid - 7.0f, end, mid + 7.0f)))
+            continue;
+
+        const bool heard = p < soloPosition;
+        const auto base =
+            (nodeAtPosition (p + 1).zone == 2 ? Lcd::amber : Lcd::text).withMultipliedAlpha (heard ? 1.0f : 0.25f);
+        const auto fromNode = (size_t) displayOrder[(size_t) p];
+        const float f = heard && fromNode < flowLevel.size() ? flowLevel[fromNode] : 0.0f;
+
+        if (f > 0.0f)
+        {
+            g.setColour (base.withMultipliedAlpha (0.25f));
+            g.fillRect (start, mid - 1.0f, std::max (0.0f, lineEnd - start), 2.0f);
+
+            g.setColour (base.withMultipliedAlpha (0.55f + 0.45f * f));
+            const float phase = fromNode < flowPhase.size() ? flowPhase[fromNode] : 0.0f;
+            for (float d = start - 6.0f + std::fmod (phase, 6.0f); d < lineEnd; d += 6.0f)
+            {
+                const float left = std::max (d, start);
+                const float dashWidth = std::min (d + 3.5f, lineEnd) - left;
+                if (dashWidth > 0.0f)
+                    g.fillRect (left, mid - 1.5f, dashWidth, 3.0f);
+            }
+        }
+        else
+        {
+            g.setColour (base.withMultipliedAlpha (0.55f));
+            g.fillRect (start, mid - 1.25f, std::max (0.0f, lineEnd - start), 2.5f);
+        }
+
+        g.setColour (base.withMultipliedAlpha (f > 0.0f ? 0.75f + 0.25f * f : 0.7f));
+        juce::Path head;
+        head.addTriangle (end - 7.0f, mid - 5.0f, end - 7.0f, mid + 5.0f, end, mid);
+        g.fillPath (head);
+    }
+
+    for (int p = 0; p < n; ++p)
+    {
+        const int i = displayOrder[(size_t) p];
+        const auto& tile = tileBounds[(size_t) p];
+        const auto tilePixels = outerPixels (tile);
+
+        if (!dragging && !g.clipRegionIntersects (tilePixels))
+            continue;
+
+        if (dragging && i == pressIndex)
+        {
+            // The dragged block's own place stays as an empty slot.
+            g.setColour (Lcd::grid);
+            g.drawRoundedRectangle (tile.getX() + 0.5f, tile.getY() + 0.5f, std::max (0.0f, tile.getWidth() - 1.0f),
+                                    std::max (0.0f, tile.getHeight() - 1.0f), 4.0f, 1.0f);
+        }
+        else
+        {
+            paintNode (g, i, tile, false);
+        }
+
+        if (p > soloPosition)
+        {
+            juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion (tilePixels);
+            g.setColour (Lcd::bg.withAlpha ((juce::uint8) 0x99));
+            g.fillRect (tile);
+            g.setColour (Lcd::dim.withAlpha ((juce::uint8) 0x59));
+            for (float d = tile.getX() - tile.getHeight(); d < tile.getRight(); d += 7.0f)
+                g.drawLine (d, tile.getBottom(), d + tile.getHeight(), tile.getY(), 1.0f);
+        }
+    }
+
+    if (dragging && pressIndex >= 0)
+    {
+        const auto& dragged = nodes[(size_t) pressIndex];
+
+        // The other tiles of the dragged block's chain, left to right.
+        juce::Rectangle<float> others[numGenSlots];
+        int count = 0;
+        for (int p = 0; p < n && count < numGenSlots; ++p)
+            if (displayOrder[(size_t) p] != pressIndex && nodeAtPosition (p).group == dragged.group)
+                others[count++] = tileBounds[(size_t) p];
+
+        float markerX = dragged.bounds.getCentreX();
+        if (count > 0)
+            markerX = std::max (0, dropSlot) < count ? others[std::max (0, dropSlot)].getX() - 7.0f
+                                                     : others[count - 1].getRight() + 7.0f;
+
+        g.setColour (dragged.group == 1 ? Lcd::text : Lcd::amber);
+        g.fillRoundedRectangle (markerX - 1.5f, 2.0f, 3.0f, std::max (0.0f, height - 4.0f), 1.5f);
+
+        const auto& b = dragged.bounds;
+        paintNode (g, pressIndex, { dragX - grabOffset, b.getY() - 2.0f, b.getWidth(), b.getHeight() }, true);
+    }
+}
+
+void SignalPathComponent::paintNode (juce::Graphics& g, int index, juce::Rectangle<float> r, bool floating)
+{
+    const auto& node = nodes[(size_t) index];
+
+    const float x = r.getX() + 0.5f;
+    const float y = r.getY() + 0.5f;
+    const float w = std::max (0.0f, r.getWidth() - 1.0f);
+    const float h = std::max (0.0f, r.getHeight() - 1.0f);
+    const float right = x + w;
+    const float bottom = y + h;
+
+    const auto accent = accentFor (node.zone);
+    const auto zoneColour = zoneColourFor (node.zone);
+    const bool on = isOn (node);
+    const bool listened = shownMonitorPoint != 0 && node.monitorPoint == shownMonitorPoint;
+    const bool hot = index == hoverIndex || floating;
+
+    g.setColour (floating ? Lcd::bg2.brighter (0.12f) : (hot ? Lcd::bg2.brighter (0.05f) : Lcd::bg2));
+    g.fillRoundedRectangle (x, y, w, h, 4.0f);
+
+    if (floating)
+        g.setColour (accent);
+    else if (listened)
+        g.setColour (zoneColour);
+    else
+        g.setColour (hot ? Lcd::grid.brighter (0.3f) : Lcd::grid);
+    g.drawRoundedRectangle (x, y, w, h, 4.0f, floating || listened ? 1.5f : 1.0f);
+
+    g.setColour (accent.withAlpha (on ? 0.8f : 0.3f));
+    g.fillRoundedRectangle (x + 4.0f, y + 2.0f, std::max (0.0f, w - 8.0f), 2.0f, 1.0f);
+
+    // A three-step comet runs along the top bar every 26 pixels, faster the louder the tap.
+    const float flow = (size_t) index < flowLevel.size() ? flowLevel[(size_t) index] : 0.0f;
+    if (flow > 0.0f && !floating && right - 4.0f > x + 4.0f)
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (outerPixels (x + 4.0f, y + 1.5f, right - 4.0f, y + 4.5f));
+        const auto c = accent.brighter (0.6f).withAlpha (juce::jlimit (0.0f, 1.0f, 0.4f + 0.6f * flow));
+        const float phase = (size_t) index < flowPhase.size() ? flowPhase[(size_t) index] : 0.0f;
+        for (float d = x + 4.0f - 26.0f + std::fmod (phase, 26.0f); d < right - 4.0f; d += 26.0f)
+        {
+            g.setColour (c.withMultipliedAlpha (1.0f / 3.0f));
+            g.fillRect (d, y + 1.5f, 4.0f, 3.0f);
+            g.setColour (c.withMultipliedAlpha (2.0f / 3.0f));
+            g.fillRect (d + 4.0f, y + 1.5f, 4.0f, 3.0f);
+            g.setColour (c);
+            g.fillRect (d + 8.0f, y + 1.5f, 4.0f, 3.0f);
+        }
+    }
+
+    g.setFont (headingFont (10.5f));
+    const juce::Rectangle<float> labelArea (x + 6.0f, y + 6.0f, std::max (0.0f, w - 12.0f), 12.0f);
+    if (on)
+    {
+        drawLedText (g, node.label, labelArea, juce::Justification::centredLeft, zoneColour, true);
+    }
+    else
+    {
+        g.setColour (Lcd::faint);
+        g.drawFittedText (node.label,
+                          { juce::roundToInt (x + 6.0f), juce::roundToInt (y + 6.0f),
+                            std::max (0, juce::roundToInt (w - 12.0f)), 12 },
+                          juce::Justification::centredLeft, 1, 0.75f);
+    }
+
+    if (node.showGrip)
+    {
+        g.setColour (hot ? Lcd::dim : Lcd::faint);
+        const float gx = right - 12.0f;
+        const float gy = y + 8.0f;
+        for (float dy : { 0.0f, 3.0f, 6.0f })
+            for (float dx : { 0.0f, 3.0f })
+                g.fillEllipse (gx + dx, gy + dy, 1.6f, 1.6f);
+    }
+
+    const float sx = x + 5.0f;
+    const float sw = std::max (0.0f, w - 10.0f);
+    const float top = y + 21.0f;
+    const float sh = std::max (0.0f, h - 34.0f);
+    const float mid = top + sh / 2.0f;
+    const float half = sh / 2.0f;
+
+    if (node.tap >= 0)
+    {
+        // One rectangle per device-pixel column, all filled at once.
+        const float scale = std::max (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+        const float px = 1.0f / scale;
+        const int columns = std::max (1, (int) (sw / px));
+        const float x0 = std::round (sx / px) * px;
+
+        scopeColumns.clear();
+        float previousY = mid;
+        for (int c = 0; c < columns; ++c)
+        {
+            const int first = c * 256 / columns;
+            const int last = std::max (first + 1, (c + 1) * 256 / columns);
+
+            float lo = previousY, hi = previousY, lastY = mid;
+            for (int k = first; k < last; ++k)
+            {
+                lastY = sampleY (node.scope[k], mid, half);
+                lo = std::min (lo, lastY);
+                hi = std::max (hi, lastY);
+            }
+            if (c == 0)
+                lo = hi = lastY; // the trace starts with a dot
+
+            const float t = std::floor ((lo - 0.5f) / px) * px;
+            const float b = std::ceil ((hi + 0.5f) / px) * px;
+            if (b - t > 0.0f)
+                scopeColumns.addWithoutMerging ({ x0 + (float) c * px, t, px, b - t });
+            previousY = lastY;
+        }
+
+        if (on)
+            g.setColour (listened ? zoneColour : Lcd::text.withAlpha (0.75f));
+        else
+            g.setColour (Lcd::faint.withAlpha (0.5f));
+        g.fillRectList (scopeColumns);
+
+        const float db = levelToDb (node.level);
+        const float trackWidth = std::max (0.0f, w - 38.0f);
+        g.setColour (Lcd::track.withAlpha (0.6f));
+        g.fillRoundedRectangle (x + 5.0f, bottom - 7.0f, trackWidth, 2.5f, 1.0f);
+        g.setColour ((on ? accent : Lcd::faint).withAlpha (0.9f));
+        g.fillRoundedRectangle (x + 5.0f, bottom - 7.0f, std::max (0.0f, (db + 60.0f) / 60.0f * trackWidth), 2.5f,
+                                1.0f);
+
+        g.setFont (BrimFonts::regular (10.5f));
+        const juce::Rectangle<float> readout (right - 31.0f, bottom - 11.75f, 26.0f, 12.0f);
+        if (on)
+        {
+            const juce::String text = db <= -59.9f ? juce::String ("-inf") : juce::String (juce::roundToInt (db));
+            drawLedText (g, text, readout, juce::Justification::centredRight, zoneColour.withAlpha (0.85f), false);
+        }
+        else
+        {
+            g.setColour (Lcd::faint);
+            g.drawText ("OFF", readout, juce::Justification::centredRight, true);
+        }
+    }
+    else
+    {
+        g.setColour (Lcd::track.withAlpha (0.6f));
+        g.fillRoundedRectangle (sx, mid - 3.0f, sw, 6.0f, 2.0f);
+        g.setColour (accent);
+        g.fillRoundedRectangle (sx, mid - 3.0f, juce::jlimit (0.0f, 1.0f, bufferSeconds / 20.0f) * sw, 6.0f, 2.0f);
+
+        g.setFont (BrimFonts::regular (10.5f));
+        const auto text = juce::String (std::min (20.0f, bufferSeconds), 1) + " / 20 s";
+        drawLedText (g, text, { sx, mid + 4.0f, sw, std::max (0.0f, top + sh - (mid + 4.0f)) },
+                     juce::Justification::centred, Lcd::text, false);
+    }
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "processor/BrimvatAudioProcessor.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+/** The block diagram of the whole audio path: thirteen tiles left to right (source, the five
+    generation blocks in their order, limiter, capture buffer, voices, the two output blocks in
+    their order, stutter, output) joined by arrows, each with a mini scope and a level read-out
+    of its tap, the buffer tile with the seconds recorded. A click asks the owner to listen at a
+    tile's monitor point, a drag re-orders a block within its chain, a right-click offers
+    "Reset block order". A 33 ms timer polls the processor and drives the flow animation.
+    Message thread only; it reads the processor through its atomics and display accessors. */
+class SignalPathComponent : public juce::Component, public juce::SettableTooltipClient, private juce::Timer
+{
+public:
+    /** One tile of the diagram. */
+    struct Node
+    {
+        juce::String name;
+        int tap = -1; // index into the processor's scopes; -1 for none
+        int monitorPoint = 0; // MonitorPoint (processor/SignalPath.h) passed to onListen
+        juce::String onParamId; // the block's on/off parameter; empty: always on
+        int zone = 0; // 0 generation, 1 capture buffer, 2 playback
+        int group = 0; // 0 fixed, 1 generation chain, 2 output chain
+        int blockIndex = -1; // block number within its chain; -1 for fixed nodes
+        juce::Rectangle<float> bounds;
+        float scope[256]{}; // the tap's ring, oldest first
+        float level = 0.0f; // the tap's rms at the copy
+        juce::String label; // name in upper case
+        bool showGrip = false;
+        const std::atomic<float>* onValue = nullptr;
+    };
+
+    /** Fills the thirteen nodes, builds the display order from the processor's order codes and
+        starts the timer. */
+    explicit SignalPathComponent (BrimvatAudioProcessor& processor);
+    ~SignalPathComponent() override;
+
+    /** Called with a tile's monitor point when the tile is clicked. */
+    std::function<void (int)> onListen;
+
+    /** Decodes the requested order codes (an invalid code shows the identity order), rebuilds
+        the left-to-right sequence of tiles and lays them out again. */
+    void rebuildDisplayOrder();
+
+    const std::vector<Node>& getNodes() const noexcept { return nodes; }
+    /** Node indices from left to right. */
+    const std::vector<int>& getDisplayOrder() const noexcept { return displayOrder; }
+
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+private:
+    friend struct SignalPathComponentTestAccess;
+
+    void timerCallback() override;
+    void paintNode (juce::Graphics& g, int index, juce::Rectangle<float> r, bool floating);
+
+    int nodeAt (juce::Point<float> position) const noexcept;
+    bool isOn (const Node& node) const noexcept;
+    void repaintGrown (juce::Rectangle<float> r);
+    void repaintStrip (float left, float top, float right, float bottom);
+    void dropDraggedBlock (const Node& dragged);
+    void showResetMenu();
+    /** What the reset menu does with its result; the component may be gone by then. */
+    static void resetMenuFinished (juce::Component::SafePointer<SignalPathComponent> view, int result);
+
+    BrimvatAudioProcessor& processor;
+    std::vector<Node> nodes;
+    std::vector<int> displayOrder;
+    std::vector<juce::Rectangle<float>> tileBounds;
+    int shownGenOrder[5]{};
+    int shownOutOrder[2]{};
+    int hoverIndex = -1;
+    int shownMonitorPoint = 0;
+    bool shownSolo = false;
+    std::vector<float> flowLevel;
+    std::vector<float> flowPhase;
+    float bufferSeconds = 0.0f;
+    std::uint32_t onMask = 0;
+    int pressIndex = -1;
+    bool dragging = false;
+    float dragX = 0.0f;
+    float grabOffset = 0.0f;
+    int dropSlot = -1;
+
+    const std::atomic<float>* monitorPointValue = nullptr;
+    const std::atomic<float>* monitorSoloValue = nullptr;
+    juce::RectangleList<float> scopeColumns; // scratch of paintNode, kept to reuse its storage
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SignalPathComponent)
+};

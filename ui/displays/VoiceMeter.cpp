@@ -1,0 +1,52 @@
+#include "VoiceMeter.h"
+
+#include "ui/look/BrimColours.h"
+#include "ui/look/BrimFonts.h"
+
+VoiceMeter::VoiceMeter (BrimvatAudioProcessor& p)
+    : processor (p)
+{
+    setInterceptsMouseClicks (false, false);
+    startTimer (33);
+}
+
+VoiceMeter::~VoiceMeter() { stopTimer(); }
+
+void VoiceMeter::timerCallback()
+{
+    const int count = processor.activeVoiceCount.load (std::memory_order_relaxed);
+    if (count != shownCount)
+    {
+        shownCount = count;
+        repaint();
+    }
+}
+
+void VoiceMeter::paint (juce::Graphics& g)
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    const int labelW = juce::jmin (w, 48);
+
+    g.setFont (headingFont (10.5f));
+    g.setColour (BrimColours::textSecondary);
+    g.drawText ("VOICES", juce::Rectangle<int> (0, 0, labelW, h), juce::Justification::centredLeft, true);
+
+    g.setFont (BrimFonts::regular (12.0f));
+    g.setColour (shownCount > 0 ? BrimColours::textPrimary : BrimColours::textSecondary);
+    const int textW = juce::jmin (w - labelW, 44);
+    g.drawText (juce::String (shownCount) + " / 16", juce::Rectangle<int> (w - textW, 0, textW, h),
+                juce::Justification::centredRight, true);
+
+    const float y = (float) (h / 2 - 6);
+    float x = (float) (labelW + 2);
+    for (int i = 0; i < 16; ++i)
+    {
+        const bool lit = i < shownCount;
+        g.setColour (!lit                            ? BrimColours::track
+                     : BrimColours::isConstructivist ? BrimColours::posterRed
+                                                     : BrimColours::accent);
+        g.fillRoundedRectangle (x, y, 3.5f, 12.0f, 1.0f);
+        x += 5.0f;
+    }
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "processor/BrimvatAudioProcessor.h"
+
+#include <array>
+
+/** The source signal's last 2048 stereo frames as a Lissajous figure (left to the right, right
+    upwards), scaled by a peak follower so that it fills the scope at any level. Polls every
+    33 ms while visible; hidden, it keeps its last figure and costs nothing. Takes no mouse
+    clicks. Message thread only. */
+class XYScopeComponent : public juce::Component, private juce::Timer
+{
+public:
+    explicit XYScopeComponent (BrimvatAudioProcessor&);
+    ~XYScopeComponent() override;
+
+    void visibilityChanged() override;
+    void paint (juce::Graphics&) override;
+
+    /** The level that maps to the scope's radius: at least 0.001 and always finite. */
+    float getRange() const noexcept { return range; }
+
+    static constexpr int ringSize = 2048;
+
+private:
+    void timerCallback() override;
+
+    BrimvatAudioProcessor& processor;
+    std::array<float, ringSize> left{}; // oldest first
+    std::array<float, ringSize> right{};
+    float range = 0.001f;
+    juce::Path figure; // rebuilt by every paint; kept for its storage
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XYScopeComponent)
+};
