@@ -134,7 +134,7 @@ void BrimvatAudioProcessorEditor::updateBlockSwitches()
             soloPosition = limiterPosition;
     }
 
-    std::array<bool, 10> switchOn{};
+    std::array<bool, 10> switchOn {};
     for (size_t i = 0; i < panelSwitches.size(); ++i)
     {
         auto& record = panelSwitches[i];
@@ -163,10 +163,10 @@ void BrimvatAudioProcessorEditor::updateBlockSwitches()
         cover->setBounds (panel->getX(), panel->getY() + SectionPanel::headerHeight, panel->getWidth(),
                           juce::jmax (0, panel->getHeight() - SectionPanel::headerHeight));
 
-        const float alpha = simple ? 0.0f : (!on ? 0.6f : (pastSolo ? 0.45f : 0.0f));
-        const bool hatched = on && pastSolo && !simple;
+        const float alpha = simple ? 0.0f : (! on ? 0.6f : (pastSolo ? 0.45f : 0.0f));
+        const bool hatched = on && pastSolo && ! simple;
 
-        if (!juce::exactlyEqual (cover->fillAlpha, alpha) || cover->hatched != hatched)
+        if (! juce::exactlyEqual (cover->fillAlpha, alpha) || cover->hatched != hatched)
         {
             cover->fillAlpha = alpha;
             cover->hatched = hatched;

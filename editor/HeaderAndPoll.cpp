@@ -106,7 +106,7 @@ void BrimvatAudioProcessorEditor::arpButtonClicked()
     arpOverlay.toFront (true);
     if (arpOverlay.isShowing())
         arpOverlay.grabKeyboardFocus();
-    arpOverlay.tempoKnob.setEnabled (!arpOverlay.syncButton.getToggleState());
+    arpOverlay.tempoKnob.setEnabled (! arpOverlay.syncButton.getToggleState());
     arpOverlay.startTimer (100);
 }
 

@@ -188,7 +188,7 @@ public:
     /** One voice as the capture view draws it, copied from `voices` on the view's timer. */
     struct VoiceReadInfo
     {
-        double readPos = 0.0;     // frames
+        double readPos = 0.0; // frames
         bool active = false;
         float level = 0.0f;       // envelope x velocity gain
         float rate = 1.0f;        // signed; negative reads backwards

@@ -53,7 +53,7 @@ int main (int argc, char** argv)
     }
     const int height = juce::roundToInt (width / 1.5);
 
-    if (!folder.createDirectory())
+    if (! folder.createDirectory())
     {
         std::cerr << "brimvat-editor-pictures: cannot create " << folder.getFullPathName() << "\n";
         return 1;
@@ -82,7 +82,7 @@ int main (int argc, char** argv)
             }
 
             const auto file = folder.getChildFile (juce::String ("editor-") + editorscene::themeName (theme) + ".png");
-            if (!writePng (image, file))
+            if (! writePng (image, file))
             {
                 std::cerr << "brimvat-editor-pictures: cannot write " << file.getFullPathName() << "\n";
                 status = 1;

@@ -22,8 +22,8 @@ public:
     void close();
 
     BrimvatAudioProcessor& processor;
-    juce::ToggleButton syncButton{ "Sync" };
-    LabelledKnob tempoKnob{ "Tempo" };
+    juce::ToggleButton syncButton { "Sync" };
+    LabelledKnob tempoKnob { "Tempo" };
 
 private:
     friend class BrimvatAudioProcessorEditor; // opens it and starts its timer
