@@ -102,12 +102,9 @@ void BrimvatAudioProcessorEditor::simpleToggleClicked()
 
 void BrimvatAudioProcessorEditor::arpButtonClicked()
 {
-    arpOverlay.setVisible (true);
-    arpOverlay.toFront (true);
-    if (arpOverlay.isShowing())
-        arpOverlay.grabKeyboardFocus();
-    arpOverlay.tempoKnob.setEnabled (! arpOverlay.syncButton.getToggleState());
-    arpOverlay.startTimer (100);
+    // Shown in front with the focus, the Tempo knob's enablement brought up to date and the
+    // read-out's 100 ms timer started.
+    arpOverlay.open();
 }
 
 void BrimvatAudioProcessorEditor::infoButtonClicked()
