@@ -47,7 +47,7 @@ bool writeScene (BrimvatAudioProcessorEditor& editor, const juce::File& folder, 
 
     const auto name = "editor-" + (scene.isEmpty() ? juce::String() : scene + "-") + editorscene::themeName (theme);
     const auto file = folder.getChildFile (name + ".png");
-    if (!writePng (image, file))
+    if (! writePng (image, file))
     {
         std::cerr << "brimvat-editor-pictures: cannot write " << file.getFullPathName() << "\n";
         return false;
@@ -77,7 +77,7 @@ int main (int argc, char** argv)
     }
     const int height = juce::roundToInt (width / 1.5);
 
-    if (!folder.createDirectory())
+    if (! folder.createDirectory())
     {
         std::cerr << "brimvat-editor-pictures: cannot create " << folder.getFullPathName() << "\n";
         return 1;
@@ -98,13 +98,13 @@ int main (int argc, char** argv)
             BrimvatAudioProcessorEditor editor (processor);
             editor.setSize (width, height);
             runAlongside (processor, 12);
-            if (!writeScene (editor, folder, {}, theme))
+            if (! writeScene (editor, folder, {}, theme))
                 status = 1;
 
             // The SIMPLE page, shown by its toggle as a user would, then left again.
             editor.getSimpleToggle().setToggleState (true, juce::sendNotificationSync);
             runAlongside (processor, 3);
-            if (!writeScene (editor, folder, "simple", theme))
+            if (! writeScene (editor, folder, "simple", theme))
                 status = 1;
             editor.getSimpleToggle().setToggleState (false, juce::sendNotificationSync);
         }
@@ -118,7 +118,7 @@ int main (int argc, char** argv)
             editor.setSize (width, height);
             editor.getArpOverlay().open();
             runAlongside (processor, 6, false);
-            if (!writeScene (editor, folder, "arp", theme))
+            if (! writeScene (editor, folder, "arp", theme))
                 status = 1;
         }
     }
