@@ -85,9 +85,9 @@ struct LiveRig
             writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples());
     }
 
-    juce::TemporaryFile file{ ".wav" };
+    juce::TemporaryFile file { ".wav" };
     BrimvatAudioProcessor processor;
-    juce::AudioBuffer<float> buffer{ 2, block };
+    juce::AudioBuffer<float> buffer { 2, block };
     int tick = 0;
 };
 

@@ -26,7 +26,7 @@ namespace
     runs meanwhile (the figures are per core). */
 double threadSeconds()
 {
-    timespec t{};
+    timespec t {};
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
     return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
 }

@@ -41,7 +41,8 @@ struct EngineSetup
 class EngineRig
 {
 public:
-    explicit EngineRig (const EngineSetup& setup) : playing (setup.voices)
+    explicit EngineRig (const EngineSetup& setup)
+        : playing (setup.voices)
     {
         processor->prepareToPlay (engineRate, engineBlock);
         processor->setCurrentProgram (setup.program);
@@ -125,7 +126,10 @@ void engineHeaviest16VoicesModal32 (benchmark::State& state) { runEngine (state,
 // Every factory program with 16 voices, first as the program sets it, then with every
 // generation block on and the 32-mode modal bank; the lowest figure of the second is the heaviest.
 void engineProgram16Voices (benchmark::State& state) { runEngine (state, { (int) state.range (0), true, false }); }
-void engineProgram16VoicesModal32 (benchmark::State& state) { runEngine (state, { (int) state.range (0), true, true }); }
+void engineProgram16VoicesModal32 (benchmark::State& state)
+{
+    runEngine (state, { (int) state.range (0), true, true });
+}
 } // namespace
 
 BENCHMARK (engineIdle)->Unit (benchmark::kMicrosecond);

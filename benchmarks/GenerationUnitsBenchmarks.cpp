@@ -29,7 +29,7 @@ void runGenerationUnits (benchmark::State& state, bool heaviest)
     p->ringShift.prepare (fs);
     p->echo.prepare (fs);
     p->reverb.prepare (fs);
-    p->prepareFilterBlock (fs);
+    p->filterBlock.prepare (fs, blockSize);
 
     if (heaviest)
     {
@@ -45,7 +45,7 @@ void runGenerationUnits (benchmark::State& state, bool heaviest)
     p->updateParameters();
 
     const float reverbMix = FeedbackDelayNetwork::mixFor (p->reverbWetParam->load(), p->spaceAmount);
-    const float lfoDepth = BrimvatAudioProcessor::filterLfoDepth (p->lfoDepthParam->load(), p->chaosAmount);
+    const float lfoDepth = SweptBandpass::depthWithChaos (p->lfoDepthParam->load(), p->chaosAmount);
     const float lfoQDepth = p->lfoQDepthParam->load();
 
     std::vector<float> l ((size_t) blockSize), r ((size_t) blockSize);

@@ -13,7 +13,7 @@ namespace
 /** A bright, never silent tone, so every analysis runs to completion. */
 std::vector<float> toneFor (double fs)
 {
-    std::vector<float> tone ((size_t) fs);   // one second
+    std::vector<float> tone ((size_t) fs); // one second
     for (size_t n = 0; n < tone.size(); ++n)
     {
         const double phase = 6.283185307179586 * 440.0 * (double) n / fs;

@@ -18,7 +18,13 @@ void setPlain (BrimvatAudioProcessor& p, const char* id, float value)
     param->setValueNotifyingHost (param->convertTo0to1 (value));
 }
 
-enum Kind { Comb, Modal, String, Pipe };
+enum Kind
+{
+    Comb,
+    Modal,
+    String,
+    Pipe
+};
 
 /** Runs the block chunk by chunk with the wet share up, as the chain does. With `gliding` the
     root moves every block, so the modal bank recomputes its modes and the loop retunes each time. */
@@ -32,8 +38,8 @@ void runResonator (benchmark::State& state, int kind, bool gliding)
     p->prepareToPlay (fs, blockSize);
 
     setPlain (*p, "resonatorType", (float) kind);
-    setPlain (*p, "modalModes", 32.0f);   // the heaviest bank
-    setPlain (*p, "modalSpacing", 0.0f);  // Harmonic: all 32 modes below the limit at 55 Hz
+    setPlain (*p, "modalModes", 32.0f);  // the heaviest bank
+    setPlain (*p, "modalSpacing", 0.0f); // Harmonic: all 32 modes below the limit at 55 Hz
     setPlain (*p, "modalRoot", 55.0f);
     setPlain (*p, "modalDecay", 2.0f);
     setPlain (*p, "modalResonance", 0.95f);

@@ -74,7 +74,7 @@ public:
     std::unique_ptr<BrimvatAudioProcessor> processor = std::make_unique<BrimvatAudioProcessor>();
 
 private:
-    juce::AudioBuffer<float> buffer{ 2, displayBlock };
+    juce::AudioBuffer<float> buffer { 2, displayBlock };
     juce::MidiBuffer midi;
 };
 

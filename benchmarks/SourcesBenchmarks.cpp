@@ -11,8 +11,9 @@
 
 namespace
 {
-const char* const sourceNames[] { "NOISE", "CLICK", "WAV (silent, no file)", "FM", "HARMONOGRAPH",
-                                  "ATTRACTOR", "SUPERFORMULA", "SPIROGRAPH", "MOIRE", "FLOW" };
+const char* const sourceNames[] { "NOISE",        "CLICK",     "WAV (silent, no file)", "FM",
+                                  "HARMONOGRAPH", "ATTRACTOR", "SUPERFORMULA",          "SPIROGRAPH",
+                                  "MOIRE",        "FLOW" };
 }
 
 static void sourceRealtimeFactor (benchmark::State& state)

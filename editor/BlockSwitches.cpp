@@ -9,7 +9,7 @@
 
 namespace
 {
-using Point = BrimvatAudioProcessor::MonitorPoint;
+namespace Point = MonitorPoint;
 
 constexpr int noSoloPosition = 7;
 constexpr int limiterPosition = 6;
@@ -99,7 +99,7 @@ int BrimvatAudioProcessorEditor::chainPosition (const SectionPanel* panel, const
 
     const SectionPanel* generationPanels[] = { &shiftRing.panel, &echo.panel, &reverb.panel, &filter.panel,
                                                &resonator.panel };
-    for (int slot = 0; slot < 5; ++slot)
+    for (int slot = 0; slot < GenBlock::count; ++slot)
         if (generationPanels[genSlots[slot]] == panel)
             return slot + 1;
 
@@ -115,8 +115,8 @@ void BrimvatAudioProcessorEditor::updateBlockSwitches()
     const bool solo = monitor != 0 && rawValue ("monitorSolo") > 0.5f;
 
     // A code that is not a full permutation (never written by the engine) reads as the identity.
-    int genSlots[5];
-    OrderCode::decode (audioProcessor.requestedGenOrder.load(), genSlots, 5);
+    int genSlots[GenBlock::count];
+    OrderCode::decode (audioProcessor.requestedGenOrder.load(), genSlots, GenBlock::count);
 
     int soloPosition = noSoloPosition;
     if (solo)
@@ -126,7 +126,7 @@ void BrimvatAudioProcessorEditor::updateBlockSwitches()
             soloPosition = 0;
         else if (monitor >= Point::ShiftRing && monitor <= Point::Resonator)
         {
-            for (int slot = 0; slot < 5; ++slot)
+            for (int slot = 0; slot < GenBlock::count; ++slot)
                 if (genSlots[slot] == monitor - Point::ShiftRing)
                     soloPosition = slot + 1;
         }
@@ -134,7 +134,7 @@ void BrimvatAudioProcessorEditor::updateBlockSwitches()
             soloPosition = limiterPosition;
     }
 
-    std::array<bool, 10> switchOn{};
+    std::array<bool, 10> switchOn {};
     for (size_t i = 0; i < panelSwitches.size(); ++i)
     {
         auto& record = panelSwitches[i];
@@ -163,10 +163,10 @@ void BrimvatAudioProcessorEditor::updateBlockSwitches()
         cover->setBounds (panel->getX(), panel->getY() + SectionPanel::headerHeight, panel->getWidth(),
                           juce::jmax (0, panel->getHeight() - SectionPanel::headerHeight));
 
-        const float alpha = simple ? 0.0f : (!on ? 0.6f : (pastSolo ? 0.45f : 0.0f));
-        const bool hatched = on && pastSolo && !simple;
+        const float alpha = simple ? 0.0f : (! on ? 0.6f : (pastSolo ? 0.45f : 0.0f));
+        const bool hatched = on && pastSolo && ! simple;
 
-        if (!juce::exactlyEqual (cover->fillAlpha, alpha) || cover->hatched != hatched)
+        if (! juce::exactlyEqual (cover->fillAlpha, alpha) || cover->hatched != hatched)
         {
             cover->fillAlpha = alpha;
             cover->hatched = hatched;
@@ -196,17 +196,17 @@ void BrimvatAudioProcessorEditor::listenClicked (int point)
 
 void BrimvatAudioProcessorEditor::updateOrderNumbers()
 {
-    int genSlots[5], outSlots[2];
-    OrderCode::decode (audioProcessor.requestedGenOrder.load(), genSlots, 5);
-    OrderCode::decode (audioProcessor.requestedOutOrder.load(), outSlots, 2);
+    int genSlots[GenBlock::count], outSlots[OutBlock::count];
+    OrderCode::decode (audioProcessor.requestedGenOrder.load(), genSlots, GenBlock::count);
+    OrderCode::decode (audioProcessor.requestedOutOrder.load(), outSlots, OutBlock::count);
 
     SectionPanel* generationPanels[] = { &shiftRing.panel, &echo.panel, &reverb.panel, &filter.panel,
                                          &resonator.panel };
     SectionPanel* outputPanels[] = { &bounce.panel, &asr.panel };
 
-    for (int slot = 0; slot < 5; ++slot)
+    for (int slot = 0; slot < GenBlock::count; ++slot)
         generationPanels[genSlots[slot]]->setOrderNumber (slot + 1);
-    for (int slot = 0; slot < 2; ++slot)
+    for (int slot = 0; slot < OutBlock::count; ++slot)
         outputPanels[outSlots[slot]]->setOrderNumber (slot + 1);
 }
 

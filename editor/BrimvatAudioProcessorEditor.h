@@ -63,7 +63,7 @@ public:
     {
         SectionPanel* panel = nullptr;
         juce::String onParamId; // empty: no lamp
-        int listenPoint = 0; // the monitor point the pill selects; 0: no pill
+        int listenPoint = 0;    // the monitor point the pill selects; 0: no pill
         std::unique_ptr<PowerButton> power;
         std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> powerAttachment;
         std::unique_ptr<ListenButton> listen;
@@ -145,24 +145,24 @@ private:
             : xyScope (p)
         {
         }
-        SectionPanel panel{ "INPUT" };
+        SectionPanel panel { "INPUT" };
         juce::ComboBox sourceChooser;
         std::unique_ptr<ComboBoxAttachment> sourceAttachment;
         juce::Label sourceCaption;
-        LabelledKnob gain{ "Gain" }, interval{ "Interval" }, length{ "Length" }, spread{ "Spread" },
-            release{ "Release" };
+        LabelledKnob gain { "Gain" }, interval { "Interval" }, length { "Length" }, spread { "Spread" },
+            release { "Release" };
         XYScopeComponent xyScope;
     };
 
     struct SourceFigureGroup
     {
-        SectionPanel panel{ "FM PING" };
-        LabelledKnob fmPitch{ "Pitch" }, fmRatio{ "Ratio" }, fmIndex{ "Index" }, fmSweep{ "Sweep" },
-            fmFeedback{ "Feedback" }, fmDecay{ "Decay" };
-        LabelledKnob mathPitch{ "Pitch" }, mathDrift{ "Drift" }, mathRatio{ "Ratio" }, harmPhase{ "Phase" },
-            harmDecay{ "Decay" }, attrA{ "a" }, attrB{ "b" }, attrC{ "c" }, attrD{ "d" }, attrSmooth{ "Smooth" },
-            superM{ "m" }, superN1{ "n1" }, superN2{ "n2" }, superN3{ "n3" }, spiroGear{ "Gear" }, spiroArm{ "Arm" },
-            moireZoom{ "Zoom" }, moireOffset{ "Offset" }, flowMorph{ "Morph" };
+        SectionPanel panel { "FM PING" };
+        LabelledKnob fmPitch { "Pitch" }, fmRatio { "Ratio" }, fmIndex { "Index" }, fmSweep { "Sweep" },
+            fmFeedback { "Feedback" }, fmDecay { "Decay" };
+        LabelledKnob mathPitch { "Pitch" }, mathDrift { "Drift" }, mathRatio { "Ratio" }, harmPhase { "Phase" },
+            harmDecay { "Decay" }, attrA { "a" }, attrB { "b" }, attrC { "c" }, attrD { "d" }, attrSmooth { "Smooth" },
+            superM { "m" }, superN1 { "n1" }, superN2 { "n2" }, superN3 { "n3" }, spiroGear { "Gear" },
+            spiroArm { "Arm" }, moireZoom { "Zoom" }, moireOffset { "Offset" }, flowMorph { "Morph" };
         juce::Label flowCaption;
         juce::ComboBox flowChooser;
         std::unique_ptr<ComboBoxAttachment> flowAttachment;
@@ -170,27 +170,27 @@ private:
 
     struct ShiftRingGroup
     {
-        SectionPanel panel{ "SHIFT/RING" };
-        LabelledKnob shift{ "Shift" }, ringFreq{ "Ring Freq" }, ringMix{ "Ring Mix" };
+        SectionPanel panel { "SHIFT/RING" };
+        LabelledKnob shift { "Shift" }, ringFreq { "Ring Freq" }, ringMix { "Ring Mix" };
     };
 
     struct EchoGroup
     {
-        SectionPanel panel{ "ECHO" };
-        LabelledKnob time{ "Time" }, feedback{ "Feedback" }, diffuse{ "Diffuse" }, modRate{ "Mod Rate" },
-            modDepth{ "Mod Depth" }, drive{ "Drive" };
+        SectionPanel panel { "ECHO" };
+        LabelledKnob time { "Time" }, feedback { "Feedback" }, diffuse { "Diffuse" }, modRate { "Mod Rate" },
+            modDepth { "Mod Depth" }, drive { "Drive" };
     };
 
     struct ReverbGroup
     {
-        SectionPanel panel{ "REVERB" };
-        LabelledKnob decay{ "Decay" }, damping{ "Damping" }, wet{ "Wet" }, feedback{ "Feedback" };
+        SectionPanel panel { "REVERB" };
+        LabelledKnob decay { "Decay" }, damping { "Damping" }, wet { "Wet" }, feedback { "Feedback" };
     };
 
     struct FilterGroup
     {
-        SectionPanel panel{ "FILTER / LFO" };
-        LabelledKnob freq{ "Freq" }, res{ "Res" }, rate{ "Rate" }, depth{ "Depth" }, qMod{ "Q Mod" };
+        SectionPanel panel { "FILTER / LFO" };
+        LabelledKnob freq { "Freq" }, res { "Res" }, rate { "Rate" }, depth { "Depth" }, qMod { "Q Mod" };
         juce::Label shapeCaption;
         juce::ComboBox shapeChooser;
         std::unique_ptr<ComboBoxAttachment> shapeAttachment;
@@ -202,9 +202,9 @@ private:
             : display (p)
         {
         }
-        SectionPanel panel{ "RESONATOR" };
-        LabelledKnob root{ "Root" }, combDecay{ "Decay" }, combBright{ "Bright" }, mix{ "Mix" }, modalDecay{ "Decay" },
-            modalBright{ "Bright" }, modes{ "Modes" };
+        SectionPanel panel { "RESONATOR" };
+        LabelledKnob root { "Root" }, combDecay { "Decay" }, combBright { "Bright" }, mix { "Mix" },
+            modalDecay { "Decay" }, modalBright { "Bright" }, modes { "Modes" };
         juce::ComboBox typeChooser, spacingChooser;
         std::unique_ptr<ComboBoxAttachment> typeAttachment, spacingAttachment;
         ModalResonatorDisplay display;
@@ -212,9 +212,9 @@ private:
 
     struct VoicesGroup
     {
-        SectionPanel panel{ "VOICES" };
+        SectionPanel panel { "VOICES" };
         PitchRangeSlider pitchRange;
-        LabelledKnob reverse{ "Reverse" }, voices{ "Voices" }, stack{ "Stack" };
+        LabelledKnob reverse { "Reverse" }, voices { "Voices" }, stack { "Stack" };
         juce::Label scaleCaption;
         juce::ComboBox scaleChooser;
         std::unique_ptr<ComboBoxAttachment> scaleAttachment;
@@ -222,45 +222,46 @@ private:
 
     struct EnvelopeGroup
     {
-        SectionPanel panel{ "ENVELOPE" };
-        LabelledKnob attackMin{ "Atk Min" }, attackMax{ "Atk Max" }, decayMin{ "Dec Min" }, decayMax{ "Dec Max" },
-            sustain{ "Sustain" }, releaseMin{ "Rel Min" }, releaseMax{ "Rel Max" }, velTime{ "Vel > Time" };
+        SectionPanel panel { "ENVELOPE" };
+        LabelledKnob attackMin { "Atk Min" }, attackMax { "Atk Max" }, decayMin { "Dec Min" }, decayMax { "Dec Max" },
+            sustain { "Sustain" }, releaseMin { "Rel Min" }, releaseMax { "Rel Max" }, velTime { "Vel > Time" };
     };
 
     struct PositionGroup
     {
-        SectionPanel panel{ "POSITION" };
-        LabelledKnob reach{ "Reach" }, spread{ "Spread" };
+        SectionPanel panel { "POSITION" };
+        LabelledKnob reach { "Reach" }, spread { "Spread" };
     };
 
     struct LoopGroup
     {
-        SectionPanel panel{ "LOOP" };
-        LabelledKnob size{ "Size" }, jitter{ "Jitter" }, scrub{ "Scrub" };
+        SectionPanel panel { "LOOP" };
+        LabelledKnob size { "Size" }, jitter { "Jitter" }, scrub { "Scrub" };
     };
 
     struct LimiterGroup
     {
-        SectionPanel panel{ "LIMITER" };
-        LabelledKnob thresh{ "Thresh" }, release{ "Release" };
+        SectionPanel panel { "LIMITER" };
+        LabelledKnob thresh { "Thresh" }, release { "Release" };
     };
 
     struct StutterGroup
     {
-        SectionPanel panel{ "STUTTER" };
-        LabelledKnob rate{ "Rate" }, chance{ "Chance" }, repeats{ "Repeats" }, pitch{ "Pitch" }, shrink{ "Shrink" };
+        SectionPanel panel { "STUTTER" };
+        LabelledKnob rate { "Rate" }, chance { "Chance" }, repeats { "Repeats" }, pitch { "Pitch" },
+            shrink { "Shrink" };
     };
 
     struct BounceGroup
     {
-        SectionPanel panel{ "BOUNCE" };
-        LabelledKnob time{ "Time" }, accel{ "Accel" }, decay{ "Decay" }, mix{ "Mix" };
+        SectionPanel panel { "BOUNCE" };
+        LabelledKnob time { "Time" }, accel { "Accel" }, decay { "Decay" }, mix { "Mix" };
     };
 
     struct AsrGroup
     {
-        SectionPanel panel{ "ASR" };
-        LabelledKnob comp{ "Comp" }, drive{ "Drive" }, bits{ "Bits" };
+        SectionPanel panel { "ASR" };
+        LabelledKnob comp { "Comp" }, drive { "Drive" }, bits { "Bits" };
         juce::Label rateCaption;
         juce::ComboBox rateChooser;
         std::unique_ptr<ComboBoxAttachment> rateAttachment;
@@ -268,15 +269,15 @@ private:
 
     struct TuneGroup
     {
-        SectionPanel panel{ "TUNE" };
-        LabelledKnob amount{ "Amount" }, speed{ "Speed" }, thresh{ "Thresh" };
+        SectionPanel panel { "TUNE" };
+        LabelledKnob amount { "Amount" }, speed { "Speed" }, thresh { "Thresh" };
         juce::Label detectedCaption, detectedReadout;
     };
 
     struct OutputGroup
     {
-        SectionPanel panel{ "OUTPUT" };
-        LabelledKnob voices{ "Voices" }, volume{ "Volume" }, direct{ "Direct" };
+        SectionPanel panel { "OUTPUT" };
+        LabelledKnob voices { "Voices" }, volume { "Volume" }, direct { "Direct" };
     };
 
     //==============================================================================
@@ -324,15 +325,15 @@ private:
     EditorContent content;
     std::vector<std::pair<SectionPanel*, std::unique_ptr<DimCover>>> dimCovers;
     std::unique_ptr<DialogPresenter> dialogs;
-    juce::TooltipWindow tooltipWindow{ this, 600 };
+    juce::TooltipWindow tooltipWindow { this, 600 };
     VoiceMeter voiceMeter;
     BufferVisualiserComponent bufferView;
     SignalPathComponent signalPath;
 
     // The capture row.
-    juce::ToggleButton poolButton{ "Pool" }, wavButton{ "WAV" };
-    MomentaryButton previewButton{ "Preview" };
-    juce::TextButton importButton{ "Import WAV" };
+    juce::ToggleButton poolButton { "Pool" }, wavButton { "WAV" };
+    MomentaryButton previewButton { "Preview" };
+    juce::TextButton importButton { "Import WAV" };
     juce::Rectangle<int> captureRowArea;
     juce::String shownWavName;
 
@@ -356,18 +357,19 @@ private:
 
     PresetBar presetBar;
     std::unique_ptr<SimplePage> simplePage;
-    juce::ToggleButton simpleToggle{ "Simple" };
-    std::array<MiniMacro, 4> macros{ MiniMacro ("Chaos"), MiniMacro ("Space"), MiniMacro ("Grit"), MiniMacro ("Body") };
+    juce::ToggleButton simpleToggle { "Simple" };
+    std::array<MiniMacro, 4> macros { MiniMacro ("Chaos"), MiniMacro ("Space"), MiniMacro ("Grit"),
+                                      MiniMacro ("Body") };
 
-    juce::TextButton arpButton{ "Arp" };
+    juce::TextButton arpButton { "Arp" };
     ArpOverlay arpOverlay;
-    juce::TextButton infoButton{ "Info" };
+    juce::TextButton infoButton { "Info" };
     int lastStutterCount = 0;
     InfoOverlay infoOverlay;
 
     // Header pitch and monitor controls.
     juce::ComboBox pitchModeBox;
-    juce::ToggleButton gateToggle{ "Gate" };
+    juce::ToggleButton gateToggle { "Gate" };
     juce::ComboBox pitchRootBox;
     PitchKeyboard pitchKeyboard;
     std::unique_ptr<ComboBoxAttachment> pitchModeAttachment;
@@ -376,7 +378,7 @@ private:
     juce::Rectangle<int> pitchCaptionArea;
     juce::ComboBox monitorBox;
     std::unique_ptr<ComboBoxAttachment> monitorAttachment;
-    juce::ToggleButton soloToggle{ "Solo" };
+    juce::ToggleButton soloToggle { "Solo" };
     std::unique_ptr<ButtonAttachment> soloAttachment;
 
     std::vector<PanelSwitch> panelSwitches;

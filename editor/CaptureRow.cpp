@@ -5,12 +5,12 @@
 
 namespace
 {
-const juce::StringArray importableExtensions{ ".wav", ".aif", ".aiff", ".flac" };
+const juce::StringArray importableExtensions { ".wav", ".aif", ".aiff", ".flac" };
 
 /** Why a dropped entry that the import was not given cannot be imported. */
 juce::String dropRefusal (const juce::String& path)
 {
-    if (!BrimvatAudioProcessorEditor::hasImportableExtension (path))
+    if (! BrimvatAudioProcessorEditor::hasImportableExtension (path))
         return "Only .wav, .aif, .aiff and .flac files can be imported.";
 
     if (juce::File::isAbsolutePath (path) && juce::File (path).isDirectory())
@@ -87,7 +87,7 @@ void BrimvatAudioProcessorEditor::openImportDialog()
                                 [editor] (const juce::FileChooser& chooser)
                                 {
                                     const auto file = chooser.getResult();
-                                    if (editor == nullptr || file == juce::File() || !file.existsAsFile())
+                                    if (editor == nullptr || file == juce::File() || ! file.existsAsFile())
                                         return;
                                     editor->importAudioFile (file);
                                 });

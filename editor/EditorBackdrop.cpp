@@ -60,7 +60,7 @@ void BrimvatAudioProcessorEditor::paintBackdrop (juce::Graphics& g)
         g.fillAll (BrimColours::background);
     }
 
-    if (!g.clipRegionIntersects (headerStrip) && !g.clipRegionIntersects (captureRowArea))
+    if (! g.clipRegionIntersects (headerStrip) && ! g.clipRegionIntersects (captureRowArea))
         return;
 
     g.setColour (BrimColours::header);

@@ -22,14 +22,14 @@ void BrimvatAudioProcessorEditor::updateInputModeControls()
 {
     const int id = input.sourceChooser.getSelectedId();
 
-    setVisibleAndEnabled (input.interval, !isFigure (id), id == sourceClick || id == sourceFm);
+    setVisibleAndEnabled (input.interval, ! isFigure (id), id == sourceClick || id == sourceFm);
     setVisibleAndEnabled (input.length, id < sourceFm || id > sourceFlow, id == sourceClick);
     input.spread.setVisible (id == sourceFm);
     input.xyScope.setVisible (isFigure (id));
 
     for (auto* knob :
          { &figure.fmPitch, &figure.fmRatio, &figure.fmIndex, &figure.fmSweep, &figure.fmFeedback, &figure.fmDecay })
-        setVisibleAndEnabled (*knob, !isFigure (id), id == sourceFm);
+        setVisibleAndEnabled (*knob, ! isFigure (id), id == sourceFm);
 
     layoutSourceKnobs();
 }
@@ -52,7 +52,7 @@ void BrimvatAudioProcessorEditor::layoutSourceKnobs()
     auto& f = figure;
     const int id = input.sourceChooser.getSelectedId();
 
-    Figure layout{ "FM PING", {} };
+    Figure layout { "FM PING", {} };
     switch (id)
     {
         // clang-format off
@@ -104,8 +104,8 @@ void BrimvatAudioProcessorEditor::updateResonatorControls()
 
     resonator.combDecay.setVisible (comb);
     resonator.combBright.setVisible (comb);
-    resonator.modalDecay.setVisible (!comb);
-    resonator.modalBright.setVisible (!comb);
+    resonator.modalDecay.setVisible (! comb);
+    resonator.modalBright.setVisible (! comb);
     resonator.modes.setEnabled (modal);
     resonator.spacingChooser.setEnabled (modal);
 }
@@ -115,7 +115,7 @@ void BrimvatAudioProcessorEditor::updatePitchLockControls()
     const int mode = juce::roundToInt (rawValue ("pitchMode")); // 0 free, 1 key, 2 lock, 3 play
     const bool key = mode == 1, lock = mode == 2, play = mode == 3;
 
-    resonator.root.setEnabled (!lock && !play);
+    resonator.root.setEnabled (! lock && ! play);
     resonator.root.slider.setTooltip (lock   ? "Locked to the Root (header)"
                                       : play ? "Follows the played note (Play)"
                                              : "Resonator Root (double-click to reset)");

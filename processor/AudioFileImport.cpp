@@ -7,8 +7,8 @@
 #include <limits>
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD || JUCE_ANDROID || JUCE_IOS
- #include <cerrno>
- #include <sys/stat.h>
+#include <cerrno>
+#include <sys/stat.h>
 #endif
 
 namespace
@@ -16,10 +16,7 @@ namespace
 using Result = BrimvatAudioProcessor::WavLoadResult;
 using Status = Result::Status;
 
-Result refused (Status status, const juce::String& reason)
-{
-    return { status, reason };
-}
+Result refused (Status status, const juce::String& reason) { return { status, reason }; }
 
 /** 268435456 as "268,435,456". */
 juce::String withThousands (juce::int64 value)
@@ -38,25 +35,26 @@ Result checkPath (const juce::File& file)
     if (file == juce::File())
         return refused (Status::missing, "No file was given.");
 
-   #if JUCE_LINUX || JUCE_MAC || JUCE_BSD || JUCE_ANDROID || JUCE_IOS
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD || JUCE_ANDROID || JUCE_IOS
     struct stat info;
     if (stat (file.getFullPathName().toRawUTF8(), &info) != 0)
     {
         const auto error = errno;
         if (error == ENOENT || error == ENOTDIR)
             return refused (Status::missing, "The file does not exist.");
-        return refused (Status::unreadable, "The file could not be reached: " + juce::String (std::strerror (error)) + ".");
+        return refused (Status::unreadable,
+                        "The file could not be reached: " + juce::String (std::strerror (error)) + ".");
     }
     if (S_ISDIR (info.st_mode))
         return refused (Status::folder, "This is a folder, not a file.");
     if (! S_ISREG (info.st_mode))
         return refused (Status::notAFile, "This is not a regular file (a pipe or a device, say).");
-   #else
+#else
     if (file.isDirectory())
         return refused (Status::folder, "This is a folder, not a file.");
     if (! file.existsAsFile())
         return refused (Status::missing, "The file does not exist.");
-   #endif
+#endif
 
     return {};
 }
@@ -65,10 +63,7 @@ Result checkPath (const juce::File& file)
 constexpr double maxFileSampleRate = 1.0e6;
 } // namespace
 
-bool BrimvatAudioProcessor::loadWavFile (const juce::File& file)
-{
-    return tryLoadWavFile (file).loaded();
-}
+bool BrimvatAudioProcessor::loadWavFile (const juce::File& file) { return tryLoadWavFile (file).loaded(); }
 
 BrimvatAudioProcessor::WavLoadResult BrimvatAudioProcessor::tryLoadWavFile (const juce::File& file)
 {
@@ -128,10 +123,11 @@ BrimvatAudioProcessor::WavLoadResult BrimvatAudioProcessor::tryLoadWavFile (cons
         if (! std::isfinite (fileRate) || fileRate < 1.0 || fileRate > maxFileSampleRate)
         {
             const bool printable = std::isfinite (fileRate) && std::abs (fileRate) < 1.0e15;
-            return refused (Status::badSampleRate, "The file's sample rate ("
-                                                       + (printable ? withThousands ((juce::int64) std::llround (fileRate)) + " Hz"
-                                                                    : juce::String ("not a number"))
-                                                       + ") cannot be played.");
+            return refused (Status::badSampleRate,
+                            "The file's sample rate ("
+                                + (printable ? withThousands ((juce::int64) std::llround (fileRate)) + " Hz"
+                                             : juce::String ("not a number"))
+                                + ") cannot be played.");
         }
 
         try
@@ -195,7 +191,8 @@ BrimvatAudioProcessor::WavLoadResult BrimvatAudioProcessor::tryLoadWavFile (cons
 void BrimvatAudioProcessor::showImportInThumbnail()
 {
     // Without a message manager nothing can draw the thumbnail, so any thread may set it.
-    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr && ! juce::MessageManager::existsAndIsCurrentThread())
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr
+        && ! juce::MessageManager::existsAndIsCurrentThread())
     {
         thumbnailUpdater.triggerAsyncUpdate();
         return;

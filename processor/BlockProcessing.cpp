@@ -1,6 +1,12 @@
-// The audio callback: parameters, preview requests, arpeggiator, MIDI-split chunks, output stage.
+// The top of the render path. processBlock: parameters, preview requests, arpeggiator, then the
+// block split at its MIDI events into chunks, then the output stage. renderChunk: one chunk
+// through the three stages in turn: the source (SourceStage.cpp), the generation chain into
+// the capture buffer (GenerationChain.cpp) and the playback side (PlaybackStage.cpp, with the
+// voices in VoicePlayback.cpp). The taps and the order fade they share are in
+// TapsAndOrderFade.cpp.
 #include "BrimvatAudioProcessor.h"
 #include "ChunkSplitter.h"
+#include "dsp/DcBlocker.h"
 
 void BrimvatAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
@@ -56,10 +62,10 @@ void BrimvatAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         }
     }
 
-    const auto settings = Arpeggiator::makeSettings (*arpOnParam, *arpModeParam, *arpRateParam, *arpSyncParam,
-                                                     *arpTempoParam, *arpOctavesParam, *arpGateParam, *arpSwingParam,
-                                                     *arpLengthParam, *arpLenVelParam, *arpLenRatchetParam,
-                                                     *arpLenChanceParam, *arpLatchParam, *arpVelocityParam);
+    const auto settings =
+        Arpeggiator::makeSettings (*arpOnParam, *arpModeParam, *arpRateParam, *arpSyncParam, *arpTempoParam,
+                                   *arpOctavesParam, *arpGateParam, *arpSwingParam, *arpLengthParam, *arpLenVelParam,
+                                   *arpLenRatchetParam, *arpLenChanceParam, *arpLatchParam, *arpVelocityParam);
     arp.process (midi, numFrames, settings, timing);
 
     // The stutter's grid follows the host's tempo, or "arpTempo" without one.
@@ -91,13 +97,41 @@ void BrimvatAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     int active = 0;
     for (const auto& v : voices)
-        active += v.state != 0 ? 1 : 0;
+        active += v.state != VoiceState::idle ? 1 : 0;
     activeVoiceCount.store (active, std::memory_order_relaxed);
 
     applyOutputStage (buffer);
 
-    scopes[11].tap (buffer.getReadPointer (0), buffer.getReadPointer (numChannels > 1 ? 1 : 0), numFrames);
+    scopes[ScopePoint::output].tap (buffer.getReadPointer (0), buffer.getReadPointer (numChannels > 1 ? 1 : 0),
+                                    numFrames);
 }
+
+void BrimvatAudioProcessor::renderChunk (float* left, float* right, int numSamples)
+{
+    if (numSamples <= 0)
+        return;
+
+    // Order check: a changed request fades the chunk out before the swap.
+    if (orderFadeState == OrderFade::idle
+        && (requestedGenOrder.load() != activeGenOrder || requestedOutOrder.load() != activeOutOrder))
+        orderFadeState = OrderFade::fadingOut;
+
+    const int monitorPoint = juce::jlimit ((int) MonitorPoint::Off, MonitorPoint::count - 1,
+                                           (int) monitorPointParam->load (std::memory_order_relaxed));
+    const float inputGain = inputGainParam->load (std::memory_order_relaxed);
+    const float g0 = orderFadeGain;
+
+    runSourceStage (numSamples, inputGain, monitorPoint);
+    runGenerationChain (numSamples, monitorPoint, g0);
+
+    renderPlayback (left, right, numSamples, monitorPoint, g0);
+}
+
+namespace
+{
+// The output DC blocker's pole: about 35 Hz at 44.1 kHz, whatever the rate.
+constexpr float outputDcCoef = 0.995f;
+} // namespace
 
 void BrimvatAudioProcessor::applyOutputStage (juce::AudioBuffer<float>& buffer) noexcept
 {
@@ -115,10 +149,7 @@ void BrimvatAudioProcessor::applyOutputStage (juce::AudioBuffer<float>& buffer) 
         for (int i = 0; i < n; ++i)
         {
             const float x = std::isfinite (data[i]) ? data[i] : 0.0f;
-            const float y = 0.995f * prevOut + (x - prevIn);
-            prevIn = x;
-            prevOut = y;
-            data[i] = juce::jlimit (-1.0f, 1.0f, y);
+            data[i] = juce::jlimit (-1.0f, 1.0f, DcBlocker::step (x, prevIn, prevOut, outputDcCoef));
         }
         dcPrevIn[c] = prevIn;
         dcPrevOut[c] = prevOut;

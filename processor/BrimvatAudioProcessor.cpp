@@ -1,6 +1,5 @@
 #include "BrimvatAudioProcessor.h"
 #include "ParameterLayout.h"
-#include "editor/BrimvatAudioProcessorEditor.h"
 
 #include <limits>
 
@@ -8,8 +7,8 @@ BrimvatAudioProcessor::BrimvatAudioProcessor()
     // The input bus only exists so hosts can connect one; nothing reads it.
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), false)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, "BrimvatState", createParameterLayout())
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    , apvts (*this, nullptr, "BrimvatState", createParameterLayout())
 {
     formatManager.registerBasicFormats();
 
@@ -57,8 +56,8 @@ bool BrimvatAudioProcessor::acceptsMidi() const { return true; }
 bool BrimvatAudioProcessor::producesMidi() const { return false; }
 bool BrimvatAudioProcessor::isMidiEffect() const { return false; }
 
-// The editor arrives with the look and controls; until then hosts show their generic one.
-juce::AudioProcessorEditor* BrimvatAudioProcessor::createEditor() { return new BrimvatAudioProcessorEditor (*this); }
+// createEditor is defined with the editor (editor/CreateEditor.cpp): the processor includes
+// no editor header.
 bool BrimvatAudioProcessor::hasEditor() const { return true; }
 
 void BrimvatAudioProcessor::releaseResources() {}
@@ -76,7 +75,4 @@ bool BrimvatAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
 }
 
 //==============================================================================
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new BrimvatAudioProcessor();
-}
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new BrimvatAudioProcessor(); }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_dsp/juce_dsp.h>
 
@@ -12,17 +12,21 @@
 #include <optional>
 #include <random>
 
+#include "OrderCode.h"
 #include "ParameterIds.h"
 #include "SharedString.h"
+#include "SignalPath.h"
 #include "dsp/Arpeggiator.h"
 #include "dsp/AsrStage.h"
 #include "dsp/BlockBypass.h"
 #include "dsp/BounceDelay.h"
 #include "dsp/ChaoticFlow.h"
 #include "dsp/CircularAudioBuffer.h"
+#include "dsp/ClickSource.h"
 #include "dsp/CombResonatorBank.h"
 #include "dsp/EchoFeedbackUnit.h"
 #include "dsp/FeedbackDelayNetwork.h"
+#include "dsp/FmSource.h"
 #include "dsp/LookaheadLimiter.h"
 #include "dsp/MathSource.h"
 #include "dsp/ModalBank.h"
@@ -31,13 +35,18 @@
 #include "dsp/RingShiftUnit.h"
 #include "dsp/Scope.h"
 #include "dsp/StutterUnit.h"
+#include "dsp/SweptBandpass.h"
 #include "dsp/Voice.h"
 #include "dsp/WaveguideResonator.h"
 
 /** The plug-in's processor: one per plug-in instance, owned by the host's wrapper.
     Members are declared in construction order; everything the audio thread touches is
-    a value member sized in prepareToPlay. Members in the first group are the ones the
-    editor reads; they are atomics or guarded. */
+    a value member sized in prepareToPlay. The members the editor and the displays read
+    (uiWidth, simpleView, detectedNote and detectedClarity, apvts, thumbnail, wavName and
+    wavPath, scopes, the XY rings, captureBuffer, voices, activeVoiceCount, voiceNotes,
+    currentProgram, presetPath, the preview flags, arp, the requested orders, stutter's
+    trigger count, getResonatorView) are atomics, guarded, or written only before the
+    audio thread runs. */
 class BrimvatAudioProcessor : public juce::AudioProcessor
 {
 public:
@@ -65,19 +74,6 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
-
-    /** Where the monitor listens: the choices of "monitorPoint". A point's scope is its value - 1. */
-    enum MonitorPoint
-    {
-        Off,
-        Source,
-        ShiftRing,
-        Echo,
-        Reverb,
-        Filter,
-        Resonator,
-        Capture
-    };
 
     /** The user preset's file name without extension, or the current program's name. */
     juce::String getCurrentPresetName();
@@ -128,22 +124,8 @@ public:
     std::mt19937 sourceRng { std::random_device {}() };
     std::uniform_real_distribution<float> noiseDist { -1.0f, 1.0f };
 
-    int clickGap = 0;
-    int clickIntervalSamples = 22050;
-    int clickLengthSamples = 480;
-    bool clickActive = false;
-    int clickPos = 0;
-
-    int fmCounter = 0;
-    int fmPeriod = 0;
-    float fmAmp = 0.0f;
-    float fmSweepEnv = 0.0f;
-    double fmCarrierPhase = 0.0;
-    double fmModPhase = 0.0;
-    float fmLastMod = 0.0f;
-    float fmPingFreq = 440.0f;
-    float fmGainL = 1.0f;
-    float fmGainR = 1.0f;
+    ClickSource clickSource;
+    FmSource fmSource;
 
     MathSource mathSource;
     /** The figures' settings, snapshot once per block by the parameter update. */
@@ -159,20 +141,17 @@ public:
         float flowMorph = 0.5f;
     };
     MathSettings mathSettings;
-    int currentInputMode = -1;
-
-    CliffordOrbit lfoClifford;
-    ChaoticFlow lfoFlow;
+    int currentInputMode = -1; // an InputMode; -1 until the first chunk
 
     //==============================================================================
     // Generation units.
-    ModulatedStateVariableFilter eqFilter; // JUCE's TPT filter maths, one tangent per modulated sample
+    SweptBandpass filterBlock; // generation block 3 with its LFO
     CombResonatorBank combBank;
     ModalBank modalL;
     ModalBank modalR;
     std::array<WaveguideResonator, 2> waveguides;
     juce::AudioBuffer<float> resonatorDry;
-    int resonatorType = -1;
+    int resonatorType = -1; // a ResonatorType; -1 until the first parameter update
 
     RingShiftUnit ringShift;
     EchoFeedbackUnit echo;
@@ -181,24 +160,21 @@ public:
     BounceDelay bounce;
     AsrStage asr;
 
-    float dcPrevIn[2] {};
+    float dcPrevIn[2] {}; // the output DC blocker's last input and output per channel
     float dcPrevOut[2] {};
-    float dcCoef[2] {};
-    float lfoPhase = 0.0f;
-    float lfoPhaseIncrement = 0.0f;
 
     juce::AudioBuffer<float> genBuffer;
     juce::AudioBuffer<float> reverbDryBuffer;
     juce::AudioBuffer<float> bypassDryBuffer;
     juce::AudioBuffer<float> monitorBuffer;
 
-    std::array<Scope, 12> scopes;
+    std::array<Scope, ScopePoint::count> scopes; // indexed by ScopePoint
     std::array<RelaxedAtomic<float>, 2048> xyRingL {};
     std::array<RelaxedAtomic<float>, 2048> xyRingR {};
     std::atomic<int> xyRingIndex { 0 };
 
-    /** Shift/Ring, Echo, Reverb, Filter, Resonator, Limiter, Bounce, ASR, Stutter. */
-    std::array<BlockBypass, 9> bypass {};
+    /** One switch per switchable block, indexed by BlockSwitch. */
+    std::array<BlockBypass, BlockSwitch::count> bypass {};
     StutterUnit stutter;
 
     // Transport snapshot for the stutter's grid.
@@ -212,7 +188,7 @@ public:
     /** One voice as the capture view draws it, copied from `voices` on the view's timer. */
     struct VoiceReadInfo
     {
-        double readPos = 0.0;     // frames
+        double readPos = 0.0; // frames
         bool active = false;
         float level = 0.0f;       // envelope x velocity gain
         float rate = 1.0f;        // signed; negative reads backwards
@@ -240,7 +216,7 @@ public:
     float bodyAmount = 0.0f;
     std::array<std::atomic<int>, 16> voiceNotes {};
 
-    int gateMode = 0;
+    int gateMode = GateMode::none;
     std::array<int, 128> heldKeys {};
     int heldKeyCount = 0;
 
@@ -251,13 +227,13 @@ public:
     float gateAttackCoef = 0.01f;
     float gateReleaseCoef = 0.001f;
     int rootNote = 48;
-    int pitchModeIndex = 0;
+    int pitchModeIndex = PitchMode::free;
     bool scaleKeyed = false;
 
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> directLevelRamp;
 
     // Monitor level match.
-    int lastMonitorPoint = 0;
+    int lastMonitorPoint = MonitorPoint::Off;
     float monitorMeanSquare = 0.0f;
     float monitorGain = 1.0f;
     float monitorFade = 0.0f;
@@ -278,8 +254,6 @@ public:
     std::atomic<double> sampleRateForDisplay { 48000.0 };
     int blockSize = 512;
 
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> eqCenterSmoothed;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> eqResonanceSmoothed;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> modalRootSmoothed;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> modalResonanceSmoothed;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> combBrightnessSmoothed;
@@ -291,7 +265,8 @@ public:
     float previewGain = 0.0f;
     bool previewReleasing = false;
 
-    // Change caches: -1 makes the first block recompute what depends on them.
+    // Change caches: preparation sets them to NaN, which equals no value, so the first block
+    // recomputes what depends on them.
     float lastReverbDecay = -1.0f;
     float lastReverbDamping = -1.0f;
     float lastFeedbackGain = -1.0f;
@@ -300,13 +275,13 @@ public:
 
     Arpeggiator arp;
 
-    std::atomic<int> requestedGenOrder { 0x4688 };
-    std::atomic<int> requestedOutOrder { 8 };
+    std::atomic<int> requestedGenOrder { OrderCode::genIdentity };
+    std::atomic<int> requestedOutOrder { OrderCode::outIdentity };
     int activeGenOrder = -1;
     int activeOutOrder = -1;
-    int genSlots[5] { 0, 1, 2, 3, 4 };
-    int outSlots[2] { 0, 1 };
-    int orderFadeState = 0;
+    int genSlots[GenBlock::count] { 0, 1, 2, 3, 4 };
+    int outSlots[OutBlock::count] { 0, 1 };
+    int orderFadeState = OrderFade::idle;
     float orderFadeGain = 1.0f;
     float orderFadeStep = 0.002f;
 
@@ -326,21 +301,10 @@ public:
     void mixMonitor (float* left, float* right, int numSamples, int monitorPoint) noexcept;
 
     //==============================================================================
-    // Generation blocks 3 (filter with LFO) and 4 (resonator): no classes of their own,
-    // they work on the members above. Called by the chain inside each block's switch.
-    // -- filter block declarations --
-    /** Block 3 in place: the LFO (shape and rate read from their parameters) sweeps the
-        band-pass centre by lfoDepth and its resonance by lfoQDepth, both once per chunk.
-        A chunk of no frames only takes up a newly chosen flow shape. */
+    // Generation block 3 runs in filterBlock, its LFO's shape and rate read from their parameters
+    // per chunk; block 4, the resonator, works on the members above.
+    /** Block 3 in place over one chunk, swept by the LFO by lfoDepth and lfoQDepth. */
     void runFilterBlock (float* left, float* right, int numSamples, float lfoDepth, float lfoQDepth) noexcept;
-    /** The block's state for the rate: a cleared band-pass at 800 Hz and resonance 2, the
-        two 20 ms ramps resting there, the LFO at its start (sine 0.3 Hz, orbit restarted,
-        flow prepared). Preparation only; does not allocate. */
-    void prepareFilterBlock (double fs) noexcept;
-    /** The chunk's sweep depth: "lfoDepth" pulled towards 1 by the Chaos macro (at least
-        0.6 with the macro full up). */
-    static float filterLfoDepth (float lfoDepth, float chaos) noexcept;
-    // -- end of filter block declarations --
     // -- resonator block declarations --
     /** Block 4: the resonator kind in force runs over the chunk in place and is mixed with the
         input by `resonatorMix` (the wet share the chain computes per chunk). Audio thread. */
@@ -402,22 +366,22 @@ public:
         enum class Status
         {
             loaded,
-            missing,         // no file of that name (or no name at all)
+            missing, // no file of that name (or no name at all)
             folder,
-            notAFile,        // a pipe, a device or another special file
-            empty,           // a file of no bytes
-            unreadable,      // the file could not be opened
-            notAudio,        // no registered format reads it
+            notAFile,   // a pipe, a device or another special file
+            empty,      // a file of no bytes
+            unreadable, // the file could not be opened
+            notAudio,   // no registered format reads it
             noSamples,
             tooManyChannels,
             tooLarge,
             badSampleRate,
-            readFailed,      // the samples could not be read to the end
+            readFailed, // the samples could not be read to the end
             outOfMemory
         };
 
         Status status = Status::loaded;
-        juce::String reason;                    // one sentence for the user; empty when loaded
+        juce::String reason; // one sentence for the user; empty when loaded
 
         bool loaded() const noexcept { return status == Status::loaded; }
     };
@@ -448,7 +412,10 @@ private:
 
     struct ThumbnailUpdater final : public juce::AsyncUpdater
     {
-        explicit ThumbnailUpdater (BrimvatAudioProcessor& o) : owner (o) {}
+        explicit ThumbnailUpdater (BrimvatAudioProcessor& o)
+            : owner (o)
+        {
+        }
         void handleAsyncUpdate() override { owner.takePendingThumbnailFile(); }
         BrimvatAudioProcessor& owner;
     };
@@ -459,17 +426,16 @@ public:
 
 private:
     // Source stage.
-    float uniformDraw() noexcept;
     void runSourceStage (int numSamples, float inputGain, int monitorPoint) noexcept;
     void renderSource (int mode, float* L, float* R, int numSamples) noexcept;
     void renderClick (float* L, float* R, int numSamples) noexcept;
     void renderFm (float* L, float* R, int numSamples) noexcept;
-    void startFmPing (int interval) noexcept;
     void renderWav (float* L, float* R, int numSamples) noexcept;
     void renderMathFigure (int mode, float* L, float* R, int numSamples) noexcept;
 
     // Generation chain, order fade, limiter and capture.
     void applyRequestedOrders() noexcept;
+    /** Feeds scope `point` (a ScopePoint) and copies the chunk for the monitor when it listens there. */
     void tapScope (int point, const float* left, const float* right, int numSamples, int monitorPoint) noexcept;
     /** Runs a block inside its click-free switch: skipped while off, in place while on,
         crossfaded against a dry copy while its ramp runs. */

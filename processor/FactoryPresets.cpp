@@ -6,6 +6,7 @@ namespace
 {
 std::vector<FactoryPreset> makeFactoryPresets()
 {
+    // clang-format off
     return {
         // 0
         { "Init",
@@ -755,6 +756,7 @@ std::vector<FactoryPreset> makeFactoryPresets()
           "1,1.0,2,1;1,0.5,1,0.7;1,0.65,3,1;0,0.5,1,1;"
           "1,0.85,1,1;1,0.45,4,0.5;1,0.6,1,1;1,0.7,2,0.8" },
     };
+    // clang-format on
 }
 } // namespace
 

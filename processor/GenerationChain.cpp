@@ -1,114 +1,56 @@
-// The chunk renderer's generation side: order check, the five re-orderable blocks with their
-// switches and taps, the common order fade, the limiter, the capture and the pitch analysis.
-// Audio thread only.
+// The generation side of a chunk: the five re-orderable blocks in the order in force, each in
+// its click-free switch and followed by its tap, the order fade, the limiter, the capture and
+// the pitch analysis. Audio thread only.
 #include "BrimvatAudioProcessor.h"
-#include "OrderCode.h"
-
-namespace
-{
-// Scope points 1 (source) to 7 (limiter) are tapped within one chunk's generation side and
-// fed together at its end, points 9 and 10 (the output blocks) with the post-stutter tap at the
-// end of the playback side. Point 8 (voices) is fed at once: renderVoices stands on its own.
-constexpr int generationScopePoints = 7;
-} // namespace
-
-void BrimvatAudioProcessor::applyRequestedOrders() noexcept
-{
-    // The raw codes are remembered so an unchanged request never starts a fade; the slots
-    // fall back to the identity for a code that is not a permutation.
-    activeGenOrder = requestedGenOrder.load();
-    activeOutOrder = requestedOutOrder.load();
-    OrderCode::decode (activeGenOrder, genSlots, 5);
-    OrderCode::decode (activeOutOrder, outSlots, 2);
-}
-
-void BrimvatAudioProcessor::tapScope (int point, const float* left, const float* right, int numSamples,
-                                      int monitorPoint) noexcept
-{
-    auto& scope = scopes[(size_t) (point - 1)];
-    if (point == 8)
-        scope.tap (left, right, numSamples);
-    else
-        scope.stage (left, right, numSamples);
-
-    if (monitorPoint == point)
-    {
-        monitorBuffer.copyFrom (0, 0, left, numSamples);
-        monitorBuffer.copyFrom (1, 0, right, numSamples);
-    }
-}
+#include "dsp/DspHelpers.h"
 
 void BrimvatAudioProcessor::runGenBlock (int block, float* left, float* right, int numSamples, float lfoDepth,
                                          float lfoQDepth, float resonatorMix) noexcept
 {
-    if (block < 0 || block > 4)
+    if (block < 0 || block >= GenBlock::count)
         return;
 
-    runSwitched (bypass[(size_t) block], left, right, numSamples, [&]
-    {
-        switch (block)
+    runSwitched (
+        bypass[(size_t) BlockSwitch::forGenBlock (block)], left, right, numSamples,
+        [&]
         {
-            case 0: ringShift.processStereo (left, right, numSamples); break;
-            case 1: echo.processStereoBlock (left, right, numSamples); break;
-            case 2:
-                reverb.processStereoBlock (left, right, numSamples,
-                                           FeedbackDelayNetwork::mixFor (reverbWetParam->load (std::memory_order_relaxed),
-                                                                         spaceAmount));
-                break;
-            case 3: runFilterBlock (left, right, numSamples, lfoDepth, lfoQDepth); break;
-            case 4: runResonatorBlock (left, right, numSamples, resonatorMix); break;
-            default: break;
-        }
-    });
+            switch (block)
+            {
+                case GenBlock::shiftRing: ringShift.processStereo (left, right, numSamples); break;
+                case GenBlock::echo: echo.processStereoBlock (left, right, numSamples); break;
+                case GenBlock::reverb:
+                    reverb.processStereoBlock (
+                        left, right, numSamples,
+                        FeedbackDelayNetwork::mixFor (reverbWetParam->load (std::memory_order_relaxed), spaceAmount));
+                    break;
+                case GenBlock::filter: runFilterBlock (left, right, numSamples, lfoDepth, lfoQDepth); break;
+                case GenBlock::resonator: runResonatorBlock (left, right, numSamples, resonatorMix); break;
+                default: break;
+            }
+        });
+}
+
+void BrimvatAudioProcessor::runFilterBlock (float* left, float* right, int numSamples, float lfoDepth,
+                                            float lfoQDepth) noexcept
+{
+    if (lfoShapeParam == nullptr || lfoRateParam == nullptr)
+        return;
+
+    filterBlock.process (left, right, numSamples,
+                         { lfoShapeParam->load (std::memory_order_relaxed),
+                           lfoRateParam->load (std::memory_order_relaxed), lfoDepth, lfoQDepth });
 }
 
 void BrimvatAudioProcessor::resetGenBlock (int block) noexcept
 {
     switch (block)
     {
-        case 0: ringShift.reset(); break;
-        case 1: echo.reset(); break;
-        case 2: reverb.reset(); break;
-        case 3: eqFilter.reset(); break;
-        case 4: resetResonator(); break;
+        case GenBlock::shiftRing: ringShift.reset(); break;
+        case GenBlock::echo: echo.reset(); break;
+        case GenBlock::reverb: reverb.reset(); break;
+        case GenBlock::filter: filterBlock.reset(); break;
+        case GenBlock::resonator: resetResonator(); break;
         default: break;
-    }
-}
-
-float BrimvatAudioProcessor::orderFadeSlope() const noexcept
-{
-    return orderFadeState == 1 ? -orderFadeStep : orderFadeStep;
-}
-
-void BrimvatAudioProcessor::applyOrderFade (float* left, float* right, int numSamples, float g0) const noexcept
-{
-    if (orderFadeState == 0)
-        return;
-
-    const float s = orderFadeSlope();
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const float g = juce::jlimit (0.0f, 1.0f, g0 + (float) (i + 1) * s);
-        left[i] *= g;
-        right[i] *= g;
-    }
-}
-
-void BrimvatAudioProcessor::finishOrderFade (int numSamples, float g0) noexcept
-{
-    if (orderFadeState == 0)
-        return;
-
-    orderFadeGain = juce::jlimit (0.0f, 1.0f, g0 + (float) numSamples * orderFadeSlope());
-    if (orderFadeState == 1 && orderFadeGain <= 0.0f)
-    {
-        applyRequestedOrders(); // the latest request wins
-        orderFadeState = 2;
-    }
-    else if (orderFadeState == 2 && orderFadeGain >= 1.0f)
-    {
-        orderFadeState = 0;
-        orderFadeGain = 1.0f;
     }
 }
 
@@ -117,36 +59,29 @@ void BrimvatAudioProcessor::runGenerationChain (int numSamples, int monitorPoint
     float* L = genBuffer.getWritePointer (0);
     float* R = genBuffer.getWritePointer (1);
 
-    const float lfoDepth = filterLfoDepth (lfoDepthParam->load (std::memory_order_relaxed), chaosAmount);
+    const float lfoDepth = SweptBandpass::depthWithChaos (lfoDepthParam->load (std::memory_order_relaxed), chaosAmount);
     const float lfoQDepth = lfoQDepthParam->load (std::memory_order_relaxed);
     const float resonatorMix = blendTowards (modalMixParam->load (std::memory_order_relaxed), 0.8f * bodyAmount, 1.0f);
 
-    for (int k = 0; k < 5; ++k)
+    for (int k = 0; k < GenBlock::count; ++k)
     {
         const int b = genSlots[k];
         runGenBlock (b, L, R, numSamples, lfoDepth, lfoQDepth, resonatorMix);
 
-        for (int i = 0; i < numSamples; ++i)
-        {
-            if (! std::isfinite (L[i]) || ! std::isfinite (R[i]))
-            {
-                resetGenBlock (b);
-                juce::FloatVectorOperations::clear (L, numSamples);
-                juce::FloatVectorOperations::clear (R, numSamples);
-                break;
-            }
-        }
+        Dsp::silenceIfNotFinite (L, R, numSamples, [this, b] { resetGenBlock (b); });
 
-        tapScope (b + 2, L, R, numSamples, monitorPoint);
+        tapScope (ScopePoint::forGenBlock (b), L, R, numSamples, monitorPoint);
     }
 
     applyOrderFade (L, R, numSamples, g0);
 
     // Limiter in its fixed place after the re-orderable blocks.
-    runSwitched (bypass[5], L, R, numSamples, [&] { limiter.processStereo (L, R, numSamples); });
+    runSwitched (bypass[BlockSwitch::limiter], L, R, numSamples, [&] { limiter.processStereo (L, R, numSamples); });
 
-    tapScope (7, L, R, numSamples, monitorPoint);
-    Scope::tapStaged (scopes.data(), generationScopePoints);
+    // The source's tap and the generation side's, staged since the chunk began, are fed together;
+    // the voices' tap is fed at once and the output blocks' with the stutter's.
+    tapScope (ScopePoint::capture, L, R, numSamples, monitorPoint);
+    Scope::tapStaged (scopes.data() + ScopePoint::source, ScopePoint::capture - ScopePoint::source + 1);
 
     // Record every frame, then let the pitch analysis see it.
     for (int i = 0; i < numSamples; ++i)
@@ -162,24 +97,4 @@ void BrimvatAudioProcessor::runGenerationChain (int numSamples, int monitorPoint
             detectedClarity.exchange (pitchDetector.clarity);
         }
     }
-}
-
-void BrimvatAudioProcessor::renderChunk (float* left, float* right, int numSamples)
-{
-    if (numSamples <= 0)
-        return;
-
-    // Order check: a changed request fades the chunk out before the swap.
-    if (orderFadeState == 0
-        && (requestedGenOrder.load() != activeGenOrder || requestedOutOrder.load() != activeOutOrder))
-        orderFadeState = 1;
-
-    const int monitorPoint = juce::jlimit (0, 7, (int) monitorPointParam->load (std::memory_order_relaxed));
-    const float inputGain = inputGainParam->load (std::memory_order_relaxed);
-    const float g0 = orderFadeGain;
-
-    runSourceStage (numSamples, inputGain, monitorPoint);
-    runGenerationChain (numSamples, monitorPoint, g0);
-
-    renderPlayback (left, right, numSamples, monitorPoint, g0);
 }

@@ -1,6 +1,8 @@
 // The six math-figure sources: a point moving along a figure at audio rate, x to the left
 // channel and y to the right, then a 10 Hz DC blocker. Audio thread only.
 #include "BrimvatAudioProcessor.h"
+#include "dsp/DcBlocker.h"
+#include "dsp/DspHelpers.h"
 
 #include <climits>
 #include <cmath>
@@ -8,7 +10,7 @@
 namespace
 {
 constexpr double pi = juce::MathConstants<double>::pi;
-constexpr double twoPi = juce::MathConstants<double>::twoPi;
+using Dsp::twoPi;
 
 /** Brings p into [0, period). One subtraction or addition covers the ordinary steps; a step
     longer than a period (high pitch times a large ratio or gear, or a negative one) takes
@@ -271,14 +273,11 @@ void blockDc (float* data, int numSamples, float coef, float& prevIn, float& pre
 {
     for (int i = 0; i < numSamples; ++i)
     {
-        const float v = data[i];
-        float out = (v - prevIn) + coef * prevOut;
+        float out = DcBlocker::step (data[i], prevIn, prevOut, coef);
 
         if (! std::isfinite (out))
-            out = 0.0f;
+            out = prevOut = 0.0f;
 
-        prevIn = v;
-        prevOut = out;
         data[i] = out;
     }
 }
@@ -294,12 +293,12 @@ void BrimvatAudioProcessor::renderMathFigure (int mode, float* L, float* R, int 
 
     switch (mode)
     {
-        case 4: renderHarmonograph (ms, s, L, R, numSamples); break;
-        case 5: renderAttractor (ms, s, L, R, numSamples); break;
-        case 6: renderSuperformula (ms, s, L, R, numSamples); break;
-        case 7: renderSpirograph (ms, s, L, R, numSamples); break;
-        case 8: renderMoire (ms, s, L, R, numSamples); break;
-        case 9: renderFlow (ms, s, L, R, numSamples); break;
+        case InputMode::harmonograph: renderHarmonograph (ms, s, L, R, numSamples); break;
+        case InputMode::attractor: renderAttractor (ms, s, L, R, numSamples); break;
+        case InputMode::superformula: renderSuperformula (ms, s, L, R, numSamples); break;
+        case InputMode::spirograph: renderSpirograph (ms, s, L, R, numSamples); break;
+        case InputMode::moire: renderMoire (ms, s, L, R, numSamples); break;
+        case InputMode::flow: renderFlow (ms, s, L, R, numSamples); break;
         default: return;
     }
 

@@ -1,5 +1,6 @@
 // MIDI notes start, release and steal voices. Audio thread only: no allocation, no lock.
 #include "BrimvatAudioProcessor.h"
+#include "dsp/DspHelpers.h"
 #include "dsp/Scales.h"
 
 namespace
@@ -7,13 +8,11 @@ namespace
 constexpr int minRecordedFrames = 512;
 constexpr int maxCandidates = 128;
 
-inline float clamp01 (float x) noexcept { return juce::jlimit (0.0f, 1.0f, x); }
-
 // Choice and integer parameters are read as floats; ties go to the even neighbour.
 inline int nearestEven (float x) noexcept { return (int) std::nearbyint (x); }
 
-// The remainder folded into 0..n-1 for negative a as well.
-inline int wrapIndex (int a, int n) noexcept { return ((a % n) + n) % n; }
+using Dsp::clamp01;
+using Dsp::wrapIndex;
 
 inline float limitRate (float r) noexcept { return juce::jlimit (0.0625f, 16.0f, r); }
 
@@ -44,8 +43,7 @@ void BrimvatAudioProcessor::handleMidiMessage (const juce::MidiMessage& message)
         handleNoteOn (message.getNoteNumber(), juce::jmin ((int) message.getVelocity(), 127));
     else if (message.isNoteOff())
         handleNoteOff (message.getNoteNumber());
-    else if (message.isController()
-             && (message.getControllerNumber() == 123 || message.getControllerNumber() == 120))
+    else if (message.isController() && (message.getControllerNumber() == 123 || message.getControllerNumber() == 120))
         releaseAllVoices();
 }
 
@@ -59,8 +57,8 @@ void BrimvatAudioProcessor::releaseAllVoices() noexcept
     for (auto& v : voices)
     {
         const int s = v.state;
-        if (s >= 1 && s <= 3)
-            v.state = 4;
+        if (s >= VoiceState::attack && s <= VoiceState::sustain)
+            v.state = VoiceState::release;
     }
 
     heldKeyCount = 0;
@@ -77,7 +75,7 @@ void BrimvatAudioProcessor::removeHeldKey (int key) noexcept
 
 void BrimvatAudioProcessor::handleNoteOff (int key) noexcept
 {
-    if (gateMode != 0)
+    if (gateMode != GateMode::none)
     {
         removeHeldKey (key);
 
@@ -91,15 +89,15 @@ void BrimvatAudioProcessor::handleNoteOff (int key) noexcept
     for (auto& v : voices)
     {
         const int s = v.state;
-        if (v.active && v.midiNote == key && ! v.stolen && s >= 1 && s <= 3)
-            v.state = 4;
+        if (v.active && v.midiNote == key && ! v.stolen && s >= VoiceState::attack && s <= VoiceState::sustain)
+            v.state = VoiceState::release;
     }
 }
 
 int BrimvatAudioProcessor::chooseVoiceSlot() const noexcept
 {
     for (int k = 0; k < 16; ++k)
-        if (voices[(size_t) k].state == 0)
+        if (voices[(size_t) k].state == VoiceState::idle)
             return k;
 
     // Prefer a voice already being cut short by the limit, then the quietest release.
@@ -107,7 +105,7 @@ int BrimvatAudioProcessor::chooseVoiceSlot() const noexcept
     for (int k = 0; k < 16; ++k)
     {
         const auto& v = voices[(size_t) k];
-        if (v.state != 4)
+        if (v.state != VoiceState::release)
             continue;
 
         if (best < 0)
@@ -139,7 +137,7 @@ void BrimvatAudioProcessor::handleNoteOn (int key, int velocity) noexcept
     const float v = (float) velocity / 127.0f;
 
     // Play mode: the newest key leads.
-    if (gateMode != 0)
+    if (gateMode != GateMode::none)
     {
         removeHeldKey (key);
 
@@ -232,7 +230,7 @@ void BrimvatAudioProcessor::handleNoteOn (int key, int velocity) noexcept
         for (int k = 0; k < 16; ++k)
         {
             const auto& o = voices[(size_t) k];
-            if (o.state == 0 || o.stolen)
+            if (o.state == VoiceState::idle || o.stolen)
                 continue;
             ++playing;
             if (oldest < 0 || o.age > voices[(size_t) oldest].age)
@@ -243,7 +241,7 @@ void BrimvatAudioProcessor::handleNoteOn (int key, int velocity) noexcept
         {
             auto& o = voices[(size_t) oldest];
             o.releaseMul = std::exp (-1.0f / (0.0015f * fs));
-            o.state = 4;
+            o.state = VoiceState::release;
             o.stolen = true;
         }
 
@@ -257,8 +255,10 @@ void BrimvatAudioProcessor::handleNoteOn (int key, int velocity) noexcept
         const float dMin = P (adsrDecayMinParam);
         const float rMin = P (adsrReleaseMinParam);
         const float attack = aMin + voiceDraw() * (juce::jmax (P (adsrAttackMaxParam), aMin + 0.001f) - aMin);
-        const float decay = (dMin + voiceDraw() * (juce::jmax (P (adsrDecayMaxParam), dMin + 0.005f) - dMin)) * velScale;
-        const float release = (rMin + voiceDraw() * (juce::jmax (P (adsrReleaseMaxParam), rMin + 0.005f) - rMin)) * velScale;
+        const float decay =
+            (dMin + voiceDraw() * (juce::jmax (P (adsrDecayMaxParam), dMin + 0.005f) - dMin)) * velScale;
+        const float release =
+            (rMin + voiceDraw() * (juce::jmax (P (adsrReleaseMaxParam), rMin + 0.005f) - rMin)) * velScale;
 
         // Each time covers 60 dB.
         const float attackCoef = 1.0f - std::exp (-6.9078f / (attack * fs));
@@ -286,8 +286,8 @@ void BrimvatAudioProcessor::handleNoteOn (int key, int velocity) noexcept
                                std::trunc ((double) ((rL - 1.0f) * (attack + decay + extra) * fs)) + 256.0);
         }
 
-        const double maxD = juce::jmax (minD + 1.0, juce::jmin (std::trunc ((double) P (readReachParam) * sampleRate),
-                                                                (double) filled - 1.0));
+        const double maxD = juce::jmax (
+            minD + 1.0, juce::jmin (std::trunc ((double) P (readReachParam) * sampleRate), (double) filled - 1.0));
         const double d0 = minD + (1.0 - (double) v) * (maxD - minD);
         const double spread = clamp01 (P (readSpreadParam) + clamp01 (0.8f * c) * (1.0f - P (readSpreadParam)));
         const double low = d0 - spread * (d0 - minD);
@@ -306,7 +306,7 @@ void BrimvatAudioProcessor::handleNoteOn (int key, int velocity) noexcept
         voice.sustain = sustain;
         voice.readPos = (double) start;
         voice.age = 0;
-        voice.state = 1;
+        voice.state = VoiceState::attack;
         voice.env = 0.0f;
         voice.stolen = false;
         voice.pitchLock = false;
@@ -334,8 +334,8 @@ void BrimvatAudioProcessor::handleNoteOn (int key, int velocity) noexcept
             const auto entry = (size_t) (start / 64);
             const float K = entry < keyMap.size() ? keyMap[entry] : -1.0f;
             voice.lastKey = K;
-            voice.rate = voice.lockScale * (K >= 0.0f ? limitRate (std::exp2 ((voice.lockNote - K) / 12.0f))
-                                                      : voice.lockFallbackRate);
+            voice.rate = voice.lockScale
+                         * (K >= 0.0f ? limitRate (std::exp2 ((voice.lockNote - K) / 12.0f)) : voice.lockFallbackRate);
         }
 
         if (P (loopSizeParam) > 0.5f)

@@ -4,6 +4,7 @@
 // pointers and the tests are checked against. X(id) for every parameter that the
 // engine reads through a pointer of its own; S(id) for the nine block switches,
 // whose pointers live in the bypass records instead.
+// clang-format off
 #define BRIMVAT_FOR_EACH_PARAMETER(X, S) \
     X(inputMode) X(clickInterval) X(clickLength) X(inputGain) X(fmPitch) X(fmRatio) X(fmIndex) \
     X(fmSweep) X(fmFeedback) X(fmDecay) X(mathPitch) X(mathDrift) X(mathRatio) X(harmPhase) \
@@ -24,16 +25,19 @@
     X(asrComp) X(asrDrive) X(asrBits) X(asrRate) S(ringOn) S(echoOn) S(reverbOn) S(filterOn) \
     S(resonatorOn) S(limiterOn) S(bounceOn) S(asrOn) S(stutterOn) X(stutterRate) X(stutterChance) \
     X(stutterRepeats) X(stutterPitch) X(stutterShrink) X(monitorPoint) X(monitorSolo) X(masterVolume)
+// clang-format on
 
 #include <array>
 
 namespace ParameterIds
 {
 #define BRIMVAT_PARAMETER_ID_STRING(id) #id,
-inline constexpr std::array<const char*, 133> all { BRIMVAT_FOR_EACH_PARAMETER (BRIMVAT_PARAMETER_ID_STRING, BRIMVAT_PARAMETER_ID_STRING) };
+inline constexpr std::array<const char*, 133> all { BRIMVAT_FOR_EACH_PARAMETER (BRIMVAT_PARAMETER_ID_STRING,
+                                                                                BRIMVAT_PARAMETER_ID_STRING) };
 #undef BRIMVAT_PARAMETER_ID_STRING
 
 /** Block switches in the order of the bypass records. */
-inline constexpr std::array<const char*, 9> blockSwitches { "ringOn", "echoOn", "reverbOn", "filterOn", "resonatorOn",
-                                                            "limiterOn", "bounceOn", "asrOn", "stutterOn" };
+inline constexpr std::array<const char*, 9> blockSwitches { "ringOn",   "echoOn",      "reverbOn",
+                                                            "filterOn", "resonatorOn", "limiterOn",
+                                                            "bounceOn", "asrOn",       "stutterOn" };
 } // namespace ParameterIds

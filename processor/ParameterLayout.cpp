@@ -6,109 +6,103 @@
 
 namespace
 {
-    using Layout = juce::AudioProcessorValueTreeState::ParameterLayout;
+using Layout = juce::AudioProcessorValueTreeState::ParameterLayout;
 
-    juce::ParameterID makeID (const char* id)
-    {
-        return { id, 1 };
-    }
+juce::ParameterID makeID (const char* id) { return { id, 1 }; }
 
-    void addFloat (Layout& layout, const char* id, const char* name,
-                   float start, float end, float step, float skew, float defaultValue)
-    {
-        layout.add (std::make_unique<juce::AudioParameterFloat> (makeID (id), name,
-                                                                 juce::NormalisableRange<float> (start, end, step, skew),
-                                                                 defaultValue));
-    }
-
-    void addInt (Layout& layout, const char* id, const char* name, int minimum, int maximum, int defaultValue)
-    {
-        layout.add (std::make_unique<juce::AudioParameterInt> (makeID (id), name, minimum, maximum, defaultValue));
-    }
-
-    void addChoice (Layout& layout, const char* id, const char* name, const juce::StringArray& labels, int defaultIndex)
-    {
-        layout.add (std::make_unique<juce::AudioParameterChoice> (makeID (id), name, labels, defaultIndex));
-    }
-
-    void addBool (Layout& layout, const char* id, const char* name, bool defaultValue)
-    {
-        layout.add (std::make_unique<juce::AudioParameterBool> (makeID (id), name, defaultValue));
-    }
-
-    //==============================================================================
-    // The pitch range holds a frequency ratio from 1/16 to 16 whose normalised axis
-    // is linear in semitones: 0 is -48 st, 0.5 is unison, 1 is +48 st.
-    constexpr float minPitchRatio = 1.0f / 16.0f;
-    constexpr float maxPitchRatio = 16.0f;
-
-    juce::NormalisableRange<float> pitchRatioRange()
-    {
-        return { minPitchRatio, maxPitchRatio,
-                 [] (float, float, float normalised)
-                 {
-                     return std::exp2 (8.0f * normalised - 4.0f);
-                 },
-                 [] (float, float, float ratio)
-                 {
-                     // A NaN or non-positive ratio must not hand NaN on to the framework or the host.
-                     if (std::isnan (ratio))
-                         return 0.5f;
-
-                     const auto normalised = ratio > 0.0f ? (std::log2 (ratio) + 4.0f) * 0.125f : 0.0f;
-                     return normalised < 0.0f ? 0.0f : (normalised > 1.0f ? 1.0f : normalised);
-                 },
-                 [] (float, float, float ratio)
-                 {
-                     // NaN would otherwise pass straight through to the voices' pitch.
-                     if (std::isnan (ratio))
-                         return 1.0f;
-
-                     return ratio < minPitchRatio ? minPitchRatio : (ratio > maxPitchRatio ? maxPitchRatio : ratio);
-                 } };
-    }
-
-    juce::String pitchRatioToText (float value, int /*maximumLength*/)
-    {
-        const auto semitones = 12.0f * std::log2 (value);
-        const auto shown = std::abs (semitones) < 0.05f ? 0.0f : semitones;
-
-        return juce::String (semitones > 0.05f ? "+" : "") + juce::String (shown, 1) + " st";
-    }
-
-    float textToPitchRatio (const juce::String& text)
-    {
-        // Units and other letters are dropped, so "+7 st" and "7st" both read as 7.
-        const auto semitones = text.retainCharacters ("+-.0123456789").getFloatValue();
-        return std::exp2 (semitones / 12.0f);
-    }
-
-    void addPitchRatio (Layout& layout, const char* id, const char* name)
-    {
-        const auto attributes = juce::AudioParameterFloatAttributes().withStringFromValueFunction (pitchRatioToText)
-                                                                     .withValueFromStringFunction (textToPitchRatio);
-
-        layout.add (std::make_unique<juce::AudioParameterFloat> (makeID (id), name, pitchRatioRange(), 1.0f, attributes));
-    }
-
-    //==============================================================================
-    juce::StringArray lfoShapeLabels()
-    {
-        juce::StringArray labels { "Sine", "Clifford" };
-        labels.addArray (ChaoticFlow::names());
-        return labels;
-    }
-
-    juce::StringArray pitchRootLabels()
-    {
-        juce::StringArray labels;
-
-        for (int note = 24; note <= 84; ++note)
-            labels.add (juce::MidiMessage::getMidiNoteName (note, true, true, 4));
-
-        return labels;
-    }
+void addFloat (Layout& layout, const char* id, const char* name, float start, float end, float step, float skew,
+               float defaultValue)
+{
+    layout.add (std::make_unique<juce::AudioParameterFloat> (
+        makeID (id), name, juce::NormalisableRange<float> (start, end, step, skew), defaultValue));
 }
+
+void addInt (Layout& layout, const char* id, const char* name, int minimum, int maximum, int defaultValue)
+{
+    layout.add (std::make_unique<juce::AudioParameterInt> (makeID (id), name, minimum, maximum, defaultValue));
+}
+
+void addChoice (Layout& layout, const char* id, const char* name, const juce::StringArray& labels, int defaultIndex)
+{
+    layout.add (std::make_unique<juce::AudioParameterChoice> (makeID (id), name, labels, defaultIndex));
+}
+
+void addBool (Layout& layout, const char* id, const char* name, bool defaultValue)
+{
+    layout.add (std::make_unique<juce::AudioParameterBool> (makeID (id), name, defaultValue));
+}
+
+//==============================================================================
+// The pitch range holds a frequency ratio from 1/16 to 16 whose normalised axis
+// is linear in semitones: 0 is -48 st, 0.5 is unison, 1 is +48 st.
+constexpr float minPitchRatio = 1.0f / 16.0f;
+constexpr float maxPitchRatio = 16.0f;
+
+juce::NormalisableRange<float> pitchRatioRange()
+{
+    return { minPitchRatio, maxPitchRatio,
+             [] (float, float, float normalised) { return std::exp2 (8.0f * normalised - 4.0f); },
+             [] (float, float, float ratio)
+             {
+                 // A NaN or non-positive ratio must not hand NaN on to the framework or the host.
+                 if (std::isnan (ratio))
+                     return 0.5f;
+
+                 const auto normalised = ratio > 0.0f ? (std::log2 (ratio) + 4.0f) * 0.125f : 0.0f;
+                 return normalised < 0.0f ? 0.0f : (normalised > 1.0f ? 1.0f : normalised);
+             },
+             [] (float, float, float ratio)
+             {
+                 // NaN would otherwise pass straight through to the voices' pitch.
+                 if (std::isnan (ratio))
+                     return 1.0f;
+
+                 return ratio < minPitchRatio ? minPitchRatio : (ratio > maxPitchRatio ? maxPitchRatio : ratio);
+             } };
+}
+
+juce::String pitchRatioToText (float value, int /*maximumLength*/)
+{
+    const auto semitones = 12.0f * std::log2 (value);
+    const auto shown = std::abs (semitones) < 0.05f ? 0.0f : semitones;
+
+    return juce::String (semitones > 0.05f ? "+" : "") + juce::String (shown, 1) + " st";
+}
+
+float textToPitchRatio (const juce::String& text)
+{
+    // Units and other letters are dropped, so "+7 st" and "7st" both read as 7.
+    const auto semitones = text.retainCharacters ("+-.0123456789").getFloatValue();
+    return std::exp2 (semitones / 12.0f);
+}
+
+void addPitchRatio (Layout& layout, const char* id, const char* name)
+{
+    const auto attributes = juce::AudioParameterFloatAttributes()
+                                .withStringFromValueFunction (pitchRatioToText)
+                                .withValueFromStringFunction (textToPitchRatio);
+
+    layout.add (std::make_unique<juce::AudioParameterFloat> (makeID (id), name, pitchRatioRange(), 1.0f, attributes));
+}
+
+//==============================================================================
+juce::StringArray lfoShapeLabels()
+{
+    juce::StringArray labels { "Sine", "Clifford" };
+    labels.addArray (ChaoticFlow::names());
+    return labels;
+}
+
+juce::StringArray pitchRootLabels()
+{
+    juce::StringArray labels;
+
+    for (int note = 24; note <= 84; ++note)
+        labels.add (juce::MidiMessage::getMidiNoteName (note, true, true, 4));
+
+    return labels;
+}
+} // namespace
 
 //==============================================================================
 juce::AudioProcessorValueTreeState::ParameterLayout createBrimvatParameterLayout()
@@ -116,8 +110,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout createBrimvatParameterLayout
     Layout layout;
 
     // Source
-    addChoice (layout, "inputMode", "Input Mode",
-               { "NOISE", "CLICK", "WAV", "FM", "HARMONOGRAPH", "ATTRACTOR", "SUPERFORMULA", "SPIROGRAPH", "MOIRE", "FLOW" }, 0);
+    addChoice (
+        layout, "inputMode", "Input Mode",
+        { "NOISE", "CLICK", "WAV", "FM", "HARMONOGRAPH", "ATTRACTOR", "SUPERFORMULA", "SPIROGRAPH", "MOIRE", "FLOW" },
+        0);
     addFloat (layout, "clickInterval", "Click Interval", 0.05f, 4.0f, 0.001f, 0.4f, 0.5f);
     addFloat (layout, "clickLength", "Click Length", 0.001f, 0.2f, 0.0001f, 0.3f, 0.01f);
     addFloat (layout, "inputGain", "Input Gain", 0.0f, 1.0f, 0.001f, 1.0f, 0.5f);
@@ -134,7 +130,12 @@ juce::AudioProcessorValueTreeState::ParameterLayout createBrimvatParameterLayout
     addFloat (layout, "harmDecay", "Harmonograph Decay", 0.05f, 10.0f, 0.001f, 0.4f, 2.0f);
 
     {
-        struct Coefficient { const char* id; const char* name; float defaultValue; };
+        struct Coefficient
+        {
+            const char* id;
+            const char* name;
+            float defaultValue;
+        };
         const Coefficient coefficients[] { { "attrA", "Attractor a", -1.4f },
                                            { "attrB", "Attractor b", 1.6f },
                                            { "attrC", "Attractor c", 1.0f },
@@ -217,15 +218,19 @@ juce::AudioProcessorValueTreeState::ParameterLayout createBrimvatParameterLayout
     addInt (layout, "maxVoices", "Max Voices", 1, 16, 16);
     addChoice (layout, "scale", "Scale",
                { "Free", "Chromatic", "Harm Minor", "Dark", "Octaves", "Major", "Minor", "Pent Minor", "Maj Chord",
-                 "Min Chord", "Sus4", "Fifths", "Maj7", "Min7", "Min9", "Quartal", "Custom" }, 0);
+                 "Min Chord", "Sus4", "Fifths", "Maj7", "Min7", "Min9", "Quartal", "Custom" },
+               0);
 
     // Macros
     {
-        struct Macro { const char* id; const char* name; };
-        const Macro macros[] { { "macroChaos", "Chaos" },
-                               { "macroSpace", "Space" },
-                               { "macroGrit", "Grit" },
-                               { "macroBody", "Body" } };
+        struct Macro
+        {
+            const char* id;
+            const char* name;
+        };
+        const Macro macros[] {
+            { "macroChaos", "Chaos" }, { "macroSpace", "Space" }, { "macroGrit", "Grit" }, { "macroBody", "Body" }
+        };
 
         for (const auto& m : macros)
             addFloat (layout, m.id, m.name, 0.0f, 1.0f, 0.001f, 1.0f, 0.0f);
@@ -245,7 +250,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout createBrimvatParameterLayout
     addChoice (layout, "arpMode", "Arp Mode",
                { "Up", "Down", "Up/Down", "Down/Up", "Converge", "Diverge", "As Played", "Random", "Chord" }, 0);
     addChoice (layout, "arpRate", "Arp Rate",
-               { "1/1", "1/2", "1/2D", "1/4", "1/4D", "1/4T", "1/8", "1/8D", "1/8T", "1/16", "1/16D", "1/16T", "1/32", "1/32T" }, 9);
+               { "1/1", "1/2", "1/2D", "1/4", "1/4D", "1/4T", "1/8", "1/8D", "1/8T", "1/16", "1/16D", "1/16T", "1/32",
+                 "1/32T" },
+               9);
     addBool (layout, "arpSync", "Arp Sync", true);
     addFloat (layout, "arpTempo", "Arp Tempo", 40.0f, 240.0f, 0.1f, 1.0f, 120.0f);
     addInt (layout, "arpOctaves", "Arp Octaves", 1, 4, 1);
@@ -285,15 +292,15 @@ juce::AudioProcessorValueTreeState::ParameterLayout createBrimvatParameterLayout
 
     // Block switches
     {
-        struct Switch { const char* id; const char* name; };
-        const Switch switches[] { { "ringOn", "Shift/Ring On" },
-                                  { "echoOn", "Echo On" },
-                                  { "reverbOn", "Reverb On" },
-                                  { "filterOn", "Filter On" },
-                                  { "resonatorOn", "Resonator On" },
-                                  { "limiterOn", "Limiter On" },
-                                  { "bounceOn", "Bounce On" },
-                                  { "asrOn", "ASR On" } };
+        struct Switch
+        {
+            const char* id;
+            const char* name;
+        };
+        const Switch switches[] { { "ringOn", "Shift/Ring On" },     { "echoOn", "Echo On" },
+                                  { "reverbOn", "Reverb On" },       { "filterOn", "Filter On" },
+                                  { "resonatorOn", "Resonator On" }, { "limiterOn", "Limiter On" },
+                                  { "bounceOn", "Bounce On" },       { "asrOn", "ASR On" } };
 
         for (const auto& s : switches)
             addBool (layout, s.id, s.name, true);

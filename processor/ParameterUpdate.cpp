@@ -1,12 +1,11 @@
 // Turns the parameter values into the block-rate settings of the engine's units.
 // Audio thread only: runs at every block start and again when a Play-mode key changes.
 #include "BrimvatAudioProcessor.h"
+#include "dsp/DspHelpers.h"
 
 namespace
 {
-constexpr float twoPi = juce::MathConstants<float>::twoPi;
-
-inline float clamp01 (float x) noexcept { return juce::jlimit (0.0f, 1.0f, x); }
+using Dsp::clamp01;
 
 // Choice and integer parameters are read as floats; ties go to the even neighbour.
 inline int nearestEven (float x) noexcept { return (int) std::nearbyint (x); }
@@ -54,18 +53,18 @@ void BrimvatAudioProcessor::updateParameters()
 
     // 2. Pitch mode.
     const int m = (int) P (pitchModeParam);
-    pitchModeIndex = juce::jlimit (0, 3, m);
-    if (m <= 2)
+    pitchModeIndex = juce::jlimit ((int) PitchMode::free, (int) PitchMode::play, m);
+    if (m < PitchMode::play)
     {
-        gateMode = 0;
+        gateMode = GateMode::none;
         heldKeyCount = 0; // leaving Play mode forgets the held keys
     }
     else
     {
-        gateMode = P (keyGateParam) > 0.5f ? 2 : 1;
+        gateMode = P (keyGateParam) > 0.5f ? GateMode::playGated : GateMode::playOpen;
     }
-    scaleKeyed = pitchModeIndex == 1 || pitchModeIndex == 2;
-    keyLocked = pitchModeIndex == 2 || pitchModeIndex == 3;
+    scaleKeyed = pitchModeIndex == PitchMode::key || pitchModeIndex == PitchMode::lock;
+    keyLocked = pitchModeIndex == PitchMode::lock || pitchModeIndex == PitchMode::play;
 
     // 3. Source gate: 60 dB in 3 ms up, in "keyRelease" down.
     gateAttackCoef = 1.0f - std::exp (-6.9078f / (0.003f * fs));
@@ -73,7 +72,7 @@ void BrimvatAudioProcessor::updateParameters()
 
     // 4. Key.
     rootNote = nearestEven (P (pitchRootParam)) + 24;
-    keyNote = (gateMode != 0 && lastPlayedKey >= 0) ? (float) lastPlayedKey : (float) rootNote;
+    keyNote = (gateMode != GateMode::none && lastPlayedKey >= 0) ? (float) lastPlayedKey : (float) rootNote;
     const float keyHz = noteToHz (keyNote);
     captureBuffer.recordKey = keyLocked ? keyNote : -1.0f;
 
@@ -89,7 +88,7 @@ void BrimvatAudioProcessor::updateParameters()
     }
 
     // 6. FM ping frequency: the key moved by whole octaves next to "fmPitch" (the key itself in Play).
-    if (gateMode == 0)
+    if (gateMode == GateMode::none)
         fmKeyHz = keyHz * std::exp2 (std::round (std::log2 (juce::jmax (P (fmPitchParam), 1.0f) / keyHz)));
     else
         fmKeyHz = keyHz;
@@ -98,9 +97,9 @@ void BrimvatAudioProcessor::updateParameters()
     {
         auto& s = mathSettings;
         const float mathPitch = P (mathPitchParam);
-        if (gateMode != 0)
+        if (gateMode != GateMode::none)
             s.pitchHz = keyHz;
-        else if (pitchModeIndex == 2)
+        else if (pitchModeIndex == PitchMode::lock)
             s.pitchHz = keyHz * std::exp2 (std::round (std::log2 (mathPitch / keyHz)));
         else
             s.pitchHz = mathPitch;
@@ -130,32 +129,20 @@ void BrimvatAudioProcessor::updateParameters()
 
     // 8. Echo.
     {
-        const float d = echoMs * (float) echo.sampleRate / 1000.0f;
-        const float maxDelay = (float) (echo.bufferLength - 2);
-        echo.delaySamples = d < 2.0f ? 2.0f : juce::jmax (2.0f, juce::jmin (d, maxDelay));
+        echo.setDelayMs (echoMs);
         const float fb = P (echoFeedbackParam);
         echo.feedback = blendTowards (fb, 0.6f * spaceAmount, 0.8f);
         echo.damping = 0.95f * P (echoReverbDecayParam);
         echo.modRate = P (echoModRateParam);
         echo.modDepth = P (echoModDepthParam);
         echo.pitchLocked = keyLocked;
-        const float drive = clamp01 (blendTowards (P (echoDriveParam), gritAmount, 1.0f));
-        echo.saturator.exponent = 8.0f - 6.8f * drive;
-        echo.saturator.inverseExponent = 1.0f / echo.saturator.exponent;
-        echo.saturator.threshold = std::pow (0.0001f, echo.saturator.inverseExponent);
+        echo.setDrive (clamp01 (blendTowards (P (echoDriveParam), gritAmount, 1.0f)));
     }
 
     // 9. Switches of the generation blocks; a block back on after sitting skipped starts clean.
-    if (bypass[0].update())
-        ringShift.reset();
-    if (bypass[1].update())
-        echo.reset();
-    if (bypass[2].update())
-        reverb.reset();
-    if (bypass[3].update())
-        eqFilter.reset();
-    if (bypass[4].update())
-        resetResonator();
+    for (int block = 0; block < GenBlock::count; ++block)
+        if (bypass[(size_t) BlockSwitch::forGenBlock (block)].update())
+            resetGenBlock (block);
 
     // 10. A new resonator kind starts from silence, even while the block is off.
     const int rt = (int) P (resonatorTypeParam);
@@ -185,7 +172,7 @@ void BrimvatAudioProcessor::updateParameters()
 
         for (auto& w : waveguides)
         {
-            setIfChanged (w.pipe, rt == 3 ? 1 : 0, w.dirty);
+            setIfChanged (w.pipe, rt == ResonatorType::pipe ? 1 : 0, w.dirty);
             const float f = root < 20.0f ? 20.0f : juce::jmin (0.24f * w.sampleRate, root);
             if (changed (w.targetFreq, f))
                 w.targetFreq = f;
@@ -195,13 +182,13 @@ void BrimvatAudioProcessor::updateParameters()
     }
 
     // 12. Switches of the limiter and the output blocks.
-    if (bypass[5].update())
+    if (bypass[BlockSwitch::limiter].update())
         limiter.reset();
-    if (bypass[6].update())
+    if (bypass[BlockSwitch::bounce].update())
         bounce.reset();
-    if (bypass[7].update())
+    if (bypass[BlockSwitch::asr].update())
         asr.reset();
-    if (bypass[8].update())
+    if (bypass[BlockSwitch::stutter].update())
         stutter.reset();
 
     // 13. Shift/Ring, locked to multiples of the key.
@@ -245,59 +232,30 @@ void BrimvatAudioProcessor::updateParameters()
 
     // 16. Reverb, limiter and LFO; the costly ones only when their inputs change.
     {
-        const auto updateLineGains = [this]
+        // A setting goes to its unit only when it differs from the one remembered.
+        const auto whenChanged = [] (float& remembered, float value, auto&& apply) noexcept
         {
-            const auto sr = (float) reverb.sampleRate;
-            for (size_t i = 0; i < 8; ++i)
-                reverb.lineGains[i] = std::pow (10.0f, -3.0f * (float) reverb.baseDelays[i]
-                                                           / (sr * juce::jmax (reverb.decaySeconds, 0.01f)))
-                                      * reverb.feedbackGain;
+            if (changed (remembered, value))
+            {
+                apply (value);
+                remembered = value;
+            }
         };
 
-        const float t60 = juce::jmin ((1.0f + 3.0f * spaceAmount) * P (reverbDecayParam), 20.0f);
-        if (changed (lastReverbDecay, t60))
-        {
-            reverb.decaySeconds = t60;
-            updateLineGains();
-            lastReverbDecay = t60;
-        }
+        whenChanged (lastReverbDecay, juce::jmin ((1.0f + 3.0f * spaceAmount) * P (reverbDecayParam), 20.0f),
+                     [this] (float t60) { reverb.setDecay (t60); });
+        whenChanged (lastReverbDamping, P (reverbDampingParam), [this] (float d) { reverb.setDamping (d); });
+        whenChanged (lastFeedbackGain, P (feedbackGainParam), [this] (float g) { reverb.setFeedbackGain (g); });
+        whenChanged (lastLimiterThreshold, P (limiterThresholdParam),
+                     [this] (float db) { limiter.setThresholdDb (db); });
+        whenChanged (lastLimiterRelease, P (limiterReleaseParam), [this] (float ms) { limiter.setReleaseMs (ms); });
 
-        const float damping = P (reverbDampingParam);
-        if (changed (lastReverbDamping, damping))
-        {
-            reverb.damping = juce::jlimit (0.0f, 0.98f, damping);
-            lastReverbDamping = damping;
-        }
-
-        const float feedback = P (feedbackGainParam);
-        if (changed (lastFeedbackGain, feedback))
-        {
-            reverb.feedbackGain = feedback;
-            updateLineGains();
-            lastFeedbackGain = feedback;
-        }
-
-        const float thresholdDb = P (limiterThresholdParam);
-        if (changed (lastLimiterThreshold, thresholdDb))
-        {
-            limiter.threshold = thresholdDb > -100.0f ? std::pow (10.0f, 0.05f * thresholdDb) : 0.0f;
-            lastLimiterThreshold = thresholdDb;
-        }
-
-        const float releaseMs = P (limiterReleaseParam);
-        if (changed (lastLimiterRelease, releaseMs))
-        {
-            limiter.release = std::exp (-1.0f / juce::jmax (releaseMs * (float) limiter.sampleRate * 0.001f, 1.0f));
-            lastLimiterRelease = releaseMs;
-        }
-
-        lfoPhaseIncrement = twoPi * P (lfoRateParam) / fs;
+        filterBlock.setSineRate (P (lfoRateParam));
     }
 
     // 17. Targets of the smoothed values.
-    eqCenterSmoothed.setTargetValue (P (eqCenterFreqParam));
-    eqResonanceSmoothed.setTargetValue (P (eqResonanceParam));
-    if (gateMode != 0 && retrigger)
+    filterBlock.setTargets (P (eqCenterFreqParam), P (eqResonanceParam));
+    if (gateMode != GateMode::none && retrigger)
         modalRootSmoothed.setCurrentAndTargetValue (keyHz); // retrigger stays set for the source stage
     else
         modalRootSmoothed.setTargetValue (keyLocked ? keyHz : P (modalRootParam));

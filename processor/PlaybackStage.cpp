@@ -17,23 +17,21 @@ inline float shapeMonitor (float v) noexcept
 void BrimvatAudioProcessor::runOutBlock (int block, float* left, float* right, int numSamples,
                                          int monitorPoint) noexcept
 {
-    if (block == 0)
-    {
-        runSwitched (bypass[6], left, right, numSamples, [&] { bounce.processStereo (left, right, numSamples); });
-        tapScope (9, left, right, numSamples, monitorPoint);
-    }
+    if (block == OutBlock::bounce)
+        runSwitched (bypass[BlockSwitch::bounce], left, right, numSamples,
+                     [&] { bounce.processStereo (left, right, numSamples); });
     else
-    {
-        runSwitched (bypass[7], left, right, numSamples, [&] { asr.processStereo (left, right, numSamples); });
-        tapScope (10, left, right, numSamples, monitorPoint);
-    }
+        runSwitched (bypass[BlockSwitch::asr], left, right, numSamples,
+                     [&] { asr.processStereo (left, right, numSamples); });
+
+    tapScope (ScopePoint::forOutBlock (block), left, right, numSamples, monitorPoint);
 }
 
 void BrimvatAudioProcessor::mixMonitor (float* left, float* right, int numSamples, int p) noexcept
 {
-    if (p == 0)
+    if (p == MonitorPoint::Off)
     {
-        lastMonitorPoint = 0;
+        lastMonitorPoint = MonitorPoint::Off;
         return;
     }
 
@@ -65,7 +63,8 @@ void BrimvatAudioProcessor::mixMonitor (float* left, float* right, int numSample
     for (int i = 0; i < numSamples; ++i)
     {
         const float q = power (mL[i], mR[i]);
-        monitorMeanSquare += (q - monitorMeanSquare) * (q > monitorMeanSquare ? monitorPowerAttack : monitorPowerRelease);
+        monitorMeanSquare +=
+            (q - monitorMeanSquare) * (q > monitorMeanSquare ? monitorPowerAttack : monitorPowerRelease);
         const float target = targetGain (monitorMeanSquare);
         monitorGain += (target - monitorGain) * (monitorGain > target ? monitorGainFall : monitorGainRise);
         monitorFade += (1.0f - monitorFade) * monitorFadeCoef;
@@ -100,12 +99,12 @@ void BrimvatAudioProcessor::renderPlayback (float* left, float* right, int numSa
     stutterSettings.repeats = (int) std::nearbyint (stutterRepeatsParam->load (std::memory_order_relaxed));
     stutterSettings.pitch = stutterPitchParam->load (std::memory_order_relaxed);
     stutterSettings.shrink = stutterShrinkParam->load (std::memory_order_relaxed);
-    runSwitched (bypass[8], left, right, numSamples, [&]
-    {
-        stutter.process (left, right, numSamples, hostBpm, hostPpq, chunkOffset, stutterSettings, sourceRng);
-    });
-    scopes[10].stage (left, right, numSamples);
-    Scope::tapStaged (scopes.data() + 8, 3); // points 9 and 10 and this one, staged above
+    runSwitched (
+        bypass[BlockSwitch::stutter], left, right, numSamples,
+        [&] { stutter.process (left, right, numSamples, hostBpm, hostPpq, chunkOffset, stutterSettings, sourceRng); });
+    scopes[ScopePoint::stutter].stage (left, right, numSamples);
+    // The output blocks' taps, staged above, and this one.
+    Scope::tapStaged (scopes.data() + ScopePoint::bounce, ScopePoint::stutter - ScopePoint::bounce + 1);
 
     applyOrderFade (left, right, numSamples, g0);
     finishOrderFade (numSamples, g0);

@@ -13,7 +13,7 @@
 namespace
 {
 constexpr juce::uint32 stateMagic = 0x21324356; // "VC2!" as JUCE frames plug-in state
-constexpr int maxDocumentDepth = 32; // ours nests 2 deep
+constexpr int maxDocumentDepth = 32;            // ours nests 2 deep
 
 /** C atoi rules (ASCII blanks, one sign, digits up to the first other character, 0 without
     digits), but saturating instead of overflowing. */
@@ -35,8 +35,7 @@ int leadingInt (const juce::String& text) noexcept
         value = std::min (value * 10 + (juce::int64) (*p - '0'), (juce::int64) std::numeric_limits<int>::max() + 1);
 
     return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
-                               (juce::int64) std::numeric_limits<int>::max(),
-                               negative ? -value : value);
+                               (juce::int64) std::numeric_limits<int>::max(), negative ? -value : value);
 }
 
 /** A program index stored by getStateInformation: plain decimal digits naming one of
@@ -306,11 +305,11 @@ juce::ValueTree BrimvatAudioProcessor::createPresetState()
     auto tree = apvts.copyState(); // flushes the parameter values under the tree's lock
 
     int gen[5], out[2];
-    orderFromCode (requestedGenOrder.load(), gen, 5);
-    orderFromCode (requestedOutOrder.load(), out, 2);
+    orderFromCode (requestedGenOrder.load(), gen, GenBlock::count);
+    orderFromCode (requestedOutOrder.load(), out, OutBlock::count);
 
-    tree.setProperty ("genOrder", orderToString (gen, 5), nullptr);
-    tree.setProperty ("outOrder", orderToString (out, 2), nullptr);
+    tree.setProperty ("genOrder", orderToString (gen, GenBlock::count), nullptr);
+    tree.setProperty ("outOrder", orderToString (out, OutBlock::count), nullptr);
     tree.setProperty ("arpSteps", arpStepsToString(), nullptr);
 
     for (const auto& id : hostOnlyAttributes())
@@ -429,10 +428,12 @@ void BrimvatAudioProcessor::applyState (juce::ValueTree state)
     migrateOldPitchState (state);
 
     int gen[5], out[2];
-    requestedGenOrder.store (orderFromString (state.getProperty ("genOrder").toString(), gen, 5)
-                                 ? orderToCode (gen, 5) : OrderCode::genIdentity);
-    requestedOutOrder.store (orderFromString (state.getProperty ("outOrder").toString(), out, 2)
-                                 ? orderToCode (out, 2) : OrderCode::outIdentity);
+    requestedGenOrder.store (orderFromString (state.getProperty ("genOrder").toString(), gen, GenBlock::count)
+                                 ? orderToCode (gen, GenBlock::count)
+                                 : OrderCode::genIdentity);
+    requestedOutOrder.store (orderFromString (state.getProperty ("outOrder").toString(), out, OutBlock::count)
+                                 ? orderToCode (out, OutBlock::count)
+                                 : OrderCode::outIdentity);
 
     if (state.hasProperty ("arpSteps"))
         arpStepsFromString (state.getProperty ("arpSteps").toString());
@@ -447,7 +448,8 @@ void BrimvatAudioProcessor::applyState (juce::ValueTree state)
         if (! child.hasProperty ("value"))
             continue;
 
-        if (auto* param = dynamic_cast<juce::RangedAudioParameter*> (apvts.getParameter (child.getProperty ("id").toString())))
+        if (auto* param =
+                dynamic_cast<juce::RangedAudioParameter*> (apvts.getParameter (child.getProperty ("id").toString())))
         {
             const auto stored = child.getProperty ("value");
             const auto legal = legalPlainValue (*param, stored);
@@ -466,7 +468,8 @@ void BrimvatAudioProcessor::applyState (juce::ValueTree state)
             if (! hasParamChild (state, param->paramID))
                 unnamed.add (param->paramID);
 
-    std::sort (unnamed.begin(), unnamed.end(), [] (const juce::String& a, const juce::String& b) { return a.compare (b) < 0; });
+    std::sort (unnamed.begin(), unnamed.end(),
+               [] (const juce::String& a, const juce::String& b) { return a.compare (b) < 0; });
 
     for (const auto& id : unnamed)
     {
@@ -485,7 +488,8 @@ void BrimvatAudioProcessor::applyState (juce::ValueTree state)
             const auto child = firstChildWithId (state, param->paramID);
 
             if (child.isValid() && child.hasProperty ("value"))
-                param->setValueNotifyingHost (param->convertTo0to1 (legalPlainValue (*param, child.getProperty ("value"))));
+                param->setValueNotifyingHost (
+                    param->convertTo0to1 (legalPlainValue (*param, child.getProperty ("value"))));
         }
     }
 }

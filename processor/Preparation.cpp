@@ -12,10 +12,7 @@ void setRampedValue (juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linea
     v.setCurrentAndTargetValue (initial);
 }
 
-float onePoleCoef (double seconds, double fs)
-{
-    return (float) (1.0 - std::exp (-1.0 / (seconds * fs)));
-}
+float onePoleCoef (double seconds, double fs) { return (float) (1.0 - std::exp (-1.0 / (seconds * fs))); }
 
 void sizeScratch (juce::AudioBuffer<float>& b, int frames)
 {
@@ -29,7 +26,7 @@ void BrimvatAudioProcessor::prepareUnits()
 {
     // Fixed order: every unit sized and cleared for the rate before the first parameter update.
     const double fs = sampleRate;
-    prepareFilterBlock (fs);
+    filterBlock.prepare (fs, blockSize);
     combBank.prepare (fs);
     for (auto* bank : { &modalL, &modalR })
     {
@@ -82,12 +79,9 @@ void BrimvatAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerB
     mathSource.harmDecayFor = -1.0f; // the decay factor depends on the rate: rebuild it
 
     currentInputMode = -1;
-    lfoClifford.reset();
 
     captureBuffer.prepare (fs);
 
-    setRampedValue (eqCenterSmoothed, 800.0f, fs, 0.02);
-    setRampedValue (eqResonanceSmoothed, 2.0f, fs, 0.02);
     setRampedValue (modalRootSmoothed, 120.0f, fs, 0.05);
     setRampedValue (modalResonanceSmoothed, 0.85f, fs, 0.05);
     setRampedValue (combBrightnessSmoothed, 0.3f, fs, 0.05);
@@ -99,8 +93,6 @@ void BrimvatAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerB
     keyChanged = false;
     retrigger = false;
 
-    lfoPhase = 0.0f;
-    lfoPhaseIncrement = 1.8849558f / (float) fs;
     for (int c = 0; c < 2; ++c)
         dcPrevIn[c] = dcPrevOut[c] = 0.0f;
 
@@ -111,11 +103,11 @@ void BrimvatAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerB
     previewReleasing = false;
 
     applyRequestedOrders();
-    orderFadeState = 0;
+    orderFadeState = OrderFade::idle;
     orderFadeGain = 1.0f;
     orderFadeStep = (float) (1.0 / (0.01 * fs));
 
-    lastMonitorPoint = 0;
+    lastMonitorPoint = MonitorPoint::Off;
     monitorMeanSquare = 0.0f;
     monitorGain = 1.0f;
     monitorFade = 0.0f;
@@ -125,15 +117,8 @@ void BrimvatAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerB
     monitorGainRise = onePoleCoef (0.400, fs);
     monitorFadeCoef = onePoleCoef (0.006, fs);
 
-    clickGap = 0;
-    clickPos = 0;
-    clickActive = false;
-    clickIntervalSamples = (int) (0.5 * fs);
-    clickLengthSamples = (int) (0.01 * fs);
-    fmCounter = 0;
-    fmPeriod = 0;
-    fmAmp = 0.0f;
-    fmSweepEnv = 0.0f;
+    clickSource.prepare (fs);
+    fmSource.prepare (fs);
 
     for (auto& v : voices)
         v = Voice();
@@ -149,8 +134,6 @@ void BrimvatAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerB
 
     arp.prepare (fs);
 
-    lfoFlow.prepare (fs);
-
     for (auto& b : bypass)
         b.prepare (fs);
 
@@ -165,6 +148,7 @@ void BrimvatAudioProcessor::cacheParameterPointers()
 #undef BRIMVAT_CACHE_POINTER
 #undef BRIMVAT_NO_POINTER
 
+    static_assert (ParameterIds::blockSwitches.size() == BlockSwitch::count, "one switch parameter per bypass record");
     for (size_t i = 0; i < bypass.size(); ++i)
         bypass[i].onParam = apvts.getRawParameterValue (ParameterIds::blockSwitches[i]);
 

@@ -2,15 +2,9 @@
 #include "BrimvatAudioProcessor.h"
 #include "FactoryPresets.h"
 
-int BrimvatAudioProcessor::getNumPrograms()
-{
-    return (int) getFactoryPresets().size();
-}
+int BrimvatAudioProcessor::getNumPrograms() { return (int) getFactoryPresets().size(); }
 
-int BrimvatAudioProcessor::getCurrentProgram()
-{
-    return currentProgram.load();
-}
+int BrimvatAudioProcessor::getCurrentProgram() { return currentProgram.load(); }
 
 void BrimvatAudioProcessor::setCurrentProgram (int index)
 {
@@ -36,14 +30,14 @@ void BrimvatAudioProcessor::applyFactoryPreset (const FactoryPreset& preset)
     // Unlike a restored state, a program whose order text is not a full permutation leaves
     // that side's order as it was.
     int gen[5], out[2];
-    const bool genValid = orderFromString (preset.genOrder, gen, 5);
-    const bool outValid = orderFromString (preset.outOrder, out, 2);
+    const bool genValid = orderFromString (preset.genOrder, gen, GenBlock::count);
+    const bool outValid = orderFromString (preset.outOrder, out, OutBlock::count);
 
     if (genValid)
-        requestedGenOrder.exchange (orderToCode (gen, 5));
+        requestedGenOrder.exchange (orderToCode (gen, GenBlock::count));
 
     if (outValid)
-        requestedOutOrder.exchange (orderToCode (out, 2));
+        requestedOutOrder.exchange (orderToCode (out, OutBlock::count));
 
     if (preset.arpSteps.isNotEmpty())
         arpStepsFromString (preset.arpSteps);

@@ -9,10 +9,11 @@ void BrimvatAudioProcessor::runResonatorBlock (float* left, float* right, int nu
 
     const float m = resonatorMix;
 
-    if (resonatorType <= 0)
+    if (resonatorType <= ResonatorType::comb)
     {
         // The comb reads its three ramps once per frame.
-        combBank.process (left, right, numSamples, m, modalRootSmoothed, modalResonanceSmoothed, combBrightnessSmoothed);
+        combBank.process (left, right, numSamples, m, modalRootSmoothed, modalResonanceSmoothed,
+                          combBrightnessSmoothed);
     }
     else
     {
@@ -30,7 +31,7 @@ void BrimvatAudioProcessor::runResonatorBlock (float* left, float* right, int nu
             juce::FloatVectorOperations::copy (dryL, l, n);
             juce::FloatVectorOperations::copy (dryR, r, n);
 
-            if (resonatorType == 1)
+            if (resonatorType == ResonatorType::modal)
             {
                 modalL.process (l, n);
                 modalR.process (r, n);
@@ -67,8 +68,9 @@ ResonatorReadings BrimvatAudioProcessor::captureResonatorReadings() const noexce
     r.modalSpacing = modalL.spacing;
     r.modalModes = modalL.numModes;
     for (size_t k = 0; k < r.modalLevels.size(); ++k)
-        r.modalLevels[k] = 0.5f * (modalL.modes[k].level * modalL.normGain * modalL.makeupGain
-                                   + modalR.modes[k].level * modalR.normGain * modalR.makeupGain);
+        r.modalLevels[k] = 0.5f
+                           * (modalL.modes[k].level * modalL.normGain * modalL.makeupGain
+                              + modalR.modes[k].level * modalR.normGain * modalR.makeupGain);
 
     const auto& w = waveguides[0];
     r.waveguideLevel = 0.5f * (w.level + waveguides[1].level);

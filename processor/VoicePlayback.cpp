@@ -1,15 +1,14 @@
 // The voices read the recording back; the direct signal and the capture preview join them.
 // Audio thread only: no allocation, no lock.
 #include "BrimvatAudioProcessor.h"
+#include "dsp/DspHelpers.h"
 
 #include <limits>
 
 namespace
 {
-inline float clamp01 (float x) noexcept { return juce::jlimit (0.0f, 1.0f, x); }
-
-// An index already in range skips the two divisions.
-inline int wrapIndex (int a, int n) noexcept { return (a >= 0 && a < n) ? a : ((a % n) + n) % n; }
+using Dsp::clamp01;
+using Dsp::wrapIndex;
 
 /** Folds a finite position into [0, len); a non-finite one stays as it is (it reads silence). */
 inline double wrapPosition (double p, int len) noexcept
@@ -53,11 +52,7 @@ struct CaptureReader
         if (p >= 0.0 && p < (double) len)
         {
             // For 0 <= p < len the conversion truncates exactly like std::trunc.
-            const int i0 = (int) p;
-            const float f = (float) (p - (double) i0);
-            const int i1 = i0 + 1 < len ? i0 + 1 : 0;
-            yL = l[i0] + (l[i1] - l[i0]) * f;
-            yR = r[i0] + (r[i1] - r[i0]) * f;
+            Dsp::readLoopedFrame (l, r, len, p, yL, yR);
             return;
         }
 
@@ -104,13 +99,13 @@ void BrimvatAudioProcessor::renderVoices (float* left, float* right, int numSamp
         const float gainV = P (voiceGainParam);
         const int maxAge = (int) (15.0 * sampleRate);
         const float tuneAmount = P (tuneAmountParam);
-        const bool tuneOn = pitchModeIndex == 1 && tuneAmount > 0.001f;
+        const bool tuneOn = pitchModeIndex == PitchMode::key && tuneAmount > 0.001f;
         const float tuneSpeed = P (tuneSpeedParam);
         const float tuneCoef = tuneSpeed <= 0.0005f ? 1.0f : 1.0f - std::exp (-1.0f / (tuneSpeed * fs));
         const float tuneThreshold = P (tuneThresholdParam);
 
         for (auto& v : voices)
-            if (v.state != 0)
+            if (v.state != VoiceState::idle)
                 renderVoice (v, left, right, numSamples, len, gainV, maxAge, tuneOn, tuneCoef, tuneAmount,
                              tuneThreshold);
 
@@ -118,7 +113,7 @@ void BrimvatAudioProcessor::renderVoices (float* left, float* right, int numSamp
             renderPreview (left, right, numSamples, len);
     }
 
-    tapScope (8, left, right, numSamples, monitorPoint);
+    tapScope (ScopePoint::voices, left, right, numSamples, monitorPoint);
 
     addDirectSignal (left, right, numSamples);
 }
@@ -148,8 +143,8 @@ void BrimvatAudioProcessor::renderVoice (Voice& v, float* left, float* right, in
     const bool pitchLock = v.pitchLock;
     const auto endAge = 4 * (juce::int64) v.holdLimit + 4096;
 
-    if (state >= 1 && state <= 3 && age > maxAge)
-        state = 4;
+    if (state >= VoiceState::attack && state <= VoiceState::sustain && age > maxAge)
+        state = VoiceState::release;
 
     // exp2 of the last tune offset seen; NaN so that the first sample always works it out.
     float tunedOffset = std::numeric_limits<float>::quiet_NaN();
@@ -196,8 +191,9 @@ void BrimvatAudioProcessor::renderVoice (Voice& v, float* left, float* right, in
             if (! juce::exactlyEqual (K, lastKey)) // a NaN counts as a change
             {
                 lastKey = K;
-                rate = lockScale * (K >= 0.0f ? juce::jlimit (0.0625f, 16.0f, std::exp2 ((lockNote - K) / 12.0f))
-                                                : lockFallbackRate);
+                rate = lockScale
+                       * (K >= 0.0f ? juce::jlimit (0.0625f, 16.0f, std::exp2 ((lockNote - K) / 12.0f))
+                                    : lockFallbackRate);
             }
         }
         else
@@ -244,16 +240,16 @@ void BrimvatAudioProcessor::renderVoice (Voice& v, float* left, float* right, in
 
         switch (state)
         {
-            case 1:
+            case VoiceState::attack:
                 env += (1.0f - env) * attackCoef;
                 if (env > 0.999f)
                 {
                     env = 1.0f;
-                    state = sustain < 0.999f ? 2 : 3;
+                    state = sustain < 0.999f ? VoiceState::decay : VoiceState::sustain;
                 }
                 break;
 
-            case 2:
+            case VoiceState::decay:
                 env = (env - sustain) * decayCoef + sustain;
                 if (std::abs (env - sustain) < 0.001f)
                 {
@@ -261,11 +257,11 @@ void BrimvatAudioProcessor::renderVoice (Voice& v, float* left, float* right, in
                     if (sustain < 0.001f)
                         ended = true;
                     else
-                        state = 3;
+                        state = VoiceState::sustain;
                 }
                 break;
 
-            case 4:
+            case VoiceState::release:
                 env *= releaseMul;
                 if (env < 0.0001f)
                 {
@@ -274,15 +270,14 @@ void BrimvatAudioProcessor::renderVoice (Voice& v, float* left, float* right, in
                 }
                 break;
 
-            default:
-                break;
+            default: break;
         }
 
         if (! ended)
         {
             ++age;
-            if (state == 3 && age >= holdLimit)
-                state = 4; // a held note sustains at most 10 s from its start
+            if (state == VoiceState::sustain && age >= holdLimit)
+                state = VoiceState::release; // a held note sustains at most 10 s from its start
             if (age > endAge)
                 ended = true;
         }
@@ -341,7 +336,7 @@ void BrimvatAudioProcessor::renderVoice (Voice& v, float* left, float* right, in
 
     if (ended)
     {
-        state = 0;
+        state = VoiceState::idle;
         v.active = false;
     }
 

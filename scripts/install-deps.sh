@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building and testing Brimvatter needs on a Debian machine and
 # fetches JUCE into the cache. The editor tests paint on a virtual display (xvfb, xauth)
-# and ask for the DejaVu typefaces by name. Safe to run again: it only installs what is missing.
+# and ask for the DejaVu typefaces by name; the format check runs clang-format. Safe to run
+# again: it only installs what is missing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -10,7 +11,7 @@ pkgs=(build-essential cmake ninja-build pkg-config dpkg-dev ccache
       libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
       libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
       libgtest-dev libgmock-dev libbenchmark-dev
-      xvfb xauth fonts-dejavu-core fonts-dejavu-extra)
+      xvfb xauth fonts-dejavu-core fonts-dejavu-extra clang-format)
 
 missing=()
 for p in "${pkgs[@]}"; do

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Builds the unit tests (the BrimvatterTests target, and for asan BrimvatterEditorTests: no
-# plug-in format, no host) with sanitizers and runs them:
-#   asan  build-asan/  AddressSanitizer + UndefinedBehaviorSanitizer (+ LeakSanitizer):
-#                      the whole suite except the tests that need the built VST3 and host,
-#                      then the editor tests on a virtual X display (xvfb-run).
-#   tsan  build-tsan/  ThreadSanitizer: the concurrency test and the suites that call the
-#                      processor's host-thread entry points or start JUCE's background threads
-#                      (the whole suite takes too long under it; BRIMVATTER_TSAN_FILTER changes it),
-#                      then the live displays and the whole editor painting beside the audio
-#                      thread (the editor tests' DisplayConcurrency* and EditorConcurrency* on a
-#                      virtual X display).
+# Builds the unit tests with sanitizers (test targets only: no plug-in format, no host) and
+# runs them:
+#   asan  build-asan/  AddressSanitizer + UndefinedBehaviorSanitizer (+ LeakSanitizer): the
+#                      engine tests, the processor tests, then the editor tests on a virtual X
+#                      display (xvfb-run). The host tests, which need the built VST3 and host,
+#                      are not built here.
+#   tsan  build-tsan/  ThreadSanitizer: the concurrency test and the processor suites that call
+#                      its host-thread entry points or start JUCE's background threads (the whole
+#                      suite takes too long under it; BRIMVATTER_TSAN_FILTER changes it), then
+#                      the live displays and the whole editor painting beside the audio thread
+#                      (the editor tests' DisplayConcurrency* and EditorConcurrency* on a virtual
+#                      X display).
 # Usage: scripts/sanitize.sh [asan] [tsan]   (both when none is named)
 # Environment: BRIMVATTER_JOBS (build jobs and parallel ASan test shards, default: all cores),
 #              BRIMVATTER_SANITIZE_BUILD_TYPE (default RelWithDebInfo, built at -O1: sanitizer
@@ -103,16 +104,17 @@ if setarch "$(uname -m)" -R true 2>/dev/null; then tsan_launcher=(setarch "$(una
 for variant in "${variants[@]}"; do
   case "$variant" in
     asan)
-      build_tests "$root/build-asan" "address,undefined" BrimvatterTests BrimvatterEditorTests
-      run_tests asan "$root/build-asan/tests/BrimvatterTests" '-HeadlessHost*' "$jobs"
+      build_tests "$root/build-asan" "address,undefined" BrimvatterEngineTests BrimvatterTests BrimvatterEditorTests
+      run_tests asan-engine "$root/build-asan/tests/engine/BrimvatterEngineTests" '*' "$jobs"
+      run_tests asan "$root/build-asan/tests/processor/BrimvatterTests" '*' "$jobs"
       run_tests asan-editor "$root/build-asan/tests/editor/BrimvatterEditorTests" '*' 1 \
         xvfb-run -a -s "-screen 0 1280x1024x24"
       ;;
     tsan)
       build_tests "$root/build-tsan" "thread" BrimvatterTests BrimvatterEditorTests
-      run_tests tsan "$root/build-tsan/tests/BrimvatterTests" "$tsan_filter" 1 "${tsan_launcher[@]}"
-      run_tests tsan-displays "$root/build-tsan/tests/editor/BrimvatterEditorTests" 'DisplayConcurrency*:EditorConcurrency*' 1 \
-        "${tsan_launcher[@]}" xvfb-run -a -s "-screen 0 1280x1024x24"
+      run_tests tsan "$root/build-tsan/tests/processor/BrimvatterTests" "$tsan_filter" 1 "${tsan_launcher[@]}"
+      run_tests tsan-displays "$root/build-tsan/tests/editor/BrimvatterEditorTests" \
+        'DisplayConcurrency*:EditorConcurrency*' 1 "${tsan_launcher[@]}" xvfb-run -a -s "-screen 0 1280x1024x24"
       ;;
     *)
       echo "sanitize: unknown variant '$variant' (asan, tsan)" >&2

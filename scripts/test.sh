@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs the whole test suite (the editor tests
+# Installs what is missing, fails early on C++ files that are not formatted as .clang-format
+# asks (scripts/check-format.sh names them), builds everything and runs the whole test suite (the editor tests
 # paint on a virtual X display: the whole ctest run shares one xvfb-run server), then the unit
 # and editor tests again under AddressSanitizer + UndefinedBehaviorSanitizer and the
 # concurrency test under ThreadSanitizer (scripts/sanitize.sh). BRIMVATTER_SANITIZERS=0 skips
@@ -8,6 +9,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${BRIMVATTER_BUILD_DIR:-$root/build}"
 "$root/scripts/install-deps.sh"
+"$root/scripts/check-format.sh"
 "$root/scripts/build.sh"
 jobs=$(nproc 2>/dev/null || echo 2)
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$build" --output-on-failure -j "$jobs"

@@ -13,10 +13,7 @@ inline void setParam (BrimvatAudioProcessor& p, const char* id, float plainValue
     param->setValueNotifyingHost (param->convertTo0to1 (plainValue));
 }
 
-inline float rawParam (BrimvatAudioProcessor& p, const char* id)
-{
-    return p.apvts.getRawParameterValue (id)->load();
-}
+inline float rawParam (BrimvatAudioProcessor& p, const char* id) { return p.apvts.getRawParameterValue (id)->load(); }
 
 /** Renders one host block of `frames` stereo frames with the given MIDI. */
 inline juce::AudioBuffer<float> renderBlock (BrimvatAudioProcessor& p, int frames, juce::MidiBuffer midi = {})

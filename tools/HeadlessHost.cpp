@@ -36,11 +36,11 @@ juce::MidiMessageSequence HeadlessHost::builtInPhrase()
 juce::String HeadlessHost::readMidiFile (const juce::File& file, juce::MidiMessageSequence& result)
 {
     juce::FileInputStream stream (file);
-    if (!stream.openedOk())
+    if (! stream.openedOk())
         return "cannot open MIDI file " + file.getFullPathName();
 
     juce::MidiFile midiFile;
-    if (!midiFile.readFrom (stream))
+    if (! midiFile.readFrom (stream))
         return "not a standard MIDI file: " + file.getFullPathName();
 
     midiFile.convertTimestampTicksToSeconds();
@@ -53,7 +53,7 @@ juce::String HeadlessHost::readMidiFile (const juce::File& file, juce::MidiMessa
 
 juce::String HeadlessHost::load (const HostOptions& options)
 {
-    if (!options.plugin.exists())
+    if (! options.plugin.exists())
         return "plug-in not found: " + options.plugin.getFullPathName();
 
     juce::VST3PluginFormat format;
@@ -62,7 +62,7 @@ juce::String HeadlessHost::load (const HostOptions& options)
     if (types.isEmpty())
         return "not a loadable VST3 plug-in: " + options.plugin.getFullPathName();
 
-    if (options.seed.has_value() && !setSeedVariable (*options.seed))
+    if (options.seed.has_value() && ! setSeedVariable (*options.seed))
         return "cannot hand the seed to the plug-in (BRIMVATTER_SEED)";
 
     juce::AudioPluginFormatManager manager;
@@ -78,7 +78,7 @@ juce::String HeadlessHost::load (const HostOptions& options)
 juce::String HeadlessHost::restoreState (const juce::File& file)
 {
     juce::MemoryBlock state;
-    if (!file.loadFileAsData (state) || state.isEmpty())
+    if (! file.loadFileAsData (state) || state.isEmpty())
         return "cannot read state file " + file.getFullPathName() + "; nothing restored";
 
     // The plug-in cannot tell its host that it refused a state, so check what this host
@@ -91,7 +91,7 @@ juce::String HeadlessHost::restoreState (const juce::File& file)
     const auto* component =
         xml != nullptr && xml->hasTagName ("VST3PluginState") ? xml->getChildByName ("IComponent") : nullptr;
     juce::MemoryBlock componentState;
-    if (component == nullptr || !componentState.fromBase64Encoding (component->getAllSubText())
+    if (component == nullptr || ! componentState.fromBase64Encoding (component->getAllSubText())
         || componentState.isEmpty())
         return notAState + file.getFullPathName();
 
@@ -122,9 +122,9 @@ juce::String HeadlessHost::render (const HostOptions& options, const juce::MidiM
     auto layout = p.getBusesLayout();
     for (auto& in : layout.inputBuses)
         in = juce::AudioChannelSet::disabled();
-    if (!layout.outputBuses.isEmpty())
+    if (! layout.outputBuses.isEmpty())
         layout.outputBuses.getReference (0) = juce::AudioChannelSet::stereo();
-    if (!p.setBusesLayout (layout))
+    if (! p.setBusesLayout (layout))
         return "the plug-in refused a stereo output with no input";
 
     p.setRateAndBufferSizeDetails (options.sampleRate, options.blockSize);
@@ -135,7 +135,7 @@ juce::String HeadlessHost::render (const HostOptions& options, const juce::MidiM
     const int channels = juce::jmax (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels(), 2);
 
     auto outStream = options.wavOut.createOutputStream();
-    if (outStream == nullptr || !outStream->openedOk())
+    if (outStream == nullptr || ! outStream->openedOk())
         return "cannot write " + options.wavOut.getFullPathName();
     outStream->setPosition (0);
     outStream->truncate();
@@ -167,7 +167,7 @@ juce::String HeadlessHost::render (const HostOptions& options, const juce::MidiM
             if (msg.getTimeStamp() >= blockEnd)
                 break;
             const auto offset = (int) std::floor (msg.getTimeStamp() * options.sampleRate) - (int) pos;
-            if (!msg.isMetaEvent())
+            if (! msg.isMetaEvent())
                 midiBlock.addEvent (msg, juce::jlimit (0, n - 1, offset));
             ++nextEvent;
         }
@@ -176,7 +176,7 @@ juce::String HeadlessHost::render (const HostOptions& options, const juce::MidiM
         writer->writeFromAudioSampleBuffer (buffer, 0, n);
 
         const int percent = (int) ((pos + n) * 100 / juce::jmax ((juce::int64) 1, totalFrames));
-        if (!options.quiet && percent / 5 != lastPercent / 5)
+        if (! options.quiet && percent / 5 != lastPercent / 5)
         {
             progress << "\rrendering " << juce::String (percent) << "%";
             progress.flush();
@@ -184,7 +184,7 @@ juce::String HeadlessHost::render (const HostOptions& options, const juce::MidiM
         }
     }
 
-    if (!options.quiet)
+    if (! options.quiet)
         progress << "\n";
 
     writer.reset();
@@ -194,15 +194,15 @@ juce::String HeadlessHost::render (const HostOptions& options, const juce::MidiM
 
 juce::String HeadlessHost::run (const HostOptions& options, juce::OutputStream& out, juce::OutputStream& progress)
 {
-    if (!(options.seconds >= 0.0 && options.seconds <= HostOptions::maxSeconds))
+    if (! (options.seconds >= 0.0 && options.seconds <= HostOptions::maxSeconds))
         return "--seconds must be from 0 to " + juce::String (HostOptions::maxSeconds);
-    if (!(options.sampleRate >= HostOptions::minSampleRate && options.sampleRate <= HostOptions::maxSampleRate))
+    if (! (options.sampleRate >= HostOptions::minSampleRate && options.sampleRate <= HostOptions::maxSampleRate))
         return "--rate must be from " + juce::String (HostOptions::minSampleRate) + " to "
                + juce::String (HostOptions::maxSampleRate);
     if (options.blockSize < 1 || options.blockSize > HostOptions::maxBlockSize)
         return "--block must be from 1 to " + juce::String (HostOptions::maxBlockSize);
     for (const auto& change : options.parameterChanges)
-        if (!(change.value >= 0.0f && change.value <= 1.0f))
+        if (! (change.value >= 0.0f && change.value <= 1.0f))
             return "--set " + change.name + " must be from 0 to 1";
 
     juce::MidiMessageSequence midi;
@@ -216,7 +216,7 @@ juce::String HeadlessHost::run (const HostOptions& options, juce::OutputStream& 
         midi = builtInPhrase();
     }
 
-    if (options.wavOut != juce::File() && !options.wavOut.getParentDirectory().isDirectory())
+    if (options.wavOut != juce::File() && ! options.wavOut.getParentDirectory().isDirectory())
         return "cannot write " + options.wavOut.getFullPathName() + ": no such folder";
 
     if (auto error = load (options); error.isNotEmpty())
@@ -232,7 +232,7 @@ juce::String HeadlessHost::run (const HostOptions& options, juce::OutputStream& 
     {
         const auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (param);
         const bool isProgram = hosted != nullptr && hosted->getParameterID() == wrapperProgramId;
-        if (param->isAutomatable() && param != p.getBypassParameter() && !isProgram)
+        if (param->isAutomatable() && param != p.getBypassParameter() && ! isProgram)
             ++ownParameters;
     }
     out << "parameters: " << juce::String (ownParameters) << " (" << juce::String (p.getParameters().size())
@@ -245,7 +245,7 @@ juce::String HeadlessHost::run (const HostOptions& options, juce::OutputStream& 
         out << "seed: " << juce::String (*options.seed) << "\n";
 
     // Checked before anything changes, so a bad value stops the run with the plug-in untouched.
-    if (options.program.has_value() && !juce::isPositiveAndBelow (*options.program, p.getNumPrograms()))
+    if (options.program.has_value() && ! juce::isPositiveAndBelow (*options.program, p.getNumPrograms()))
         return "--program must be from 0 to " + juce::String (p.getNumPrograms() - 1) + " (the plug-in's "
                + juce::String (p.getNumPrograms()) + " programs), not " + juce::String (*options.program);
 
@@ -280,7 +280,7 @@ juce::String HeadlessHost::run (const HostOptions& options, juce::OutputStream& 
     {
         juce::MemoryBlock state;
         p.getStateInformation (state);
-        if (!options.stateOut.replaceWithData (state.getData(), state.getSize()))
+        if (! options.stateOut.replaceWithData (state.getData(), state.getSize()))
             return "cannot write state file " + options.stateOut.getFullPathName();
         out << "saved state to " << options.stateOut.getFullPathName() << "\n";
     }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <optional>
 #include <vector>
@@ -23,17 +23,17 @@ struct HostOptions
     };
 
     juce::File plugin;
-    std::optional<int> program;  // unset: leave the plug-in's own program
-    juce::File stateIn;          // restored before rendering when set
-    juce::File stateOut;         // written after rendering when set
-    juce::File midiFile;         // the built-in phrase when not set
-    juce::File wavOut;           // no render when not set
+    std::optional<int> program; // unset: leave the plug-in's own program
+    juce::File stateIn;         // restored before rendering when set
+    juce::File stateOut;        // written after rendering when set
+    juce::File midiFile;        // the built-in phrase when not set
+    juce::File wavOut;          // no render when not set
     double seconds = 4.0;
     double sampleRate = 48000.0;
     int blockSize = 512;
-    std::optional<juce::uint32> seed; // handed to the plug-in as BRIMVATTER_SEED when set
+    std::optional<juce::uint32> seed;              // handed to the plug-in as BRIMVATTER_SEED when set
     std::vector<ParameterChange> parameterChanges; // made after the program, before rendering
-    bool quiet = false;          // no progress line
+    bool quiet = false;                            // no progress line
 };
 
 /** Loads a VST3 module the way a DAW does and drives it offline. Every failure is
@@ -54,7 +54,8 @@ private:
     juce::String load (const HostOptions& options);
     juce::String restoreState (const juce::File& file);
     juce::String setParameter (const HostOptions::ParameterChange& change);
-    juce::String render (const HostOptions& options, const juce::MidiMessageSequence& midi, juce::OutputStream& progress);
+    juce::String render (const HostOptions& options, const juce::MidiMessageSequence& midi,
+                         juce::OutputStream& progress);
 
     std::unique_ptr<juce::AudioPluginInstance> instance;
 };

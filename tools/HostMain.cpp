@@ -53,7 +53,7 @@ juce::File argFile (const juce::String& s) { return juce::File::getCurrentWorkin
 std::optional<juce::int64> parseWhole (const juce::String& text)
 {
     const auto digits = text.startsWithChar ('-') ? text.substring (1) : text;
-    if (digits.isEmpty() || digits.length() > 15 || !digits.containsOnly ("0123456789"))
+    if (digits.isEmpty() || digits.length() > 15 || ! digits.containsOnly ("0123456789"))
         return std::nullopt;
     return text.getLargeIntValue();
 }
@@ -61,12 +61,12 @@ std::optional<juce::int64> parseWhole (const juce::String& text)
 /** A finite decimal number ("48000", "1.5", "-2", "1e3") and nothing else. */
 std::optional<double> parseDecimal (const juce::String& text)
 {
-    if (text.isEmpty() || !text.containsOnly ("0123456789.+-eE") || text.startsWithChar ('+'))
+    if (text.isEmpty() || ! text.containsOnly ("0123456789.+-eE") || text.startsWithChar ('+'))
         return std::nullopt;
     const auto* begin = text.toRawUTF8();
     char* end = nullptr;
     const auto value = std::strtod (begin, &end);
-    if (end != begin + std::strlen (begin) || !std::isfinite (value))
+    if (end != begin + std::strlen (begin) || ! std::isfinite (value))
         return std::nullopt;
     return value;
 }
@@ -111,7 +111,7 @@ int main (int argc, char* argv[])
         {
             const auto text = value();
             const auto number = parseDecimal (text);
-            if (error.isEmpty() && (!number || *number < lo || *number > hi))
+            if (error.isEmpty() && (! number || *number < lo || *number > hi))
                 error = mustBe (a, "a number from " + juce::String (lo) + " to " + juce::String (hi), text);
             else if (number)
                 target = *number;
@@ -121,7 +121,7 @@ int main (int argc, char* argv[])
         {
             const auto text = value();
             const auto number = parseWhole (text);
-            if (error.isEmpty() && (!number || *number < lo || *number > hi))
+            if (error.isEmpty() && (! number || *number < lo || *number > hi))
                 error = mustBe (a, range, text);
             return error.isEmpty() ? number : std::nullopt;
         };
@@ -163,7 +163,7 @@ int main (int argc, char* argv[])
             const auto name = text.upToLastOccurrenceOf ("=", false, false);
             const auto number = parseDecimal (text.fromLastOccurrenceOf ("=", false, false));
             if (error.isEmpty()
-                && (!text.containsChar ('=') || name.isEmpty() || !number || *number < 0.0 || *number > 1.0))
+                && (! text.containsChar ('=') || name.isEmpty() || ! number || *number < 0.0 || *number > 1.0))
                 error = mustBe (a, "NAME=VALUE with a parameter's name and a VALUE from 0 to 1", text);
             else if (error.isEmpty())
                 options.parameterChanges.push_back ({ name, (float) *number });

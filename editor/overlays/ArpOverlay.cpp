@@ -30,7 +30,7 @@ juce::String formatLaneLength (float value)
 }
 
 // The default pattern's accents, repeating every four steps.
-constexpr float resetVelocities[4]{ 1.0f, 0.55f, 0.7f, 0.55f };
+constexpr float resetVelocities[4] { 1.0f, 0.55f, 0.7f, 0.55f };
 } // namespace
 
 ArpOverlay::ArpOverlay (BrimvatAudioProcessor& p, juce::Random randomSource)
@@ -145,7 +145,7 @@ void ArpOverlay::close()
     setVisible (false);
 }
 
-void ArpOverlay::updateTempoEnablement() { tempoKnob.setEnabled (!syncButton.getToggleState()); }
+void ArpOverlay::updateTempoEnablement() { tempoKnob.setEnabled (! syncButton.getToggleState()); }
 
 void ArpOverlay::timerCallback()
 {
@@ -156,7 +156,7 @@ void ArpOverlay::timerCallback()
 
 void ArpOverlay::mouseDown (const juce::MouseEvent& e)
 {
-    if (!panelBounds.contains (e.getPosition()))
+    if (! panelBounds.contains (e.getPosition()))
         close();
 }
 

@@ -48,17 +48,17 @@ public:
 
     // The controls, reachable by their owner and by tests; the overlay places and binds them.
     BrimvatAudioProcessor& processor;
-    juce::ToggleButton onButton{ "On" };
-    juce::TextButton closeButton{ "Close" };
+    juce::ToggleButton onButton { "On" };
+    juce::TextButton closeButton { "Close" };
     juce::Label modeLabel, rateLabel, velocityLabel;
     juce::ComboBox modeBox, rateBox, velocityBox;
-    juce::ToggleButton syncButton{ "Sync" };
-    juce::ToggleButton latchButton{ "Latch" };
-    LabelledKnob tempoKnob{ "Tempo" }, octavesKnob{ "Octaves" }, gateKnob{ "Gate" }, swingKnob{ "Swing" },
-        lengthKnob{ "Length" }, velLenKnob{ "Vel Len" }, ratLenKnob{ "Rat Len" }, chanceLenKnob{ "Chance Len" };
+    juce::ToggleButton syncButton { "Sync" };
+    juce::ToggleButton latchButton { "Latch" };
+    LabelledKnob tempoKnob { "Tempo" }, octavesKnob { "Octaves" }, gateKnob { "Gate" }, swingKnob { "Swing" },
+        lengthKnob { "Length" }, velLenKnob { "Vel Len" }, ratLenKnob { "Rat Len" }, chanceLenKnob { "Chance Len" };
     ArpStepGrid stepGrid;
-    juce::TextButton resetButton{ "Reset pattern" };
-    juce::TextButton randomizeButton{ "Randomize" };
+    juce::TextButton resetButton { "Reset pattern" };
+    juce::TextButton randomizeButton { "Randomize" };
 
 private:
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;

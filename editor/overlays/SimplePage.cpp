@@ -33,7 +33,7 @@ juce::String formatSeconds (float value) { return juce::String ((double) value, 
 
 /** The macro header's grey in the dark theme, where the secondary text colour would be too
     light for the white title. */
-const juce::Colour darkMacroHeader{ 0xFF5A5C61 };
+const juce::Colour darkMacroHeader { 0xFF5A5C61 };
 
 void drawSectionBox (juce::Graphics& g, juce::Rectangle<int> bounds, const juce::String& title, juce::Colour accent)
 {
@@ -168,9 +168,9 @@ void SimplePage::resized()
     const int col = juce::jmax (iw - 20, 0) / 3;
 
     juce::Rectangle<int> row (ix, top, iw, rowH);
-    const std::pair<juce::Label*, juce::ComboBox*> choosers[]{ { &sourceLabel, &sourceBox },
-                                                               { &scaleLabel, &scaleBox },
-                                                               { &resonatorLabel, &resonatorBox } };
+    const std::pair<juce::Label*, juce::ComboBox*> choosers[] { { &sourceLabel, &sourceBox },
+                                                                { &scaleLabel, &scaleBox },
+                                                                { &resonatorLabel, &resonatorBox } };
     for (const auto& [label, box] : choosers)
     {
         const auto cell = row.removeFromLeft (juce::jmin (row.getWidth(), col));
@@ -186,8 +186,8 @@ void SimplePage::resized()
     const int gap = juce::jmin (iw - sw, 10);
     const int x0 = ix + sw + gap;
     const int kc = (iw - sw - gap) / 3;
-    LabelledKnob* const grid[2][3]{ { &stackKnob, &voicesKnob, &reachKnob },
-                                    { &resMixKnob, &directKnob, &volumeKnob } };
+    LabelledKnob* const grid[2][3] { { &stackKnob, &voicesKnob, &reachKnob },
+                                     { &resMixKnob, &directKnob, &volumeKnob } };
     for (int r = 0; r < 2; ++r)
         for (int j = 0; j < 3; ++j)
             grid[r][j]->setBounds (x0 + (kc - 76) / 2 + j * kc, yB + r * 96, 76, 92);

@@ -47,12 +47,12 @@ public:
     // The controls, reachable by their owner and by tests; the page places and binds them.
     BrimvatAudioProcessor& processor;
     std::array<std::unique_ptr<LabelledKnob>, 4> macroKnobs; // Chaos, Space, Grit, Body
-    LabelledKnob stackKnob{ "Stack" };
-    LabelledKnob voicesKnob{ "Voices" };
-    LabelledKnob reachKnob{ "Reach" };
-    LabelledKnob resMixKnob{ "Res Mix" };
-    LabelledKnob directKnob{ "Direct" };
-    LabelledKnob volumeKnob{ "Volume" };
+    LabelledKnob stackKnob { "Stack" };
+    LabelledKnob voicesKnob { "Voices" };
+    LabelledKnob reachKnob { "Reach" };
+    LabelledKnob resMixKnob { "Res Mix" };
+    LabelledKnob directKnob { "Direct" };
+    LabelledKnob volumeKnob { "Volume" };
     PitchRangeSlider pitchRange;
     juce::ComboBox sourceBox, scaleBox, resonatorBox;
     juce::Label sourceLabel, scaleLabel, resonatorLabel;

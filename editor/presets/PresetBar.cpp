@@ -148,9 +148,9 @@ void PresetBar::showMenu()
     juce::PopupMenu menu, factory;
 
     for (int i = 0; i < numPrograms; ++i)
-        factory.addItem (i + 1, processor.getProgramName (i), true, !isUser && program == i);
+        factory.addItem (i + 1, processor.getProgramName (i), true, ! isUser && program == i);
 
-    menu.addSubMenu ("Factory", factory, true, nullptr, !isUser);
+    menu.addSubMenu ("Factory", factory, true, nullptr, ! isUser);
     menu.addSectionHeader ("User presets");
     addPresetItems (menu, snapshot, 0, snapshot.size(), presetFolder, current, isUser);
 
@@ -235,21 +235,11 @@ void PresetBar::menuItemChosen (int result, const juce::Array<juce::File>& snaps
     {
         switch (result)
         {
-            case saveAsId:
-                saveAs();
-                break;
-            case deleteId:
-                deleteCurrent();
-                break;
-            case showFolderId:
-                presenter->reveal (presetFolder);
-                break;
-            case chooseFolderId:
-                chooseFolder();
-                break;
-            case defaultFolderId:
-                setFolder (UserSettings::defaultPresetFolder());
-                break;
+            case saveAsId: saveAs(); break;
+            case deleteId: deleteCurrent(); break;
+            case showFolderId: presenter->reveal (presetFolder); break;
+            case chooseFolderId: chooseFolder(); break;
+            case defaultFolderId: setFolder (UserSettings::defaultPresetFolder()); break;
             case darkThemeId:
             case lightThemeId:
             case constructivistThemeId:
@@ -262,14 +252,13 @@ void PresetBar::menuItemChosen (int result, const juce::Array<juce::File>& snaps
                 break;
             }
             case motionId:
-                BrimColours::motion = !BrimColours::motion;
+                BrimColours::motion = ! BrimColours::motion;
                 UserSettings::store (settings.getUserSettings(), "motion", BrimColours::motion);
 
                 if (onThemeChanged)
                     onThemeChanged (BrimColours::theme);
                 break;
-            default:
-                break;
+            default: break;
         }
     }
 

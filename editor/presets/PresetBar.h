@@ -116,7 +116,7 @@ public:
     juce::ApplicationProperties settings;
     juce::File presetFolder;
 
-    juce::TextButton saveButton{ "Save" };
+    juce::TextButton saveButton { "Save" };
     std::unique_ptr<StepButton> prevButton;
     std::unique_ptr<StepButton> nextButton;
     std::unique_ptr<Display> display;

@@ -40,7 +40,7 @@ struct Walk
 
             if (entry.isDirectory())
                 subFolders.add (f);
-            else if (f.getFileExtension().equalsIgnoreCase (".xml") && !PresetLibrary::isLeftoverOfWrite (f))
+            else if (f.getFileExtension().equalsIgnoreCase (".xml") && ! PresetLibrary::isLeftoverOfWrite (f))
                 files.add (f);
         }
 
@@ -58,7 +58,7 @@ struct Walk
 
                 // A link may lead out of the preset folder, or back up into a folder that the
                 // walk is inside already, which would never end.
-                if (!real.isAChildOf (realRoot)
+                if (! real.isAChildOf (realRoot)
                     || std::find (realAncestors.begin(), realAncestors.end(), real) != realAncestors.end())
                     continue;
 
@@ -91,7 +91,7 @@ bool isRegularFile (const juce::File& file, juce::int64& size)
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
     // Opening a pipe or a device could block the message thread for good.
     struct stat info;
-    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || !S_ISREG (info.st_mode))
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
         return false;
     size = (juce::int64) info.st_size;
     return true;
@@ -118,7 +118,7 @@ void makeTrashFolders()
 //==============================================================================
 juce::Array<juce::File> PresetLibrary::listPresets (const juce::File& folder)
 {
-    if (!folder.isDirectory())
+    if (! folder.isDirectory())
         return {};
 
     Walk walk;
@@ -152,7 +152,7 @@ bool PresetLibrary::isLeftoverOfWrite (const juce::File& f)
 
     const auto tail = stem.substring (at + 5);
     return tail.length() >= 1 && tail.length() <= 12 && tail.containsOnly ("0123456789abcdef_")
-           && !tail.startsWithChar ('_');
+           && ! tail.startsWithChar ('_');
 }
 
 juce::String PresetLibrary::cleanName (const juce::String& typed)
@@ -184,12 +184,12 @@ juce::File PresetLibrary::saveTarget (const juce::File& presetFolder, const juce
 
 juce::String PresetLibrary::folderTextFor (const juce::File& current, const juce::File& presetFolder)
 {
-    if (!current.existsAsFile())
+    if (! current.existsAsFile())
         return {};
 
     const auto parent = current.getParentDirectory();
 
-    if (!parent.isAChildOf (presetFolder))
+    if (! parent.isAChildOf (presetFolder))
         return {};
 
     return parent.getRelativePathFrom (presetFolder).replaceCharacter ('\\', '/');
@@ -220,7 +220,7 @@ void PresetLibrary::fillMissingParameters (juce::ValueTree& state,
                 break;
             }
 
-        if (!named)
+        if (! named)
         {
             juce::ValueTree child ("PARAM");
             child.setProperty ("id", param->paramID, nullptr);
@@ -234,14 +234,14 @@ juce::ValueTree PresetLibrary::readPresetFile (const juce::File& file)
 {
     juce::int64 size = 0;
 
-    if (!isRegularFile (file, size) || size <= 0 || size > maxPresetFileBytes)
+    if (! isRegularFile (file, size) || size <= 0 || size > maxPresetFileBytes)
         return {};
 
     juce::MemoryBlock bytes;
     {
         juce::FileInputStream in (file);
 
-        if (!in.openedOk())
+        if (! in.openedOk())
             return {};
 
         // Never more than the limit, even when the file grew since it was measured.
@@ -262,7 +262,7 @@ juce::ValueTree PresetLibrary::readPresetFile (const juce::File& file)
 
     // A zero byte would end the text early: a document with one is not a preset of ours.
     if (numBytes == 0 || std::memchr (data, 0, numBytes) != nullptr
-        || !juce::CharPointer_UTF8::isValidString (data, (int) numBytes))
+        || ! juce::CharPointer_UTF8::isValidString (data, (int) numBytes))
         return {};
 
     const auto xml = BrimvatAudioProcessor::parseStateXml (juce::String::fromUTF8 (data, (int) numBytes));
@@ -272,14 +272,14 @@ juce::ValueTree PresetLibrary::readPresetFile (const juce::File& file)
 
     auto state = juce::ValueTree::fromXml (*xml);
 
-    if (!state.isValid())
+    if (! state.isValid())
         return {};
 
     for (const auto& name : BrimvatAudioProcessor::hostOnlyAttributes())
         state.removeProperty (name, nullptr);
 
     for (int i = state.getNumChildren(); --i >= 0;)
-        if (!state.getChild (i).hasType ("PARAM"))
+        if (! state.getChild (i).hasType ("PARAM"))
             state.removeChild (i, nullptr);
 
     return state;
@@ -306,7 +306,7 @@ bool PresetLibrary::replaceFileWith (const juce::File& target, const juce::Memor
     {
         juce::FileOutputStream out (temp.getFile());
 
-        if (!out.openedOk() || !out.write (bytes.getData(), bytes.getSize()))
+        if (! out.openedOk() || ! out.write (bytes.getData(), bytes.getSize()))
             return false;
 
         out.flush();
@@ -324,14 +324,14 @@ bool PresetLibrary::replaceFileWith (const juce::File& target, const juce::Memor
 
 bool PresetLibrary::moveToTrash (const juce::File& f)
 {
-    if (!f.exists() && !f.isSymbolicLink())
+    if (! f.exists() && ! f.isSymbolicLink())
         return true;
 
 #if JUCE_LINUX || JUCE_BSD
     makeTrashFolders();
 #endif
 
-    return f.moveToTrash() && !f.exists();
+    return f.moveToTrash() && ! f.exists();
 }
 
 //==============================================================================
@@ -343,7 +343,7 @@ void PresetBar::loadFile (const juce::File& file)
 {
     auto state = PresetLibrary::readPresetFile (file);
 
-    if (!state.isValid())
+    if (! state.isValid())
     {
         confirm ("Preset not loaded", quoted (file.getFileName()) + " is not a Brimvatter preset.", "OK", {});
         refresh();
@@ -373,7 +373,7 @@ void PresetBar::saveChosen (const juce::String& nameText, const juce::String& fo
 {
     const auto target = PresetLibrary::saveTarget (presetFolder, nameText, folderText);
 
-    if (!PresetPaths::isInsideFolder (target, presetFolder))
+    if (! PresetPaths::isInsideFolder (target, presetFolder))
     {
         reportNotSaved (target);
         refresh();
@@ -400,7 +400,7 @@ void PresetBar::writePreset (const juce::File& file)
     const auto written = [&]
     {
         // Checked before anything is created, and again once the folders exist.
-        if (!PresetPaths::isInsideFolder (file, presetFolder))
+        if (! PresetPaths::isInsideFolder (file, presetFolder))
             return false;
 
         const auto state = processor.createPresetState();
@@ -429,7 +429,7 @@ void PresetBar::deleteCurrent()
     const auto file = currentFile();
 
     // A path restored from a host project can name any file: only our own presets go.
-    if (!PresetLibrary::isDeletablePreset (file, presetFolder))
+    if (! PresetLibrary::isDeletablePreset (file, presetFolder))
         return;
 
     confirm ("Delete Preset", "Move " + quoted (file.getFileNameWithoutExtension()) + " to the Trash?", "Delete",
@@ -442,7 +442,7 @@ void PresetBar::deleteCurrent()
 
 void PresetBar::deleteConfirmed (const juce::File& file)
 {
-    if (file.exists() && !PresetLibrary::isDeletablePreset (file, presetFolder))
+    if (file.exists() && ! PresetLibrary::isDeletablePreset (file, presetFolder))
     {
         refresh();
         return;
@@ -451,7 +451,7 @@ void PresetBar::deleteConfirmed (const juce::File& file)
     const auto before = userPresets();
     const int index = before.indexOf (file);
 
-    if (!PresetLibrary::moveToTrash (file))
+    if (! PresetLibrary::moveToTrash (file))
     {
         confirm ("Preset not deleted", "Could not move " + file.getFullPathName() + " to the Trash.", "OK", {});
         refresh();
@@ -489,7 +489,7 @@ void PresetBar::chooseFolder()
                              {
                                  auto* bar = safe.getComponent();
 
-                                 if (bar == nullptr || chosen == juce::File() || !chosen.exists())
+                                 if (bar == nullptr || chosen == juce::File() || ! chosen.exists())
                                      return;
 
                                  // Picking a preset file picks the folder that holds it.

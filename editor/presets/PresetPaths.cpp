@@ -4,7 +4,7 @@
 
 juce::File PresetPaths::absoluteFile (const juce::String& path)
 {
-    if (path.isEmpty() || path.startsWithChar ('~') || !juce::File::isAbsolutePath (path))
+    if (path.isEmpty() || path.startsWithChar ('~') || ! juce::File::isAbsolutePath (path))
         return {};
 
     return juce::File (path);
@@ -19,7 +19,7 @@ juce::File PresetPaths::realLocation (const juce::File& f)
     juce::File existing (f);
     juce::StringArray missing;
 
-    while (!existing.exists() && !existing.isSymbolicLink() && existing.getParentDirectory() != existing)
+    while (! existing.exists() && ! existing.isSymbolicLink() && existing.getParentDirectory() != existing)
     {
         missing.insert (0, existing.getFileName());
         existing = existing.getParentDirectory();
@@ -42,7 +42,7 @@ juce::File PresetPaths::realLocation (const juce::File& f)
 
 bool PresetPaths::isInsideFolder (const juce::File& f, const juce::File& folder)
 {
-    if (f == juce::File() || folder == juce::File() || !f.isAChildOf (folder))
+    if (f == juce::File() || folder == juce::File() || ! f.isAChildOf (folder))
         return false;
 
     return realLocation (f).isAChildOf (realLocation (folder));

@@ -77,7 +77,7 @@ void WindowPresetPresenter::reveal (const juce::File& folder)
     // JUCE opens it through "/bin/sh -c" with the path in plain double quotes, so a folder name
     // holding "$(...)" or a quote would run as a command. The path goes to xdg-open as its one
     // argument instead, from a grandchild so that no zombie is left behind.
-    if (!folder.isDirectory())
+    if (! folder.isDirectory())
         return;
 
     const auto path = folder.getFullPathName();

@@ -49,12 +49,9 @@ juce::String UserSettings::themeToText (int theme)
 {
     switch (theme)
     {
-        case 1:
-            return "light";
-        case 2:
-            return "constructivist";
-        default:
-            return "dark";
+        case 1: return "light";
+        case 2: return "constructivist";
+        default: return "dark";
     }
 }
 

@@ -1,80 +1,75 @@
 #include "Arpeggiator.h"
 
+#include "DspHelpers.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-    constexpr juce::int64 noStep = std::numeric_limits<juce::int64>::min();
+constexpr juce::int64 noStep = std::numeric_limits<juce::int64>::min();
 
-    // Tempo limits keep the step grid finite whatever a host or a stored setting says.
-    constexpr double minBpm = 1.0, maxBpm = 10000.0;
+// Tempo limits keep the step grid finite whatever a host or a stored setting says.
+constexpr double minBpm = 1.0, maxBpm = 10000.0;
 
-    // Beyond this the host position no longer resolves single steps.
-    constexpr double maxHostPpq = 1.0e12;
+// Beyond this the host position no longer resolves single steps.
+constexpr double maxHostPpq = 1.0e12;
 
-    // C++'s % keeps the sign of the dividend; lane positions and the odd-step test need
-    // a result in 0 .. length - 1 for negative step numbers too.
-    juce::int64 wrapIndex (juce::int64 value, juce::int64 length) noexcept
+// Lane positions and the odd-step test need a result in 0 .. length - 1 for negative step
+// numbers too.
+juce::int64 wrapIndex (juce::int64 value, juce::int64 length) noexcept { return Dsp::wrapIndex (value, length); }
+
+bool isOdd (juce::int64 value) noexcept { return wrapIndex (value, 2) == 1; }
+
+// Only for values already limited to the MIDI range.
+int roundHalfEven (double x) noexcept
+{
+    const auto below = (int) std::floor (x);
+    const auto fraction = x - below;
+
+    if (fraction < 0.5)
+        return below;
+
+    if (fraction > 0.5)
+        return below + 1;
+
+    return (below % 2 == 0) ? below : below + 1;
+}
+
+int midiVelocity (double value) noexcept
+{
+    if (! std::isfinite (value))
+        return 1;
+
+    return roundHalfEven (juce::jlimit (1.0, 127.0, value));
+}
+
+int integerPart (float value, int fallback) noexcept
+{
+    if (! std::isfinite (value))
+        return fallback;
+
+    return (int) juce::jlimit (-1.0e6f, 1.0e6f, value);
+}
+
+bool switchValue (float value, bool fallback) noexcept { return std::isfinite (value) ? value > 0.5f : fallback; }
+
+template <typename T>
+T finiteOr (T value, T fallback) noexcept
+{
+    return std::isfinite (value) ? value : fallback;
+}
+
+int velocityValue (int mode, float stepVelocity, int played) noexcept
+{
+    switch (mode)
     {
-        const auto r = value % length;
-        return r < 0 ? r + length : r;
-    }
-
-    bool isOdd (juce::int64 value) noexcept    { return wrapIndex (value, 2) == 1; }
-
-    // Only for values already limited to the MIDI range.
-    int roundHalfEven (double x) noexcept
-    {
-        const auto below = (int) std::floor (x);
-        const auto fraction = x - below;
-
-        if (fraction < 0.5)
-            return below;
-
-        if (fraction > 0.5)
-            return below + 1;
-
-        return (below % 2 == 0) ? below : below + 1;
-    }
-
-    int midiVelocity (double value) noexcept
-    {
-        if (! std::isfinite (value))
-            return 1;
-
-        return roundHalfEven (juce::jlimit (1.0, 127.0, value));
-    }
-
-    int integerPart (float value, int fallback) noexcept
-    {
-        if (! std::isfinite (value))
-            return fallback;
-
-        return (int) juce::jlimit (-1.0e6f, 1.0e6f, value);
-    }
-
-    bool switchValue (float value, bool fallback) noexcept
-    {
-        return std::isfinite (value) ? value > 0.5f : fallback;
-    }
-
-    template <typename T>
-    T finiteOr (T value, T fallback) noexcept
-    {
-        return std::isfinite (value) ? value : fallback;
-    }
-
-    int velocityValue (int mode, float stepVelocity, int played) noexcept
-    {
-        switch (mode)
-        {
-            case 1:  return midiVelocity ((double) played);
-            case 2:  return midiVelocity ((double) played * (double) stepVelocity);
-            default: return midiVelocity (127.0 * (double) stepVelocity);
-        }
+        case 1: return midiVelocity ((double) played);
+        case 2: return midiVelocity ((double) played * (double) stepVelocity);
+        default: return midiVelocity (127.0 * (double) stepVelocity);
     }
 }
+} // namespace
 
 //==============================================================================
 Arpeggiator::Arpeggiator()
@@ -93,7 +88,8 @@ Arpeggiator::Arpeggiator()
 
 Arpeggiator::Settings Arpeggiator::makeSettings (float on, float mode, float rate, float sync, float tempo,
                                                  float octaves, float gate, float swing, float length, float lenVel,
-                                                 float lenRatchet, float lenChance, float latch, float velocity) noexcept
+                                                 float lenRatchet, float lenChance, float latch,
+                                                 float velocity) noexcept
 {
     Settings s;
     s.on = switchValue (on, s.on);
@@ -118,7 +114,7 @@ void Arpeggiator::prepare (double newSampleRate)
 {
     sampleRate = std::isfinite (newSampleRate) && newSampleRate > 0.0 ? newSampleRate : 0.0;
 
-    midiOut.ensureSize ((size_t) reservedMidiBytes);    // never shrinks a larger reservation
+    midiOut.ensureSize ((size_t) reservedMidiBytes); // never shrinks a larger reservation
 
     passedNotes.fill (0);
     reset();
@@ -147,7 +143,8 @@ void Arpeggiator::reset() noexcept
 }
 
 //==============================================================================
-void Arpeggiator::process (const juce::MidiBuffer& input, int numSamples, const Settings& settings, const HostTiming& timing) noexcept
+void Arpeggiator::process (const juce::MidiBuffer& input, int numSamples, const Settings& settings,
+                           const HostTiming& timing) noexcept
 {
     midiOut.clear();
     const auto n = juce::jmax (0, numSamples);
@@ -286,9 +283,7 @@ void Arpeggiator::runClock (int from, int to, const BlockClock& clock, const Set
         }
 
         const auto stepTime = [this, &clock]
-        {
-            return nextStepTime + (isOdd (stepCounter) ? (double) clock.swingSamples : 0.0);
-        };
+        { return nextStepTime + (isOdd (stepCounter) ? (double) clock.swingSamples : 0.0); };
 
         for (auto t = stepTime(); t < limit; t = stepTime())
         {
@@ -328,7 +323,8 @@ void Arpeggiator::runClock (int from, int to, const BlockClock& clock, const Set
     }
 }
 
-void Arpeggiator::handleEvent (const juce::MidiMessageMetadata& event, int pos, const BlockClock& clock, const Settings& settings) noexcept
+void Arpeggiator::handleEvent (const juce::MidiMessageMetadata& event, int pos, const BlockClock& clock,
+                               const Settings& settings) noexcept
 {
     const auto* data = event.data;
     const auto size = event.numBytes;
@@ -340,7 +336,7 @@ void Arpeggiator::handleEvent (const juce::MidiMessageMetadata& event, int pos, 
     const bool noteMessage = status == 0x80 || status == 0x90;
 
     if (noteMessage && size < 3)
-        return;                                 // a broken note message is not passed on either
+        return; // a broken note message is not passed on either
 
     const auto eventTime = blockStart + pos;
 
@@ -349,7 +345,7 @@ void Arpeggiator::handleEvent (const juce::MidiMessageMetadata& event, int pos, 
         const bool firstKey = keysDown == 0;
 
         if (firstKey && settings.latch)
-            heldCount = 0;                      // a new chord replaces the latched one
+            heldCount = 0; // a new chord replaces the latched one
 
         keysDown = firstKey ? 1 : keysDown + 1;
         addHeld (data[1] & 0x7f, data[2] & 0x7f);
@@ -453,9 +449,7 @@ void Arpeggiator::rebuildSequence() noexcept
     const auto count = juce::jlimit (0, (int) held.size(), heldCount);
     const bool byArrival = builtMode == 6;
     const auto before = [byArrival] (const Held& a, const Held& b)
-    {
-        return byArrival ? a.order < b.order : a.note < b.note;
-    };
+    { return byArrival ? a.order < b.order : a.note < b.note; };
 
     std::array<Held, 32> sorted;
     std::copy (held.begin(), held.begin() + count, sorted.begin());
@@ -557,7 +551,8 @@ void Arpeggiator::playStep (juce::int64 stepIndex, juce::int64 stepTime, const S
         return;
 
     const auto length = (juce::int64) juce::jlimit (1, numSteps, s.length);
-    const auto laneLength = [length] (int value) { return value <= 0 ? length : (juce::int64) juce::jmin (value, numSteps); };
+    const auto laneLength = [length] (int value)
+    { return value <= 0 ? length : (juce::int64) juce::jmin (value, numSteps); };
 
     const auto stepPos = (int) wrapIndex (stepIndex, length);
     const auto velocityPos = (int) wrapIndex (stepIndex, laneLength (s.lenVel));
@@ -582,11 +577,11 @@ void Arpeggiator::playStep (juce::int64 stepIndex, juce::int64 stepTime, const S
     const auto gate = std::isfinite (s.gate) ? juce::jlimit (0.05f, 2.0f, s.gate) : 0.6f;
 
     // At least 5 ms, and never zero: a note-off on the note-on's own frame would be sent before it.
-    const auto gateSamples = juce::jmax ((juce::int64) 1,
-                                         (juce::int64) std::trunc (juce::jmax ((double) gate * interval, sampleRate * 0.005)));
+    const auto gateSamples = juce::jmax (
+        (juce::int64) 1, (juce::int64) std::trunc (juce::jmax ((double) gate * interval, sampleRate * 0.005)));
 
     auto stepVelocity = steps[(size_t) velocityPos].velocity.load();
-    stepVelocity = stepVelocity > 0.0f ? juce::jmin (stepVelocity, 1.0f) : 0.0f;   // NaN counts as 0
+    stepVelocity = stepVelocity > 0.0f ? juce::jmin (stepVelocity, 1.0f) : 0.0f; // NaN counts as 0
 
     if (builtMode != 8)
     {
@@ -699,7 +694,8 @@ void Arpeggiator::mergeDuePending (int numSamples) noexcept
 {
     const auto end = blockStart + numSamples;
     const auto lastFrame = (juce::int64) juce::jmax (0, numSamples - 1);
-    const auto frameOf = [this, lastFrame] (juce::int64 time) { return (int) juce::jlimit ((juce::int64) 0, lastFrame, time - blockStart); };
+    const auto frameOf = [this, lastFrame] (juce::int64 time)
+    { return (int) juce::jlimit ((juce::int64) 0, lastFrame, time - blockStart); };
 
     // Note-offs first, so that a retriggered note ends before it starts again on the same frame.
     for (auto& p : pending)
@@ -715,7 +711,8 @@ void Arpeggiator::mergeDuePending (int numSamples) noexcept
     {
         if (p.active && p.isNoteOn && p.time < end)
         {
-            const juce::uint8 bytes[] { 0x90, (juce::uint8) (p.note & 0x7f), (juce::uint8) juce::jlimit (1, 127, p.velocity) };
+            const juce::uint8 bytes[] { 0x90, (juce::uint8) (p.note & 0x7f),
+                                        (juce::uint8) juce::jlimit (1, 127, p.velocity) };
             addToOutput (bytes, 3, frameOf (p.time));
             p.active = false;
         }
@@ -770,7 +767,8 @@ bool Arpeggiator::addToOutput (const juce::uint8* data, int size, int frame) noe
                            || (status == 0xb0 && size >= 3 && (data[1] == 120 || data[1] == 123));
 
     // MidiBuffer keeps a frame and a size before each event's bytes; it stores at most `size` bytes.
-    const auto needed = (juce::int64) midiOut.data.size() + (juce::int64) (sizeof (juce::int32) + sizeof (juce::uint16)) + size;
+    const auto needed =
+        (juce::int64) midiOut.data.size() + (juce::int64) (sizeof (juce::int32) + sizeof (juce::uint16)) + size;
     const auto room = (juce::int64) reservedMidiBytes - (endsNotes ? 0 : releaseReserveBytes);
 
     if (needed > room)

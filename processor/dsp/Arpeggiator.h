@@ -12,9 +12,9 @@
 struct ArpStep
 {
     std::atomic<bool> on { true };
-    std::atomic<float> velocity { 0.8f };     // 0..1
-    std::atomic<int> ratchet { 1 };           // 1..4
-    std::atomic<float> chance { 1.0f };       // 0..1
+    std::atomic<float> velocity { 0.8f }; // 0..1
+    std::atomic<int> ratchet { 1 };       // 1..4
+    std::atomic<float> chance { 1.0f };   // 0..1
 };
 
 /**
@@ -40,23 +40,23 @@ public:
     {
         int note = 0;
         int velocity = 0;
-        int order = 0;                          // arrival number; later keys have larger numbers
+        int order = 0; // arrival number; later keys have larger numbers
     };
 
     struct PendingNote
     {
-        juce::int64 time = 0;                   // absolute sample on the arpeggiator's clock
+        juce::int64 time = 0; // absolute sample on the arpeggiator's clock
         int note = 0;
-        int velocity = 0;                       // 0 for a note-off
+        int velocity = 0; // 0 for a note-off
         bool isNoteOn = false;
-        bool active = false;                    // false = free slot
+        bool active = false; // false = free slot
     };
 
     // The arpeggiator parameters of one block, with the values they have before the parameters are copied in.
     struct Settings
     {
         bool on = false;
-        int mode = 0;                           // 0 Up .. 8 Chord
+        int mode = 0; // 0 Up .. 8 Chord
         double beatsPerStep = 0.25;
         bool sync = true;
         double tempo = 120.0;
@@ -64,21 +64,21 @@ public:
         float gate = 0.6f;
         float swing = 0.0f;
         int length = 16;
-        int lenVel = 0;                         // 0 = as long as length
+        int lenVel = 0; // 0 = as long as length
         int lenRatchet = 0;
         int lenChance = 0;
         bool latch = false;
-        int velocityMode = 0;                   // 0 Pattern, 1 Played, 2 Both
+        int velocityMode = 0; // 0 Pattern, 1 Played, 2 Both
     };
 
     /** What the host's play head said at the start of the block. */
     struct HostTiming
     {
-        bool hasPosition = false;               // a play head exists and returned a position
+        bool hasPosition = false; // a play head exists and returned a position
         bool ppqValid = false;
         bool tempoValid = false;
         bool isPlaying = false;
-        double ppq = 0.0;                       // quarter notes at the block start
+        double ppq = 0.0; // quarter notes at the block start
         double bpm = 0.0;
     };
 
@@ -86,8 +86,9 @@ public:
 
     // Quarter-note beats per step for each "arpRate" choice: 1/1, 1/2, 1/2D, 1/4, 1/4D, 1/4T,
     // 1/8, 1/8D, 1/8T, 1/16, 1/16D, 1/16T, 1/32, 1/32T.
-    static constexpr std::array<double, 14> kArpRateBeats { 4.0, 2.0, 3.0, 1.0, 1.5, 2.0 / 3.0, 0.5, 0.75,
-                                                            1.0 / 3.0, 0.25, 0.375, 1.0 / 6.0, 0.125, 1.0 / 12.0 };
+    static constexpr std::array<double, 14> kArpRateBeats { 4.0,       2.0,       3.0,   1.0,       1.5,
+                                                            2.0 / 3.0, 0.5,       0.75,  1.0 / 3.0, 0.25,
+                                                            0.375,     1.0 / 6.0, 0.125, 1.0 / 12.0 };
 
     /** Stores the starting pattern: accents 1.0, 0.55, 0.7, 0.55 repeating, every step on. */
     Arpeggiator();
@@ -97,9 +98,9 @@ public:
         "arpLenChance", "arpLatch" and "arpVelocity" (choice index, whole number, 0/1 or value
         in its unit). Whole numbers are truncated, switches are on above 0.5, the rate becomes
         beats per step; a non-finite value keeps the field's default. */
-    static Settings makeSettings (float on, float mode, float rate, float sync, float tempo, float octaves,
-                                  float gate, float swing, float length, float lenVel, float lenRatchet,
-                                  float lenChance, float latch, float velocity) noexcept;
+    static Settings makeSettings (float on, float mode, float rate, float sync, float tempo, float octaves, float gate,
+                                  float swing, float length, float lenVel, float lenRatchet, float lenChance,
+                                  float latch, float velocity) noexcept;
 
     /** Sets the rate (a rate that is not above 0 stops the clock), reserves the MIDI storage and resets. */
     void prepare (double newSampleRate);
@@ -108,7 +109,8 @@ public:
     void reset() noexcept;
 
     /** Builds midiOut for one block of numSamples frames from the host's MIDI; see the class comment. */
-    void process (const juce::MidiBuffer& input, int numSamples, const Settings& settings, const HostTiming& timing) noexcept;
+    void process (const juce::MidiBuffer& input, int numSamples, const Settings& settings,
+                  const HostTiming& timing) noexcept;
 
     /** Rebuilds the played order from the held keys for builtMode and builtOctaves, and publishes the held notes. */
     void rebuildSequence() noexcept;
@@ -117,7 +119,9 @@ public:
     void playStep (juce::int64 stepIndex, juce::int64 stepTime, const Settings& settings) noexcept;
 
     std::array<ArpStep, numSteps> steps;
-    std::array<std::atomic<int>, 4> lanePos { { { -1 }, { -1 }, { -1 }, { -1 } } };  // STEP, VELOCITY, RATCHET, CHANCE; -1 = idle
+    std::array<std::atomic<int>, 4> lanePos {
+        { { -1 }, { -1 }, { -1 }, { -1 } }
+    }; // STEP, VELOCITY, RATCHET, CHANCE; -1 = idle
     std::atomic<int> displayNoteCount { 0 };
     std::array<std::atomic<int>, 16> displayNotes {};
 
@@ -133,10 +137,10 @@ public:
     int seqCount = 0;
     int seqPos = 0;
     int chordOctave = 0;
-    int builtMode = -1;                         // -1: no sequence built yet
+    int builtMode = -1; // -1: no sequence built yet
     int builtOctaves = -1;
     bool latched = false, wasOn = false, wasSynced = false;
-    juce::int64 lastStepIndex = std::numeric_limits<juce::int64>::min();   // none yet
+    juce::int64 lastStepIndex = std::numeric_limits<juce::int64>::min(); // none yet
     juce::int64 lastStepTime = 0;
     bool catchPending = false;
     juce::int64 catchStepIndex = 0, catchTime = 0;
@@ -156,7 +160,7 @@ public:
     // all-notes-off. Room for 8192 three-byte events covers every controller three times
     // over with notes besides; what goes past it is dropped, never allocated.
     static constexpr int reservedMidiEvents = 8192;
-    static constexpr int bytesPerShortEvent = 9;       // MidiBuffer: 4-byte frame, 2-byte size, 3 data bytes
+    static constexpr int bytesPerShortEvent = 9; // MidiBuffer: 4-byte frame, 2-byte size, 3 data bytes
     static constexpr int reservedMidiBytes = reservedMidiEvents * bytesPerShortEvent;
     // The last part of the storage only takes events that end notes (note-offs, all notes or
     // all sound off), so that a flood of other events cannot keep a voice from its release.
@@ -165,7 +169,7 @@ public:
 private:
     struct BlockClock
     {
-        bool runs = false;                      // false while the sample rate is unusable
+        bool runs = false; // false while the sample rate is unusable
         bool synced = false;
         double samplesPerBeat = 0.0;
         double beatsPerStep = 0.25;
@@ -175,7 +179,8 @@ private:
 
     BlockClock startBlockClock (const Settings& settings, const HostTiming& timing) noexcept;
     void runClock (int from, int to, const BlockClock& clock, const Settings& settings) noexcept;
-    void handleEvent (const juce::MidiMessageMetadata& event, int pos, const BlockClock& clock, const Settings& settings) noexcept;
+    void handleEvent (const juce::MidiMessageMetadata& event, int pos, const BlockClock& clock,
+                      const Settings& settings) noexcept;
     void addHeld (int note, int velocity) noexcept;
     void clearHeld() noexcept;
     void scheduleNote (int note, juce::int64 time, int velocity, juce::int64 length) noexcept;

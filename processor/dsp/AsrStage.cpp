@@ -1,5 +1,7 @@
 #include "AsrStage.h"
 
+#include "DspHelpers.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -30,7 +32,7 @@ void AsrStage::buildFilter() noexcept
 {
     const double r = targetRates[(size_t) std::clamp (rateIndex, 0, 3)];
     const double fc = 0.45 * r;
-    const double twoPi = 6.283185307179586;
+    using Dsp::twoPi;
     const double w = fc < 10.0 ? twoPi * 10.0 / sampleRate : twoPi * std::min (0.49 * sampleRate, fc) / sampleRate;
 
     const double alpha = std::sin (w) / 1.4142; // quality 0.7071
@@ -68,7 +70,7 @@ void AsrStage::processStereo (float* left, float* right, int numSamples) noexcep
     const double step = reduce ? r / sampleRate : 1.0;
 
     const bool compOn = comp > 0.001f;
-    const float slope = 1.0f - 1.0f / (7.0f * comp + 1.0f);   // ratio 7 comp + 1 : 1
+    const float slope = 1.0f - 1.0f / (7.0f * comp + 1.0f); // ratio 7 comp + 1 : 1
     const float threshold = -30.0f * comp;
     const float makeup = 15.0f * comp * slope;
 

@@ -16,8 +16,8 @@ public:
     };
 
     double sampleRate = 48000.0;
-    std::array<double, 4> targetRates {};   // reduced rate per "asrRate" index, set by preparation
-    std::array<Biquad, 4> filters {};       // left stage 1, left stage 2, right stage 1, right stage 2
+    std::array<double, 4> targetRates {}; // reduced rate per "asrRate" index, set by preparation
+    std::array<Biquad, 4> filters {};     // left stage 1, left stage 2, right stage 1, right stage 2
     float heldL = 0.0f, heldR = 0.0f;
     double holdPhase = 0.0;
     int rateIndex = 0;

@@ -30,13 +30,13 @@ struct BlockBypass
 {
     static constexpr int numChannels = 2;
 
-    const std::atomic<float>* onParam = nullptr;   // null: the block is always on
-    float gain = 0.0f;                             // 0 = input only, 1 = block output only
-    float target = 0.0f;                           // exactly 0 or 1
-    int rampRemaining = 0;                         // samples of crossfade still to run
-    float step = 0.0f;                             // gain change per sample while fading
-    int rampLength = 0;                            // crossfade length; < 1 switches at once
-    bool needsReset = false;                       // the block sat fully bypassed
+    const std::atomic<float>* onParam = nullptr; // null: the block is always on
+    float gain = 0.0f;                           // 0 = input only, 1 = block output only
+    float target = 0.0f;                         // exactly 0 or 1
+    int rampRemaining = 0;                       // samples of crossfade still to run
+    float step = 0.0f;                           // gain change per sample while fading
+    int rampLength = 0;                          // crossfade length; < 1 switches at once
+    bool needsReset = false;                     // the block sat fully bypassed
 
     /** Sets the record up for a sample rate (onParam already set): a 10 ms ramp, settled
         at the switch's current state; a block that starts off is cleared when first switched on.
@@ -91,7 +91,7 @@ struct BlockBypass
     }
 
     /** True while a crossfade is under way: the runner must keep a dry copy and call applyCrossfade. */
-    bool isFading() const noexcept    { return rampRemaining > 0; }
+    bool isFading() const noexcept { return rampRemaining > 0; }
 
     /** For a chunk without a crossfade: true when the block is off and must not run (its input
         passes unchanged). Marks the block for a state reset when it is switched on again.
@@ -135,5 +135,5 @@ struct BlockBypass
     }
 
 private:
-    static bool isOn (float value) noexcept    { return value > 0.5f; }
+    static bool isOn (float value) noexcept { return value > 0.5f; }
 };

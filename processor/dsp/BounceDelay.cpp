@@ -1,5 +1,7 @@
 #include "BounceDelay.h"
 
+#include "DspHelpers.h"
+
 #include <cmath>
 
 void BounceDelay::prepare (double newSampleRate)
@@ -71,19 +73,11 @@ void BounceDelay::processStereo (float* left, float* right, int numSamples) noex
         for (int t = 0; t < tapCount; ++t)
         {
             const auto& tap = taps[(size_t) t];
-            double p = (double) writePos - tap.delay;
-            if (p < 0.0)
-                p += length;
-            if (p >= length)    // a tiny negative p can round up to the length
-                p -= length;
-
-            const auto k = (int) p;
-            const auto f = (float) (p - (double) k);
-            const int k1 = k + 1 < bufferLength ? k + 1 : 0;
-
-            const float l0 = lineL[(size_t) k], r0 = lineR[(size_t) k];
-            wetL += (l0 + f * (lineL[(size_t) k1] - l0)) * tap.gainL;
-            wetR += (r0 + f * (lineR[(size_t) k1] - r0)) * tap.gainR;
+            const double p = Dsp::foldIntoRing ((double) writePos - tap.delay, length);
+            float tapL, tapR;
+            Dsp::readLoopedFrame (lineL.data(), lineR.data(), bufferLength, p, tapL, tapR);
+            wetL += tapL * tap.gainL;
+            wetR += tapR * tap.gainR;
         }
 
         const float outL = inL + wetGain * wetL;

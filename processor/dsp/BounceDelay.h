@@ -12,7 +12,7 @@ class BounceDelay
 public:
     struct Tap
     {
-        double delay = 0.0;             // samples behind the write position
+        double delay = 0.0; // samples behind the write position
         float gainL = 0.0f;
         float gainR = 0.0f;
     };

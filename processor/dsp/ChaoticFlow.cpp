@@ -6,6 +6,7 @@
 
 const ChaoticFlow::Def& ChaoticFlow::def (int index) noexcept
 {
+    // clang-format off
     static constexpr Def defs[numFlows] =
     {
         //  name                 p0..p5                                      morph  low    high     initial x, y, z          speed
@@ -25,6 +26,7 @@ const ChaoticFlow::Def& ChaoticFlow::def (int index) noexcept
         { "Shimizu-Morioka", { 0.75, 0.45, 0.0, 0.0, 0.0, 0.0 },             0,   0.6,   0.9,  { 0.1, 0.0, 0.0 },        8.57 },
         { "Nose-Hoover",     { 1.5, 0.0, 0.0, 0.0, 0.0, 0.0 },               0,   0.8,   2.0,  { 1.0, 0.0, 0.0 },        3.36 },
     };
+    // clang-format on
 
     return defs[juce::jlimit (0, numFlows - 1, index)];
 }
@@ -182,6 +184,7 @@ void withFlow (int type, Function&& function)
 {
     switch (type)
     {
+        // clang-format off
         case 0:  function (std::integral_constant<int, 0>()); break;
         case 1:  function (std::integral_constant<int, 1>()); break;
         case 2:  function (std::integral_constant<int, 2>()); break;
@@ -198,6 +201,7 @@ void withFlow (int type, Function&& function)
         case 13: function (std::integral_constant<int, 13>()); break;
         case 14: function (std::integral_constant<int, 14>()); break;
         default: function (std::integral_constant<int, -1>()); break;
+            // clang-format on
     }
 }
 } // namespace
@@ -211,8 +215,8 @@ void ChaoticFlow::prepare (double sampleRate) noexcept
 {
     const auto fs = (float) sampleRate;
 
-    meanCoef    = 1.0f - std::exp (-1.0f / (2.0f * fs));
-    attackCoef  = 1.0f - std::exp (-1.0f / (0.02f * fs));
+    meanCoef = 1.0f - std::exp (-1.0f / (2.0f * fs));
+    attackCoef = 1.0f - std::exp (-1.0f / (0.02f * fs));
     releaseCoef = 1.0f - std::exp (-1.0f / (1.5f * fs));
 
     reset();
@@ -266,8 +270,8 @@ void ChaoticFlow::applyMorph (float m) noexcept
     const double mc = std::isnan (m) ? 0.5 : juce::jlimit (0.0, 1.0, (double) m);
     const double base = row.params[row.morphIndex];
 
-    params[row.morphIndex] = mc < 0.5 ? row.morphLow + 2.0 * mc * (base - row.morphLow)
-                                      : base + 2.0 * (mc - 0.5) * (row.morphHigh - base);
+    params[row.morphIndex] =
+        mc < 0.5 ? row.morphLow + 2.0 * mc * (base - row.morphLow) : base + 2.0 * (mc - 0.5) * (row.morphHigh - base);
 }
 
 void ChaoticFlow::tick (double dt, float& x, float& y, float& z) noexcept

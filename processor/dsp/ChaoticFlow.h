@@ -21,12 +21,12 @@ public:
     struct Def
     {
         const char* name;
-        double params[6];      // base parameters p0..p5 (morph 0.5)
-        int morphIndex;        // which of p0..p5 the morph moves
-        double morphLow;       // that parameter at morph 0
-        double morphHigh;      // that parameter at morph 1
-        double initial[3];     // start point x, y, z
-        double speed;          // system time per unit of dt; also sets the sub-step size
+        double params[6];  // base parameters p0..p5 (morph 0.5)
+        int morphIndex;    // which of p0..p5 the morph moves
+        double morphLow;   // that parameter at morph 0
+        double morphHigh;  // that parameter at morph 1
+        double initial[3]; // start point x, y, z
+        double speed;      // system time per unit of dt; also sets the sub-step size
     };
 
     /** The table row for a flow; the index is clamped to 0..14. */
@@ -62,7 +62,7 @@ public:
     //==============================================================================
     int type = 0;
     double params[6] {};
-    float morph = -1.0f;          // negative: no morph applied yet
+    float morph = -1.0f; // negative: no morph applied yet
     double state[3] {};
     float mean[3] {};
     float envelope[3] {};

@@ -8,15 +8,15 @@
 
 struct CircularAudioBuffer
 {
-    juce::AudioBuffer<float> buffer;      // numChannels x length frames, channel 0 left
-    std::vector<float> keyMap;            // one entry per 64 frames; -1 = no key
-    std::vector<float> pitchMap;          // one entry per 1024 frames; -1 = none yet
-    std::vector<float> clarityMap;        // same count as pitchMap; 0 = none
-    float recordKey = -1.0f;              // key written into keyMap; -1 = no key
-    juce::CriticalSection lock;           // serialises resizing against the display's copy; the audio thread never takes it
-    int writePos = 0;                     // next frame to write
-    int filled = 0;                       // frames written since the last sizing, at most length
-    int length = 0;                       // frames per channel; 0 until prepared
+    juce::AudioBuffer<float> buffer; // numChannels x length frames, channel 0 left
+    std::vector<float> keyMap;       // one entry per 64 frames; -1 = no key
+    std::vector<float> pitchMap;     // one entry per 1024 frames; -1 = none yet
+    std::vector<float> clarityMap;   // same count as pitchMap; 0 = none
+    float recordKey = -1.0f;         // key written into keyMap; -1 = no key
+    juce::CriticalSection lock;      // serialises resizing against the display's copy; the audio thread never takes it
+    int writePos = 0;                // next frame to write
+    int filled = 0;                  // frames written since the last sizing, at most length
+    int length = 0;                  // frames per channel; 0 until prepared
     int numChannels = 2;
 
     /** Sizes the recording to 20 s at the rate and empties it; holds `lock` so the display
@@ -58,7 +58,7 @@ struct CircularAudioBuffer
         keyMap[(size_t) (writePos / 64)] = recordKey;
 
         if (writePos % 1024 == 0)
-            clarityMap[(size_t) (writePos / 1024)] = 0.0f;   // a block starts without a valid pitch
+            clarityMap[(size_t) (writePos / 1024)] = 0.0f; // a block starts without a valid pitch
 
         storeRelaxed (writePos, writePos + 1 < length ? writePos + 1 : 0);
         if (filled < length)
@@ -99,23 +99,23 @@ struct CircularAudioBuffer
     template <typename T>
     static void storeRelaxed (T& target, T value) noexcept
     {
-       #if defined (__GNUC__)
+#if defined(__GNUC__)
         __atomic_store (&target, &value, __ATOMIC_RELAXED);
-       #else
+#else
         target = value; // an aligned 32-bit move is atomic on every target of this compiler
-       #endif
+#endif
     }
 
     template <typename T>
     static T loadRelaxed (const T& source) noexcept
     {
-       #if defined (__GNUC__)
+#if defined(__GNUC__)
         T value;
         __atomic_load (&source, &value, __ATOMIC_RELAXED);
         return value;
-       #else
+#else
         return source;
-       #endif
+#endif
     }
 
     /** Frame index i taken into 0 .. length - 1; length must be above 0. */

@@ -16,8 +16,8 @@ void CombResonatorBank::prepare (double newSampleRate)
     reset();
 }
 
-void CombResonatorBank::process (float* left, float* right, int numSamples, float mix,
-                                 Ramp& root, Ramp& loopGain, Ramp& brightness) noexcept
+void CombResonatorBank::process (float* left, float* right, int numSamples, float mix, Ramp& root, Ramp& loopGain,
+                                 Ramp& brightness) noexcept
 {
     if (numSamples <= 0)
         return;

@@ -29,10 +29,10 @@ public:
     static constexpr int kLineLength = 5000;
 
     double sampleRate = 48000.0;
-    std::array<Comb, 8> combs;                          // lines stay empty until prepared
-    std::array<std::array<int, 2>, 8> write {};         // next write position per comb and channel
-    std::array<std::array<float, 2>, 8> damp {};        // loop damping state per comb and channel
-    std::array<float, 8> levels {};                     // one peak follower per comb, in kRatios order
+    std::array<Comb, 8> combs;                   // lines stay empty until prepared
+    std::array<std::array<int, 2>, 8> write {};  // next write position per comb and channel
+    std::array<std::array<float, 2>, 8> damp {}; // loop damping state per comb and channel
+    std::array<float, 8> levels {};              // one peak follower per comb, in kRatios order
 
     /** Sizes and clears the lines for a rate; the only place that allocates. */
     void prepare (double newSampleRate);
@@ -54,13 +54,14 @@ public:
 
     bool isPrepared() const noexcept
     {
-        return std::all_of (combs.begin(), combs.end(), [] (const Comb& c)
+        return std::all_of (combs.begin(), combs.end(),
+                            [] (const Comb& c)
                             { return (int) c.bufferL.size() == kLineLength && (int) c.bufferR.size() == kLineLength; });
     }
 
     /** Runs the combs over a chunk in place and mixes them with the input by `mix`: the root (Hz),
         the loop gain and the loop damping are read from their ramps once per frame. Before
         preparation the chunk passes unchanged and the ramps still advance. */
-    void process (float* left, float* right, int numSamples, float mix,
-                  Ramp& root, Ramp& loopGain, Ramp& brightness) noexcept;
+    void process (float* left, float* right, int numSamples, float mix, Ramp& root, Ramp& loopGain,
+                  Ramp& brightness) noexcept;
 };

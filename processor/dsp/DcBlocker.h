@@ -1,4 +1,5 @@
-// One-pole DC blocker shared by the echo and reverb feedback loops; audio thread only.
+// One-pole DC blocker: the echo's and reverb's feedback loops, the modal bank's and the
+// string's inputs, the math figures and the output stage. Audio thread only.
 #pragma once
 
 // y = x - x1 + coef * y1: a zero at DC and a pole just inside the unit circle.
@@ -22,7 +23,10 @@ struct DcBlocker
         y1 = 0.0f;
     }
 
-    float process (float x) noexcept
+    float process (float x) noexcept { return step (x, x1, y1, coef); }
+
+    /** One sample of the blocker whose state is held elsewhere (last input x1, last output y1). */
+    static float step (float x, float& x1, float& y1, float coef) noexcept
     {
         const float y = x - x1 + coef * y1;
         x1 = x;

@@ -1,5 +1,7 @@
 #include "EchoFeedbackUnit.h"
 
+#include "DspHelpers.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -51,6 +53,20 @@ void EchoFeedbackUnit::prepare (double newSampleRate)
     damping = 0.5f;
 }
 
+void EchoFeedbackUnit::setDelayMs (float ms) noexcept
+{
+    const float d = ms * (float) sampleRate / 1000.0f;
+    const float maxDelay = (float) (bufferLength - 2);
+    delaySamples = d < 2.0f ? 2.0f : std::max (2.0f, std::min (d, maxDelay));
+}
+
+void EchoFeedbackUnit::setDrive (float drive) noexcept
+{
+    saturator.exponent = 8.0f - 6.8f * drive;
+    saturator.inverseExponent = 1.0f / saturator.exponent;
+    saturator.threshold = std::pow (0.0001f, saturator.inverseExponent);
+}
+
 void EchoFeedbackUnit::reset() noexcept
 {
     std::fill (bufferL.begin(), bufferL.end(), 0.0f);
@@ -82,7 +98,7 @@ void EchoFeedbackUnit::processStereoBlock (float* left, float* right, int numSam
         {
             modPhase += modRate / fs;
 
-            if (!(modPhase >= 0.0f && modPhase < 1.0f))
+            if (! (modPhase >= 0.0f && modPhase < 1.0f))
             {
                 // Wrapped by whole turns, so no rate can make the clock run away.
                 modPhase = std::isfinite (modPhase) ? modPhase - std::floor (modPhase) : 0.0f;
@@ -111,16 +127,5 @@ void EchoFeedbackUnit::processStereoBlock (float* left, float* right, int numSam
     }
 
     // A non-finite input reaches the output through the dry path.
-    for (int n = 0; n < numSamples; ++n)
-    {
-        if (!(std::isfinite (left[n]) && std::isfinite (right[n])))
-        {
-            reset();
-
-            for (int m = 0; m < numSamples; ++m)
-                left[m] = right[m] = 0.0f;
-
-            return;
-        }
-    }
+    Dsp::silenceIfNotFinite (left, right, numSamples, [this] { reset(); });
 }

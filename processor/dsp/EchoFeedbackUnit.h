@@ -27,8 +27,8 @@ public:
     float delaySamples = 56.0f;
     float feedback = 0.85f;
     float damping = 0.5f;
-    float modRate = 2.0f; // Hz: how often a new random target is drawn
-    float modDepth = 0.0f; // the delay swings by up to 2^(2 * modDepth) either way
+    float modRate = 2.0f;     // Hz: how often a new random target is drawn
+    float modDepth = 0.0f;    // the delay swings by up to 2^(2 * modDepth) either way
     bool pitchLocked = false; // jump between octave multiples instead of gliding
 
     float modPhase = 0.0f;
@@ -36,7 +36,7 @@ public:
     float modSmoothed = 0.0f;
 
     // Fixed seed: every instance produces the same modulation sequence, and it is never reseeded.
-    std::minstd_rand rng{ 32343u };
+    std::minstd_rand rng { 32343u };
     ModDistribution modDistribution;
 
     std::vector<float> bufferL, bufferR;
@@ -50,6 +50,12 @@ public:
         saturator are kept. Message thread, while no audio runs (allocates).
     */
     void prepare (double newSampleRate);
+
+    /** The delay for a time in ms at the unit's rate, limited to 2 samples .. the line's length. */
+    void setDelayMs (float ms) noexcept;
+
+    /** The saturation in the loop for a drive of 0..1: from gentle (exponent 8) to hard (1.2). */
+    void setDrive (float drive) noexcept;
 
     /** Clears both lines and the filter states; the modulation keeps running. */
     void reset() noexcept;

@@ -1,18 +1,20 @@
 #include "FeedbackDelayNetwork.h"
 
+#include "DspHelpers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#if defined (__SSE2__)
- #include <emmintrin.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 namespace
 {
 // Diffusion allpass delays at 29761 Hz (left row, right row) and their gains.
-constexpr int kDiffuserLengths[2][4]{ { 142, 107, 379, 277 }, { 151, 113, 397, 293 } };
-constexpr float kDiffuserGains[4]{ 0.75f, 0.75f, 0.625f, 0.625f };
+constexpr int kDiffuserLengths[2][4] { { 142, 107, 379, 277 }, { 151, 113, 397, 293 } };
+constexpr float kDiffuserGains[4] { 0.75f, 0.75f, 0.625f, 0.625f };
 
 inline float diffuse (std::array<FeedbackDelayNetwork::Allpass, 4>& chain, float x) noexcept
 {
@@ -143,7 +145,7 @@ void FeedbackDelayNetwork::processSampleStereo (float& left, float& right) noexc
     float dl = diffuse (diffusers[0], std::isfinite (left) ? left : 0.0f);
     float dr = diffuse (diffusers[1], std::isfinite (right) ? right : 0.0f);
 
-    if (!(std::isfinite (dl) && std::isfinite (dr)))
+    if (! (std::isfinite (dl) && std::isfinite (dr)))
     {
         clearDiffusers();
         dl = dr = 0.0f;
@@ -267,7 +269,7 @@ bool FeedbackDelayNetwork::diffusePiece (const float* left, const float* right, 
 bool FeedbackDelayNetwork::processPieceVectorised (float* left, float* right, int numSamples, float mix,
                                                    float dryGain) noexcept
 {
-   #if defined (__SSE2__)
+#if defined(__SSE2__)
     // The requested delays, frame by frame with the eight lines side by side. Nothing is
     // changed before they are known to be usable.
     alignas (16) float requested[maxPiece][8];
@@ -363,7 +365,8 @@ bool FeedbackDelayNetwork::processPieceVectorised (float* left, float* right, in
             const __m128 borrow = _mm_and_ps (_mm_cmplt_ps (frac, split),
                                               _mm_castsi128_ps (_mm_cmpgt_epi32 (whole, _mm_setzero_si128())));
             setFrac[h] = _mm_or_ps (_mm_and_ps (borrow, _mm_add_ps (frac, one)), _mm_andnot_ps (borrow, frac));
-            _mm_store_si128 (reinterpret_cast<__m128i*> (ints + 4 * h), _mm_add_epi32 (whole, _mm_castps_si128 (borrow)));
+            _mm_store_si128 (reinterpret_cast<__m128i*> (ints + 4 * h),
+                             _mm_add_epi32 (whole, _mm_castps_si128 (borrow)));
             alpha[h] = _mm_div_ps (_mm_sub_ps (one, setFrac[h]), _mm_add_ps (one, setFrac[h]));
         }
 
@@ -489,10 +492,10 @@ bool FeedbackDelayNetwork::processPieceVectorised (float* left, float* right, in
     }
 
     return true;
-   #else
+#else
     juce::ignoreUnused (left, right, numSamples, mix, dryGain);
     return false;
-   #endif
+#endif
 }
 
 void FeedbackDelayNetwork::processFrames (float* left, float* right, int numSamples, float mix, float dryGain) noexcept
@@ -533,18 +536,7 @@ void FeedbackDelayNetwork::processStereoBlock (float* left, float* right, int nu
 
     // The wet part is always finite; a non-finite dry input is not, and is dropped with
     // the network's memory, as a non-finite block output always is.
-    for (int n = 0; n < numSamples; ++n)
-    {
-        if (!(std::isfinite (left[n]) && std::isfinite (right[n])))
-        {
-            reset();
-
-            for (int k = 0; k < numSamples; ++k)
-                left[k] = right[k] = 0.0f;
-
-            return;
-        }
-    }
+    Dsp::silenceIfNotFinite (left, right, numSamples, [this] { reset(); });
 }
 
 float FeedbackDelayNetwork::mixFor (float reverbWet, float spaceAmount) noexcept

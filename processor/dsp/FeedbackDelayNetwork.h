@@ -15,10 +15,10 @@ class FeedbackDelayNetwork
 {
 public:
     // Nominal line lengths in samples at 48 kHz.
-    static constexpr std::array<int, 8> kFDNLengths{ 1789, 1999, 2243, 2503, 2777, 3067, 3347, 3613 };
+    static constexpr std::array<int, 8> kFDNLengths { 1789, 1999, 2243, 2503, 2777, 3067, 3347, 3613 };
 
     // Input sign of each line.
-    static constexpr std::array<float, 8> kInSign{ 1.0f, 1.0f, -1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f };
+    static constexpr std::array<float, 8> kInSign { 1.0f, 1.0f, -1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f };
 
     struct Allpass
     {
@@ -105,9 +105,8 @@ public:
             const float value1 = buffer[(size_t) index1];
             const float value2 = buffer[(size_t) index2];
 
-            const float output = juce::approximatelyEqual (readDelayFrac, 0.0f)
-                                     ? value1
-                                     : value2 + readAlpha * (value1 - allpassState);
+            const float output =
+                juce::approximatelyEqual (readDelayFrac, 0.0f) ? value1 : value2 + readAlpha * (value1 - allpassState);
             allpassState = output;
 
             readPos = readPos > 0 ? readPos - 1 : totalSize - 1;
@@ -150,15 +149,15 @@ public:
     };
 
     std::array<Line, 8> lines;
-    std::array<float, 8> lineGains{};
-    std::array<float, 8> dampState{};
+    std::array<float, 8> lineGains {};
+    std::array<float, 8> dampState {};
     std::array<DcBlocker, 8> dc;
     SoftClip saturator; // fixed: exponent 8, threshold 0.316
     std::array<int, 8> baseDelays = kFDNLengths;
-    std::array<float, 8> lfoPhase{}; // cycles
-    std::array<float, 8> lfoIncrement{};
+    std::array<float, 8> lfoPhase {}; // cycles
+    std::array<float, 8> lfoIncrement {};
     std::array<std::array<Allpass, 4>, 2> diffusers; // row 0 left input chain, row 1 right
-    float modDepth = 7.2f; // samples
+    float modDepth = 7.2f;                           // samples
     float damping = 0.3f;
     float feedbackGain = 1.0f;
     float decaySeconds = 6.0f;
@@ -175,6 +174,9 @@ public:
 
     /** Stores the common feedback factor and recomputes the line gains. */
     void setFeedbackGain (float gain) noexcept;
+
+    /** The damping in the lines, limited to 0..0.98. */
+    void setDamping (float newDamping) noexcept { damping = juce::jlimit (0.0f, 0.98f, newDamping); }
 
     /** Clears every line, diffuser and filter state; keeps the settings and the modulation phases. */
     void reset() noexcept;

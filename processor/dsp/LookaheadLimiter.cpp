@@ -10,7 +10,7 @@ void LookaheadLimiter::prepare (double newSampleRate)
         lookahead = 1;
 
     delay.setSize (2, lookahead + 4, false, false, true);
-    delay.clear();    // zeros whether or not the size changed
+    delay.clear(); // zeros whether or not the size changed
     writePos = 0;
     holdRemaining = 0;
     gain = 1.0f;
@@ -30,8 +30,10 @@ void LookaheadLimiter::processStereo (float* left, float* right, int numSamples)
         // Not prepared: nothing to delay into, but nothing non-finite may pass either.
         for (int i = 0; i < numSamples; ++i)
         {
-            if (! std::isfinite (left[i]))  left[i] = 0.0f;
-            if (! std::isfinite (right[i])) right[i] = 0.0f;
+            if (! std::isfinite (left[i]))
+                left[i] = 0.0f;
+            if (! std::isfinite (right[i]))
+                right[i] = 0.0f;
         }
         return;
     }
@@ -39,7 +41,7 @@ void LookaheadLimiter::processStereo (float* left, float* right, int numSamples)
     float* dl = delay.getWritePointer (0);
     float* dr = delay.getWritePointer (1);
     int w = juce::jlimit (0, size - 1, writePos);
-    int r = w + 4 < size ? w + 4 : w + 4 - size;   // slot written `lookahead` samples ago
+    int r = w + 4 < size ? w + 4 : w + 4 - size; // slot written `lookahead` samples ago
     float g = gain;
     int hold = holdRemaining;
     const float thr = threshold;
@@ -83,8 +85,10 @@ void LookaheadLimiter::processStereo (float* left, float* right, int numSamples)
         left[i] = out * dl[r];
         right[i] = out * dr[r];
 
-        if (++w == size) w = 0;
-        if (++r == size) r = 0;
+        if (++w == size)
+            w = 0;
+        if (++r == size)
+            r = 0;
     }
 
     writePos = w;

@@ -1,31 +1,28 @@
 #include "MathSource.h"
 
+#include "DspHelpers.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-    // One step of the Clifford map in single precision; a coordinate that is not finite
-    // restarts at 0.1 so the orbit can never stay invalid.
-    CliffordOrbit::Point cliffordStep (const CliffordOrbit& o, CliffordOrbit::Point p) noexcept
-    {
-        auto nx = std::sin (o.a * p.y) + o.c * std::cos (o.a * p.x);
-        auto ny = std::sin (o.b * p.x) + o.d * std::cos (o.b * p.y);
+// One step of the Clifford map in single precision; a coordinate that is not finite
+// restarts at 0.1 so the orbit can never stay invalid.
+CliffordOrbit::Point cliffordStep (const CliffordOrbit& o, CliffordOrbit::Point p) noexcept
+{
+    auto nx = std::sin (o.a * p.y) + o.c * std::cos (o.a * p.x);
+    auto ny = std::sin (o.b * p.x) + o.d * std::cos (o.b * p.y);
 
-        if (! std::isfinite (nx))
-            nx = 0.1f;
+    if (! std::isfinite (nx))
+        nx = 0.1f;
 
-        if (! std::isfinite (ny))
-            ny = 0.1f;
+    if (! std::isfinite (ny))
+        ny = 0.1f;
 
-        return { nx, ny };
-    }
-
-    float finiteOrZero (float v) noexcept
-    {
-        return std::isfinite (v) ? v : 0.0f;
-    }
+    return { nx, ny };
 }
+} // namespace
 
 //==============================================================================
 void CliffordOrbit::reset() noexcept
@@ -72,16 +69,17 @@ void CliffordOrbit::tick (float rate, float smooth, float& outX, float& outY) no
 
     const auto interpolate = [t, s] (float p0, float p1, float p2, float p3) noexcept
     {
-        const auto spline = p1 + 0.5f * t * ((p2 - p0)
-                                             + t * ((2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3)
-                                                    + t * (3.0f * (p1 - p2) + p3 - p0)));
+        const auto spline =
+            p1
+            + 0.5f * t
+                  * ((p2 - p0) + t * ((2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) + t * (3.0f * (p1 - p2) + p3 - p0)));
         return p1 + s * (spline - p1);
     };
 
     const auto& [p0, p1, p2, p3] = history;
 
-    outX = finiteOrZero (interpolate (p0.x, p1.x, p2.x, p3.x) / (std::abs (c) + 1.0f));
-    outY = finiteOrZero (interpolate (p0.y, p1.y, p2.y, p3.y) / (std::abs (d) + 1.0f));
+    outX = Dsp::finiteOrZero (interpolate (p0.x, p1.x, p2.x, p3.x) / (std::abs (c) + 1.0f));
+    outY = Dsp::finiteOrZero (interpolate (p0.y, p1.y, p2.y, p3.y) / (std::abs (d) + 1.0f));
 }
 
 //==============================================================================

@@ -27,9 +27,9 @@ struct CliffordOrbit
     void tick (float rate, float smooth, float& outX, float& outY) noexcept;
 
     float a = -1.4f, b = 1.6f, c = 1.0f, d = 0.7f;
-    float x = 0.1f, y = 0.1f;           // newest iterate
-    float phase = 0.0f;                 // fraction between iterations
-    std::array<Point, 4> history {};    // last four iterates, oldest first
+    float x = 0.1f, y = 0.1f;        // newest iterate
+    float phase = 0.0f;              // fraction between iterations
+    std::array<Point, 4> history {}; // last four iterates, oldest first
 
     /** Upper bound on the map iterations of one tick. */
     static constexpr int maxIterationsPerTick = 4;
@@ -45,15 +45,15 @@ public:
     void reset() noexcept;
 
     double sampleRate = 48000.0;
-    double phase = 0.0;                 // radians, at the figure pitch
-    double ratioPhase = 0.0;            // radians, at pitch x ratio
-    double gearPhase = 0.0;             // radians, spirograph gear
-    double rotation = 0.0;              // radians, slow drift of the figure
-    double angle = 0.0;                 // superformula polar angle
+    double phase = 0.0;      // radians, at the figure pitch
+    double ratioPhase = 0.0; // radians, at pitch x ratio
+    double gearPhase = 0.0;  // radians, spirograph gear
+    double rotation = 0.0;   // radians, slow drift of the figure
+    double angle = 0.0;      // superformula polar angle
 
     float harmEnv = 0.0f;
     float harmDecayCoef = 0.999f;
-    float harmDecayFor = -1.0f;         // "harmDecay" value harmDecayCoef was made for; -1 = never
+    float harmDecayFor = -1.0f; // "harmDecay" value harmDecayCoef was made for; -1 = never
     bool harmRestart = true;
     int harmCount = 0;
 
@@ -62,7 +62,7 @@ public:
     float superN3For = -1.0f;
     float superNormLog = -1.0f;
 
-    float dcCoef = -1.0f;               // output DC blocker pole, set by preparation
+    float dcCoef = -1.0f; // output DC blocker pole, set by preparation
     float dcInL = 0.0f, dcOutL = 0.0f, dcInR = 0.0f, dcOutR = 0.0f;
 
     CliffordOrbit clifford;

@@ -1,5 +1,7 @@
 #include "ModalBank.h"
 
+#include "DcBlocker.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
@@ -67,15 +69,12 @@ float ModalBank::ratioFor (int spacing, int m, const std::array<float, 32>& rand
             const float q = (2.0f * (fm + 1.0f) + 1.0f) / 3.0f;
             return q * q;
         }
-        case kRandom:
-            return randomRatios[(size_t) std::min (m, maxModes - 1)];
+        case kRandom: return randomRatios[(size_t) std::min (m, maxModes - 1)];
         case kScale:
             // Whole semitones of a 3.5-semitone stack; ties go to the even neighbour.
             return std::exp2 (std::nearbyint (3.5f * fm) / 12.0f);
-        case kBell:
-            return kBellRatios[(size_t) std::min (m, 11)];
-        case kMarimba:
-            return kMarimbaRatios[(size_t) std::min (m, 11)];
+        case kBell: return kBellRatios[(size_t) std::min (m, 11)];
+        case kMarimba: return kMarimbaRatios[(size_t) std::min (m, 11)];
         case kBeam:
         {
             if (m < 4)
@@ -83,11 +82,9 @@ float ModalBank::ratioFor (int spacing, int m, const std::array<float, 32>& rand
             const float x = (2.0f * (fm + 1.0f) - 1.0f) * kHalfPi;
             return x * x / 3.516f;
         }
-        case kMembrane:
-            return kMembraneZeros[(size_t) std::min (m, 27)] / 2.4048f;
+        case kMembrane: return kMembraneZeros[(size_t) std::min (m, 27)] / 2.4048f;
         case kHarmonic:
-        default:
-            return fm + 1.0f;
+        default: return fm + 1.0f;
     }
 }
 
@@ -96,12 +93,9 @@ int ModalBank::modeCountFor (int spacing) noexcept
     switch (spacing)
     {
         case kBell:
-        case kMarimba:
-            return 12;
-        case kMembrane:
-            return 28;
-        default:
-            return maxModes;
+        case kMarimba: return 12;
+        case kMembrane: return 28;
+        default: return maxModes;
     }
 }
 
@@ -115,20 +109,16 @@ float ModalBank::amplitudeFor (int spacing, int m) noexcept
 
     switch (spacing)
     {
-        case kBell:
-            return kBellAmps[(size_t) m];
-        case kMarimba:
-            return kMarimbaAmps[(size_t) m];
-        case kBeam:
-            return std::pow (fm + 1.0f, -1.5f);
+        case kBell: return kBellAmps[(size_t) m];
+        case kMarimba: return kMarimbaAmps[(size_t) m];
+        case kBeam: return std::pow (fm + 1.0f, -1.5f);
         case kMembrane:
         {
             // The axisymmetric (J0) modes carry more of the strike.
             const bool axisymmetric = m == 0 || m == 3 || m == 8 || m == 16 || m == 27;
             return (axisymmetric ? 0.65f : 0.42f) / (1.0f + 0.35f * fm);
         }
-        default:
-            return 1.0f / std::sqrt (fm + 1.0f);
+        default: return 1.0f / std::sqrt (fm + 1.0f);
     }
 }
 
@@ -138,16 +128,11 @@ float ModalBank::decayFactorFor (int spacing, int m, float ratio, float bright) 
 
     switch (spacing)
     {
-        case kBell:
-            return std::pow (ratio, -1.2f) * std::pow (bright / 0.8f, fm);
-        case kMarimba:
-            return std::pow (ratio, -0.9f) * std::pow (bright / 0.8f, fm);
-        case kBeam:
-            return std::pow (ratio, -1.2f) * std::pow (bright / 0.8f, fm);
-        case kMembrane:
-            return std::pow (ratio, -0.7f) * std::pow (bright / 0.8f, fm);
-        default:
-            return std::pow (bright, fm);
+        case kBell: return std::pow (ratio, -1.2f) * std::pow (bright / 0.8f, fm);
+        case kMarimba: return std::pow (ratio, -0.9f) * std::pow (bright / 0.8f, fm);
+        case kBeam: return std::pow (ratio, -1.2f) * std::pow (bright / 0.8f, fm);
+        case kMembrane: return std::pow (ratio, -0.7f) * std::pow (bright / 0.8f, fm);
+        default: return std::pow (bright, fm);
     }
 }
 
@@ -281,8 +266,10 @@ void runModeVectors (ModalBank::Mode* group, const float* excitation, float* sum
     for (std::size_t j = 0; j < width; ++j)
     {
         const auto& mode = group[j];
+        // clang-format off
         const float values[12] { mode.gain, mode.level, mode.s1, mode.s2, mode.amp, mode.gainCoef,
                                  mode.levelRelease, mode.a1, mode.a2, mode.b0, mode.b1, mode.b2 };
+        // clang-format on
         for (std::size_t f = 0; f < 12; ++f)
             fields[f][j] = values[f];
     }
@@ -292,9 +279,11 @@ void runModeVectors (ModalBank::Mode* group, const float* excitation, float* sum
         for (std::size_t r = 0; r < vectors; ++r)
             v[f][r] = Ops::load (&fields[f][4 * r]);
 
+    // clang-format off
     auto* gain = v[0]; auto* level = v[1]; auto* s1 = v[2]; auto* s2 = v[3];
     const auto* amp = v[4]; const auto* gainCoef = v[5]; const auto* release = v[6];
     const auto* a1 = v[7]; const auto* a2 = v[8]; const auto* b0 = v[9]; const auto* b1 = v[10]; const auto* b2 = v[11];
+    // clang-format on
 
     alignas (16) const juce::uint32 magnitudeBits[4] { 0x7fffffffu, 0x7fffffffu, 0x7fffffffu, 0x7fffffffu };
     const Vec magnitudeMask = Ops::load (reinterpret_cast<const float*> (magnitudeBits));
@@ -316,7 +305,8 @@ void runModeVectors (ModalBank::Mode* group, const float* excitation, float* sum
             // level = |o| > level ? |o| : level * release
             const Vec ao = Ops::bit_and (o, magnitudeMask);
             const Vec rising = Ops::greaterThan (ao, level[r]);
-            level[r] = Ops::bit_or (Ops::bit_and (rising, ao), Ops::bit_notand (rising, Ops::mul (level[r], release[r])));
+            level[r] =
+                Ops::bit_or (Ops::bit_and (rising, ao), Ops::bit_notand (rising, Ops::mul (level[r], release[r])));
         }
     }
 
@@ -364,22 +354,20 @@ void ModalBank::process (float* buffer, int numSamples) noexcept
         {
             // A non-finite sample would poison every mode until the next reset: take it as silence.
             const float x = std::isfinite (io[i]) ? io[i] : 0.0f;
-            float d = x - dcIn + 0.995f * dcOut;
+            float d = DcBlocker::step (x, dcIn, dcOut, 0.995f);
             if (! std::isfinite (d)) // only reachable from inputs near the float range's end
-                d = 0.0f;
-            dcIn = x;
-            dcOut = d;
+                d = dcOut = 0.0f;
             excitation[i] = std::tanh (drive * d) * driveNorm;
             sum[i] = 0.0f;
         }
 
         int k = 0;
-       #if JUCE_USE_SIMD
+#if JUCE_USE_SIMD
         for (; k + 8 <= active; k += 8)
             runModeVectors<2> (modes.data() + k, excitation, sum, n);
         for (; k + 4 <= active; k += 4)
             runModeVectors<1> (modes.data() + k, excitation, sum, n);
-       #endif
+#endif
 
         for (; k < active; ++k)
         {

@@ -12,11 +12,11 @@ public:
     {
         float sampleRate = 44100.0f;
         float freq = 1000.0f;
-        float decay = 0.1f;             // seconds to fall by 60 dB
-        float gain = 0.0f;              // applied amplitude, smoothed towards amp
+        float decay = 0.1f; // seconds to fall by 60 dB
+        float gain = 0.0f;  // applied amplitude, smoothed towards amp
         float amp = 0.0f;
         float gainCoef = 1.0f;
-        float level = 0.0f;             // peak follower of the mode's output
+        float level = 0.0f; // peak follower of the mode's output
         float levelRelease = 0.999f;
         float a1 = 0.0f, a2 = 0.0f, b0 = 0.0f, b1 = 0.0f, b2 = 0.0f;
         float s1 = 0.0f, s2 = 0.0f;
@@ -24,16 +24,21 @@ public:
 
     static constexpr int maxModes = 32;
 
-    static constexpr std::array<float, 12> kBellRatios { 1.0f, 2.0f, 2.45f, 3.0f, 4.0f, 5.4f, 6.0f, 8.0f, 10.24f, 12.25f, 15.0f, 18.0f };
-    static constexpr std::array<float, 12> kBellAmps { 0.7f, 0.5f, 0.45f, 0.3f, 0.4f, 0.15f, 0.12f, 0.1f, 0.06f, 0.04f, 0.03f, 0.02f };
-    static constexpr std::array<float, 12> kMarimbaRatios { 1.0f, 3.0f, 6.0f, 9.5f, 13.8f, 18.9f, 24.8f, 31.5f, 39.2f, 47.9f, 57.6f, 68.3f };
-    static constexpr std::array<float, 12> kMarimbaAmps { 0.8f, 0.5f, 0.25f, 0.08f, 0.04f, 0.02f, 0.01f, 0.01f, 0.005f, 0.005f, 0.003f, 0.002f };
+    static constexpr std::array<float, 12> kBellRatios { 1.0f, 2.0f, 2.45f,  3.0f,   4.0f,  5.4f,
+                                                         6.0f, 8.0f, 10.24f, 12.25f, 15.0f, 18.0f };
+    static constexpr std::array<float, 12> kBellAmps { 0.7f,  0.5f, 0.45f, 0.3f,  0.4f,  0.15f,
+                                                       0.12f, 0.1f, 0.06f, 0.04f, 0.03f, 0.02f };
+    static constexpr std::array<float, 12> kMarimbaRatios { 1.0f,  3.0f,  6.0f,  9.5f,  13.8f, 18.9f,
+                                                            24.8f, 31.5f, 39.2f, 47.9f, 57.6f, 68.3f };
+    static constexpr std::array<float, 12> kMarimbaAmps { 0.8f,  0.5f,  0.25f,  0.08f,  0.04f,  0.02f,
+                                                          0.01f, 0.01f, 0.005f, 0.005f, 0.003f, 0.002f };
 
     // Zeros below 15 of the Bessel functions of the first kind, ascending.
-    static constexpr std::array<float, 28> kMembraneZeros { 2.4048f, 3.8317f, 5.1356f, 5.5201f, 6.3802f, 7.0156f, 7.5883f,
-                                                            8.4172f, 8.6537f, 8.7715f, 9.761f, 9.9361f, 10.1735f, 11.0647f,
-                                                            11.0864f, 11.6198f, 11.7915f, 12.2251f, 12.3386f, 13.0152f, 13.3237f,
-                                                            13.3543f, 13.5893f, 14.3725f, 14.4755f, 14.796f, 14.8213f, 14.9309f };
+    static constexpr std::array<float, 28> kMembraneZeros { 2.4048f,  3.8317f,  5.1356f,  5.5201f,  6.3802f,  7.0156f,
+                                                            7.5883f,  8.4172f,  8.6537f,  8.7715f,  9.761f,   9.9361f,
+                                                            10.1735f, 11.0647f, 11.0864f, 11.6198f, 11.7915f, 12.2251f,
+                                                            12.3386f, 13.0152f, 13.3237f, 13.3543f, 13.5893f, 14.3725f,
+                                                            14.4755f, 14.796f,  14.8213f, 14.9309f };
 
     /** Builds the irregular ratio table of the Random spacing; every bank gets the same one. */
     ModalBank();
@@ -62,10 +67,10 @@ public:
     std::array<float, maxModes> randomRatios {};
 
     // Settings, written by the parameter update once per block.
-    int spacing = 0;                    // spacing law 0..7
+    int spacing = 0; // spacing law 0..7
     int numModes = 8;
-    int activeModes = 8;                // at least numModes while removed modes fade out
-    float root = 220.0f;                // applied root, glides towards targetRoot
+    int activeModes = 8; // at least numModes while removed modes fade out
+    float root = 220.0f; // applied root, glides towards targetRoot
     float targetRoot = 220.0f;
     float decay = 0.5f;
     float bright = 0.8f;

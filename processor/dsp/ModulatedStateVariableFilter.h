@@ -63,13 +63,10 @@ public:
 
         switch (filterType)
         {
-            case Type::bandpass:
-                return yBP;
-            case Type::highpass:
-                return yHP;
+            case Type::bandpass: return yBP;
+            case Type::highpass: return yHP;
             case Type::lowpass:
-            default:
-                return yLP;
+            default: return yLP;
         }
     }
 
@@ -84,7 +81,7 @@ private:
     }
 
     float g = 0.0f, h = 0.0f, R2 = 0.0f;
-    std::array<float, 2> s1{}, s2{};
+    std::array<float, 2> s1 {}, s2 {};
     double sampleRate = 44100.0;
     Type filterType = Type::lowpass;
     float cutoffFrequency = 1000.0f;

@@ -31,7 +31,7 @@ float sumOfSquaredDifferences (const float* a, const float* b, int n) noexcept
 }
 
 // Above this peak the squared differences of a window could overflow single precision.
-constexpr float largestUnscaledPeak = 1099511627776.0f;   // 2^40
+constexpr float largestUnscaledPeak = 1099511627776.0f; // 2^40
 } // namespace
 
 bool PitchDetector::pushAnalysisSample() noexcept
@@ -45,7 +45,7 @@ bool PitchDetector::pushAnalysisSample() noexcept
     const int ringSize = (int) ring.size();
     if (ringSize == 0 || (int) frame.size() != maxLag + windowSize || ringSize < (int) frame.size()
         || (int) diff.size() < maxLag + 2 || maxLag <= minLag || lagsPerStep < 1)
-        return false;   // not prepared for a usable rate
+        return false; // not prepared for a usable rate
 
     ring[(size_t) ringPos] = x;
     if (++ringPos >= ringSize)
@@ -85,7 +85,7 @@ bool PitchDetector::startAnalysis() noexcept
 
     if (energy < windowSize * 1.0e-7)
     {
-        nextLag = 0;   // silent: nothing computed, published or written
+        nextLag = 0; // silent: nothing computed, published or written
         return false;
     }
 

@@ -11,11 +11,25 @@ template <typename T>
 class RelaxedAtomic
 {
 public:
-    constexpr RelaxedAtomic (T initial = T()) noexcept : value (initial) {}
-    RelaxedAtomic (const RelaxedAtomic& other) noexcept : value (other.get()) {}
+    constexpr RelaxedAtomic (T initial = T()) noexcept
+        : value (initial)
+    {
+    }
+    RelaxedAtomic (const RelaxedAtomic& other) noexcept
+        : value (other.get())
+    {
+    }
 
-    RelaxedAtomic& operator= (const RelaxedAtomic& other) noexcept { set (other.get()); return *this; }
-    RelaxedAtomic& operator= (T newValue) noexcept { set (newValue); return *this; }
+    RelaxedAtomic& operator= (const RelaxedAtomic& other) noexcept
+    {
+        set (other.get());
+        return *this;
+    }
+    RelaxedAtomic& operator= (T newValue) noexcept
+    {
+        set (newValue);
+        return *this;
+    }
 
     operator T() const noexcept { return get(); }
     T get() const noexcept { return value.load (std::memory_order_relaxed); }

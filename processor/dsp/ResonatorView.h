@@ -13,9 +13,9 @@
     Entries from `count` on are 0. */
 struct ResonatorView
 {
-    bool isModal = false;       // every kind except Comb
-    bool isWaveguide = false;   // String and Pipe
-    int count = 0;              // valid entries, at most 32
+    bool isModal = false;     // every kind except Comb
+    bool isWaveguide = false; // String and Pipe
+    int count = 0;            // valid entries, at most 32
     std::array<float, 32> ratios {};
     std::array<float, 32> levels {};
 };
@@ -26,8 +26,8 @@ struct ResonatorReadings
     std::array<float, 8> combLevels {};
     int modalSpacing = 0;
     int modalModes = 8;
-    std::array<float, 32> modalLevels {};    // both banks, weighted by their output gains
-    float waveguideLevel = 0.0f;             // mean of both loops
+    std::array<float, 32> modalLevels {}; // both banks, weighted by their output gains
+    float waveguideLevel = 0.0f;          // mean of both loops
     float waveguideFreq = 220.0f;
     float waveguideSampleRate = 48000.0f;
     float waveguideLossCoef = 0.3f;

@@ -1,10 +1,12 @@
 #include "RingShiftUnit.h"
 
+#include "DspHelpers.h"
+
 #include <cmath>
 
 namespace
 {
-constexpr double twoPi = 6.283185307179586;
+using Dsp::twoPi;
 
 // Back into -2 pi..2 pi. In the usual case (one step past the edge) fmod subtracts exactly
 // one turn, like a single subtraction; unlike it, steps longer than a turn (shifts or ring
@@ -72,7 +74,7 @@ void RingShiftUnit::processStereo (float* leftData, float* rightData, int numSam
 {
     const bool shifting = std::abs (shiftHz) > kMinShiftHz;
 
-    if (numSamples < 1 || (!shifting && !(ringMix > kMinRingMix)))
+    if (numSamples < 1 || (! shifting && ! (ringMix > kMinRingMix)))
         return;
 
     const double shiftStep = (double) shiftHz * twoPi / sampleRate;
@@ -102,16 +104,5 @@ void RingShiftUnit::processStereo (float* leftData, float* rightData, int numSam
     }
 
     // A non-finite input or setting would otherwise stay in the histories for good.
-    for (int n = 0; n < numSamples; ++n)
-    {
-        if (!(std::isfinite (leftData[n]) && std::isfinite (rightData[n])))
-        {
-            reset();
-
-            for (int k = 0; k < numSamples; ++k)
-                leftData[k] = rightData[k] = 0.0f;
-
-            return;
-        }
-    }
+    Dsp::silenceIfNotFinite (leftData, rightData, numSamples, [this] { reset(); });
 }

@@ -7,8 +7,8 @@ class RingShiftUnit
 {
 public:
     // Coefficients of the two allpass chains whose outputs are 90 degrees apart.
-    static constexpr std::array<float, 4> kInPhaseCoefs{ 0.47940090f, 0.87621850f, 0.97659755f, 0.99749923f };
-    static constexpr std::array<float, 4> kQuadratureCoefs{ 0.16175850f, 0.73302889f, 0.94534963f, 0.99059916f };
+    static constexpr std::array<float, 4> kInPhaseCoefs { 0.47940090f, 0.87621850f, 0.97659755f, 0.99749923f };
+    static constexpr std::array<float, 4> kQuadratureCoefs { 0.16175850f, 0.73302889f, 0.94534963f, 0.99059916f };
 
     // Below these the unit leaves the signal untouched and its oscillators stand still.
     static constexpr float kMinShiftHz = 0.5f;
@@ -23,10 +23,10 @@ public:
 
     struct Channel
     {
-        std::array<AllpassStage, 4> inPhase{
+        std::array<AllpassStage, 4> inPhase {
             { { kInPhaseCoefs[0] }, { kInPhaseCoefs[1] }, { kInPhaseCoefs[2] }, { kInPhaseCoefs[3] } }
         };
-        std::array<AllpassStage, 4> quadrature{
+        std::array<AllpassStage, 4> quadrature {
             { { kQuadratureCoefs[0] }, { kQuadratureCoefs[1] }, { kQuadratureCoefs[2] }, { kQuadratureCoefs[3] } }
         };
         float inPhaseDelay = 0.0f; // the in-phase chain's output one sample earlier
@@ -35,7 +35,7 @@ public:
     Channel left, right;
     double sampleRate = 48000.0;
     double shiftPhase = 0.0; // radians, kept within -2 pi..2 pi
-    double ringPhase = 0.0; // radians, kept within -2 pi..2 pi
+    double ringPhase = 0.0;  // radians, kept within -2 pi..2 pi
 
     // Settings, written by the parameter update before each host block.
     float shiftHz = 0.0f;

@@ -7,10 +7,11 @@
 struct PitchClassSet
 {
     int count;
-    int pitchClasses[12];    // entries from count on are 0
+    int pitchClasses[12]; // entries from count on are 0
 };
 
 /** The fixed scales, row i for choice i of the scale parameter; "Custom" has no row. */
+// clang-format off
 inline constexpr PitchClassSet kScales[16] =
 {
     { 0,  { 0 } },                                      // Free
@@ -30,6 +31,7 @@ inline constexpr PitchClassSet kScales[16] =
     { 5,  { 0, 2, 3, 7, 10 } },                         // Min9
     { 4,  { 0, 3, 5, 10 } },                            // Quartal
 };
+// clang-format on
 
 /** The scale for a scale index (0..15 fixed, 16 and above custom; negative is "Free")
     and a custom 12-bit mask. The root always belongs to a custom scale, so bit 0 and

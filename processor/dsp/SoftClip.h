@@ -19,14 +19,14 @@ struct SoftClip
             return s;
 
         // Keeps non-finite values out of the delay lines.
-        if (!std::isfinite (s))
+        if (! std::isfinite (s))
             return 0.0f;
 
         const float powered = std::pow (magnitude, exponent);
 
         // |s|^p overflows long before s does; the curve's limit there is the sign of s
         // (dividing by the infinite root would silence a loud loop instead).
-        if (!std::isfinite (powered))
+        if (! std::isfinite (powered))
             return std::copysign (1.0f, s);
 
         const float clipped = s / std::pow (powered + 1.0f, inverseExponent);

@@ -1,5 +1,7 @@
 #include "StutterUnit.h"
 
+#include "DspHelpers.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -8,15 +10,10 @@ namespace
 // Host positions beyond this are treated as unknown: the slot index must fit an int64.
 constexpr double maxHostBeat = 1.0e12;
 
-inline float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
-
 inline int nearestEven (float x) noexcept { return (int) std::nearbyint (juce::jlimit (-1.0e6f, 1.0e6f, x)); }
 
 // Lengths come from settings the parameters keep in range; this only keeps odd inputs defined.
-inline int lengthToInt (double samples) noexcept
-{
-    return samples >= 0.0 ? (int) std::min (samples, 1.0e9) : 0;
-}
+inline int lengthToInt (double samples) noexcept { return samples >= 0.0 ? (int) std::min (samples, 1.0e9) : 0; }
 } // namespace
 
 StutterUnit::Settings StutterUnit::makeSettings (float rateChoice, float chance, float repeats, float pitch,
@@ -60,13 +57,13 @@ double StutterUnit::chunkPosition (double hostBpm, double hostPpq, int chunkOffs
     return std::isfinite (ppq) ? ppq : -1.0;
 }
 
-void StutterUnit::process (float* left, float* right, int numSamples, double hostBpm, double hostPpq,
-                           int chunkOffset, const Settings& settings, std::mt19937& rng) noexcept
+void StutterUnit::process (float* left, float* right, int numSamples, double hostBpm, double hostPpq, int chunkOffset,
+                           const Settings& settings, std::mt19937& rng) noexcept
 {
     // The chunk's start follows the host's own tempo; inside the chunk the grid runs at the
     // limited tempo.
-    process (left, right, numSamples, chunkPosition (hostBpm, hostPpq, chunkOffset, sampleRate), hostBpm,
-             settings, rng);
+    process (left, right, numSamples, chunkPosition (hostBpm, hostPpq, chunkOffset, sampleRate), hostBpm, settings,
+             rng);
 }
 
 void StutterUnit::startStutter (double sliceSamples, const Settings& settings, std::mt19937& rng) noexcept
@@ -114,8 +111,8 @@ void StutterUnit::process (float* left, float* right, int numSamples, double ppq
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const float inL = finiteOrZero (left[i]);
-        const float inR = finiteOrZero (right[i]);
+        const float inL = Dsp::finiteOrZero (left[i]);
+        const float inR = Dsp::finiteOrZero (right[i]);
         ringL[(size_t) writePos] = inL;
         ringR[(size_t) writePos] = inR;
 
@@ -143,23 +140,17 @@ void StutterUnit::process (float* left, float* right, int numSamples, double ppq
 
         if (active)
         {
-            double p = std::fmod (std::fmod (readPhase, sliceLength) + sliceStart, ringLengthD);
-            if (p < 0.0)
-                p += ringLengthD;
-            if (p >= ringLengthD)   // a tiny negative p can round up to the length
-                p -= ringLengthD;
-
-            const auto k = (int) p;
-            const auto f = (float) (p - (double) k);
-            const int k1 = k + 1 < ringLength ? k + 1 : 0;
+            const double p = Dsp::foldIntoRing (
+                std::fmod (std::fmod (readPhase, sliceLength) + sliceStart, ringLengthD), ringLengthD);
 
             // Linear fades of crossfadeLength samples at both ends of every repeat.
             const float e = std::min (std::min ((float) repeatPos / fadeLength, 1.0f),
                                       (float) (repeatLength - repeatPos) / fadeLength);
 
-            const float l0 = ringL[(size_t) k], r0 = ringR[(size_t) k];
-            wetL = e * (l0 + f * (ringL[(size_t) k1] - l0));
-            wetR = e * (r0 + f * (ringR[(size_t) k1] - r0));
+            float readL, readR;
+            Dsp::readLoopedFrame (ringL.data(), ringR.data(), ringLength, p, readL, readR);
+            wetL = e * readL;
+            wetR = e * readR;
 
             readPhase += (double) rate;
             ++repeatPos;
@@ -177,8 +168,8 @@ void StutterUnit::process (float* left, float* right, int numSamples, double ppq
                 {
                     const float newRate = std::exp2 ((float) repeatIndex * settings.pitch / 12.0f);
                     rate = std::isfinite (newRate) ? newRate : 1.0f;
-                    const double shrunk = sliceLength * std::pow (1.0 - 0.5 * (double) settings.shrink,
-                                                                  (double) repeatIndex);
+                    const double shrunk =
+                        sliceLength * std::pow (1.0 - 0.5 * (double) settings.shrink, (double) repeatIndex);
                     repeatLength = std::max (lengthToInt (shrunk), 2 * crossfadeLength);
                     repeatPos = 0;
                     readPhase = 0.0;
@@ -194,8 +185,8 @@ void StutterUnit::process (float* left, float* right, int numSamples, double ppq
 
         const float outL = inL + (wetL - inL) * wet;
         const float outR = inR + (wetR - inR) * wet;
-        left[i] = finiteOrZero (outL);
-        right[i] = finiteOrZero (outR);
+        left[i] = Dsp::finiteOrZero (outL);
+        right[i] = Dsp::finiteOrZero (outR);
 
         if (++writePos >= ringLength)
             writePos = 0;

@@ -26,10 +26,10 @@ class StutterUnit
 public:
     struct Settings
     {
-        double division = 0.25;         // grid slot length in beats
+        double division = 0.25; // grid slot length in beats
         float chance = 0.25f;
         int repeats = 4;
-        float pitch = 0.0f;             // semitones added per repeat
+        float pitch = 0.0f; // semitones added per repeat
         float shrink = 0.0f;
     };
 
@@ -37,9 +37,9 @@ public:
     double sampleRate = 48000.0;
     int writePos = 0;
     int crossfadeLength = 72;
-    juce::int64 lastSlot = -1;          // -1 = no slot seen yet
+    juce::int64 lastSlot = -1; // -1 = no slot seen yet
     double freeBeatPos = 0.0;
-    bool active = false;                // a stutter is playing its repeats
+    bool active = false; // a stutter is playing its repeats
     double sliceStart = 0.0;
     double sliceLength = 1.0;
     double readPhase = 0.0;
@@ -49,7 +49,7 @@ public:
     int repeatIndex = 0;
     int repeatsLeft = 0;
     float wet = 0.0f;
-    std::atomic<int> triggerCount { 0 };    // stutters started since construction; never reset
+    std::atomic<int> triggerCount { 0 }; // stutters started since construction; never reset
 
     /** Settings from the plain values of "stutterRate" (choice index), "stutterChance",
         "stutterRepeats", "stutterPitch" and "stutterShrink". */
@@ -72,8 +72,8 @@ public:
 
     /** Processes the chunk in place. `ppqPosition` is the beat position of the first sample,
         negative when unknown (the grid then runs freely from the last reset); `bpm` is the tempo. */
-    void process (float* left, float* right, int numSamples, double ppqPosition, double bpm,
-                  const Settings& settings, std::mt19937& rng) noexcept;
+    void process (float* left, float* right, int numSamples, double ppqPosition, double bpm, const Settings& settings,
+                  std::mt19937& rng) noexcept;
 
     /** The same with the host's grid as the block loop publishes it: `hostBpm` is the tempo,
         `hostPpq` the position at the host block's start (negative when the host gives none or

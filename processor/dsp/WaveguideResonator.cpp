@@ -1,5 +1,7 @@
 #include "WaveguideResonator.h"
 
+#include "DcBlocker.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cmath>
@@ -36,8 +38,8 @@ void WaveguideResonator::tuneLoop (float hz) noexcept
 
     // Phase delays of the loop's other filters at hz, taken off the line length.
     const float lossDelay = std::atan2 (lossCoef * s, 1.0f - lossCoef * c) / w;
-    const float dcDelay = pipe == 1 ? 0.0f
-                                    : (std::atan2 (dcCoef * s, 1.0f - dcCoef * c) - std::atan2 (s, 1.0f - c)) / w;
+    const float dcDelay =
+        pipe == 1 ? 0.0f : (std::atan2 (dcCoef * s, 1.0f - dcCoef * c) - std::atan2 (s, 1.0f - c)) / w;
 
     const int maxDelay = std::max (1, (int) delay.size() - 2);
 
@@ -213,8 +215,7 @@ void WaveguideResonator::recompute (int numSamples) noexcept
     const double decaySamples = (double) sampleRate * (double) decay;
     const double perPass = std::pow (0.001, passTime / decaySamples);
     const double ringCeiling = std::pow (0.001, (double) period / (decaySamples * kRingLimit));
-    feedback = (float) std::min ({ perPass / std::max ((double) H, 0.05),
-                                   kStableLoopGain / filterGainPeak (0.0),
+    feedback = (float) std::min ({ perPass / std::max ((double) H, 0.05), kStableLoopGain / filterGainPeak (0.0),
                                    ringCeiling / filterGainPeak ((double) freq) });
     if (! std::isfinite (feedback))
         feedback = 0.0f;
@@ -267,10 +268,7 @@ void WaveguideResonator::process (float* buffer, int numSamples) noexcept
 
         if (! isPipe)
         {
-            const float before = v;
-            v = dcCoef * dcOut + (v - dcIn);
-            dcIn = before;
-            dcOut = v;
+            v = DcBlocker::step (v, dcIn, dcOut, dcCoef);
         }
 
         float out = v / (0.25f * std::abs (v) + 1.0f);

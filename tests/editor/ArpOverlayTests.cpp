@@ -73,7 +73,7 @@ TEST_F (ArpOverlayTest, ChoosersHoldTheirItemsAndFollowTheirParameters)
         juce::StringArray items;
     };
 
-    const Case cases[]{
+    const Case cases[] {
         { overlay->modeBox,
           overlay->modeLabel,
           "MODE",
@@ -210,7 +210,7 @@ TEST_F (ArpOverlayTest, ResetPatternWritesTheDefaultPattern)
 
     click (overlay->resetButton);
 
-    const float velocities[]{ 1.0f, 0.55f, 0.7f, 0.55f };
+    const float velocities[] { 1.0f, 0.55f, 0.7f, 0.55f };
     for (int i = 0; i < 16; ++i)
     {
         SCOPED_TRACE (i);
@@ -224,13 +224,13 @@ TEST_F (ArpOverlayTest, ResetPatternWritesTheDefaultPattern)
 TEST_F (ArpOverlayTest, RandomizeKeepsItsInvariantsOverManyPresses)
 {
     // Lane lengths, pattern length and mode away from their defaults: a press must not touch them.
-    const std::pair<const char*, float> untouched[]{ { "arpLength", 11.0f },    { "arpLenVel", 5.0f },
-                                                     { "arpLenRatchet", 7.0f }, { "arpLenChance", 3.0f },
-                                                     { "arpMode", 4.0f },       { "arpOn", 1.0f } };
+    const std::pair<const char*, float> untouched[] { { "arpLength", 11.0f },    { "arpLenVel", 5.0f },
+                                                      { "arpLenRatchet", 7.0f }, { "arpLenChance", 3.0f },
+                                                      { "arpMode", 4.0f },       { "arpOn", 1.0f } };
     for (auto [id, value] : untouched)
         setPlain (processor, id, value);
 
-    int offSteps = 0, ratchets[4]{}, chancesBelowOne = 0;
+    int offSteps = 0, ratchets[4] {}, chancesBelowOne = 0;
     std::vector<float> previousVelocities;
     for (int pressIndex = 0; pressIndex < 300; ++pressIndex)
     {
@@ -252,7 +252,7 @@ TEST_F (ArpOverlayTest, RandomizeKeepsItsInvariantsOverManyPresses)
             ASSERT_GE (ratchet, 1);
             ASSERT_LE (ratchet, 3);
             ++ratchets[ratchet];
-            if (!juce::exactlyEqual (chance, 1.0f))
+            if (! juce::exactlyEqual (chance, 1.0f))
             {
                 ++chancesBelowOne;
                 EXPECT_GE (chance, 0.5f);
@@ -309,7 +309,7 @@ TEST_F (ArpOverlayTest, OpenAndTheWaysToClose)
         juce::KeyPress key;
         bool closes;
     };
-    const KeyCase keys[]{
+    const KeyCase keys[] {
         { "shift-Escape", { juce::KeyPress::escapeKey, ModifierKeys::shiftModifier, 0 }, false },
         { "ctrl-Escape", { juce::KeyPress::escapeKey, ModifierKeys::ctrlModifier, 0 }, false },
         { "alt-Escape", { juce::KeyPress::escapeKey, ModifierKeys::altModifier, 0 }, false },
@@ -322,7 +322,7 @@ TEST_F (ArpOverlayTest, OpenAndTheWaysToClose)
         SCOPED_TRACE (k.name);
         overlay->open();
         EXPECT_EQ (overlay->keyPressed (k.key), k.closes);
-        EXPECT_EQ (overlay->isVisible(), !k.closes);
+        EXPECT_EQ (overlay->isVisible(), ! k.closes);
     }
     EXPECT_FALSE (controltest::privateTimer (*overlay).isTimerRunning());
 
@@ -332,7 +332,7 @@ TEST_F (ArpOverlayTest, OpenAndTheWaysToClose)
         int x, y;
         bool closes;
     };
-    const PressCase presses[]{
+    const PressCase presses[] {
         { px, py, false },
         { px + 879, py + 519, false },
         { px + 600, py + 30, false },
@@ -347,7 +347,7 @@ TEST_F (ArpOverlayTest, OpenAndTheWaysToClose)
         SCOPED_TRACE (juce::String (p.x) + ", " + juce::String (p.y));
         overlay->open();
         press (p.x, p.y);
-        EXPECT_EQ (overlay->isVisible(), !p.closes);
+        EXPECT_EQ (overlay->isVisible(), ! p.closes);
     }
 
     overlay->open();

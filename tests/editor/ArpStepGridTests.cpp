@@ -254,7 +254,7 @@ TEST_F (ArpStepGridTest, DeadZonesWriteNothing)
         const auto before = pattern();
 
         down (c.at.x, c.at.y);
-        if (!c.writes)
+        if (! c.writes)
         {
             // Nor does the drag that follows, even through the lanes.
             drag (mid (4), stepY);
@@ -427,14 +427,14 @@ TEST_F (ArpStepGridTest, PlayheadsOnlyWhileTheArpeggiatorPlays)
         int heldNotes;
         bool shown;
     };
-    for (const auto& c : { Case{ false, 2, false }, Case{ true, 0, false }, Case{ true, 2, true } })
+    for (const auto& c : { Case { false, 2, false }, Case { true, 0, false }, Case { true, 2, true } })
     {
         SCOPED_TRACE (juce::String (c.on ? "on" : "off") + ", held " + juce::String (c.heldNotes));
         setParam (*processor, "arpOn", c.on ? 1.0f : 0.0f);
         processor->arp.displayNoteCount.store (c.heldNotes);
         const auto image = renderComponent (*grid);
 
-        if (!c.shown)
+        if (! c.shown)
         {
             EXPECT_TRUE (editortest::differingArea (image, baseline).isEmpty());
             continue;

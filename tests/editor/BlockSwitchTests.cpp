@@ -26,11 +26,11 @@ std::string coverPattern (BrimvatAudioProcessorEditor& editor)
             return "missing " + std::string (title);
 
         char c = '?';
-        if (!cover->isVisible() && juce::exactlyEqual (cover->fillAlpha, 0.0f) && !cover->hatched)
+        if (! cover->isVisible() && juce::exactlyEqual (cover->fillAlpha, 0.0f) && ! cover->hatched)
             c = '.';
         else if (cover->isVisible() && juce::exactlyEqual (cover->fillAlpha, 0.45f) && cover->hatched)
             c = 'h';
-        else if (cover->isVisible() && juce::exactlyEqual (cover->fillAlpha, 0.6f) && !cover->hatched)
+        else if (cover->isVisible() && juce::exactlyEqual (cover->fillAlpha, 0.6f) && ! cover->hatched)
             c = 'o';
         pattern += c;
 

@@ -16,7 +16,7 @@ struct ColourRow
 // The theme table, written out from the design: dark, light and constructivist columns.
 const std::vector<ColourRow>& themeTable()
 {
-    static const std::vector<ColourRow> rows{
+    static const std::vector<ColourRow> rows {
         { "background", &BrimColours::background, 0xff26272a, 0xffb3b1ab, 0xffd3c8aa },
         { "header", &BrimColours::header, 0xff1d1e21, 0xffa5a39d, 0xffd3c8aa },
         { "panel", &BrimColours::panel, 0xff313236, 0xffd3d1cb, 0xffebe2cb },

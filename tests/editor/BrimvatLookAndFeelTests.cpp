@@ -263,7 +263,7 @@ TEST (BrimvatLookAndFeel, ButtonChipsAndLeds)
                 << "scale " << scale;
 
         // The poster LED's 1 px outline covers whole device pixels only at ×2 (x 8.5..9.5).
-        if (c.theme == 2 && !c.textButton)
+        if (c.theme == 2 && ! c.textButton)
         {
             EXPECT_TRUE (pixelIs (renderComponent (*button, 2.0f), 17, 24, BrimColours::panelBorder));
         }

@@ -53,8 +53,8 @@ struct CaptureViewTest : EditorTest
     }
 
     LiveProcessor live;
-    TestWav square{ 2, 1.0, squareWave };
-    BufferVisualiserComponent view{ live.processor };
+    TestWav square { 2, 1.0, squareWave };
+    BufferVisualiserComponent view { live.processor };
 };
 } // namespace
 
@@ -85,7 +85,7 @@ TEST_F (CaptureViewTest, BeforePrepareDrawsBackgroundAxisCentreLineAndFrame)
 
     // Frame in the border colour darkened by 0.35, 3 px wide.
     const auto frame = BrimColours::panelBorder.darker (0.35f);
-    for (auto [x, y] : { std::pair{ 1, 48 }, { viewW - 2, 48 }, { 500, 1 }, { 500, viewH - 2 } })
+    for (auto [x, y] : { std::pair { 1, 48 }, { viewW - 2, 48 }, { 500, 1 }, { 500, viewH - 2 } })
         EXPECT_TRUE (pixelIs (image, x, y, frame)) << x << ", " << y;
 
     // Labels 0, 5, 10 and 15 s at (x + 5, bottom - 16, 40, 12), 0 s at x = 1; nothing else.
@@ -138,7 +138,7 @@ TEST_F (CaptureViewTest, DropHintCoversTheInnerAreaAndTheFrameTurnsAmber)
     EXPECT_TRUE (regionsEqual (hint, reference, { 4, 4, viewW - 8, viewH - 8 }));
     EXPECT_FALSE (regionsEqual (hint, plain, { 300, 40, 400, 16 })); // the text is there
 
-    for (auto [x, y] : { std::pair{ 1, 48 }, { viewW - 2, 48 }, { 500, 1 } })
+    for (auto [x, y] : { std::pair { 1, 48 }, { viewW - 2, 48 }, { 500, 1 } })
         EXPECT_TRUE (pixelIs (hint, x, y, Lcd::amber)) << x << ", " << y;
 
     view.dragHighlight = false;
@@ -224,7 +224,7 @@ TEST_F (CaptureViewTest, ReachWindowAndLabelFollowReadReach)
 
         // Ahead of the head there is never a window.
         EXPECT_TRUE (pixelIs (image, head + 3, y, bg));
-        if (!c.window)
+        if (! c.window)
         {
             EXPECT_TRUE (pixelIs (image, head - 20, y, bg));
             EXPECT_TRUE (pixelIs (image, 700, y, bg));
@@ -334,7 +334,7 @@ TEST_F (CaptureViewTest, TwoSecondFileStretchesOverTheWidthWithItsName)
 
     // The thumbnail is built on its own thread; each tick that sees it grow repaints everything.
     RepaintRecorder recorder (view);
-    for (int i = 0; i < 500 && !live.processor.thumbnail.isFullyLoaded(); ++i)
+    for (int i = 0; i < 500 && ! live.processor.thumbnail.isFullyLoaded(); ++i)
         runMessageLoopFor (10);
     ASSERT_TRUE (live.processor.thumbnail.isFullyLoaded());
     tick();
@@ -392,7 +392,7 @@ TEST_F (CaptureViewTest, ARepaintCoversEveryChangedPixel)
         tick();
         const auto now = renderComponent (view);
         const auto changed = differingArea (previous, now);
-        if (!changed.isEmpty())
+        if (! changed.isEmpty())
         {
             ++checkedTicks;
             for (int y = changed.getY(); y < changed.getBottom(); ++y)

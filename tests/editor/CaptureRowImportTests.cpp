@@ -57,7 +57,7 @@ TEST_F (CaptureRowImport, HighlightsTheCaptureViewWhileAFileHovers)
 {
     auto& editor = open();
     auto* view = childrenOfType<BufferVisualiserComponent> (editor).front();
-    const juce::StringArray files{ "/music/take.wav" };
+    const juce::StringArray files { "/music/take.wav" };
 
     editor.fileDragEnter (files, 300, 120);
     EXPECT_TRUE (view->dragHighlight);

@@ -22,7 +22,7 @@ const juce::String flowNames[] = { "Lorenz",  "Rossler",    "Aizawa",    "Thomas
 
 std::vector<ChooserCase> chooserCases()
 {
-    std::vector<const char*> flows, shapes{ "Sine", "Clifford" };
+    std::vector<const char*> flows, shapes { "Sine", "Clifford" };
     for (const auto& name : flowNames)
     {
         flows.push_back (name.toRawUTF8());
@@ -158,11 +158,11 @@ TEST_F (Choosers, ChoosingAnItemPastAHeadingSetsThatChoice)
         int choice;
     };
     const Case cases[] = {
-        { "Sound recorded", "inputMode", 9, 8 }, // "Moiré"
-        { "Pitch Lo / Hi", "scale", 17, 16 }, // "Custom (keyboard)" after a separator
-        { "Pitch Lo / Hi", "scale", 9, 8 }, // "Major Triad" after the heading "Chords"
+        { "Sound recorded", "inputMode", 9, 8 },         // "Moiré"
+        { "Pitch Lo / Hi", "scale", 17, 16 },            // "Custom (keyboard)" after a separator
+        { "Pitch Lo / Hi", "scale", 9, 8 },              // "Major Triad" after the heading "Chords"
         { "Where the modes sit", "modalSpacing", 5, 4 }, // "Bell" after the heading "Body"
-        { "Sine, or an attractor", "lfoShape", 3, 2 }, // "Lorenz"
+        { "Sine, or an attractor", "lfoShape", 3, 2 },   // "Lorenz"
         { "Sine, or an attractor", "lfoShape", 17, 16 }, // "Nose-Hoover"
     };
 

@@ -58,7 +58,7 @@ void buildAndPaint (BrimvatAudioProcessor& processor, const juce::String& name)
     echoListen.setBounds (212, 15, 40, 16);
     filterListen.setBounds (842, 15, 40, 16);
     filterListen.setToggleState (true, juce::dontSendNotification);
-    for (auto* b : std::initializer_list<juce::Component*>{ &echoPower, &reverbPower, &echoListen, &filterListen })
+    for (auto* b : std::initializer_list<juce::Component*> { &echoPower, &reverbPower, &echoListen, &filterListen })
         sheet.addAndMakeVisible (b);
 
     // Knobs: plain, bipolar, generation-coloured, disabled, small.
@@ -102,7 +102,7 @@ void buildAndPaint (BrimvatAudioProcessor& processor, const juce::String& name)
     // Macros at 0, 0.25, 0.75 and 1.
     MiniMacro chaos ("Chaos"), space ("Space"), grit ("Grit"), body ("Body");
     int y = 190;
-    for (auto [macro, id] : { std::pair{ &chaos, "macroChaos" },
+    for (auto [macro, id] : { std::pair { &chaos, "macroChaos" },
                               { &space, "macroSpace" },
                               { &grit, "macroGrit" },
                               { &body, "macroBody" } })

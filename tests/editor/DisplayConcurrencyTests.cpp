@@ -51,8 +51,8 @@ TEST_F (DisplayConcurrency, CaptureViewXYScopeAndVoiceMeterPollWhileAudioRenders
     VoiceMeter meter (p);
     meter.setSize (168, 20);
 
-    std::atomic<bool> stop{ false };
-    std::atomic<int> blocks{ 0 };
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
 
     std::thread audio (
         [&]
@@ -60,10 +60,10 @@ TEST_F (DisplayConcurrency, CaptureViewXYScopeAndVoiceMeterPollWhileAudioRenders
             std::mt19937 rng (77);
             juce::AudioBuffer<float> buffer (2, LiveProcessor::blockFrames);
             auto* monitor = p.apvts.getParameter ("monitorPoint");
-            int gen[5]{ 0, 1, 2, 3, 4 };
-            int out[2]{ 0, 1 };
+            int gen[5] { 0, 1, 2, 3, 4 };
+            int out[2] { 0, 1 };
 
-            for (int b = 0; !stop.load() || b < 200; ++b)
+            for (int b = 0; ! stop.load() || b < 200; ++b)
             {
                 juce::MidiBuffer midi;
                 if (b % 7 == 0)

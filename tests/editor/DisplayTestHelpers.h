@@ -81,7 +81,7 @@ struct TestWav
 
     juce::File file() const { return temp.getFile(); }
 
-    juce::TemporaryFile temp{ ".wav" };
+    juce::TemporaryFile temp { ".wav" };
     bool ok = false;
 };
 
@@ -94,7 +94,7 @@ inline float squareWave (int, int frame) { return (frame / 50) % 2 == 0 ? 0.5f :
 inline ::testing::AssertionResult pixelNear (const juce::Image& image, int x, int y, juce::Colour expected,
                                              int tolerance = 2)
 {
-    if (!image.getBounds().contains (x, y))
+    if (! image.getBounds().contains (x, y))
         return ::testing::AssertionFailure() << "(" << x << ", " << y << ") lies outside the image";
 
     const auto a = rawPixel (image, x, y);
@@ -145,7 +145,7 @@ inline ::testing::AssertionResult takesNoClicks (juce::Component& component)
 {
     bool self = true, children = true;
     component.getInterceptsMouseClicks (self, children);
-    if (!self && !children)
+    if (! self && ! children)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "intercepts clicks: own " << self << ", children's " << children;
 }
@@ -162,7 +162,7 @@ inline ::testing::AssertionResult pollsEvery33Ms (juce::Timer& timer)
 /** The sizes a display must survive without an assertion or a sanitizer report. */
 inline const std::vector<juce::Point<int>>& degenerateSizes()
 {
-    static const std::vector<juce::Point<int>> sizes{
+    static const std::vector<juce::Point<int>> sizes {
         { 0, 0 }, { 1, 1 }, { 3, 3 }, { 20, 20 }, { 74, 74 }, { 251, 90 }
     };
     return sizes;

@@ -26,15 +26,15 @@ TEST_F (EditorConcurrency, PollsPaintsAndImportsWhileAudioAndHostThreadsRun)
     processor.getStateInformation (savedState);
     auto& editor = open();
 
-    std::atomic<bool> stop{ false };
-    std::atomic<int> blocks{ 0 }, hostCalls{ 0 };
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 }, hostCalls { 0 };
 
     std::thread audio (
         [&]
         {
             juce::AudioBuffer<float> buffer (2, editorscene::blockFrames);
             int n = 0;
-            while (!stop.load())
+            while (! stop.load())
             {
                 juce::MidiBuffer midi;
                 if (n++ % 20 == 0)
@@ -49,7 +49,7 @@ TEST_F (EditorConcurrency, PollsPaintsAndImportsWhileAudioAndHostThreadsRun)
         [&]
         {
             std::mt19937 rng (5);
-            while (!stop.load())
+            while (! stop.load())
             {
                 if (rng() % 2 == 0)
                     processor.setCurrentProgram ((int) (rng() % 22));

@@ -235,11 +235,11 @@ TEST_F (EditorLayout, PutsLampsPillsAndTitleBarChildrenIntoThePanelHeaders)
             auto* panel = panelTitled (editor, c.panel);
             ASSERT_NE (panel, nullptr) << c.panel;
             EXPECT_EQ (panel->getHeaderRightInset(), c.reserve) << c.panel;
-            if (!c.power.isEmpty())
+            if (! c.power.isEmpty())
             {
                 EXPECT_NE (powerAt (c.power), nullptr) << c.panel;
             }
-            if (!c.listen.isEmpty())
+            if (! c.listen.isEmpty())
             {
                 EXPECT_NE (listenAt (c.listen), nullptr) << c.panel;
             }

@@ -64,7 +64,7 @@ inline juce::PixelARGB rawPixel (const juce::Image& image, int x, int y)
     the premultiplied store). Use as EXPECT_TRUE (pixelIs (...)). */
 inline ::testing::AssertionResult pixelIs (const juce::Image& image, int x, int y, juce::Colour expected)
 {
-    if (!image.getBounds().contains (x, y))
+    if (! image.getBounds().contains (x, y))
         return ::testing::AssertionFailure() << "(" << x << ", " << y << ") lies outside the image";
 
     const auto actual = rawPixel (image, x, y);

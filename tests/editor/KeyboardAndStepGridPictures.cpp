@@ -28,7 +28,7 @@ TEST (KeyboardAndStepGridPictures, SheetPerThemeWithVoicesAndAPlayingArpeggiator
     BrimvatAudioProcessor processor;
     processor.prepareToPlay (48000.0, 512);
     setParam (processor, "pitchRoot", 26.0f); // D3
-    setParam (processor, "scale", 6.0f); // Minor
+    setParam (processor, "scale", 6.0f);      // Minor
     setParam (processor, "stack", 3.0f);
     setParam (processor, "arpOn", 1.0f);
     setParam (processor, "arpLength", 12.0f);

@@ -111,7 +111,7 @@ TEST_F (ListenButtonTest, PulseWithMotion)
         lowest = std::min (lowest, alpha);
         highest = std::max (highest, alpha);
     }
-    EXPECT_NEAR (lowest, 64, 1); // 0.25
+    EXPECT_NEAR (lowest, 64, 1);   // 0.25
     EXPECT_NEAR (highest, 153, 1); // 0.6
     EXPECT_NEAR (glowAlpha(), 108, 1) << "back at the start of the pulse";
 

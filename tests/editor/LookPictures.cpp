@@ -50,7 +50,7 @@ void paintSheet (juce::Graphics& g, BrimvatLookAndFeel& lnf)
     // Chips: up, over, down, disabled; then text buttons off and on, toggles off, on, disabled.
     x = 20;
     for (auto [down, over, enabled] :
-         { std::tuple{ false, false, true }, { false, true, true }, { true, false, true }, { false, false, false } })
+         { std::tuple { false, false, true }, { false, true, true }, { true, false, true }, { false, false, false } })
     {
         BrimvatLookAndFeel::drawChip (g, { (float) x + 0.5f, 110.5f, 59.0f, 23.0f }, down, over, enabled);
         x += 70;
@@ -69,7 +69,7 @@ void paintSheet (juce::Graphics& g, BrimvatLookAndFeel& lnf)
         x += 90;
     }
     x = 20;
-    for (auto [on, enabled] : { std::pair{ false, true }, { true, true }, { true, false } })
+    for (auto [on, enabled] : { std::pair { false, true }, { true, true }, { true, false } })
     {
         juce::ToggleButton toggle ("Key gate");
         toggle.setLookAndFeel (&lnf);

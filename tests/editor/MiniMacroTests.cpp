@@ -49,7 +49,7 @@ struct MiniMacroTest : editortest::EditorTest
     float chaos() { return controltest::getPlain (processor, "macroChaos"); }
 
     BrimvatAudioProcessor processor;
-    MiniMacro macro{ "Chaos" };
+    MiniMacro macro { "Chaos" };
 };
 } // namespace
 
@@ -113,7 +113,7 @@ TEST_F (MiniMacroTest, OvershootStopsAtTheLimitsUntilTheDragComesBack)
     drag ({ { 90, 0 }, { 120, 0 }, { 60, 0 }, { 30, 0 }, { -90, 0 }, { -60, 0 }, { -30, 0 } }, false);
 
     EXPECT_EQ (recorder.sequence(), "b:macroChaos v:macroChaos v:macroChaos v:macroChaos v:macroChaos e:macroChaos");
-    const std::vector<float> expected{ 1.0f, 0.75f, 0.0f, 0.25f };
+    const std::vector<float> expected { 1.0f, 0.75f, 0.0f, 0.25f };
     ASSERT_EQ (recorder.values().size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_NEAR (recorder.values()[i], expected[i], 1.0e-6f) << i;

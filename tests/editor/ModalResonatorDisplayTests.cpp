@@ -363,7 +363,7 @@ TEST_F (ResonatorDisplayTest, DegenerateSizesPaint)
         setParam (*live.processor, "modalModes", 32.0f);
         live.play (0.05, false);
 
-        for (auto [w, h] : { std::pair{ 0, 0 }, { 1, 1 }, { 3, 3 }, { 20, 20 }, { 74, 74 }, { 251, 90 } })
+        for (auto [w, h] : { std::pair { 0, 0 }, { 1, 1 }, { 3, 3 }, { 20, 20 }, { 74, 74 }, { 251, 90 } })
         {
             SCOPED_TRACE (juce::String (w) + " x " + juce::String (h));
             ModalResonatorDisplay display (*live.processor);

@@ -17,7 +17,7 @@ struct MomentaryButtonTest : editortest::EditorTest
     // A button's key handler and most mouse handlers are protected; the component's are public.
     juce::Component& mouse() { return button; }
 
-    MomentaryButton button{ "Preview" };
+    MomentaryButton button { "Preview" };
     int presses = 0, clicks = 0;
 };
 } // namespace

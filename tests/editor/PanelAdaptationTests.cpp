@@ -123,7 +123,7 @@ TEST_F (PanelAdaptation, TheSourceDecidesWhichKnobsShowAndWhoOwnsTheFigurePanel)
                 EXPECT_EQ (knob->getBounds(), juce::Rectangle<int> (place.x, place.y, 64, 80)) << place.tooltipStem;
             }
             for (const auto* stem : figureStems)
-                if (!shown.contains (stem))
+                if (! shown.contains (stem))
                 {
                     EXPECT_FALSE (knobNamed (editor, stem)->isVisible()) << stem;
                 }

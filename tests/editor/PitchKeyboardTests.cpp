@@ -160,7 +160,7 @@ TEST_F (PitchKeyboardTest, KeyAtTestsBlackKeysFirstWithHalfOpenRectangles)
 
 TEST_F (PitchKeyboardTest, ClicksAndArrowsSetTheRootAsOneGestureEach)
 {
-    const juce::Point<float> downArrow{ 6.0f, 17.0f }, upArrow{ 45.0f, 17.0f };
+    const juce::Point<float> downArrow { 6.0f, 17.0f }, upArrow { 45.0f, 17.0f };
     struct Case
     {
         int root;
@@ -295,13 +295,13 @@ TEST_F (PitchKeyboardTest, ScaleLedsFollowTheScaleAndTheRoot)
         std::vector<int> lit; // pitch classes with an LED, the root's first
     };
     const Case cases[] = {
-        { 24, 5, 2741, { 0, 2, 4, 5, 7, 9, 11 } }, // C major
-        { 26, 5, 2741, { 2, 4, 6, 7, 9, 11, 1 } }, // D major
-        { 33, 9, 2741, { 9, 0, 4 } }, // A minor triad
+        { 24, 5, 2741, { 0, 2, 4, 5, 7, 9, 11 } },                 // C major
+        { 26, 5, 2741, { 2, 4, 6, 7, 9, 11, 1 } },                 // D major
+        { 33, 9, 2741, { 9, 0, 4 } },                              // A minor triad
         { 24, 0, 2741, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 } }, // Free: every tone
-        { 31, 4, 2741, { 7 } }, // Octaves on G
-        { 24, 16, 0x1002 & 4095, { 0, 1 } }, // custom: root and the semitone above
-        { 27, 16, 0x880, { 3, 10, 2 } }, // custom on D#: the 7th and 11th above
+        { 31, 4, 2741, { 7 } },                                    // Octaves on G
+        { 24, 16, 0x1002 & 4095, { 0, 1 } },                       // custom: root and the semitone above
+        { 27, 16, 0x880, { 3, 10, 2 } },                           // custom on D#: the 7th and 11th above
     };
 
     for (const auto& c : cases)
@@ -346,7 +346,7 @@ TEST_F (PitchKeyboardTest, KeyAndLedColoursEnabledAndDisabled)
             }
 
             const auto ledAlpha = (juce::uint8) (enabled ? 255 : 115); // round (255 × 0.45)
-            for (auto [pc, led] : { std::pair{ 0, BrimColours::ledRed }, std::pair{ 3, BrimColours::ledGreen } })
+            for (auto [pc, led] : { std::pair { 0, BrimColours::ledRed }, std::pair { 3, BrimColours::ledGreen } })
             {
                 const auto p = ledProbe (pc);
                 const auto expected =
@@ -395,7 +395,7 @@ TEST_F (PitchKeyboardTest, RootLabelAndArrows)
         int root;
         const char* name;
     };
-    for (const auto& c : { Case{ 24, "C3" }, Case{ 30, "F#3" }, Case{ 0, "C1" }, Case{ 60, "C6" } })
+    for (const auto& c : { Case { 24, "C3" }, Case { 30, "F#3" }, Case { 0, "C1" }, Case { 60, "C6" } })
         for (bool enabled : { true, false })
         {
             SCOPED_TRACE (juce::String (c.name) + (enabled ? "" : ", disabled"));
@@ -433,10 +433,10 @@ TEST_F (PitchKeyboardTest, SoundingVoicesLightTheirKeysAndFade)
     setRootScale (24, 5);
     const auto unlit = renderComponent (*keyboard);
 
-    sound (0, 64); // E4
-    sound (5, 43); // G2
-    sound (9, 67, 0); // idle state: not sounding
-    sound (11, -3); // a negative note is ignored
+    sound (0, 64);                        // E4
+    sound (5, 43);                        // G2
+    sound (9, 67, 0);                     // idle state: not sounding
+    sound (11, -3);                       // a negative note is ignored
     processor->voices[12].active = false; // ended voice keeps its note
     processor->voiceNotes[12].store (62);
     tick();
@@ -447,7 +447,7 @@ TEST_F (PitchKeyboardTest, SoundingVoicesLightTheirKeysAndFade)
     {
         const auto p = keyProbe (pc);
         const auto lit = pc == 4 || pc == 7;
-        const auto fill = keyFill (pc, !isBlack (pc), true); // C major: the white keys
+        const auto fill = keyFill (pc, ! isBlack (pc), true); // C major: the white keys
         const auto expected = lit ? composite ({ fill, signal.withAlpha (0.75f) }) : fill;
         EXPECT_TRUE (pixelIs (image, p.x, p.y, expected)) << "key " << pc;
     }

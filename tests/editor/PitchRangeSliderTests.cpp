@@ -287,7 +287,7 @@ TEST_F (PitchRangeTest, NoTrackNoValue)
     for (int h : { 74, 60, 20, 0 })
     {
         SCOPED_TRACE (h);
-        for (auto [lowStart, highStart] : { std::pair{ 0.0f, 0.0f }, { -12.0f, 12.0f } })
+        for (auto [lowStart, highStart] : { std::pair { 0.0f, 0.0f }, { -12.0f, 12.0f } })
         {
             setRange (lowStart, highStart);
             slider.setSize (width, h);

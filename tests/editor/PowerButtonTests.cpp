@@ -60,12 +60,12 @@ TEST_F (PowerButtonTest, HaloOnlyWhenOnAndTheLampKeepsItsSize)
 
         // On: a halo of radius 12 (the smaller side's half) around the same lamp: it reaches
         // the top and bottom edges but not x 7 or x 32 (12.5 from the centre).
-        for (auto [x, y] : { std::pair{ 10, 12 }, { 29, 12 }, { 20, 1 }, { 20, 22 } })
+        for (auto [x, y] : { std::pair { 10, 12 }, { 29, 12 }, { 20, 1 }, { 20, 22 } })
         {
             EXPECT_GT (rawPixel (on, x, y).getAlpha(), 0) << x << ", " << y;
             EXPECT_EQ (rawPixel (off, x, y).getAlpha(), 0) << x << ", " << y;
         }
-        for (auto [x, y] : { std::pair{ 7, 12 }, { 32, 12 }, { 0, 0 } })
+        for (auto [x, y] : { std::pair { 7, 12 }, { 32, 12 }, { 0, 0 } })
             EXPECT_EQ (rawPixel (on, x, y).getAlpha(), 0) << x << ", " << y;
 
         // Green halo: 217 at the centre falling to 0 at the rim, so about 217 × 3.5 / 12 at x 11.

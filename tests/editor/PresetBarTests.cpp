@@ -52,7 +52,7 @@ juce::StringArray describeAll (const std::vector<MenuEntry>& entries, bool withF
     juce::StringArray lines;
 
     for (const auto& e : entries)
-        if (withFactoryItems || !(e.depth == 1 && e.id >= 1 && e.id <= 22))
+        if (withFactoryItems || ! (e.depth == 1 && e.id >= 1 && e.id <= 22))
             lines.add (e.describe());
 
     return lines;
@@ -160,10 +160,10 @@ TEST_F (PresetMenuTest, TicksFollowTheCurrentUserPreset)
 
     for (const auto& e : entries)
     {
-        const bool themeItem = e.id >= 905 && e.id <= 908 && !e.isSubMenu;
+        const bool themeItem = e.id >= 905 && e.id <= 908 && ! e.isSubMenu;
         const bool expected = e.text == "pads" || e.text == "d";
 
-        if (!themeItem)
+        if (! themeItem)
         {
             EXPECT_EQ (e.ticked, expected) << e.describe();
         }
@@ -580,7 +580,7 @@ TEST_F (PresetBarTest, AWriteErrorLeavesTheExistingFileAndThePath)
     ASSERT_EQ (log->dialogs.size(), 1u);
 
     const auto oldHandler = std::signal (SIGXFSZ, SIG_IGN);
-    rlimit oldLimit{};
+    rlimit oldLimit {};
     ::getrlimit (RLIMIT_FSIZE, &oldLimit);
     rlimit small = oldLimit;
     small.rlim_cur = 1024; // a preset takes several kilobytes: the disk is "full" halfway
@@ -1008,7 +1008,7 @@ TEST_F (WindowPresenterTest, TheFolderIsShownWithoutAShellReadingItsName)
     bar->getPresenter().reveal (folder);
     ::setenv ("PATH", oldPath.toRawUTF8(), 1);
 
-    for (int i = 0; i < 200 && !record.existsAsFile(); ++i)
+    for (int i = 0; i < 200 && ! record.existsAsFile(); ++i)
         juce::Thread::sleep (10);
 
     ASSERT_TRUE (record.existsAsFile());

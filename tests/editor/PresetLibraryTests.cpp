@@ -475,7 +475,7 @@ TEST_F (PresetLibraryTest, AFailedWriteLeavesTheOldFileAndNoLeftover)
     // A file-size limit makes the write fall short as a full disk would (also for root, who
     // may write into any folder). JUCE's stream reports such a short write as success.
     const auto oldHandler = std::signal (SIGXFSZ, SIG_IGN);
-    rlimit oldLimit{};
+    rlimit oldLimit {};
     ::getrlimit (RLIMIT_FSIZE, &oldLimit);
     rlimit small = oldLimit;
     small.rlim_cur = 4096;

@@ -90,7 +90,7 @@ public:
     void confirm (const juce::String& title, const juce::String& message, const juce::String& buttonText,
                   std::function<void()> action) override
     {
-        juce::StringArray buttons{ buttonText };
+        juce::StringArray buttons { buttonText };
 
         if (action)
             buttons.add ("Cancel");
@@ -137,7 +137,7 @@ struct MenuEntry
         auto s = juce::String::repeatedString ("  ", depth) + (isHeader ? "# " : "") + (ticked ? "[x] " : "")
                  + (enabled || isHeader ? "" : "(off) ") + text + (isSubMenu ? " >" : "");
 
-        if (!isSubMenu && !isHeader)
+        if (! isSubMenu && ! isHeader)
             s << " =" << id;
 
         return s;
@@ -176,7 +176,7 @@ inline std::vector<MenuEntry> menuEntries (const juce::PopupMenu& menu)
 inline MenuEntry entryWithId (const std::vector<MenuEntry>& entries, int id)
 {
     for (const auto& e : entries)
-        if (e.id == id && !e.isSubMenu && !e.isHeader && !e.isSeparator)
+        if (e.id == id && ! e.isSubMenu && ! e.isHeader && ! e.isSeparator)
             return e;
 
     return {};

@@ -32,7 +32,7 @@ struct SectionPanelTest : editortest::EditorTest
     juce::Image render() { return editortest::renderComponent (panel); }
     juce::Timer& timer() { return controltest::privateTimer (panel); }
 
-    SectionPanel panel{ "ECHO" };
+    SectionPanel panel { "ECHO" };
 };
 
 const juce::Colour roundedGrey (153, 153, 153);
@@ -183,7 +183,7 @@ TEST_F (SectionPanelTest, TitlesOfAnyLengthAndTinyPanels)
         SCOPED_TRACE (theme);
         BrimColours::setTheme (theme);
         for (const auto* title : { "", "ECHO", "A TITLE MUCH TOO LONG FOR THE PANEL IT HEADS" })
-            for (auto [w, h] : { std::pair{ 150, 60 }, { 30, 30 }, { 1, 1 } })
+            for (auto [w, h] : { std::pair { 150, 60 }, { 30, 30 }, { 1, 1 } })
             {
                 SectionPanel p (title);
                 p.setSize (w, h);
@@ -217,7 +217,7 @@ TEST_F (SectionPanelTest, HighlightedOutline)
         EXPECT_TRUE (pixelIs (render(), 2, 60, BrimColours::panel));
         panel.setHighlighted (true);
         const auto image = render();
-        for (auto [x, y] : { std::pair{ 1, 60 }, { 2, 60 }, { 3, 60 }, { 198, 60 }, { 100, 118 }, { 100, 1 } })
+        for (auto [x, y] : { std::pair { 1, 60 }, { 2, 60 }, { 3, 60 }, { 198, 60 }, { 100, 118 }, { 100, 1 } })
             EXPECT_TRUE (pixelIs (image, x, y, outlineColour())) << x << ", " << y;
         EXPECT_TRUE (pixelIs (image, 4, 60, BrimColours::panel));
     }

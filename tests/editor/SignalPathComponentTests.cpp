@@ -18,8 +18,8 @@ namespace
 constexpr int editorWidth = 1184;
 constexpr int editorHeight = 78;
 
-const juce::StringArray identityLabels{ "SOURCE", "SHIFT/RING", "ECHO",   "REVERB", "FILTER",  "RESONATOR", "LIMITER",
-                                        "BUFFER", "VOICES",     "BOUNCE", "ASR",    "STUTTER", "OUTPUT" };
+const juce::StringArray identityLabels { "SOURCE", "SHIFT/RING", "ECHO",   "REVERB", "FILTER",  "RESONATOR", "LIMITER",
+                                         "BUFFER", "VOICES",     "BOUNCE", "ASR",    "STUTTER", "OUTPUT" };
 
 int packOrder (std::initializer_list<int> slots)
 {
@@ -105,7 +105,7 @@ struct Rig
     }
 
     LiveProcessor live;
-    SignalPathComponent view{ *live.processor };
+    SignalPathComponent view { *live.processor };
     std::vector<int> heard;
 };
 
@@ -188,8 +188,8 @@ TEST_F (SignalPathTest, OrderCodesPlaceTheTilesOnTheNextTick)
         juce::StringArray expected;
         const char* what;
     };
-    const juce::StringArray reordered{ "SOURCE", "REVERB", "SHIFT/RING", "ECHO",   "FILTER",  "RESONATOR", "LIMITER",
-                                       "BUFFER", "VOICES", "ASR",        "BOUNCE", "STUTTER", "OUTPUT" };
+    const juce::StringArray reordered { "SOURCE", "REVERB", "SHIFT/RING", "ECHO",   "FILTER",  "RESONATOR", "LIMITER",
+                                        "BUFFER", "VOICES", "ASR",        "BOUNCE", "STUTTER", "OUTPUT" };
     const Case cases[] = {
         { OrderCode::genIdentity, OrderCode::outIdentity, identityLabels, "identity" },
         { 0x4642, 1, reordered, "reverb, shift/ring, echo, filter, resonator; ASR before Bounce" },
@@ -246,7 +246,7 @@ TEST_F (SignalPathTest, AClickListensAtTheTilesMonitorPoint)
         const auto at = rig.centre (c.label);
         rig.press (at);
         rig.release (at, at);
-        EXPECT_EQ (rig.heard, std::vector<int>{ c.monitorPoint }) << c.label;
+        EXPECT_EQ (rig.heard, std::vector<int> { c.monitorPoint }) << c.label;
     }
 
     // A press that ends on another tile, or starts between tiles, is no click.
@@ -320,7 +320,7 @@ TEST_F (SignalPathTest, FourPixelsOfMovementAreStillAClickAndFixedTilesNeverDrag
     const auto echo = rig.centre ("ECHO");
 
     rig.dragAndDrop (echo, echo + juce::Point<float> (4.0f, 0.0f));
-    EXPECT_EQ (rig.heard, std::vector<int>{ 3 });
+    EXPECT_EQ (rig.heard, std::vector<int> { 3 });
     EXPECT_EQ (rig.proc().requestedGenOrder.load(), OrderCode::genIdentity);
 
     // Five pixels start a drag: the release is a drop, not a click.
@@ -354,7 +354,7 @@ TEST_F (SignalPathTest, ADropWritesTheNewOrderAndTheTilesFollowAtOnce)
     {
         const char* dragged;
         const char* target; // the dragged tile's centre ends just past this tile's centre
-        float past; // +1: right of the target's centre, -1: left of it
+        float past;         // +1: right of the target's centre, -1: left of it
         int dropSlot, gen, out;
     };
     const Case cases[] = {
@@ -393,13 +393,13 @@ TEST_F (SignalPathTest, ADropWritesTheNewOrderAndTheTilesFollowAtOnce)
         int gen[5], out[2];
         OrderCode::decode (c.gen, gen, 5);
         OrderCode::decode (c.out, out, 2);
-        juce::StringArray expected{ "SOURCE" };
+        juce::StringArray expected { "SOURCE" };
         for (int b : gen)
             expected.add (identityLabels[b + 1]);
-        expected.addArray (juce::StringArray{ "LIMITER", "BUFFER", "VOICES" });
+        expected.addArray (juce::StringArray { "LIMITER", "BUFFER", "VOICES" });
         for (int b : out)
             expected.add (identityLabels[b + 9]);
-        expected.addArray (juce::StringArray{ "STUTTER", "OUTPUT" });
+        expected.addArray (juce::StringArray { "STUTTER", "OUTPUT" });
         EXPECT_EQ (rig.labels(), expected) << "without waiting for a tick";
     }
 }
@@ -714,9 +714,9 @@ TEST_F (SignalPathTest, SoloShadesEveryTileBehindTheListenedPoint)
         int soloPosition; // the last tile heard
         std::vector<int> listened;
     };
-    const Case cases[] = { { BrimvatAudioProcessor::Reverb, 3, { 3 } },
-                           { BrimvatAudioProcessor::Capture, 7, { 6, 7 } },
-                           { BrimvatAudioProcessor::Source, 0, { 0 } } };
+    const Case cases[] = { { MonitorPoint::Reverb, 3, { 3 } },
+                           { MonitorPoint::Capture, 7, { 6, 7 } },
+                           { MonitorPoint::Source, 0, { 0 } } };
 
     for (const auto& c : cases)
     {
@@ -831,7 +831,7 @@ TEST_F (SignalPathTest, AHundredPixelScopeHasTwoHundredColumnsAtTwiceTheScale)
     // x2: 200 half-pixel columns from device column 23; sample 128 is column 100, and the
     // next column draws the way back. x1: 100 columns from 12; column 50 holds samples 128 and
     // 129, so it goes up and back by itself.
-    for (const auto& c : { Case{ 2.0f, 123, 124 }, Case{ 1.0f, 62, 62 } })
+    for (const auto& c : { Case { 2.0f, 123, 124 }, Case { 1.0f, 62, 62 } })
     {
         const auto image = editortest::renderComponent (rig.view, c.scale);
         const int row = (int) (28.0f * c.scale); // between the top of the scope (26.5) and its middle (43)
@@ -895,7 +895,7 @@ TEST_F (SignalPathTest, DegenerateSizesPaintAndHandleTheMouse)
     live.allBlocks (true);
     live.play (0.3);
 
-    for (auto [w, h] : { std::pair{ 0, 0 }, { 1, 1 }, { 3, 3 }, { 20, 20 }, { 74, 74 }, { 251, 90 }, { 252, 90 } })
+    for (auto [w, h] : { std::pair { 0, 0 }, { 1, 1 }, { 3, 3 }, { 20, 20 }, { 74, 74 }, { 251, 90 }, { 252, 90 } })
     {
         SCOPED_TRACE (juce::String (w) + " x " + juce::String (h));
         SignalPathComponent view (*live.processor);

@@ -21,7 +21,7 @@ constexpr auto wallBudget = std::chrono::milliseconds (2500); // after minBlocks
 
 int randomOrder (std::mt19937& rng, int slots)
 {
-    int order[5]{ 0, 1, 2, 3, 4 };
+    int order[5] { 0, 1, 2, 3, 4 };
     std::shuffle (order, order + slots, rng);
     return BrimvatAudioProcessor::orderToCode (order, slots);
 }
@@ -40,9 +40,9 @@ TEST (DisplayConcurrencySignalPath, AndResonatorDisplayWhileAudioRenders)
     ModalResonatorDisplay resonator (p);
     resonator.setSize (146, 96);
 
-    std::atomic<bool> done{ false };
-    std::atomic<int> blocksRendered{ 0 };
-    std::atomic<int> badSamples{ 0 };
+    std::atomic<bool> done { false };
+    std::atomic<int> blocksRendered { 0 };
+    std::atomic<int> badSamples { 0 };
 
     std::thread audio (
         [&]
@@ -84,7 +84,7 @@ TEST (DisplayConcurrencySignalPath, AndResonatorDisplayWhileAudioRenders)
                 p.processBlock (buffer, midi);
                 for (int ch = 0; ch < 2; ++ch)
                     for (int i = 0; i < displaytest::block; ++i)
-                        if (!std::isfinite (buffer.getSample (ch, i)))
+                        if (! std::isfinite (buffer.getSample (ch, i)))
                             badSamples.fetch_add (1);
 
                 blocksRendered.fetch_add (1);
@@ -94,7 +94,7 @@ TEST (DisplayConcurrencySignalPath, AndResonatorDisplayWhileAudioRenders)
 
     int ticks = 0;
     const auto echo = path.getNodes()[2].bounds.getCentre();
-    while (!done.load())
+    while (! done.load())
     {
         SignalPathComponentTestAccess::tick (path);
         ModalResonatorDisplayTestAccess::tick (resonator);

@@ -28,10 +28,10 @@ TEST_F (SimpleAndArpInEditor, ThePageMirrorsTheEditorsChoosersBothWays)
         const char* paramId;
         int itemId, choice;
     };
-    const Case cases[]{
+    const Case cases[] {
         { "Sound recorded", page->sourceBox, "inputMode", 9, 8 }, // past the figures' start
-        { "Pitch Lo / Hi", page->scaleBox, "scale", 17, 16 }, // after the separator
-        { "Pitch Lo / Hi", page->scaleBox, "scale", 9, 8 }, // after the "Chords" heading
+        { "Pitch Lo / Hi", page->scaleBox, "scale", 17, 16 },     // after the separator
+        { "Pitch Lo / Hi", page->scaleBox, "scale", 9, 8 },       // after the "Chords" heading
         { "Comb: 8 delay-line", page->resonatorBox, "resonatorType", 3, 2 },
     };
 
@@ -160,7 +160,7 @@ TEST_F (SimpleAndArpInEditor, TheArpButtonOpensTheOverlayOverEverything)
         juce::Point<int> at;
         bool closes;
     };
-    const PressCase presses[]{
+    const PressCase presses[] {
         { "panel, empty area", { 760, 190 }, false },
         { "header, over Arp", arp->getBounds().getCentre(), true },
         { "SIMPLE page, left of the panel", { 80, 500 }, true },
@@ -176,7 +176,7 @@ TEST_F (SimpleAndArpInEditor, TheArpButtonOpensTheOverlayOverEverything)
         ASSERT_TRUE (overlay.isVisible());
         EXPECT_EQ (editor.getContent().getComponentAt (p.at), &overlay);
         overlay.mouseDown (mouseEventAt (overlay, p.at.toFloat()));
-        EXPECT_EQ (overlay.isVisible(), !p.closes);
+        EXPECT_EQ (overlay.isVisible(), ! p.closes);
     }
 
     // Escape closes it and stops its timer; with a modifier it is left to the editor.

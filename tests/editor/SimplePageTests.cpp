@@ -76,7 +76,7 @@ struct SimplePageTest : editortest::EditorTest
     LabelledKnob& macro (int i) { return *page->macroKnobs[(size_t) i]; }
 
     BrimvatAudioProcessor processor;
-    FullViewChoosers full{ processor };
+    FullViewChoosers full { processor };
     controltest::LookAndFeelParent parent;
     std::unique_ptr<SimplePage> page;
 };
@@ -172,7 +172,7 @@ TEST_F (SimplePageTest, MirrorChoosersCopyTheMenusAndFollowTheParameterBothWays)
         int choice; // the parameter's choice index it stands for
     };
 
-    const Case cases[]{
+    const Case cases[] {
         { "SOURCE", full.source, page->sourceBox, page->sourceLabel, "inputMode", 9, 8 },
         { "SCALE", full.scale, page->scaleBox, page->scaleLabel, "scale", 17, 16 },
         { "SCALE", full.scale, page->scaleBox, page->scaleLabel, "scale", 9, 8 },
@@ -322,7 +322,7 @@ TEST_F (SimplePageTest, KnobFillsAndCaptionFontsKeepTheThemeOfConstruction)
     ASSERT_NE (BrimColours::playback, playback);
     ASSERT_NE (BrimColours::generate, generate);
 
-    const std::pair<LabelledKnob*, juce::Colour> fills[]{
+    const std::pair<LabelledKnob*, juce::Colour> fills[] {
         { &macro (0), playback },        { &macro (1), generate },        { &macro (2), generate },
         { &macro (3), generate },        { &page->stackKnob, playback },  { &page->voicesKnob, playback },
         { &page->reachKnob, playback },  { &page->resMixKnob, generate }, { &page->directKnob, playback },

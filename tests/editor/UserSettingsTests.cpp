@@ -101,13 +101,13 @@ TEST_F (PresetBarTest, ThemeAndMotionChoicesPersistAndCallTheEditor)
     auto stored = storedValues (home->settingsFile());
     EXPECT_EQ (stored.size(), 1);
     EXPECT_EQ (stored["panelTheme"], "light");
-    EXPECT_EQ (calls, std::vector<int>{ 1 });
+    EXPECT_EQ (calls, std::vector<int> { 1 });
     EXPECT_EQ (BrimColours::theme, 2) << "the menu changes no palette; the editor's callback does";
 
     pick (908);
     EXPECT_FALSE (BrimColours::motion);
     EXPECT_EQ (storedValues (home->settingsFile())["motion"], "0");
-    EXPECT_EQ (calls, (std::vector<int>{ 1, 2 })) << "motion re-applies the unchanged theme";
+    EXPECT_EQ (calls, (std::vector<int> { 1, 2 })) << "motion re-applies the unchanged theme";
     EXPECT_FALSE (entryWithId (openMenu(), 908).ticked);
 
     pick (905);
@@ -115,7 +115,7 @@ TEST_F (PresetBarTest, ThemeAndMotionChoicesPersistAndCallTheEditor)
     stored = storedValues (home->settingsFile());
     EXPECT_EQ (stored["panelTheme"], "constructivist");
     EXPECT_EQ (stored["motion"], "0");
-    EXPECT_EQ (calls, (std::vector<int>{ 1, 2, 0, 2 }));
+    EXPECT_EQ (calls, (std::vector<int> { 1, 2, 0, 2 }));
 
     // A new bar (a reopened editor) reads the choices back.
     makeBar();
@@ -222,7 +222,7 @@ TEST_F (PresetBarTest, WithoutASettingsFileTheChoicesStillApply)
     std::vector<int> calls;
     bar->onThemeChanged = [&] (int theme) { calls.push_back (theme); };
     pick (905);
-    EXPECT_EQ (calls, std::vector<int>{ 0 });
+    EXPECT_EQ (calls, std::vector<int> { 0 });
 
     const auto mine = home->home().getChildFile ("Mine");
     bar->setFolder (mine);

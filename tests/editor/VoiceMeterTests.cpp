@@ -61,7 +61,7 @@ struct VoiceMeterTest : EditorTest
     }
 
     LiveProcessor live;
-    VoiceMeter meter{ live.processor };
+    VoiceMeter meter { live.processor };
 };
 } // namespace
 

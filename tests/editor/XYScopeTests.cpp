@@ -51,7 +51,7 @@ struct XYScopeTest : EditorTest
     }
 
     LiveProcessor live;
-    XYScopeComponent scope{ live.processor };
+    XYScopeComponent scope { live.processor };
 };
 
 float sine (int i) { return std::sin ((float) i * 0.0288f); } // 220 Hz at 48 kHz
@@ -110,7 +110,7 @@ TEST_F (XYScopeTest, MonoDrawsTheRisingDiagonalAndOppositeChannelsTheFallingOne)
         int channels;
         float rightSign;
     };
-    for (const auto& c : { Case{ "mono", 1, 1.0f }, Case{ "right = -left", 2, -1.0f } })
+    for (const auto& c : { Case { "mono", 1, 1.0f }, Case { "right = -left", 2, -1.0f } })
     {
         SCOPED_TRACE (c.name);
         LiveProcessor source;
@@ -142,12 +142,12 @@ TEST_F (XYScopeTest, MonoDrawsTheRisingDiagonalAndOppositeChannelsTheFallingOne)
 TEST_F (XYScopeTest, RangeJumpsUpAndGrowsTheFigureBackBy085PerTick)
 {
     scope.setSize (300, 300); // r = 145
-    writeRing ([] (int i) { return std::pair{ sine (i), sine (i) }; });
+    writeRing ([] (int i) { return std::pair { sine (i), sine (i) }; });
     tick();
     EXPECT_NEAR (scope.getRange(), 1.0f, 1.0e-5f);
     EXPECT_NEAR (figureHalfWidth (renderComponent (scope)), 145, 1);
 
-    writeRing ([] (int i) { return std::pair{ 0.1f * sine (i), 0.1f * sine (i) }; });
+    writeRing ([] (int i) { return std::pair { 0.1f * sine (i), 0.1f * sine (i) }; });
     float expected = scope.getRange();
     const float quiet = expected * 0.1f; // the quiet ring's own peak
     int previousWidth = 0;
@@ -164,11 +164,11 @@ TEST_F (XYScopeTest, RangeJumpsUpAndGrowsTheFigureBackBy085PerTick)
     EXPECT_FLOAT_EQ (scope.getRange(), quiet);
 
     // In silence the follower falls to its floor, so a very quiet signal fills the scope at once.
-    writeRing ([] (int) { return std::pair{ 0.0f, 0.0f }; });
+    writeRing ([] (int) { return std::pair { 0.0f, 0.0f }; });
     for (int t = 0; t < 60; ++t)
         tick();
     EXPECT_FLOAT_EQ (scope.getRange(), 0.001f);
-    writeRing ([] (int i) { return std::pair{ 0.002f * sine (i), 0.002f * sine (i) }; });
+    writeRing ([] (int i) { return std::pair { 0.002f * sine (i), 0.002f * sine (i) }; });
     tick();
     EXPECT_NEAR (figureHalfWidth (renderComponent (scope)), 145, 1);
 }
@@ -182,16 +182,16 @@ TEST_F (XYScopeTest, NonFiniteSamplesNeverStickInTheRange)
         [&] (int i)
         {
             if (i == 5)
-                return std::pair{ inf, 0.5f };
+                return std::pair { inf, 0.5f };
             if (i == 6)
-                return std::pair{ nan, -inf };
-            return std::pair{ 0.5f * sine (i), 0.5f * sine (i) };
+                return std::pair { nan, -inf };
+            return std::pair { 0.5f * sine (i), 0.5f * sine (i) };
         });
     tick();
     EXPECT_FLOAT_EQ (scope.getRange(), 0.5f);
     EXPECT_NEAR (figureHalfWidth (renderComponent (scope)), 145, 1);
 
-    writeRing ([] (int i) { return std::pair{ 0.25f * sine (i), 0.25f * sine (i) }; });
+    writeRing ([] (int i) { return std::pair { 0.25f * sine (i), 0.25f * sine (i) }; });
     tick();
     EXPECT_FLOAT_EQ (scope.getRange(), 0.425f);
     EXPECT_NEAR (figureHalfWidth (renderComponent (scope)), 145.0f * 0.25f / 0.425f, 1.5f);
@@ -200,12 +200,12 @@ TEST_F (XYScopeTest, NonFiniteSamplesNeverStickInTheRange)
 TEST_F (XYScopeTest, HidingFreezesTheFigureAndShowingResumes)
 {
     scope.setVisible (true);
-    writeRing ([] (int i) { return std::pair{ sine (i), sine (i) }; });
+    writeRing ([] (int i) { return std::pair { sine (i), sine (i) }; });
     tick();
     const auto shown = renderComponent (scope);
 
     scope.setVisible (false);
-    writeRing ([] (int i) { return std::pair{ sine (i), -sine (i) }; });
+    writeRing ([] (int i) { return std::pair { sine (i), -sine (i) }; });
     runMessageLoopFor (80); // a running timer would have copied the new ring by now
     const auto frozen = paintImage (128, 72, 1.0f, [&] (juce::Graphics& g) { scope.paint (g); });
     EXPECT_TRUE (regionsEqual (shown, frozen, shown.getBounds()));

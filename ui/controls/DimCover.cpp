@@ -14,7 +14,7 @@ void DimCover::paint (juce::Graphics& g)
     g.setColour (withClampedAlpha (BrimColours::panel, fillAlpha));
     g.fillRect (0.0f, 0.0f, w, h);
 
-    if (!hatched)
+    if (! hatched)
         return;
 
     // Lines rising at 45 degrees, 8 pixels apart; the first starts left of the cover so that

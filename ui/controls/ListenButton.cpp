@@ -17,7 +17,7 @@ void ListenButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
     const auto w = juce::jmax ((float) getWidth() - 1.0f, 0.0f);
     const auto h = juce::jmax ((float) getHeight() - 1.0f, 0.0f);
 
-    if (!getToggleState())
+    if (! getToggleState())
     {
         g.setColour (BrimColours::keyEdge);
         g.fillRoundedRectangle (0.5f, 0.5f, w, h, 2.0f);
@@ -41,7 +41,7 @@ void ListenButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
     float pulse = 0.8f;
     if (BrimColours::motion)
     {
-        if (!isTimerRunning())
+        if (! isTimerRunning())
             startTimer (33);
         pulse = 0.5f * std::sin (juce::MathConstants<float>::twoPi * pulsePhase) + 0.5f;
     }

@@ -132,7 +132,7 @@ void PitchRangeSlider::mouseDown (const juce::MouseEvent& e)
     const auto geo = geometry();
 
     // Without a track the position has no value: a press would divide by zero.
-    if (!isEnabled() || geo.length <= 0.0f)
+    if (! isEnabled() || geo.length <= 0.0f)
         return;
 
     const auto y = e.position.y;
@@ -177,7 +177,7 @@ void PitchRangeSlider::mouseDrag (const juce::MouseEvent& e)
 
 void PitchRangeSlider::mouseUp (const juce::MouseEvent&)
 {
-    if (dragHandle != -1 && !pickByDirection)
+    if (dragHandle != -1 && ! pickByDirection)
         if (auto* attachment = attachmentOf (dragHandle))
             attachment->endGesture();
 
@@ -188,7 +188,7 @@ void PitchRangeSlider::mouseUp (const juce::MouseEvent&)
 
 void PitchRangeSlider::mouseDoubleClick (const juce::MouseEvent&)
 {
-    if (!isEnabled())
+    if (! isEnabled())
         return;
 
     for (auto* attachment : { minAttachment.get(), maxAttachment.get() })
@@ -254,7 +254,7 @@ void PitchRangeSlider::paint (juce::Graphics& g)
 
     const auto handleColour = [&] (int handle)
     {
-        if (!enabled)
+        if (! enabled)
             return BrimColours::textDim;
         if (dragHandle == handle || (dragHandle == -1 && hoverHandle == handle))
             return BrimColours::playback;
@@ -269,7 +269,7 @@ void PitchRangeSlider::paint (juce::Graphics& g)
 
     const auto readoutColour = [&] (int handle)
     {
-        if (!enabled)
+        if (! enabled)
             return BrimColours::textDim;
         return dragHandle == handle ? BrimColours::playback : BrimColours::textPrimary;
     };

@@ -112,7 +112,7 @@ void SectionPanel::paint (juce::Graphics& g)
 
     g.setColour (BrimColours::panel);
 
-    if (!BrimColours::isConstructivist)
+    if (! BrimColours::isConstructivist)
     {
         g.fillRoundedRectangle (0.0f, 0.0f, w, h, 3.0f);
 
@@ -193,7 +193,7 @@ void SectionPanel::paintOverChildren (juce::Graphics& g)
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
 
-    if (glitchFrames > 0 && !paintingGlitch && BrimColours::motion)
+    if (glitchFrames > 0 && ! paintingGlitch && BrimColours::motion)
     {
         // Seeded from the frame and the panel's position: a frame always looks the same on one
         // panel, and neighbouring panels glitch differently.
@@ -203,7 +203,7 @@ void SectionPanel::paintOverChildren (juce::Graphics& g)
         {
             int y, height;
         };
-        for (const Band b : { Band{ 0, 8 }, Band{ 8, 7 }, Band{ 15, 11 } })
+        for (const Band b : { Band { 0, 8 }, Band { 8, 7 }, Band { 15, 11 } })
         {
             if (random.nextFloat() < 0.3f)
                 continue;

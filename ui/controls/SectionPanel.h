@@ -19,7 +19,7 @@ public:
     void setActive (bool isActive);
     void setHatched (bool isHatched);
     void setHighlighted (bool isHighlighted);
-    void setOrderNumber (int number); // 0 or less: no badge
+    void setOrderNumber (int number);      // 0 or less: no badge
     void setHeaderRightInset (int pixels); // kept free at the header's right end for its buttons
 
     /** Sets the band colour and repaints. */

@@ -10,7 +10,7 @@ constexpr int numSteps = Arpeggiator::numSteps;
 struct LaneGeometry
 {
     float hitTop, hitBottom; // the band the mouse uses, top inclusive, bottom exclusive
-    float top, height; // the drawing area: the band less 3 pixels at top and bottom
+    float top, height;       // the drawing area: the band less 3 pixels at top and bottom
 };
 
 // clang-format off
@@ -21,7 +21,7 @@ constexpr LaneGeometry chanceGeometry   { 199.0f, 251.0f, 202.0f,  46.0f };
 // clang-format on
 
 constexpr float minimumChance = 0.05f; // a step the user can still see and grab
-constexpr float dimmedFactor = 0.3f; // steps beyond a lane's length
+constexpr float dimmedFactor = 0.3f;   // steps beyond a lane's length
 
 bool inBand (const LaneGeometry& lane, float y) { return y >= lane.hitTop && y < lane.hitBottom; }
 
@@ -78,7 +78,7 @@ int ArpStepGrid::stepAt (float x) const noexcept
 {
     // Clamped while still a float: far outside the grid the quotient can exceed any int.
     const auto position = (x - stepsLeft) / columnWidth();
-    if (!(position > 0.0f))
+    if (! (position > 0.0f))
         return 0;
     if (position >= (float) (numSteps - 1))
         return numSteps - 1;
@@ -92,7 +92,7 @@ int ArpStepGrid::ratchetFor (int step, float x) const noexcept
     const auto segment = juce::jmax (cw - 12.0f, 4.0f) / 4.0f;
     const auto k = std::floor ((x - cellLeft) / segment);
 
-    if (!(k >= 0.0f))
+    if (! (k >= 0.0f))
         return 1;
     return k >= 3.0f ? 4 : (int) k + 1;
 }
@@ -123,7 +123,7 @@ void ArpStepGrid::mouseDown (const juce::MouseEvent& e)
 
     // Too narrow for a single column: no step lies under the mouse, and the step and ratchet
     // arithmetic would divide by a width of zero or less.
-    if (!(columnWidth() > 0.0f))
+    if (! (columnWidth() > 0.0f))
     {
         dragLane = noLane;
         ratchetStep = -1;
@@ -135,7 +135,7 @@ void ArpStepGrid::mouseDown (const juce::MouseEvent& e)
     auto& step = processor.arp.steps[(size_t) s];
 
     if (dragLane == stepLane)
-        dragOnValue = !step.on.load();
+        dragOnValue = ! step.on.load();
 
     if (dragLane == ratchetLane)
     {
@@ -160,7 +160,7 @@ void ArpStepGrid::mouseDown (const juce::MouseEvent& e)
 
 void ArpStepGrid::mouseDrag (const juce::MouseEvent& e)
 {
-    if (!(columnWidth() > 0.0f))
+    if (! (columnWidth() > 0.0f))
         return;
 
     if (dragLane == ratchetLane)
@@ -202,7 +202,7 @@ void ArpStepGrid::writeValueLane (Lane lane, int s, float y)
     if (lane == velocityLane)
     {
         step.velocity.store (barValue (velocityGeometry, y));
-        if (!step.on.load())
+        if (! step.on.load())
             step.on.store (true);
     }
     else if (lane == chanceLane)
@@ -244,7 +244,7 @@ void ArpStepGrid::paint (juce::Graphics& g)
     g.drawText ("CHANCE", juce::Rectangle<float> (0.0f, 202.0f, 64.0f, 46.0f), juce::Justification::centredLeft, false);
 
     // A grid too narrow for its columns shows only its labels.
-    if (!(cw > 0.0f))
+    if (! (cw > 0.0f))
         return;
 
     const auto factor = [] (int s, int length) { return s < length ? 1.0f : dimmedFactor; };

@@ -55,7 +55,7 @@ BufferVisualiserComponent::~BufferVisualiserComponent() { stopTimer(); }
 float BufferVisualiserComponent::fractionOf (double frames) const noexcept
 {
     const auto length = (double) captureLength;
-    if (length <= 0.0 || !std::isfinite (frames))
+    if (length <= 0.0 || ! std::isfinite (frames))
         return 0.0f;
 
     double q = std::fmod (frames, length);
@@ -148,7 +148,7 @@ void BufferVisualiserComponent::timerCallback()
                              : -1;
 
     if ((size_t) cols != previousPeaks.size() || thumbnailSignature != oldSignature
-        || !juce::exactlyEqual (reachFraction, oldReach))
+        || ! juce::exactlyEqual (reachFraction, oldReach))
     {
         changedColumns.assign ((size_t) cols, 0);
         waveDirty = true;
@@ -163,7 +163,7 @@ void BufferVisualiserComponent::timerCallback()
 void BufferVisualiserComponent::repaintColumns (int x0, int x1, int y0, int y1)
 {
     const auto area = juce::Rectangle<int>::leftTopRightBottom (x0, y0, x1, y1).getIntersection (getLocalBounds());
-    if (!area.isEmpty())
+    if (! area.isEmpty())
         repaint (area);
 }
 
@@ -197,7 +197,7 @@ void BufferVisualiserComponent::repaintChanges (float oldReach, float oldWrite,
     for (int c = 0; c <= cols; ++c)
     {
         const bool changed = c < cols
-                             && (!juce::exactlyEqual (peaks[(size_t) c], previousPeaks[(size_t) c])
+                             && (! juce::exactlyEqual (peaks[(size_t) c], previousPeaks[(size_t) c])
                                  || (c < filledColumns) != (c < oldFilled));
         if (changed)
         {
@@ -236,7 +236,7 @@ void BufferVisualiserComponent::repaintChanges (float oldReach, float oldWrite,
     for (size_t k = 0; k < voiceInfo.size(); ++k)
     {
         const auto& v = voiceInfo[k];
-        if (v.active && (!old[k].active || v.age < old[k].age))
+        if (v.active && (! old[k].active || v.age < old[k].age))
         {
             const float position = v.loopLength > 0.0 ? fractionOf (v.loopStart)
                                                       : fractionOf (v.readPos - (double) v.age * (double) v.rate);
@@ -259,7 +259,7 @@ void BufferVisualiserComponent::repaintChanges (float oldReach, float oldWrite,
     // 5. Loop windows and read heads with their trails and rings.
     const auto repaintLoopWindow = [&] (const BrimvatAudioProcessor::VoiceReadInfo& v)
     {
-        if (!v.active || v.loopLength <= 0.0)
+        if (! v.active || v.loopLength <= 0.0)
             return;
 
         const bool scrubbed = v.scrubRange > 1.0;
@@ -421,7 +421,7 @@ void BufferVisualiserComponent::paint (juce::Graphics& g)
 void BufferVisualiserComponent::paintPool (juce::Graphics& g, int innerW, int innerH)
 {
     // A view of 3 px or less has no room for a waveform (its image would have no rows).
-    if (!showPool || filledColumns < 2 || getHeight() <= 3)
+    if (! showPool || filledColumns < 2 || getHeight() <= 3)
         return;
 
     const int n = juce::jmin (filledColumns, (int) peaks.size(), innerW);
@@ -431,8 +431,8 @@ void BufferVisualiserComponent::paintPool (juce::Graphics& g, int innerW, int in
     if (n < 1 || iw < 1 || ih < 2)
         return;
 
-    if (!waveImage.isValid() || waveImage.getWidth() != iw || waveImage.getHeight() != ih
-        || !juce::exactlyEqual (s, drawnScale))
+    if (! waveImage.isValid() || waveImage.getWidth() != iw || waveImage.getHeight() != ih
+        || ! juce::exactlyEqual (s, drawnScale))
     {
         if (waveImage.getWidth() != iw || waveImage.getHeight() != ih)
             waveImage = juce::Image (juce::Image::ARGB, iw, ih, true);
@@ -498,9 +498,9 @@ void BufferVisualiserComponent::drawPoolColumns (bool everyColumn, int n, float 
 
     for (int x = 0; x < iw; ++x)
     {
-        if (!everyColumn)
+        if (! everyColumn)
         {
-            if (!(changed (x) || (x > 0 && changed (x - 1)) || (x >= forcedFrom && x <= forcedTo)))
+            if (! (changed (x) || (x > 0 && changed (x - 1)) || (x >= forcedFrom && x <= forcedTo)))
                 continue;
 
             for (int y = 0; y < ih; ++y)
@@ -534,7 +534,7 @@ void BufferVisualiserComponent::paintVoices (juce::Graphics& g, int innerW, int 
     // 7.1 Loop windows with their scrub range.
     for (const auto& v : voiceInfo)
     {
-        if (!v.active || v.loopLength <= 0.0)
+        if (! v.active || v.loopLength <= 0.0)
             continue;
 
         const float lv = juce::jlimit (0.0f, 1.0f, v.level);
@@ -576,7 +576,7 @@ void BufferVisualiserComponent::paintVoices (juce::Graphics& g, int innerW, int 
     const double ringSamples = hostSampleRate > 0.0 ? 0.18 * hostSampleRate : 8640.0;
     for (const auto& v : voiceInfo)
     {
-        if (!v.active)
+        if (! v.active)
             continue;
 
         const float x = xOf (fractionOf (v.readPos));

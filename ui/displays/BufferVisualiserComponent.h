@@ -19,7 +19,7 @@ public:
     struct StartMark
     {
         float position = 0.0f; // fraction 0..1 of the buffer
-        double timeMs = 0.0; // juce::Time::getMillisecondCounterHiRes() when it was made
+        double timeMs = 0.0;   // juce::Time::getMillisecondCounterHiRes() when it was made
     };
 
     explicit BufferVisualiserComponent (BrimvatAudioProcessor&);
@@ -31,10 +31,10 @@ public:
 
     // Written by the owner, which repaints the whole view after changing any of them.
     juce::AudioThumbnail* thumbnail = nullptr; // the processor's thumbnail, set once
-    juce::String wavName; // shown after "WAV "
-    bool showWav = true; // draw the imported file's overview
-    bool showPool = true; // draw the recorded waveform (heads and marks stay)
-    bool dragHighlight = false; // a file is being dragged over the editor
+    juce::String wavName;                      // shown after "WAV "
+    bool showWav = true;                       // draw the imported file's overview
+    bool showPool = true;                      // draw the recorded waveform (heads and marks stay)
+    bool dragHighlight = false;                // a file is being dragged over the editor
 
     // What the last tick saw (read-only for the owner).
     const std::vector<StartMark>& getStartMarks() const noexcept { return startMarks; }
@@ -61,7 +61,7 @@ private:
     juce::int64 thumbnailSignature = -1;
     int filledColumns = 0;
     float writeFraction = 0.0f;
-    std::array<BrimvatAudioProcessor::VoiceReadInfo, 16> voiceInfo{};
+    std::array<BrimvatAudioProcessor::VoiceReadInfo, 16> voiceInfo {};
     std::vector<StartMark> startMarks;
 
     // The pool image is redrawn column by column: the columns whose peak or fill changed since
@@ -69,7 +69,7 @@ private:
     std::vector<juce::uint8> changedColumns;
     bool waveNeedsFullRedraw = true;
     int drawnColumnCount = 0; // columns the image holds
-    float drawnScale = 0.0f; // pixel scale it was drawn at
+    float drawnScale = 0.0f;  // pixel scale it was drawn at
 
     // The capture length and sample rate as of the last tick: paint reads no processor state.
     int captureLength = 0;

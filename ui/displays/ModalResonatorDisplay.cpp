@@ -118,7 +118,7 @@ void ModalResonatorDisplay::paint (juce::Graphics& g)
                          Lcd::text.withAlpha (0.75f), false);
     }
 
-    if (!labels)
+    if (! labels)
     {
         const char* unit = view.isWaveguide ? " harmonics" : (view.isModal ? " modes" : " bands");
         g.setColour (Lcd::faint);

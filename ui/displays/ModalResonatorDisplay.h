@@ -30,7 +30,7 @@ private:
 
     BrimvatAudioProcessor& processor;
     ResonatorView view;
-    float shown[32]{};
+    float shown[32] {};
     bool lastIsModal = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModalResonatorDisplay)

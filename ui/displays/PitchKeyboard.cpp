@@ -75,7 +75,7 @@ int PitchKeyboard::readRounded (const Binding& binding, int fallback) const
         return fallback;
 
     const auto value = binding.plainValue->load();
-    if (!std::isfinite (value) || std::abs (value) > 1.0e6f)
+    if (! std::isfinite (value) || std::abs (value) > 1.0e6f)
         return fallback;
     return juce::roundToInt (value);
 }
@@ -158,7 +158,7 @@ void PitchKeyboard::mouseExit (const juce::MouseEvent&)
 
 void PitchKeyboard::mouseDown (const juce::MouseEvent& e)
 {
-    if (!isEnabled())
+    if (! isEnabled())
         return;
 
     const auto r = currentRootIndex();
@@ -231,7 +231,7 @@ void PitchKeyboard::paint (juce::Graphics& g)
 
         auto fill = black ? (inScale ? BrimColours::knobBody : juce::Colour (0xFF57554F))
                           : (inScale ? juce::Colour (0xFFF3F2EE) : juce::Colour (0xFFCFCDC6));
-        if (!enabled)
+        if (! enabled)
             fill = fill.interpolatedWith (BrimColours::panel, 0.5f);
         g.setColour (fill);
         g.fillRect (r);
@@ -253,7 +253,7 @@ void PitchKeyboard::paint (juce::Graphics& g)
             g.drawRect (r, 0.8f);
         }
 
-        if (!inScale)
+        if (! inScale)
             return;
 
         const auto diameter = isRoot ? 5.0f : 4.0f;
@@ -280,11 +280,11 @@ void PitchKeyboard::paint (juce::Graphics& g)
 //==============================================================================
 void PitchKeyboard::timerCallback()
 {
-    bool sounding[12]{};
+    bool sounding[12] {};
     for (size_t v = 0; v < processor.voices.size(); ++v)
     {
         const auto& voice = processor.voices[v];
-        if (!voice.active.get() || voice.state.get() == 0)
+        if (! voice.active.get() || voice.state.get() == 0)
             continue;
 
         const auto note = processor.voiceNotes[v].load();

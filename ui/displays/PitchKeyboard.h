@@ -53,7 +53,7 @@ private:
     BrimvatAudioProcessor& processor;
     Binding pitchRootParam, scaleParam, customScaleParam;
 
-    float keyLevels[12]{};
+    float keyLevels[12] {};
     int hoveredKey = -1;
     int shownMask = -1;
     int shownRootNote = -1;

@@ -10,9 +10,9 @@
 
 namespace
 {
-constexpr int numGenSlots = 5;
-constexpr int numOutSlots = 2;
-constexpr int lastScope = 11;
+constexpr int numGenSlots = GenBlock::count;
+constexpr int numOutSlots = OutBlock::count;
+constexpr int lastScope = ScopePoint::output;
 
 // Tiles: a margin of 6 left and right, 5 top and bottom, a gap of 20 for each arrow.
 constexpr float sideMargin = 6.0f;
@@ -30,7 +30,7 @@ struct NodeRow
     int zone, group, blockIndex;
 };
 
-using MP = BrimvatAudioProcessor::MonitorPoint;
+namespace MP = MonitorPoint;
 
 // The generation block b is node b + 1, the output block b is node b + 9; the output tile is
 // drawn after the stutter, so table order and display order differ at the end.
@@ -74,7 +74,7 @@ juce::Rectangle<int> outerPixels (juce::Rectangle<float> r)
     quiet signals. */
 float sampleY (float v, float mid, float half)
 {
-    if (!std::isfinite (v))
+    if (! std::isfinite (v))
         v = 0.0f;
     const float magnitude = std::sqrt (std::min (std::abs (v), 1.0f));
     return mid - (v > 0.0f ? magnitude : (v < 0.0f ? -magnitude : 0.0f)) * half;
@@ -247,7 +247,7 @@ void SignalPathComponent::mouseDrag (const juce::MouseEvent& e)
         return;
 
     // Up to 4 pixels of wobble still count as a click.
-    if (!dragging && e.getDistanceFromDragStart() < 5)
+    if (! dragging && e.getDistanceFromDragStart() < 5)
         return;
 
     dragging = true;
@@ -274,7 +274,7 @@ void SignalPathComponent::mouseUp (const juce::MouseEvent& e)
     const int pressed = pressIndex;
     pressIndex = -1;
 
-    if (!dragging)
+    if (! dragging)
     {
         if (pressed >= 0 && nodeAt (e.position) == pressed && onListen)
             onListen (nodes[(size_t) pressed].monitorPoint);
@@ -299,7 +299,7 @@ void SignalPathComponent::dropDraggedBlock (const Node& dragged)
 
     // The display's own copy of the order (not the processor's, which may have moved meanwhile)
     // without the dragged block, then the block again at the drop place.
-    int list[numGenSlots + 1]{};
+    int list[numGenSlots + 1] {};
     int count = 0;
     for (int k = 0; k < size; ++k)
         if (shown[k] != dragged.blockIndex)
@@ -360,7 +360,7 @@ void SignalPathComponent::repaintGrown (juce::Rectangle<float> r)
 void SignalPathComponent::repaintStrip (float left, float top, float right, float bottom)
 {
     const auto area = outerPixels (left, top, right, bottom).getIntersection (getLocalBounds());
-    if (!area.isEmpty())
+    if (! area.isEmpty())
         repaint (area);
 }
 
@@ -369,13 +369,14 @@ void SignalPathComponent::timerCallback()
     bool repaintAll = dragging;
 
     // While a drag is under way the view keeps its own order, whatever happens outside.
-    if (!dragging)
+    if (! dragging)
     {
         int gen[numGenSlots], out[numOutSlots];
         OrderCode::decode (processor.requestedGenOrder.load(), gen, numGenSlots);
         OrderCode::decode (processor.requestedOutOrder.load(), out, numOutSlots);
 
-        if (!std::equal (gen, gen + numGenSlots, shownGenOrder) || !std::equal (out, out + numOutSlots, shownOutOrder))
+        if (! std::equal (gen, gen + numGenSlots, shownGenOrder)
+            || ! std::equal (out, out + numOutSlots, shownOutOrder))
         {
             rebuildDisplayOrder();
             repaintAll = true;
@@ -415,7 +416,7 @@ void SignalPathComponent::timerCallback()
 
         std::copy (fresh, fresh + 256, node.scope);
         node.level = level;
-        if (!repaintAll)
+        if (! repaintAll)
             repaintGrown (node.bounds);
     }
 
@@ -442,13 +443,13 @@ void SignalPathComponent::timerCallback()
 
         const float old = flowLevel[i];
         float fresh = old + (target - old) * (target > old ? 0.5f : 0.12f);
-        if (!(fresh >= 0.01f))
+        if (! (fresh >= 0.01f))
             fresh = 0.0f;
         flowLevel[i] = fresh;
         previous = fresh;
         flowPhase[i] = std::fmod (flowPhase[i] + (60.0f * fresh + 20.0f) / 30.0f, flowPhaseWrap);
 
-        if (!repaintAll && (fresh > 0.0f || old > 0.0f))
+        if (! repaintAll && (fresh > 0.0f || old > 0.0f))
         {
             const auto& t = tileBounds[p];
             repaintStrip (t.getX(), t.getY(), t.getRight(), t.getY() + 7.0f);
@@ -472,7 +473,7 @@ void SignalPathComponent::timerCallback()
             if (std::abs (seconds - bufferSeconds) >= 0.05f)
             {
                 bufferSeconds = seconds;
-                if (!repaintAll)
+                if (! repaintAll)
                     for (const auto& node : nodes)
                         if (node.tap < 0)
                             repaintGrown (node.bounds);
@@ -514,7 +515,7 @@ void SignalPathComponent::paint (juce::Graphics& g)
         const float mid = from.getY() + from.getHeight() / 2.0f;
         const float lineEnd = end - 6.0f;
 
-        if (!g.clipRegionIntersects (outerPixels (start, mid - 7.0f, end, mid + 7.0f)))
+        if (! g.clipRegionIntersects (outerPixels (start, mid - 7.0f, end, mid + 7.0f)))
             continue;
 
         const bool heard = p < soloPosition;
@@ -556,7 +557,7 @@ void SignalPathComponent::paint (juce::Graphics& g)
         const auto& tile = tileBounds[(size_t) p];
         const auto tilePixels = outerPixels (tile);
 
-        if (!dragging && !g.clipRegionIntersects (tilePixels))
+        if (! dragging && ! g.clipRegionIntersects (tilePixels))
             continue;
 
         if (dragging && i == pressIndex)
@@ -640,7 +641,7 @@ void SignalPathComponent::paintNode (juce::Graphics& g, int index, juce::Rectang
 
     // A three-step comet runs along the top bar every 26 pixels, faster the louder the tap.
     const float flow = (size_t) index < flowLevel.size() ? flowLevel[(size_t) index] : 0.0f;
-    if (flow > 0.0f && !floating && right - 4.0f > x + 4.0f)
+    if (flow > 0.0f && ! floating && right - 4.0f > x + 4.0f)
     {
         juce::Graphics::ScopedSaveState state (g);
         g.reduceClipRegion (outerPixels (x + 4.0f, y + 1.5f, right - 4.0f, y + 4.5f));

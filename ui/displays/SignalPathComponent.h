@@ -23,16 +23,16 @@ public:
     struct Node
     {
         juce::String name;
-        int tap = -1; // index into the processor's scopes; -1 for none
-        int monitorPoint = 0; // BrimvatAudioProcessor::MonitorPoint passed to onListen
+        int tap = -1;           // index into the processor's scopes; -1 for none
+        int monitorPoint = 0;   // MonitorPoint (processor/SignalPath.h) passed to onListen
         juce::String onParamId; // the block's on/off parameter; empty: always on
-        int zone = 0; // 0 generation, 1 capture buffer, 2 playback
-        int group = 0; // 0 fixed, 1 generation chain, 2 output chain
-        int blockIndex = -1; // block number within its chain; -1 for fixed nodes
+        int zone = 0;           // 0 generation, 1 capture buffer, 2 playback
+        int group = 0;          // 0 fixed, 1 generation chain, 2 output chain
+        int blockIndex = -1;    // block number within its chain; -1 for fixed nodes
         juce::Rectangle<float> bounds;
-        float scope[256]{}; // the tap's ring, oldest first
-        float level = 0.0f; // the tap's rms at the copy
-        juce::String label; // name in upper case
+        float scope[256] {}; // the tap's ring, oldest first
+        float level = 0.0f;  // the tap's rms at the copy
+        juce::String label;  // name in upper case
         bool showGrip = false;
         const std::atomic<float>* onValue = nullptr;
     };
@@ -80,8 +80,8 @@ private:
     std::vector<Node> nodes;
     std::vector<int> displayOrder;
     std::vector<juce::Rectangle<float>> tileBounds;
-    int shownGenOrder[5]{};
-    int shownOutOrder[2]{};
+    int shownGenOrder[5] {};
+    int shownOutOrder[2] {};
     int hoverIndex = -1;
     int shownMonitorPoint = 0;
     bool shownSolo = false;

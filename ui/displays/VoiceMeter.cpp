@@ -43,7 +43,7 @@ void VoiceMeter::paint (juce::Graphics& g)
     for (int i = 0; i < 16; ++i)
     {
         const bool lit = i < shownCount;
-        g.setColour (!lit                            ? BrimColours::track
+        g.setColour (! lit                           ? BrimColours::track
                      : BrimColours::isConstructivist ? BrimColours::posterRed
                                                      : BrimColours::accent);
         g.fillRoundedRectangle (x, y, 3.5f, 12.0f, 1.0f);

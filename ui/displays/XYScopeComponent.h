@@ -28,8 +28,8 @@ private:
     void timerCallback() override;
 
     BrimvatAudioProcessor& processor;
-    std::array<float, ringSize> left{}; // oldest first
-    std::array<float, ringSize> right{};
+    std::array<float, ringSize> left {}; // oldest first
+    std::array<float, ringSize> right {};
     float range = 0.001f;
     juce::Path figure; // rebuilt by every paint; kept for its storage
 

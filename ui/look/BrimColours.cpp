@@ -26,10 +26,10 @@ struct LcdColours
 };
 
 // The green palette serves the dark and the light theme, the warm one the constructivist theme.
-constexpr LcdColours greenLcd{ 0xff1e281b, 0xff253122, 0xffa6d87c, 0xff6f8f5c,
-                               0xff46593c, 0xff34442e, 0xff2c3a28, 0xffe7a94f };
-constexpr LcdColours warmLcd{ 0xff161514, 0xff201f1d, 0xffeee5cc, 0xffa59e8a,
-                              0xff5d5950, 0xff35332f, 0xff2a2927, 0xffe5432f };
+constexpr LcdColours greenLcd { 0xff1e281b, 0xff253122, 0xffa6d87c, 0xff6f8f5c,
+                                0xff46593c, 0xff34442e, 0xff2c3a28, 0xffe7a94f };
+constexpr LcdColours warmLcd { 0xff161514, 0xff201f1d, 0xffeee5cc, 0xffa59e8a,
+                               0xff5d5950, 0xff35332f, 0xff2a2927, 0xffe5432f };
 
 constexpr juce::uint32 constructivistGenerate = 0xff141414;
 
@@ -42,34 +42,34 @@ bool BrimColours::isDark = true;
 bool BrimColours::isConstructivist = false;
 bool BrimColours::motion = true;
 
-juce::Colour BrimColours::background{ darkNeutrals.background };
-juce::Colour BrimColours::header{ darkNeutrals.header };
-juce::Colour BrimColours::panel{ darkNeutrals.panel };
-juce::Colour BrimColours::panelBorder{ darkNeutrals.panelBorder };
-juce::Colour BrimColours::display{ greenLcd.bg };
-juce::Colour BrimColours::control{ darkNeutrals.control };
-juce::Colour BrimColours::keyEdge{ darkNeutrals.keyEdge };
-juce::Colour BrimColours::knobBody{ darkNeutrals.knobBody };
-juce::Colour BrimColours::track{ darkNeutrals.track };
-juce::Colour BrimColours::accent{ 0xffc4701f };
-juce::Colour BrimColours::accentAlt{ 0xff3b6c9b };
-juce::Colour BrimColours::ledRed{ 0xffdd4a2a };
-juce::Colour BrimColours::ledGreen{ 0xff62c94a };
-juce::Colour BrimColours::textPrimary{ darkNeutrals.textPrimary };
-juce::Colour BrimColours::textSecondary{ darkNeutrals.textSecondary };
-juce::Colour BrimColours::textDim{ darkNeutrals.textDim };
-juce::Colour BrimColours::posterRed{ 0xffc8261c };
-juce::Colour BrimColours::playback{ BrimColours::accent };
-juce::Colour BrimColours::generate{ BrimColours::accentAlt };
+juce::Colour BrimColours::background { darkNeutrals.background };
+juce::Colour BrimColours::header { darkNeutrals.header };
+juce::Colour BrimColours::panel { darkNeutrals.panel };
+juce::Colour BrimColours::panelBorder { darkNeutrals.panelBorder };
+juce::Colour BrimColours::display { greenLcd.bg };
+juce::Colour BrimColours::control { darkNeutrals.control };
+juce::Colour BrimColours::keyEdge { darkNeutrals.keyEdge };
+juce::Colour BrimColours::knobBody { darkNeutrals.knobBody };
+juce::Colour BrimColours::track { darkNeutrals.track };
+juce::Colour BrimColours::accent { 0xffc4701f };
+juce::Colour BrimColours::accentAlt { 0xff3b6c9b };
+juce::Colour BrimColours::ledRed { 0xffdd4a2a };
+juce::Colour BrimColours::ledGreen { 0xff62c94a };
+juce::Colour BrimColours::textPrimary { darkNeutrals.textPrimary };
+juce::Colour BrimColours::textSecondary { darkNeutrals.textSecondary };
+juce::Colour BrimColours::textDim { darkNeutrals.textDim };
+juce::Colour BrimColours::posterRed { 0xffc8261c };
+juce::Colour BrimColours::playback { BrimColours::accent };
+juce::Colour BrimColours::generate { BrimColours::accentAlt };
 
-juce::Colour Lcd::bg{ greenLcd.bg };
-juce::Colour Lcd::bg2{ greenLcd.bg2 };
-juce::Colour Lcd::text{ greenLcd.text };
-juce::Colour Lcd::dim{ greenLcd.dim };
-juce::Colour Lcd::faint{ greenLcd.faint };
-juce::Colour Lcd::grid{ greenLcd.grid };
-juce::Colour Lcd::track{ greenLcd.track };
-juce::Colour Lcd::amber{ greenLcd.amber };
+juce::Colour Lcd::bg { greenLcd.bg };
+juce::Colour Lcd::bg2 { greenLcd.bg2 };
+juce::Colour Lcd::text { greenLcd.text };
+juce::Colour Lcd::dim { greenLcd.dim };
+juce::Colour Lcd::faint { greenLcd.faint };
+juce::Colour Lcd::grid { greenLcd.grid };
+juce::Colour Lcd::track { greenLcd.track };
+juce::Colour Lcd::amber { greenLcd.amber };
 
 void BrimColours::setTheme (int newTheme)
 {
@@ -113,7 +113,7 @@ void BrimColours::setTheme (int newTheme)
 
 juce::Colour withClampedAlpha (juce::Colour colour, float alpha) noexcept
 {
-    if (!std::isfinite (alpha))
+    if (! std::isfinite (alpha))
         alpha = alpha > 0.0f ? 1.0f : 0.0f; // NaN compares false: it counts as 0
 
     return colour.withAlpha (juce::jlimit (0.0f, 1.0f, alpha));

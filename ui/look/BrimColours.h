@@ -17,7 +17,7 @@ struct BrimColours
     static int theme;
     static bool isDark;
     static bool isConstructivist; // selects the flat poster look in every drawing routine
-    static bool motion; // animations on; a user setting, not part of a theme
+    static bool motion;           // animations on; a user setting, not part of a theme
 
     static juce::Colour background, header, panel, panelBorder, display, control, keyEdge, knobBody, track;
     static juce::Colour accent, accentAlt, ledRed, ledGreen;

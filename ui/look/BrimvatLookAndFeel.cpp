@@ -32,7 +32,7 @@ void fillTriangle (juce::Graphics& g, juce::Point<float> a, juce::Point<float> b
 // colour when disabled.
 juce::Colour posterFill (bool enabled, bool over)
 {
-    if (!enabled)
+    if (! enabled)
         return BrimColours::control.interpolatedWith (BrimColours::panel, 0.5f);
 
     return over ? BrimColours::control.darker (0.07f) : BrimColours::control;
@@ -110,7 +110,7 @@ void BrimvatLookAndFeel::drawChip (juce::Graphics& g, juce::Rectangle<float> r, 
                            : withSizeAtLeastZero (r.getX(), r.getY(), r.getWidth(), r.getHeight() - 2.0f);
 
     auto faceColour = BrimColours::control;
-    if (!enabled)
+    if (! enabled)
         faceColour = BrimColours::control.darker (0.08f);
     else if (over)
         faceColour = BrimColours::control.brighter (0.06f);
@@ -175,7 +175,7 @@ void BrimvatLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& bu
 
     g.setFont (getTextButtonFont (button, h));
 
-    if (!button.isEnabled())
+    if (! button.isEnabled())
         g.setColour (BrimColours::textDim);
     else if (BrimColours::isConstructivist && pressed)
         g.setColour (BrimColours::panel); // light text on the dark pressed chip
@@ -284,10 +284,10 @@ void BrimvatLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Recta
     else
         colour = hl ? Lcd::text.brighter (0.3f) : Lcd::text;
 
-    if (!hl && textColour != nullptr)
+    if (! hl && textColour != nullptr)
         colour = *textColour;
 
-    if (!isActive)
+    if (! isActive)
         colour = poster ? BrimColours::textDim : Lcd::faint;
 
     if (hl)

@@ -45,7 +45,7 @@ void BrimvatLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int 
     {
         auto body = BrimColours::knobBody;
         auto red = BrimColours::posterRed;
-        if (!enabled)
+        if (! enabled)
         {
             body = body.interpolatedWith (BrimColours::panel, 0.65f);
             red = red.interpolatedWith (BrimColours::panel, 0.65f);

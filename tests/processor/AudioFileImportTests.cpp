@@ -1,0 +1,440 @@
+// Importing an audio file as the WAV source, directly and through a restored state.
+#include <gtest/gtest.h>
+
+#include "tests/TestHelpers.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <future>
+#include <vector>
+
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace
+{
+float testSample (int channel, int frame)
+{
+    return 0.5f * std::sin (0.05f * (float) (frame + 1) * (float) (channel + 1));
+}
+
+void writeAudioFile (const juce::File& file, juce::AudioFormat& format, int channels, double rate, int frames, int bits)
+{
+    juce::AudioBuffer<float> samples (channels, frames);
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < frames; ++i)
+            samples.setSample (ch, i, testSample (ch, i));
+
+    file.deleteFile();
+    auto stream = file.createOutputStream();
+    ASSERT_NE (stream, nullptr);
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format.createWriterFor (stream.get(), rate, (unsigned int) channels, bits, {}, 0));
+    ASSERT_NE (writer, nullptr) << format.getFormatName();
+    stream.release(); // the writer owns it now
+    ASSERT_TRUE (writer->writeFromAudioSampleBuffer (samples, 0, frames));
+}
+
+/** A 44-byte WAV header with the given fields and no sample data. */
+juce::MemoryBlock wavHeader (int channels, juce::uint32 rate, int bits, juce::uint32 dataBytes)
+{
+    juce::MemoryOutputStream out;
+    const auto blockAlign = channels * bits / 8;
+    out.write ("RIFF", 4);
+    out.writeInt (36);
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    out.writeShort (1);
+    out.writeShort ((short) channels);
+    out.writeInt ((int) rate);
+    out.writeInt ((int) (rate * (juce::uint32) blockAlign));
+    out.writeShort ((short) blockAlign);
+    out.writeShort ((short) bits);
+    out.write ("data", 4);
+    out.writeInt ((int) dataBytes);
+    return out.getMemoryBlock();
+}
+
+class AudioFileImport : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // A name of its own: test processes run side by side and each cleans up its folder.
+        dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                  .getChildFile ("brimvat-import-" + juce::Uuid().toString());
+        ASSERT_TRUE (dir.createDirectory());
+    }
+
+    void TearDown() override { dir.deleteRecursively(); }
+
+    juce::File wavFile (const juce::String& name, int channels = 1, double rate = 22050.0, int frames = 1000)
+    {
+        auto file = dir.getChildFile (name);
+        juce::WavAudioFormat wav;
+        writeAudioFile (file, wav, channels, rate, frames, 24);
+        return file;
+    }
+
+    static void restoreWavPath (BrimvatAudioProcessor& p, const juce::String& path)
+    {
+        auto tree = p.createPresetState();
+        if (path.isNotEmpty())
+            tree.setProperty ("wavPath", path, nullptr);
+        juce::MemoryBlock block;
+        p.copyXmlToBinary (*tree.createXml(), block);
+        p.setStateInformation (block.getData(), (int) block.getSize());
+    }
+
+    juce::File dir;
+};
+} // namespace
+
+TEST_F (AudioFileImport, EachFormatImportsWithItsOwnRateAndChannels)
+{
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    juce::FlacAudioFormat flac;
+    juce::OggVorbisAudioFormat ogg;
+
+    struct Case
+    {
+        const char* name;
+        juce::AudioFormat& format;
+        int channels;
+        double rate;
+        int bits;
+        float tolerance; // what the format's coding costs
+    };
+
+    const Case cases[] = {
+        { "mono.wav", wav, 1, 22050.0, 24, 1.0e-6f },  { "stereo.aiff", aiff, 2, 32000.0, 16, 1.0e-4f },
+        { "mono.aif", aiff, 1, 44100.0, 24, 1.0e-6f }, { "stereo.flac", flac, 2, 48000.0, 24, 1.0e-6f },
+        { "stereo.ogg", ogg, 2, 44100.0, 32, 0.1f },   { "quad.wav", wav, 4, 96000.0, 32, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto file = dir.getChildFile (c.name);
+        writeAudioFile (file, c.format, c.channels, c.rate, 4000, c.bits);
+
+        BrimvatAudioProcessor p;
+        ASSERT_TRUE (p.loadWavFile (file)) << c.name;
+        ASSERT_NE (p.wavBuffer, nullptr);
+        EXPECT_EQ (p.wavBuffer->getNumChannels(), c.channels) << c.name;
+        if (&c.format == &ogg)
+            EXPECT_GE (p.wavBuffer->getNumSamples(), 4000) << c.name; // may end on a whole coded frame
+        else
+            EXPECT_EQ (p.wavBuffer->getNumSamples(), 4000) << c.name;
+        EXPECT_EQ (p.wavSampleRate, c.rate) << c.name;
+        EXPECT_EQ (p.wavReadPos, 0.0);
+        EXPECT_TRUE (p.wavLoaded.load());
+        EXPECT_EQ (p.wavName.get(), juce::String (c.name));
+        EXPECT_EQ (p.wavPath.get(), file.getFullPathName());
+
+        float worst = 0.0f;
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < 3000; ++i)
+                worst = std::max (worst, std::abs (p.wavBuffer->getSample (ch, i) - testSample (ch, i)));
+        EXPECT_LE (worst, c.tolerance) << c.name;
+    }
+}
+
+TEST_F (AudioFileImport, MonoPlaysOnBothSidesStereoOnItsOwn)
+{
+    for (int channels : { 1, 2 })
+    {
+        BrimvatAudioProcessor p;
+        ASSERT_TRUE (p.loadWavFile (wavFile ("source.wav", channels, 44100.0, 20000)));
+        p.prepareToPlay (44100.0, 512);
+        setParam (p, "inputMode", 2.0f); // WAV
+        renderBlock (p, 512);
+
+        float level = 0.0f, difference = 0.0f;
+        for (size_t i = 0; i < 512; ++i)
+        {
+            level = std::max (level, std::abs (p.xyRingL[i]));
+            difference = std::max (difference, std::abs (p.xyRingL[i] - p.xyRingR[i]));
+        }
+        EXPECT_GT (level, 0.01f) << channels;
+        if (channels == 1)
+            EXPECT_EQ (difference, 0.0f);
+        else
+            EXPECT_GT (difference, 0.01f);
+    }
+}
+
+TEST_F (AudioFileImport, ImportingAgainRestartsFromTheFirstFrame)
+{
+    BrimvatAudioProcessor p;
+    const auto file = wavFile ("loop.wav");
+    ASSERT_TRUE (p.loadWavFile (file));
+    p.wavReadPos = 321.0;
+    ASSERT_TRUE (p.loadWavFile (file));
+    EXPECT_EQ (p.wavReadPos, 0.0);
+}
+
+TEST_F (AudioFileImport, RefusalsTellTheirReasonAndChangeNothing)
+{
+    using Status = BrimvatAudioProcessor::WavLoadResult::Status;
+    constexpr auto cap = BrimvatAudioProcessor::maxImportSamples;
+
+    const auto text = dir.getChildFile ("notes.txt");
+    text.replaceWithText ("not audio");
+    const auto garbage = dir.getChildFile ("junk.wav");
+    garbage.replaceWithText ("RIFF but not really a wave file at all, just text");
+    const auto empty = dir.getChildFile ("empty.wav");
+    empty.create();
+    const auto folder = dir.getChildFile ("folder.wav");
+    folder.createDirectory();
+
+    // Headers whose sizes or rate no import should trust; none holds the samples it claims.
+    const auto header = [this] (const char* name, juce::MemoryBlock block, int extraBytes = 0)
+    {
+        block.append (juce::HeapBlock<char> ((size_t) extraBytes + 1, true).get(), (size_t) extraBytes);
+        const auto file = dir.getChildFile (name);
+        file.replaceWithData (block.getData(), block.getSize());
+        return file;
+    };
+    const auto liar = header ("liar.wav", wavHeader (2, 44100, 16, 0xFFFFFFF0u));
+    const auto overCap = header ("over-cap.wav", wavHeader (1, 44100, 8, (juce::uint32) cap + 1));
+    const auto stereoOverCap =
+        header ("stereo-over-cap.wav", wavHeader (2, 48000, 16, (juce::uint32) (cap / 2 + 1) * 4));
+    const auto manyChannels = header ("65-channels.wav", wavHeader (65, 48000, 16, 130 * 100), 130 * 100);
+    const auto noRate = header ("no-rate.wav", wavHeader (1, 0, 16, 200), 200);
+    const auto fastRate = header ("2-MHz.wav", wavHeader (1, 2000000, 16, 200), 200);
+
+    struct Case
+    {
+        juce::File file;
+        Status status;
+        const char* reasonHas;
+    };
+
+    std::vector<Case> cases {
+        { text, Status::notAudio, "not in an audio format" },
+        { garbage, Status::notAudio, "not in an audio format" },
+        { empty, Status::empty, "empty" },
+        { folder, Status::folder, "folder" },
+        { liar, Status::tooLarge, "too long" },
+        { overCap, Status::tooLarge, "268,435,457 samples" },
+        { stereoOverCap, Status::tooLarge, "268,435,458 samples" },
+        { manyChannels, Status::tooManyChannels, "65 channels" },
+        { noRate, Status::notAudio, "not in an audio format" }, // the reader takes no rate of 0
+        { fastRate, Status::badSampleRate, "(2,000,000 Hz)" },
+        { dir.getChildFile ("missing.wav"), Status::missing, "does not exist" },
+        { juce::File(), Status::missing, "No file" },
+    };
+
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    // The superuser reads every file, whatever its permissions.
+    if (geteuid() != 0)
+    {
+        const auto locked = wavFile ("locked.wav");
+        ASSERT_EQ (chmod (locked.getFullPathName().toRawUTF8(), 0), 0);
+        cases.push_back ({ locked, Status::unreadable, "could not be opened" });
+    }
+#endif
+
+    BrimvatAudioProcessor p;
+    const auto good = wavFile ("good.wav", 1, 22050.0, 1000);
+    ASSERT_TRUE (p.tryLoadWavFile (good).loaded());
+    const auto* buffer = p.wavBuffer.get();
+
+    for (const auto& c : cases)
+    {
+        const auto name = c.file.getFileName();
+        const auto result = p.tryLoadWavFile (c.file);
+        EXPECT_EQ (result.status, c.status) << name << ": " << result.reason;
+        EXPECT_TRUE (result.reason.contains (c.reasonHas)) << name << ": " << result.reason;
+        EXPECT_TRUE (result.reason.endsWith (".")) << name << ": " << result.reason;
+        EXPECT_FALSE (p.loadWavFile (c.file)) << name;
+
+        EXPECT_EQ (p.wavBuffer.get(), buffer) << name;
+        EXPECT_EQ (p.wavBuffer->getNumSamples(), 1000);
+        EXPECT_EQ (p.wavSampleRate, 22050.0);
+        EXPECT_TRUE (p.wavLoaded.load());
+        EXPECT_EQ (p.wavName.get(), "good.wav");
+        EXPECT_EQ (p.wavPath.get(), good.getFullPathName());
+    }
+
+    // Before any import, a failure leaves the source empty.
+    BrimvatAudioProcessor fresh;
+    EXPECT_FALSE (fresh.loadWavFile (garbage));
+    EXPECT_EQ (fresh.wavBuffer, nullptr);
+    EXPECT_FALSE (fresh.wavLoaded.load());
+    EXPECT_TRUE (fresh.wavName.get().isEmpty());
+}
+
+// A file longer than the earlier limit of 2^26 samples (about 23 minutes of mono at 48 kHz)
+// now loads. Its header claims the length; the missing samples read as silence.
+TEST_F (AudioFileImport, LongFilesWithinTheLimitLoad)
+{
+    constexpr juce::uint32 frames = (1u << 26) + 1;
+    const auto file = dir.getChildFile ("long.wav");
+    file.replaceWithData (wavHeader (1, 48000, 16, 2 * frames).getData(), 44);
+
+    BrimvatAudioProcessor p;
+    const auto result = p.tryLoadWavFile (file);
+    ASSERT_TRUE (result.loaded()) << result.reason;
+    EXPECT_TRUE (result.reason.isEmpty());
+    EXPECT_EQ (p.wavBuffer->getNumSamples(), (int) frames);
+    EXPECT_EQ (p.wavBuffer->getSample (0, (int) frames - 1), 0.0f);
+}
+
+TEST_F (AudioFileImport, NonFiniteSamplesOfAFloatFileBecomeSilence)
+{
+    const auto file = dir.getChildFile ("float.wav");
+    {
+        juce::AudioBuffer<float> samples (1, 4);
+        samples.setSample (0, 0, 0.25f);
+        samples.setSample (0, 1, std::numeric_limits<float>::quiet_NaN());
+        samples.setSample (0, 2, std::numeric_limits<float>::infinity());
+        samples.setSample (0, 3, 1.5f); // a float file may go past full scale
+        juce::WavAudioFormat wav;
+        auto stream = file.createOutputStream();
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.release(), 48000.0, 1, 32, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (samples, 0, 4);
+    }
+
+    BrimvatAudioProcessor p;
+    ASSERT_TRUE (p.loadWavFile (file));
+    EXPECT_EQ (p.wavBuffer->getSample (0, 0), 0.25f);
+    EXPECT_EQ (p.wavBuffer->getSample (0, 1), 0.0f);
+    EXPECT_EQ (p.wavBuffer->getSample (0, 2), 0.0f);
+    EXPECT_EQ (p.wavBuffer->getSample (0, 3), 1.5f);
+}
+
+#if JUCE_LINUX && ! defined(BRIMVATTER_SANITIZED)
+// Memory running out while the samples are allocated is a refusal like the others. The
+// import runs in a child process whose address space is capped just above what it uses, so
+// the 512 MiB the header claims cannot be had. (A sanitizer's allocator does not fail softly.)
+TEST_F (AudioFileImport, NoMemoryIsARefusalThatKeepsTheCurrentFile)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    const auto good = wavFile ("good.wav");
+    const auto huge = dir.getChildFile ("huge.wav");
+    huge.replaceWithData (wavHeader (2, 48000, 16, 1u << 28).getData(), 44); // 2^26 frames of 2 channels
+
+    const auto importUnderCap = [&]
+    {
+        BrimvatAudioProcessor p;
+        if (! p.loadWavFile (good))
+            std::_Exit (2);
+
+        long pages = 0;
+        std::ifstream ("/proc/self/statm") >> pages;
+        const rlim_t cap = (rlim_t) pages * (rlim_t) sysconf (_SC_PAGESIZE) + (rlim_t) (128 << 20);
+        const rlimit limit { cap, cap };
+        if (setrlimit (RLIMIT_AS, &limit) != 0)
+            std::_Exit (3);
+
+        const auto result = p.tryLoadWavFile (huge);
+        const bool kept = p.wavName.get() == "good.wav" && p.wavBuffer->getNumSamples() == 1000;
+        std::fprintf (stderr, "%s\n", result.reason.toRawUTF8());
+        std::_Exit (result.status == BrimvatAudioProcessor::WavLoadResult::Status::outOfMemory && kept ? 0 : 1);
+    };
+
+    EXPECT_EXIT (importUnderCap(), ::testing::ExitedWithCode (0),
+                 "not enough free memory to hold the file \\(512 MiB\\)");
+}
+#endif
+
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+TEST_F (AudioFileImport, APipeIsNeverOpened)
+{
+    // Opening a FIFO for reading waits for a writer; the import must not even try.
+    const auto pipe = dir.getChildFile ("pipe.wav");
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+
+    BrimvatAudioProcessor p;
+    auto result = std::async (std::launch::async, [&] { return p.tryLoadWavFile (pipe); });
+    if (result.wait_for (std::chrono::seconds (10)) != std::future_status::ready)
+    {
+        ADD_FAILURE() << "the import blocked on a FIFO";
+        close (open (pipe.getFullPathName().toRawUTF8(), O_WRONLY)); // let it go
+    }
+    EXPECT_EQ (result.get().status, BrimvatAudioProcessor::WavLoadResult::Status::notAFile);
+
+    // The same through a restored state: the path is taken, nothing is opened.
+    auto restored = std::async (std::launch::async, [&] { restoreWavPath (p, pipe.getFullPathName()); });
+    if (restored.wait_for (std::chrono::seconds (10)) != std::future_status::ready)
+    {
+        ADD_FAILURE() << "the restore blocked on a FIFO";
+        close (open (pipe.getFullPathName().toRawUTF8(), O_WRONLY));
+    }
+    restored.get();
+    EXPECT_EQ (p.wavPath.get(), pipe.getFullPathName());
+    EXPECT_EQ (p.wavBuffer, nullptr);
+}
+#endif
+
+//==============================================================================
+TEST_F (AudioFileImport, RestoredPathRules)
+{
+    const auto first = wavFile ("first.wav", 1, 22050.0, 1000);
+    const auto second = wavFile ("second.wav", 2, 32000.0, 500);
+
+    struct Case
+    {
+        const char* what;
+        juce::String path; // empty: the state has no "wavPath"
+        bool reloads;      // the second file becomes the source
+        juce::String pathAfter;
+    };
+
+    const auto missing = dir.getChildFile ("gone.wav").getFullPathName();
+    const auto folder = dir.getChildFile ("folder.wav");
+    folder.createDirectory();
+
+    const Case cases[] = {
+        { "another existing file", second.getFullPathName(), true, second.getFullPathName() },
+        { "the same path", first.getFullPathName(), false, first.getFullPathName() },
+        { "no path", {}, false, first.getFullPathName() },
+        { "missing file", missing, false, missing },
+        { "a directory", folder.getFullPathName(), false, folder.getFullPathName() },
+        { "a relative path", "second.wav", false, "second.wav" },
+    };
+
+    for (const auto& c : cases)
+    {
+        BrimvatAudioProcessor p;
+        ASSERT_TRUE (p.loadWavFile (first));
+        p.wavReadPos = 77.0;
+        const auto* before = p.wavBuffer.get();
+
+        restoreWavPath (p, c.path);
+
+        EXPECT_EQ (p.wavPath.get(), c.pathAfter) << c.what;
+        if (c.reloads)
+        {
+            EXPECT_NE (p.wavBuffer.get(), before) << c.what;
+            EXPECT_EQ (p.wavSampleRate, 32000.0) << c.what;
+            EXPECT_EQ (p.wavName.get(), "second.wav") << c.what;
+            EXPECT_EQ (p.wavReadPos, 0.0) << c.what;
+        }
+        else
+        {
+            EXPECT_EQ (p.wavBuffer.get(), before) << c.what;
+            EXPECT_EQ (p.wavSampleRate, 22050.0) << c.what;
+            EXPECT_EQ (p.wavName.get(), "first.wav") << c.what;
+            EXPECT_EQ (p.wavReadPos, 77.0) << c.what;
+        }
+
+        // The next save writes whatever path the restore took.
+        juce::MemoryBlock block;
+        p.getStateInformation (block);
+        EXPECT_EQ (juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize())
+                       ->getStringAttribute ("wavPath"),
+                   c.pathAfter)
+            << c.what;
+    }
+}

@@ -1,0 +1,695 @@
+// The saved state: its document and framing, the order and step texts, restore rules,
+// migration of old states and what a restore refuses.
+#include <gtest/gtest.h>
+
+#include "tests/TestHelpers.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+juce::MemoryBlock save (BrimvatAudioProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
+void restore (BrimvatAudioProcessor& p, const juce::MemoryBlock& block)
+{
+    p.setStateInformation (block.getData(), (int) block.getSize());
+}
+
+/** A host block around `text`, framed the way the host hands it back. */
+juce::MemoryBlock frame (const juce::String& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.getNumBytesAsUTF8());
+    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+void restoreText (BrimvatAudioProcessor& p, const juce::String& text) { restore (p, frame (text)); }
+
+juce::String documentOf (const juce::MemoryBlock& block)
+{
+    return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9);
+}
+
+std::unique_ptr<juce::XmlElement> xmlOf (const juce::MemoryBlock& block) { return juce::parseXML (documentOf (block)); }
+
+juce::RangedAudioParameter& paramOf (BrimvatAudioProcessor& p, const juce::String& id)
+{
+    auto* param = dynamic_cast<juce::RangedAudioParameter*> (p.apvts.getParameter (id));
+    jassert (param != nullptr);
+    return *param;
+}
+
+float defaultOf (BrimvatAudioProcessor& p, const juce::String& id)
+{
+    auto& param = paramOf (p, id);
+    return param.convertFrom0to1 (param.getDefaultValue());
+}
+
+/** Everything a restore may change, for "nothing changed" checks. */
+struct Snapshot
+{
+    std::vector<float> values;
+    int gen = 0, out = 0, width = 0;
+    bool simple = false;
+    juce::String steps, preset, wav;
+
+    explicit Snapshot (BrimvatAudioProcessor& p)
+        : gen (p.requestedGenOrder.load())
+        , out (p.requestedOutOrder.load())
+        , width (p.uiWidth.load())
+        , simple (p.simpleView.load())
+        , steps (p.arpStepsToString())
+        , preset (p.presetPath.get())
+        , wav (p.wavPath.get())
+    {
+        for (auto* id : ParameterIds::all)
+            values.push_back (rawParam (p, id));
+    }
+
+    bool operator== (const Snapshot& o) const
+    {
+        return values == o.values && gen == o.gen && out == o.out && width == o.width && simple == o.simple
+               && steps == o.steps && preset == o.preset && wav == o.wav;
+    }
+};
+
+/** A processor that differs from a fresh one in everything the state carries. */
+void makeNonDefault (BrimvatAudioProcessor& p)
+{
+    setParam (p, "inputMode", 3.0f);
+    setParam (p, "fmPitch", 1234.5f);
+    setParam (p, "pitchRandMin", 0.5f);
+    setParam (p, "maxVoices", 7.0f);
+    setParam (p, "keyGate", 0.0f);
+    setParam (p, "stutterPitch", -2.25f);
+    setParam (p, "masterVolume", 0.3f);
+    p.requestedGenOrder = 0x2A3;
+    p.requestedOutOrder = 1;
+    p.arpStepsFromString ("0,0.250,3,0.500;1,0.8123,4,0.1");
+    p.uiWidth = 1440;
+    p.simpleView = true;
+    p.presetPath.set ("/presets/My Preset.xml");
+    p.wavPath.set ("/nowhere/at/all/loop.wav");
+    p.currentProgram = 7; // as a host's program choice leaves it, without the program's values
+}
+
+const juce::String freshSteps = "1,1.000,1,1.000;1,0.550,1,1.000;1,0.700,1,1.000;1,0.550,1,1.000;"
+                                "1,1.000,1,1.000;1,0.550,1,1.000;1,0.700,1,1.000;1,0.550,1,1.000;"
+                                "1,1.000,1,1.000;1,0.550,1,1.000;1,0.700,1,1.000;1,0.550,1,1.000;"
+                                "1,1.000,1,1.000;1,0.550,1,1.000;1,0.700,1,1.000;1,0.550,1,1.000";
+} // namespace
+
+//==============================================================================
+TEST (PluginState, FreshProcessorWritesTheDocumentAndItsFraming)
+{
+    BrimvatAudioProcessor p;
+    const auto block = save (p);
+    const auto* bytes = static_cast<const juce::uint8*> (block.getData());
+
+    ASSERT_GT (block.getSize(), 9u);
+    EXPECT_EQ (std::memcmp (bytes, "VC2!", 4), 0);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (juce::uint32) block.getSize() - 9);
+    EXPECT_EQ (bytes[block.getSize() - 1], 0);
+
+    const auto text = documentOf (block);
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <BrimvatState "))
+        << text.substring (0, 80);
+    EXPECT_FALSE (text.containsAnyOf ("\r\n"));
+
+    const auto xml = xmlOf (block);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "BrimvatState");
+
+    // Attributes in the order a fresh processor writes them; no host-only attribute that is unset.
+    juce::StringArray names;
+    for (int i = 0; i < xml->getNumAttributes(); ++i)
+        names.add (xml->getAttributeName (i));
+    EXPECT_EQ (names, juce::StringArray ({ "genOrder", "outOrder", "arpSteps", "simpleView", "currentProgram" }));
+    EXPECT_EQ (xml->getStringAttribute ("genOrder"), "0,1,2,3,4");
+    EXPECT_EQ (xml->getStringAttribute ("outOrder"), "0,1");
+    EXPECT_EQ (xml->getStringAttribute ("arpSteps"), freshSteps);
+    EXPECT_EQ (xml->getStringAttribute ("simpleView"), "0");
+    EXPECT_EQ (xml->getStringAttribute ("currentProgram"), "0");
+
+    // One PARAM per parameter with its plain default, in ascending order of the IDs.
+    juce::StringArray ids;
+    for (auto* child : xml->getChildIterator())
+    {
+        EXPECT_EQ (child->getTagName(), "PARAM");
+        const auto id = child->getStringAttribute ("id");
+        ids.add (id);
+        EXPECT_FLOAT_EQ ((float) child->getDoubleAttribute ("value"), defaultOf (p, id)) << id;
+    }
+    ASSERT_EQ (ids.size(), 133);
+    for (int i = 1; i < ids.size(); ++i)
+        EXPECT_LT (std::strcmp (ids[i - 1].toRawUTF8(), ids[i].toRawUTF8()), 0) << ids[i - 1] << " / " << ids[i];
+    for (auto* id : ParameterIds::all)
+        EXPECT_TRUE (ids.contains (id)) << id;
+}
+
+TEST (PluginState, SaveRestoreSaveGivesTheSameBytes)
+{
+    BrimvatAudioProcessor a;
+    makeNonDefault (a);
+    const auto first = save (a);
+
+    const auto xml = xmlOf (first);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("genOrder"), "3,4,2,1,0");
+    EXPECT_EQ (xml->getStringAttribute ("outOrder"), "1,0");
+    EXPECT_TRUE (xml->getStringAttribute ("arpSteps").startsWith ("0,0.250,3,0.500;1,0.812,4,0.100;1,0.700,1,1.000;"));
+    EXPECT_EQ (xml->getStringAttribute ("uiWidth"), "1440");
+    EXPECT_EQ (xml->getStringAttribute ("presetPath"), "/presets/My Preset.xml");
+    EXPECT_EQ (xml->getStringAttribute ("simpleView"), "1");
+    EXPECT_EQ (xml->getStringAttribute ("wavPath"), "/nowhere/at/all/loop.wav");
+    EXPECT_EQ (xml->getStringAttribute ("currentProgram"), "7");
+    // Values are plain: a choice index, a whole number, a value in its unit.
+    const auto valueOf = [&xml] (const char* id)
+    { return xml->getChildByAttribute ("id", id)->getDoubleAttribute ("value"); };
+    EXPECT_EQ (valueOf ("inputMode"), 3.0);
+    EXPECT_EQ (valueOf ("maxVoices"), 7.0);
+    EXPECT_EQ (valueOf ("keyGate"), 0.0);
+    EXPECT_FLOAT_EQ ((float) valueOf ("fmPitch"), rawParam (a, "fmPitch"));
+
+    BrimvatAudioProcessor b;
+    restore (b, first);
+    // A fresh processor holds its defaults unsnapped, a restored one snapped: equal to a few ulps.
+    for (auto* id : ParameterIds::all)
+        EXPECT_FLOAT_EQ (rawParam (b, id), rawParam (a, id)) << id;
+    EXPECT_EQ (b.requestedGenOrder.load(), 0x2A3);
+    EXPECT_EQ (b.requestedOutOrder.load(), 1);
+    EXPECT_EQ (b.arpStepsToString(), a.arpStepsToString());
+    EXPECT_EQ (b.uiWidth.load(), 1440);
+    EXPECT_TRUE (b.simpleView.load());
+    EXPECT_EQ (b.presetPath.get(), "/presets/My Preset.xml");
+    EXPECT_EQ (b.wavPath.get(), "/nowhere/at/all/loop.wav");
+    EXPECT_EQ (b.getCurrentProgram(), 7);
+
+    const auto second = save (b);
+    EXPECT_EQ (documentOf (second), documentOf (first));
+    EXPECT_TRUE (second == first);
+
+    restore (b, second);
+    EXPECT_TRUE (save (b) == second);
+}
+
+TEST (PluginState, PresetContentCarriesNoHostOnlyAttribute)
+{
+    BrimvatAudioProcessor p;
+    makeNonDefault (p);
+    BrimvatAudioProcessor q;
+    restore (q, save (p)); // the restored tree itself holds all four
+
+    for (auto* proc : { &p, &q })
+    {
+        const auto preset = proc->createPresetState();
+        EXPECT_EQ (preset.getType().toString(), "BrimvatState");
+        for (auto* id : { "uiWidth", "presetPath", "simpleView", "wavPath", "currentProgram" })
+            EXPECT_FALSE (preset.hasProperty (id)) << id;
+        EXPECT_EQ (preset["genOrder"].toString(), "3,4,2,1,0");
+        EXPECT_EQ (preset["outOrder"].toString(), "1,0");
+        EXPECT_EQ (preset["arpSteps"].toString(), p.arpStepsToString());
+        EXPECT_EQ (preset.getNumChildren(), 133);
+    }
+
+    // A preset applied to another processor brings the sound but not the host's members.
+    BrimvatAudioProcessor r;
+    r.applyState (p.createPresetState());
+    EXPECT_EQ (rawParam (r, "fmPitch"), rawParam (p, "fmPitch"));
+    EXPECT_EQ (r.requestedGenOrder.load(), 0x2A3);
+    EXPECT_EQ (r.uiWidth.load(), 0);
+    EXPECT_TRUE (r.presetPath.get().isEmpty());
+    EXPECT_TRUE (r.wavPath.get().isEmpty());
+
+    // An invalid tree is no state at all.
+    const Snapshot before (r);
+    r.applyState ({});
+    EXPECT_TRUE (Snapshot (r) == before);
+    EXPECT_EQ (r.createPresetState().getNumChildren(), 133);
+}
+
+//==============================================================================
+TEST (PluginState, OrderText)
+{
+    struct Case
+    {
+        const char* text;
+        int count;
+        bool accepted;
+        int code; // when accepted
+    };
+
+    const Case cases[] = {
+        { "0,1,2,3,4", 5, true, 0x4688 },
+        { "3,4,2,1,0", 5, true, 0x2A3 },
+        { "4,3,2,1,0", 5, true, 0x29C },
+        { "1,2,3,4,0", 5, true, 0x8D1 },
+        { " 1, 0", 2, true, 1 },  // blanks before a number are skipped
+        { "1x,0.9", 2, true, 1 }, // digits up to the first other character
+        { "+1,-0", 2, true, 1 },
+        { ",1", 2, true, 8 }, // an empty piece reads as 0
+        { "0,1", 2, true, 8 },
+        { "0,1,2,3", 5, false, 0 },    // too few
+        { "0,1,2,3,4,", 5, false, 0 }, // a sixth, empty piece
+        { "0,1,2,3,3", 5, false, 0 },  // a repeat
+        { "0,1,2,3,5", 5, false, 0 },  // out of range
+        { "0,-1", 2, false, 0 },
+        { "99999999999,0", 2, false, 0 }, // no overflow, just out of range
+        { "", 2, false, 0 },
+        { "0;1", 2, false, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        int order[5] { 7, 7, 7, 7, 7 };
+        EXPECT_EQ (BrimvatAudioProcessor::orderFromString (c.text, order, c.count), c.accepted) << c.text;
+        if (c.accepted)
+        {
+            EXPECT_EQ (BrimvatAudioProcessor::orderToCode (order, c.count), c.code) << c.text;
+            int decoded[5] {};
+            BrimvatAudioProcessor::orderFromCode (c.code, decoded, c.count);
+            EXPECT_EQ (BrimvatAudioProcessor::orderToString (decoded, c.count),
+                       BrimvatAudioProcessor::orderToString (order, c.count))
+                << c.text;
+        }
+    }
+
+    // With the wrong number of pieces the slots are not touched.
+    int order[5] { 7, 7, 7, 7, 7 };
+    EXPECT_FALSE (BrimvatAudioProcessor::orderFromString ("0,1,2", order, 5));
+    EXPECT_EQ (order[0], 7);
+
+    const int slots[] { 3, 4, 2, 1, 0 };
+    EXPECT_EQ (BrimvatAudioProcessor::orderToString (slots, 5), "3,4,2,1,0");
+    EXPECT_EQ (BrimvatAudioProcessor::orderToString (slots + 3, 2), "1,0");
+}
+
+TEST (PluginState, RestoreFallsBackToTheIdentityOrder)
+{
+    struct Case
+    {
+        const char* genOrder; // nullptr: attribute absent
+        const char* outOrder;
+        int gen, out;
+    };
+
+    const Case cases[] = {
+        { "3,4,2,1,0", " 1, 0", 0x2A3, 1 }, { "0,1,2,3", "1", 0x4688, 8 },       { "0,1,2,3,3", "1,1", 0x4688, 8 },
+        { "0,1,2,3,5", "0,2", 0x4688, 8 },  { "0,1,2,3,4,", "1,0,", 0x4688, 8 }, { nullptr, nullptr, 0x4688, 8 },
+    };
+
+    for (const auto& c : cases)
+    {
+        BrimvatAudioProcessor p;
+        p.requestedGenOrder = 0x8D1;
+        p.requestedOutOrder = 1;
+        juce::ValueTree state ("BrimvatState");
+        if (c.genOrder != nullptr)
+            state.setProperty ("genOrder", c.genOrder, nullptr);
+        if (c.outOrder != nullptr)
+            state.setProperty ("outOrder", c.outOrder, nullptr);
+
+        p.applyState (state);
+        EXPECT_EQ (p.requestedGenOrder.load(), c.gen) << (c.genOrder ? c.genOrder : "(none)");
+        EXPECT_EQ (p.requestedOutOrder.load(), c.out) << (c.outOrder ? c.outOrder : "(none)");
+    }
+}
+
+//==============================================================================
+TEST (PluginState, StepText)
+{
+    struct Step
+    {
+        bool on;
+        float velocity;
+        int ratchet;
+        float chance;
+    };
+
+    struct Case
+    {
+        const char* text;
+        int step; // the step to look at
+        Step expected;
+    };
+
+    // A fresh processor's step 0 is 1,1.0,1,1.0 and step 1 is 1,0.55,1,1.0.
+    const Case cases[] = {
+        { "0,0.25,3,0.5", 0, { false, 0.25f, 3, 0.5f } },
+        { "2,0.5,2,1", 0, { true, 0.5f, 2, 1.0f } }, // any non-zero is on
+        { "x,0.5,2,1", 0, { false, 0.5f, 2, 1.0f } },
+        { "1, 0.5,1,5e-1", 0, { true, 0.5f, 1, 0.5f } },
+        { "1,1.5,0,-2", 0, { true, 1.0f, 1, 0.0f } }, // limited; ratchet 0 becomes 1
+        { "1,-2,9,7", 0, { true, 0.0f, 4, 1.0f } },   // ratchet 9 becomes 4
+        { "1,0.3,-5,0.2", 0, { true, 0.3f, 1, 0.2f } },
+        { "1,nan,2,NaN", 0, { true, 1.0f, 2, 1.0f } }, // not a number: the field stays
+        { "1,inf,2,-inf", 0, { true, 1.0f, 2, 1.0f } },
+        { "0,0.5,2", 0, { true, 1.0f, 1, 1.0f } },                              // three fields: step unchanged
+        { "0,0.5,2,1,1", 0, { true, 1.0f, 1, 1.0f } },                          // five fields: step unchanged
+        { ";0,0.1,2,0.3", 1, { false, 0.1f, 2, 0.3f } },                        // an empty piece skips its step
+        { "0,0.1,2,0.3;0,0.1,2,0.3;0,0.1,2,0.3", 3, { true, 0.55f, 1, 1.0f } }, // partial text
+    };
+
+    for (const auto& c : cases)
+    {
+        BrimvatAudioProcessor p;
+        p.arpStepsFromString (c.text);
+        const auto& s = p.arp.steps[(size_t) c.step];
+        EXPECT_EQ (s.on.load(), c.expected.on) << c.text;
+        EXPECT_FLOAT_EQ (s.velocity.load(), c.expected.velocity) << c.text;
+        EXPECT_EQ (s.ratchet.load(), c.expected.ratchet) << c.text;
+        EXPECT_FLOAT_EQ (s.chance.load(), c.expected.chance) << c.text;
+        for (size_t other = 4; other < 16; ++other)
+            EXPECT_TRUE (p.arp.steps[other].on.load()) << c.text; // steps beyond the text stay
+    }
+
+    // Sixteen pieces are used, a seventeenth is ignored; the writer keeps 3 decimals.
+    BrimvatAudioProcessor p;
+    EXPECT_EQ (p.arpStepsToString(), freshSteps);
+    juce::StringArray pieces;
+    for (int i = 0; i < 17; ++i)
+        pieces.add ("0,0.8123,2,0.25");
+    p.arpStepsFromString (pieces.joinIntoString (";"));
+    juce::StringArray expected;
+    for (int i = 0; i < 16; ++i)
+        expected.add ("0,0.812,2,0.250");
+    EXPECT_EQ (p.arpStepsToString(), expected.joinIntoString (";"));
+
+    // 0.8123 is saved as 0.812 and comes back as 0.812.
+    BrimvatAudioProcessor q;
+    restore (q, save (p));
+    EXPECT_FLOAT_EQ (q.arp.steps[5].velocity.load(), 0.812f);
+    EXPECT_FLOAT_EQ (q.arp.steps[5].chance.load(), 0.25f);
+}
+
+TEST (PluginState, StateWithoutStepsLeavesThemAlone)
+{
+    BrimvatAudioProcessor p;
+    p.arpStepsFromString ("0,0.2,3,0.4");
+    const auto before = p.arpStepsToString();
+    p.applyState (juce::ValueTree ("BrimvatState"));
+    EXPECT_EQ (p.arpStepsToString(), before);
+}
+
+//==============================================================================
+TEST (PluginState, HostMembersFollowTheRestoredDocument)
+{
+    struct Case
+    {
+        const char* attributes;
+        int width;          // uiWidth before: 900
+        const char* preset; // presetPath before: "/old.xml"
+        bool simple;        // simpleView before: true
+    };
+
+    const Case cases[] = {
+        { "", 900, "", false },
+        { "uiWidth=\"1300\" presetPath=\"/p/a.xml\" simpleView=\"1\"", 1300, "/p/a.xml", true },
+        { "uiWidth=\" 1300px\" simpleView=\"yes\"", 1300, "", true },
+        { "uiWidth=\"wide\" simpleView=\"TRUE \"", 0, "", true },
+        { "uiWidth=\"-20\" simpleView=\"2\"", -20, "", true },
+        { "uiWidth=\"99999999999\" simpleView=\"no\"", std::numeric_limits<int>::max(), "", false },
+        { "simpleView=\"0\"", 900, "", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        BrimvatAudioProcessor p;
+        p.uiWidth = 900;
+        p.presetPath.set ("/old.xml");
+        p.simpleView = true;
+        restoreText (p, juce::String ("<BrimvatState ") + c.attributes + "/>");
+        EXPECT_EQ (p.uiWidth.load(), c.width) << c.attributes;
+        EXPECT_EQ (p.presetPath.get(), juce::String (c.preset)) << c.attributes;
+        EXPECT_EQ (p.simpleView.load(), c.simple) << c.attributes;
+    }
+}
+
+TEST (PluginState, RestoreTakesTheStoredProgramWithoutApplyingIt)
+{
+    struct Case
+    {
+        const char* attribute; // the "currentProgram" attribute, or none
+        int program;           // current program after the restore; 5 before it
+    };
+
+    const Case cases[] = {
+        { nullptr, 5 }, { "12", 12 }, { "0", 0 },  { "21", 21 }, { "22", 5 },
+        { "-1", 5 },    { "3x", 5 },  { " 3", 5 }, { "", 5 },    { "99999999999", 5 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const juce::String what (c.attribute == nullptr ? "(none)" : c.attribute);
+        BrimvatAudioProcessor p;
+        p.setCurrentProgram (5);
+        const Snapshot before (p);
+        const auto attribute = c.attribute == nullptr ? juce::String() : " currentProgram=\"" + what + "\"";
+        restoreText (p, "<BrimvatState presetPath=\"/presets/Mine.xml\"" + attribute
+                            + "><PARAM id=\"fmPitch\" value=\"1234\"/></BrimvatState>");
+        EXPECT_EQ (p.getCurrentProgram(), c.program) << what;
+        // The program is not applied: the document's value and every value it does not name stay.
+        EXPECT_FLOAT_EQ (rawParam (p, "fmPitch"), 1234.0f) << what;
+        auto expected = before;
+        for (size_t i = 0; i < expected.values.size(); ++i)
+            if (juce::String (ParameterIds::all[i]) == "fmPitch")
+                expected.values[i] = rawParam (p, "fmPitch");
+        const Snapshot after (p);
+        EXPECT_TRUE (after.values == expected.values) << what;
+        EXPECT_EQ (after.steps, before.steps) << what;
+        EXPECT_EQ (p.getCurrentPresetName(), "Mine") << what;
+    }
+
+    // Without a user preset the name follows the restored program.
+    BrimvatAudioProcessor p;
+    restoreText (p, "<BrimvatState currentProgram=\"21\"/>");
+    EXPECT_EQ (p.getCurrentPresetName(), "Glitch Rolls");
+}
+
+//==============================================================================
+TEST (PluginState, ParameterValuesAreMadeLegalBeforeTheTreeSeesThem)
+{
+    enum class Expect
+    {
+        Default,
+        Min,
+        Max,
+        Value
+    };
+
+    struct Case
+    {
+        const char* id;
+        const char* text;
+        Expect expect;
+        float value = 0.0f;
+    };
+
+    const Case cases[] = {
+        { "fmPitch", "nan", Expect::Default },
+        { "fmPitch", "-NaN", Expect::Default },
+        { "fmPitch", "inf", Expect::Default },
+        { "fmPitch", "-inf", Expect::Default },
+        { "fmPitch", "1e999", Expect::Default }, // overflows to infinity
+        { "fmPitch", "1e300", Expect::Max },     // finite, far out of range
+        { "fmPitch", "99999", Expect::Max },
+        { "fmPitch", "-5", Expect::Min },
+        { "fmPitch", "garbage", Expect::Min }, // reads as 0
+        { "fmPitch", "880", Expect::Value, 880.0f },
+        { "pitchRandMin", "nan", Expect::Default }, // the ratio range's own snapping
+        { "pitchRandMin", "1000", Expect::Max },
+        { "inputMode", "2.6", Expect::Value, 3.0f },
+        { "inputMode", "42", Expect::Max },
+        { "maxVoices", "0", Expect::Min },
+        { "keyGate", "inf", Expect::Default },
+        { "echoFeedback", "1.1", Expect::Value, 1.1f },
+    };
+
+    for (const auto& c : cases)
+    {
+        BrimvatAudioProcessor p;
+        auto& param = paramOf (p, c.id);
+        // Start away from every expected outcome.
+        param.setValueNotifyingHost (0.37f);
+
+        restoreText (p, juce::String ("<BrimvatState><PARAM id=\"") + c.id + "\" value=\"" + c.text
+                            + "\"/></BrimvatState>");
+
+        // clang-format off
+        const auto expected = c.expect == Expect::Default ? defaultOf (p, c.id)
+                            : c.expect == Expect::Min     ? param.convertFrom0to1 (0.0f)
+                            : c.expect == Expect::Max     ? param.convertFrom0to1 (1.0f)
+                                                          : param.convertFrom0to1 (param.convertTo0to1 (c.value));
+        // clang-format on
+        const auto value = rawParam (p, c.id);
+        EXPECT_TRUE (std::isfinite (value)) << c.id << " " << c.text;
+        EXPECT_FLOAT_EQ (value, expected) << c.id << " " << c.text;
+        EXPECT_TRUE (std::isfinite (param.getValue())) << c.id << " " << c.text;
+
+        // The tree holds the legal value too, and saves it.
+        const auto saved = p.createPresetState().getChildWithProperty ("id", c.id);
+        EXPECT_FLOAT_EQ ((float) (double) saved["value"], expected) << c.id << " " << c.text;
+    }
+}
+
+TEST (PluginState, MissingChildrenAndValuesAndForeignData)
+{
+    BrimvatAudioProcessor p;
+    setParam (p, "fmPitch", 1000.0f);
+    setParam (p, "reverbWet", 0.9f);
+
+    // fmPitch has no child (keeps its value); reverbWet has a child without "value" (default);
+    // an unknown ID, a foreign child and an extra root attribute are kept and saved again.
+    restoreText (p, "<BrimvatState custom=\"kept\"><PARAM id=\"reverbWet\"/><PARAM id=\"scaleKey\" value=\"1\"/>"
+                    "<NOTE text=\"hello\"/></BrimvatState>");
+    EXPECT_FLOAT_EQ (rawParam (p, "fmPitch"), 1000.0f);
+    EXPECT_FLOAT_EQ (rawParam (p, "reverbWet"), defaultOf (p, "reverbWet"));
+
+    const auto xml = xmlOf (save (p));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("custom"), "kept");
+    EXPECT_NE (xml->getChildByAttribute ("id", "scaleKey"), nullptr);
+    EXPECT_NE (xml->getChildByName ("NOTE"), nullptr);
+    EXPECT_FLOAT_EQ ((float) xml->getChildByAttribute ("id", "fmPitch")->getDoubleAttribute ("value"), 1000.0f);
+
+    // Children in any order restore the same values.
+    BrimvatAudioProcessor a, b;
+    restoreText (a,
+                 "<BrimvatState><PARAM id=\"fmPitch\" value=\"500\"/><PARAM id=\"scale\" value=\"4\"/></BrimvatState>");
+    restoreText (b,
+                 "<BrimvatState><PARAM id=\"scale\" value=\"4\"/><PARAM id=\"fmPitch\" value=\"500\"/></BrimvatState>");
+    EXPECT_TRUE (Snapshot (a) == Snapshot (b));
+    EXPECT_FLOAT_EQ (rawParam (a, "fmPitch"), 500.0f);
+
+    // A root whose name differs only in case is accepted and keeps its spelling.
+    BrimvatAudioProcessor c;
+    restoreText (c, "<brimvatSTATE genOrder=\"4,3,2,1,0\"/>");
+    EXPECT_EQ (c.requestedGenOrder.load(), 0x29C);
+    EXPECT_EQ (xmlOf (save (c))->getTagName(), "brimvatSTATE");
+}
+
+TEST (PluginState, RejectedBlocksChangeNothing)
+{
+    const juce::String good = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <BrimvatState genOrder=\"4,3,2,1,0\" "
+                              "uiWidth=\"1000\"><PARAM id=\"fmPitch\" value=\"100\"/></BrimvatState>";
+
+    juce::String deep;
+    for (int i = 0; i < 5000; ++i)
+        deep << "<a>";
+
+    const auto withLength = [&good] (juce::uint32 length, size_t keepBytes)
+    {
+        auto block = frame (good);
+        static_cast<juce::uint32*> (block.getData())[1] = juce::ByteOrder::swapIfBigEndian (length);
+        block.setSize (std::min (keepBytes, block.getSize()));
+        return block;
+    };
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock block;
+    };
+
+    auto wrongMagic = frame (good);
+    static_cast<char*> (wrongMagic.getData())[0] = 'X';
+    juce::MemoryBlock invalidUtf8 = frame (good);
+    static_cast<juce::uint8*> (invalidUtf8.getData())[60] = 0xFF;
+
+    const Case cases[] = {
+        { "empty", {} },
+        { "eight bytes", juce::MemoryBlock (frame (good).getData(), 8) },
+        { "wrong magic", wrongMagic },
+        { "length 0", withLength (0, 10000) },
+        { "negative length", withLength (0x80000000u, 10000) },
+        { "cut short", withLength (1000, 60) },
+        { "zero first byte", frame (juce::String()) },
+        { "malformed", frame ("<BrimvatState genOrder=\"4,3,2,1,0\"><PARAM></BrimvatState>") },
+        { "not XML", frame ("just some text") },
+        { "another root", frame ("<OtherState genOrder=\"4,3,2,1,0\" uiWidth=\"1000\"/>") },
+        { "entities", frame ("<?xml version=\"1.0\"?><!DOCTYPE BrimvatState [<!ENTITY a \"4,3,2,1,0\">]>"
+                             "<BrimvatState genOrder=\"&a;\" uiWidth=\"1000\"/>") },
+        { "doctype", frame ("<!doctype BrimvatState><BrimvatState uiWidth=\"1000\"/>") },
+        { "invalid UTF-8", invalidUtf8 },
+        { "nested too deep", frame ("<BrimvatState uiWidth=\"1000\">" + deep + "</BrimvatState>") },
+    };
+
+    for (const auto& c : cases)
+    {
+        BrimvatAudioProcessor p;
+        makeNonDefault (p);
+        const Snapshot before (p);
+        restore (p, c.block);
+        EXPECT_TRUE (Snapshot (p) == before) << c.what;
+    }
+
+    // A length beyond the bytes present reads what is there.
+    BrimvatAudioProcessor p;
+    restore (p, withLength (100000, 100000));
+    EXPECT_EQ (p.requestedGenOrder.load(), 0x29C);
+    EXPECT_EQ (p.uiWidth.load(), 1000);
+    EXPECT_FLOAT_EQ (rawParam (p, "fmPitch"), 100.0f);
+
+    BrimvatAudioProcessor q;
+    q.setStateInformation (nullptr, 100);
+    EXPECT_EQ (q.requestedGenOrder.load(), 0x4688);
+}
+
+//==============================================================================
+TEST (PluginState, OldStatesAreMigrated)
+{
+    struct Case
+    {
+        const char* children;
+        float pitchMode, keyGate, tuneAmount;
+    };
+
+    // Before each restore: tuneAmount 0.6, keyGate 0, pitchMode 1.
+    const Case cases[] = {
+        { "<PARAM id=\"keyPlay\" value=\"2\"/>", 3, 1, 1.0f },
+        { "<PARAM id=\"keyPlay\" value=\"1\"/>", 3, 0, 1.0f },
+        { "<PARAM id=\"keyPlay\" value=\"0.5\"/>", 0, 0, 1.0f }, // not above 0.5, yet in the gate-off band
+        { "<PARAM id=\"keyPlay\" value=\"1\"/><PARAM id=\"pitchLock\" value=\"1\"/>", 3, 0, 1.0f },
+        { "<PARAM id=\"pitchLock\" value=\"1\"/><PARAM id=\"tuneAmount\" value=\"0.3\"/>", 2, 1, 1.0f },
+        { "<PARAM id=\"scaleKey\" value=\"1\"/><PARAM id=\"tuneAmount\" value=\"0.4\"/>", 1, 1, 0.4f },
+        { "<PARAM id=\"scaleKey\" value=\"1\"/>", 1, 1, 0.6f }, // no child: tuning untouched
+        { "<PARAM id=\"tuneAmount\" value=\"0.4\"/>", 1, 1, 0.4f },
+        { "<PARAM id=\"tuneAmount\" value=\"0.0005\"/>", 0, 1, 1.0f },
+        { "<PARAM id=\"scaleKey\" value=\"0.5\"/>", 0, 1, 1.0f },
+        { "", 0, 1, 1.0f },
+        // A state that has "pitchMode" is never migrated.
+        { "<PARAM id=\"pitchMode\" value=\"2\"/><PARAM id=\"keyPlay\" value=\"1\"/>", 2, 0, 0.6f },
+        { "<PARAM id=\"pitchMode\"/><PARAM id=\"keyPlay\" value=\"2\"/>", 0, 0, 0.6f },
+    };
+
+    for (const auto& c : cases)
+    {
+        BrimvatAudioProcessor p;
+        setParam (p, "tuneAmount", 0.6f);
+        setParam (p, "keyGate", 0.0f);
+        setParam (p, "pitchMode", 1.0f);
+        restoreText (p, juce::String ("<BrimvatState>") + c.children + "</BrimvatState>");
+        EXPECT_EQ (rawParam (p, "pitchMode"), c.pitchMode) << c.children;
+        EXPECT_EQ (rawParam (p, "keyGate"), c.keyGate) << c.children;
+        EXPECT_FLOAT_EQ (rawParam (p, "tuneAmount"), c.tuneAmount) << c.children;
+    }
+
+    // The old children stay and are saved again; the migrated ones are written like any other.
+    BrimvatAudioProcessor p;
+    auto state = juce::ValueTree::fromXml ("<BrimvatState><PARAM id=\"keyPlay\" value=\"1\"/></BrimvatState>");
+    p.applyState (state);
+    EXPECT_TRUE (state.getChildWithProperty ("id", "keyPlay").isValid()); // the caller's tree sees the migration
+    EXPECT_EQ ((int) state.getChildWithProperty ("id", "pitchMode")["value"], 3);
+    const auto xml = xmlOf (save (p));
+    EXPECT_NE (xml->getChildByAttribute ("id", "keyPlay"), nullptr);
+    EXPECT_EQ (xml->getChildByAttribute ("id", "pitchMode")->getIntAttribute ("value"), 3);
+}

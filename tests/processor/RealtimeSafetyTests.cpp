@@ -1,0 +1,672 @@
+// The audio thread's promises: processBlock never allocates, frees or waits for a lock.
+//
+// The allocation probe replaces the global operator new/delete (and, on glibc without a
+// sanitizer, malloc and friends, which JUCE's HeapBlock and MidiBuffer use). It counts only
+// while the calling thread is armed, and the tests arm only around processBlock, so the rest
+// of the binary pays one thread-local test per allocation.
+#include <gtest/gtest.h>
+
+#include "tests/TestHelpers.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <future>
+#include <new>
+#include <string>
+#include <thread>
+#include <vector>
+
+#if defined(__GLIBC__) || defined(__APPLE__)
+#include <dlfcn.h>
+#include <execinfo.h>
+#define BRIMVATTER_PROBE_HAS_BACKTRACE 1
+#else
+#define BRIMVATTER_PROBE_HAS_BACKTRACE 0
+#endif
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define BRIMVATTER_PROBE_SANITIZER_RUNTIME 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define BRIMVATTER_PROBE_SANITIZER_RUNTIME 1
+#endif
+#ifndef BRIMVATTER_PROBE_SANITIZER_RUNTIME
+#define BRIMVATTER_PROBE_SANITIZER_RUNTIME 0
+#endif
+
+// A sanitizer runtime owns malloc itself; then only operator new/delete are probed.
+#if defined(__GLIBC__) && ! BRIMVATTER_PROBE_SANITIZER_RUNTIME
+#define BRIMVATTER_PROBE_MALLOC 1
+extern "C" void* __libc_malloc (size_t) noexcept;
+extern "C" void* __libc_calloc (size_t, size_t) noexcept;
+extern "C" void* __libc_realloc (void*, size_t) noexcept;
+extern "C" void* __libc_memalign (size_t, size_t) noexcept;
+extern "C" void __libc_free (void*) noexcept;
+#else
+#define BRIMVATTER_PROBE_MALLOC 0
+#endif
+
+// Instrumented builds run several times slower: the sweep then takes fewer formats.
+#if defined(BRIMVATTER_SANITIZED) || BRIMVATTER_PROBE_SANITIZER_RUNTIME
+#define BRIMVATTER_LIGHT_SWEEP 1
+#else
+#define BRIMVATTER_LIGHT_SWEEP 0
+#endif
+
+namespace AllocationProbe
+{
+// Plain thread-locals with constant initialisers: reading them never allocates.
+thread_local int armed = 0;
+thread_local bool recording = false;
+
+std::atomic<int> events { 0 };
+std::atomic<bool> stackTaken { false };
+void* firstStack[64];
+int firstStackDepth = 0;
+const char* firstKind = "";
+size_t firstSize = 0;
+
+void note (const char* kind, size_t size) noexcept
+{
+    if (armed == 0 || recording)
+        return;
+
+    events.fetch_add (1, std::memory_order_relaxed);
+
+    if (stackTaken.exchange (true))
+        return;
+
+    recording = true;
+    firstKind = kind;
+    firstSize = size;
+#if BRIMVATTER_PROBE_HAS_BACKTRACE
+    firstStackDepth = backtrace (firstStack, 64);
+#endif
+    recording = false;
+}
+
+void* rawAlloc (size_t size) noexcept
+{
+#if BRIMVATTER_PROBE_MALLOC
+    return __libc_malloc (size);
+#else
+    return std::malloc (size);
+#endif
+}
+
+void* rawAlignedAlloc (size_t size, size_t alignment) noexcept
+{
+    alignment = std::max (alignment, sizeof (void*));
+#if BRIMVATTER_PROBE_MALLOC
+    return __libc_memalign (alignment, size);
+#else
+    void* p = nullptr;
+    return posix_memalign (&p, alignment, size) == 0 ? p : nullptr;
+#endif
+}
+
+void rawFree (void* p) noexcept
+{
+#if BRIMVATTER_PROBE_MALLOC
+    __libc_free (p);
+#else
+    std::free (p);
+#endif
+}
+
+void* newOrThrow (size_t size, size_t alignment)
+{
+    note ("operator new", size);
+    size = std::max (size, size_t (1));
+
+    for (;;)
+    {
+        if (void* p = alignment == 0 ? rawAlloc (size) : rawAlignedAlloc (size, alignment))
+            return p;
+
+        if (auto handler = std::get_new_handler())
+            handler();
+        else
+            throw std::bad_alloc();
+    }
+}
+
+void* newOrNull (size_t size, size_t alignment) noexcept
+{
+    try
+    {
+        return newOrThrow (size, alignment);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+
+void release (void* p) noexcept
+{
+    if (p == nullptr)
+        return;
+
+    note ("operator delete", 0);
+    rawFree (p);
+}
+
+void reset() noexcept
+{
+    events.store (0);
+    firstStackDepth = 0;
+    stackTaken.store (false);
+}
+
+/** The first recorded call chain, one frame a line, resolved by addr2line where it can. */
+std::string describeFirstEvent()
+{
+    std::string text = std::string (firstKind) + " of " + std::to_string (firstSize) + " bytes, first from:\n";
+
+#if BRIMVATTER_PROBE_HAS_BACKTRACE
+    char** symbols = backtrace_symbols (firstStack, firstStackDepth);
+
+    for (int i = 0; i < firstStackDepth; ++i)
+    {
+        juce::String line (symbols != nullptr ? symbols[i] : "?");
+
+        // Frames of the test binary have no exported names: ask addr2line for them.
+        Dl_info info {};
+        if (dladdr (firstStack[i], &info) != 0 && info.dli_fname != nullptr && info.dli_sname == nullptr)
+        {
+            const auto offset =
+                (juce::pointer_sized_uint) firstStack[i] - (juce::pointer_sized_uint) info.dli_fbase - 1;
+            juce::ChildProcess addr2line;
+            if (addr2line.start (juce::StringArray { "addr2line", "-f", "-C", "-e", info.dli_fname,
+                                                     "0x" + juce::String::toHexString ((juce::int64) offset) }))
+                line << "  ->  " << addr2line.readAllProcessOutput().trim().replace ("\n", "  at ");
+        }
+
+        text += "  " + line.toStdString() + "\n";
+    }
+
+    std::free (symbols);
+#else
+    text += "  (no backtrace on this platform)\n";
+#endif
+
+    return text;
+}
+
+/** Counts what the current thread allocates or frees while in scope. */
+struct Armed
+{
+    Armed() noexcept { ++armed; }
+    ~Armed() { --armed; }
+    JUCE_DECLARE_NON_COPYABLE (Armed)
+};
+
+#if BRIMVATTER_PROBE_HAS_BACKTRACE
+// The first backtrace() loads the unwinder, which allocates: do that once, up front.
+const bool unwinderLoaded = []
+{
+    void* frames[4];
+    return backtrace (frames, 4) >= 0;
+}();
+#endif
+} // namespace AllocationProbe
+
+//==============================================================================
+void* operator new (size_t size) { return AllocationProbe::newOrThrow (size, 0); }
+void* operator new[] (size_t size) { return AllocationProbe::newOrThrow (size, 0); }
+void* operator new (size_t size, const std::nothrow_t&) noexcept { return AllocationProbe::newOrNull (size, 0); }
+void* operator new[] (size_t size, const std::nothrow_t&) noexcept { return AllocationProbe::newOrNull (size, 0); }
+void* operator new (size_t size, std::align_val_t a) { return AllocationProbe::newOrThrow (size, (size_t) a); }
+void* operator new[] (size_t size, std::align_val_t a) { return AllocationProbe::newOrThrow (size, (size_t) a); }
+void* operator new (size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
+{
+    return AllocationProbe::newOrNull (size, (size_t) a);
+}
+void* operator new[] (size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
+{
+    return AllocationProbe::newOrNull (size, (size_t) a);
+}
+
+void operator delete (void* p) noexcept { AllocationProbe::release (p); }
+void operator delete[] (void* p) noexcept { AllocationProbe::release (p); }
+void operator delete (void* p, size_t) noexcept { AllocationProbe::release (p); }
+void operator delete[] (void* p, size_t) noexcept { AllocationProbe::release (p); }
+void operator delete (void* p, const std::nothrow_t&) noexcept { AllocationProbe::release (p); }
+void operator delete[] (void* p, const std::nothrow_t&) noexcept { AllocationProbe::release (p); }
+void operator delete (void* p, std::align_val_t) noexcept { AllocationProbe::release (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { AllocationProbe::release (p); }
+void operator delete (void* p, size_t, std::align_val_t) noexcept { AllocationProbe::release (p); }
+void operator delete[] (void* p, size_t, std::align_val_t) noexcept { AllocationProbe::release (p); }
+void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { AllocationProbe::release (p); }
+void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { AllocationProbe::release (p); }
+
+#if BRIMVATTER_PROBE_MALLOC
+// glibc lets a program replace its allocator; these forward to it and only count.
+extern "C"
+{
+    void* malloc (size_t size) noexcept
+    {
+        AllocationProbe::note ("malloc", size);
+        return __libc_malloc (size);
+    }
+
+    void* calloc (size_t count, size_t size) noexcept
+    {
+        AllocationProbe::note ("calloc", count * size);
+        return __libc_calloc (count, size);
+    }
+
+    void* realloc (void* p, size_t size) noexcept
+    {
+        AllocationProbe::note ("realloc", size);
+        return __libc_realloc (p, size);
+    }
+
+    void free (void* p) noexcept
+    {
+        if (p != nullptr)
+            AllocationProbe::note ("free", 0);
+        __libc_free (p);
+    }
+
+    void* memalign (size_t alignment, size_t size) noexcept
+    {
+        AllocationProbe::note ("memalign", size);
+        return __libc_memalign (alignment, size);
+    }
+
+    void* aligned_alloc (size_t alignment, size_t size) noexcept
+    {
+        AllocationProbe::note ("aligned_alloc", size);
+        return __libc_memalign (alignment, size);
+    }
+
+    int posix_memalign (void** out, size_t alignment, size_t size) noexcept
+    {
+        if (alignment < sizeof (void*) || (alignment & (alignment - 1)) != 0)
+            return EINVAL;
+
+        AllocationProbe::note ("posix_memalign", size);
+        void* p = __libc_memalign (alignment, size);
+        if (p == nullptr)
+            return ENOMEM;
+        *out = p;
+        return 0;
+    }
+}
+#endif
+
+//==============================================================================
+namespace
+{
+/** A host transport that plays at a fixed tempo; the test advances it between blocks. */
+struct RunningPlayHead : juce::AudioPlayHead
+{
+    double ppq = 0.0;
+    double bpm = 128.0;
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (true);
+        info.setBpm (bpm);
+        info.setPpqPosition (ppq);
+        return info;
+    }
+};
+
+struct Format
+{
+    double rate;
+    int announcedBlock;
+    int hostBlock;
+};
+
+/** A notes pattern, in frames from a step's start: a chord held most of the step, a
+    fast-repeated key on top, the chord's release near the end. */
+void addStepMidi (juce::MidiBuffer& midi, int blockStart, int blockLength, double rate)
+{
+    const auto at = [&] (double seconds, const juce::MidiMessage& m)
+    {
+        const int frame = (int) (seconds * rate);
+        if (frame >= blockStart && frame < blockStart + blockLength)
+            midi.addEvent (m, frame - blockStart);
+    };
+
+    for (const int key : { 48, 55, 60, 63 })
+        at (0.0, juce::MidiMessage::noteOn (1, key, (juce::uint8) 100));
+
+    for (int r = 0; r < 6; ++r)
+    {
+        at (0.02 + 0.03 * r, juce::MidiMessage::noteOn (1, 72, (juce::uint8) (40 + 12 * r)));
+        at (0.035 + 0.03 * r, juce::MidiMessage::noteOff (1, 72));
+    }
+
+    for (const int key : { 48, 55, 60, 63 })
+        at (0.22, juce::MidiMessage::noteOff (1, key));
+}
+
+/** A block of `count` events spread over the block: notes on every channel, controllers
+    (all-notes-off among them), pitch bend, pressure and now and then a SysEx message, as a
+    host's automation of every controller at once, or a burst of notes, brings them. */
+void addMidiFlood (juce::MidiBuffer& midi, int count, int blockLength)
+{
+    const juce::uint8 sysEx[] { 0x7d, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19 };
+
+    for (int i = 0; i < count; ++i)
+    {
+        const int frame = (int) ((juce::int64) i * blockLength / count);
+        const int channel = 1 + i % 16;
+        const int number = (i / 16) % 128;
+
+        switch (i % 8)
+        {
+            case 0:
+                midi.addEvent (juce::MidiMessage::noteOn (channel, number, (juce::uint8) (1 + i % 127)), frame);
+                break;
+            case 1: midi.addEvent (juce::MidiMessage::noteOff (channel, (number + 64) % 128), frame); break;
+            case 5: midi.addEvent (juce::MidiMessage::pitchWheel (channel, (i * 37) % 16384), frame); break;
+            case 6: midi.addEvent (juce::MidiMessage::channelPressureChange (channel, i % 128), frame); break;
+            case 7:
+                if (i % 400 == 7)
+                    midi.addEvent (juce::MidiMessage::createSysExMessage (sysEx, (int) sizeof (sysEx)), frame);
+                else
+                    midi.addEvent (juce::MidiMessage::aftertouchChange (channel, number, i % 128), frame);
+                break;
+            default: midi.addEvent (juce::MidiMessage::controllerEvent (channel, number, i % 128), frame); break;
+        }
+    }
+}
+
+struct Step
+{
+    std::string what;
+    std::function<void (BrimvatAudioProcessor&)> apply;
+    int floodEvents = 0; // a block of this many MIDI events opens the step
+};
+
+std::vector<Step> makeSteps (const juce::File& wav)
+{
+    std::vector<Step> steps;
+
+    BrimvatAudioProcessor names;
+    for (int i = 0; i < names.getNumPrograms(); ++i)
+        for (const bool arp : { false, true })
+            steps.push_back ({ "program " + std::to_string (i) + (arp ? " arp on" : " arp off"),
+                               [i, arp] (BrimvatAudioProcessor& p)
+                               {
+                                   p.setCurrentProgram (i);
+                                   setParam (p, "arpOn", arp ? 1.0f : 0.0f);
+                               } });
+
+    // JUCE's VST3 wrapper sends one event per emulated controller parameter (2080 of them)
+    // plus the host's notes in one block; the larger flood goes past the arpeggiator's room.
+    for (const int events : { 4000, 20000 })
+        for (const bool arp : { false, true })
+            steps.push_back ({ std::to_string (events) + " MIDI events in one block, arp " + (arp ? "on" : "off"),
+                               [arp] (BrimvatAudioProcessor& p)
+                               {
+                                   p.setCurrentProgram (0);
+                                   setParam (p, "arpOn", arp ? 1.0f : 0.0f);
+                               },
+                               events });
+
+    steps.push_back ({ "init program", [] (BrimvatAudioProcessor& p) { p.setCurrentProgram (0); } });
+    steps.push_back ({ "wav re-imported while prepared", [wav] (BrimvatAudioProcessor& p) { p.loadWavFile (wav); } });
+
+    for (int mode = 0; mode < 10; ++mode)
+        steps.push_back ({ "inputMode " + std::to_string (mode),
+                           [mode] (BrimvatAudioProcessor& p) { setParam (p, "inputMode", (float) mode); } });
+
+    for (int type = 0; type < 4; ++type)
+        steps.push_back ({ "resonatorType " + std::to_string (type),
+                           [type] (BrimvatAudioProcessor& p) { setParam (p, "resonatorType", (float) type); } });
+
+    for (int mode = 0; mode < 4; ++mode)
+        steps.push_back ({ "pitchMode " + std::to_string (mode),
+                           [mode] (BrimvatAudioProcessor& p) { setParam (p, "pitchMode", (float) mode); } });
+
+    const std::pair<int, int> orders[] { { 0x2A3, 1 }, { 0x4688, 8 }, { 0x0D1 /* not a permutation: identity */, 1 } };
+    for (const auto& [gen, out] : orders)
+        steps.push_back ({ "orders " + juce::String::toHexString (gen).toStdString() + "/" + std::to_string (out),
+                           [gen = gen, out = out] (BrimvatAudioProcessor& p)
+                           {
+                               p.requestedGenOrder.store (gen);
+                               p.requestedOutOrder.store (out);
+                           } });
+
+    steps.push_back ({ "preview start", [] (BrimvatAudioProcessor& p) { p.previewStartRequest.store (true); } });
+    steps.push_back ({ "preview stop", [] (BrimvatAudioProcessor& p) { p.previewStopRequest.store (true); } });
+
+    for (const bool solo : { false, true })
+        for (int point = 0; point < 8; ++point)
+            steps.push_back ({ "monitorPoint " + std::to_string (point) + (solo ? " solo" : ""),
+                               [point, solo] (BrimvatAudioProcessor& p)
+                               {
+                                   setParam (p, "monitorPoint", (float) point);
+                                   setParam (p, "monitorSolo", solo ? 1.0f : 0.0f);
+                               } });
+
+    steps.push_back ({ "stutter", [] (BrimvatAudioProcessor& p)
+                       {
+                           setParam (p, "monitorPoint", 0.0f);
+                           setParam (p, "stutterOn", 1.0f);
+                           setParam (p, "stutterChance", 1.0f);
+                           setParam (p, "stutterPitch", -7.0f);
+                           setParam (p, "stutterShrink", 0.5f);
+                       } });
+    steps.push_back ({ "stutter and arp on a running transport", [] (BrimvatAudioProcessor& p)
+                       {
+                           setParam (p, "arpOn", 1.0f);
+                           setParam (p, "arpRate", 12.0f);
+                       } });
+
+    return steps;
+}
+} // namespace
+
+//==============================================================================
+// Every program, source, resonator, order, preview and monitor change, taken up by a
+// prepared engine between blocks, at three rates and four block layouts (one of them larger
+// than announced): processBlock must neither allocate nor free.
+TEST (RealtimeSafety, ProcessBlockNeverAllocates)
+{
+#if BRIMVATTER_LIGHT_SWEEP
+    const Format formats[] { { 44100.0, 512, 512 }, { 96000.0, 64, 64 }, { 48000.0, 512, 2000 } };
+#else
+    const Format formats[] { { 44100.0, 512, 512 }, { 48000.0, 64, 64 }, { 96000.0, 512, 2000 },
+                             { 48000.0, 1, 1 },     { 96000.0, 64, 64 }, { 44100.0, 64, 2000 } };
+#endif
+    // Block size 1 costs a parameter update per frame: its steps are shorter.
+    constexpr double stepSeconds = 0.3;
+    constexpr double tinyBlockStepSeconds = 0.24;
+
+    TempSineWav wav { 44100.0 };
+    ASSERT_TRUE (wav.ok);
+    const auto steps = makeSteps (wav.file());
+    bool stackShown = false;
+
+    for (const auto& format : formats)
+    {
+        SCOPED_TRACE (juce::String (format.rate) + " Hz, announced " + juce::String (format.announcedBlock)
+                      + ", host block " + juce::String (format.hostBlock));
+
+        BrimvatAudioProcessor p;
+        ASSERT_TRUE (p.loadWavFile (wav.file()));
+        RunningPlayHead playHead;
+        p.setPlayHead (&playHead);
+        p.setRateAndBufferSizeDetails (format.rate, format.announcedBlock);
+        p.prepareToPlay (format.rate, format.announcedBlock);
+
+        juce::AudioBuffer<float> buffer (2, format.hostBlock);
+        juce::MidiBuffer midi;
+        midi.ensureSize (4096);
+
+        const auto render = [&] (bool armed)
+        {
+            if (armed)
+            {
+                const AllocationProbe::Armed scope;
+                p.processBlock (buffer, midi);
+            }
+            else
+            {
+                p.processBlock (buffer, midi);
+            }
+            playHead.ppq += playHead.bpm / 60.0 * format.hostBlock / format.rate;
+        };
+
+        // Warm-up, unarmed: record enough for voices to start.
+        for (int frames = 0; frames < (int) (0.1 * format.rate); frames += format.hostBlock)
+        {
+            midi.clear();
+            render (false);
+        }
+
+        const int stepFrames = (int) ((format.hostBlock == 1 ? tinyBlockStepSeconds : stepSeconds) * format.rate);
+        int mostVoices = 0;
+
+        for (const auto& step : steps)
+        {
+            step.apply (p);
+            AllocationProbe::reset();
+
+            for (int pos = 0; pos < stepFrames; pos += format.hostBlock)
+            {
+                midi.clear();
+                addStepMidi (midi, pos, format.hostBlock, format.rate);
+                if (pos == 0)
+                    addMidiFlood (midi, step.floodEvents, format.hostBlock);
+                render (true);
+                mostVoices = juce::jmax (mostVoices, p.activeVoiceCount.load());
+            }
+
+            const int events = AllocationProbe::events.load();
+            EXPECT_EQ (events, 0) << step.what << ": "
+                                  << (stackShown ? std::string ("(call chain shown above)")
+                                                 : AllocationProbe::describeFirstEvent());
+            stackShown = stackShown || events != 0;
+        }
+
+        EXPECT_GE (mostVoices, 8) << "the notes never reached the voices";
+        p.setPlayHead (nullptr);
+    }
+}
+
+// The probe itself: it must see what the audio thread must not do, and only on the armed thread.
+TEST (RealtimeSafety, ProbeCountsOnlyWhileArmed)
+{
+    // Volatile sinks keep the compiler from pairing away an allocation with its release.
+    static int* volatile intSink = nullptr;
+    static float* volatile floatSink = nullptr;
+
+    AllocationProbe::reset();
+    intSink = new int (1);
+    delete intSink;
+    EXPECT_EQ (AllocationProbe::events.load(), 0);
+
+    {
+        const AllocationProbe::Armed scope;
+        floatSink = static_cast<float*> (std::malloc (1024 * sizeof (float))); // what JUCE's HeapBlock does
+        std::free (floatSink);
+        intSink = new int (2);
+        delete intSink;
+        floatSink = new (std::align_val_t (64)) float[16];
+        ::operator delete[] (floatSink, std::align_val_t (64));
+    }
+
+#if BRIMVATTER_PROBE_MALLOC
+    EXPECT_EQ (AllocationProbe::events.load(), 6);
+#else
+    EXPECT_EQ (AllocationProbe::events.load(), 4);
+#endif
+
+    // Another thread's allocations never count against the armed one.
+    std::atomic<int> phase { 0 };
+    std::thread other (
+        [&phase]
+        {
+            while (phase.load() == 0)
+                std::this_thread::yield();
+            intSink = new int (3);
+            delete intSink;
+            phase.store (2);
+        });
+
+    AllocationProbe::reset();
+    {
+        const AllocationProbe::Armed scope;
+        phase.store (1);
+        while (phase.load() != 2)
+            std::this_thread::yield();
+    }
+    other.join();
+    EXPECT_EQ (AllocationProbe::events.load(), 0);
+}
+
+// The audio thread only tries the file lock: while an import holds it, a render of the file
+// source finishes and that chunk's source is silent; the next one plays the file again.
+TEST (RealtimeSafety, BusyFileLockSilencesTheChunkInsteadOfWaiting)
+{
+    TempSineWav wav { 44100.0 };
+    ASSERT_TRUE (wav.ok);
+    BrimvatAudioProcessor p;
+    ASSERT_TRUE (p.loadWavFile (wav.file()));
+    setParam (p, "inputMode", 2.0f);
+    setParam (p, "inputGain", 1.0f);
+    p.setRateAndBufferSizeDetails (48000.0, 512);
+    p.prepareToPlay (48000.0, 512);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+
+    // The source's samples land in the XY ring: the last 512 entries are this block's.
+    const auto sourcePeakOfLastBlock = [&p]
+    {
+        const int end = p.xyRingIndex.load();
+        float peak = 0.0f;
+        for (int i = 1; i <= 512; ++i)
+        {
+            const auto k = (size_t) ((end - i) & 2047);
+            peak = juce::jmax (peak, std::abs (p.xyRingL[k]), std::abs (p.xyRingR[k]));
+        }
+        return peak;
+    };
+
+    // Renders one block on a thread of its own, as an audio callback would.
+    const auto renderOnAudioThread = [&]
+    {
+        return std::async (std::launch::async,
+                           [&]
+                           {
+                               AllocationProbe::reset();
+                               const AllocationProbe::Armed scope;
+                               p.processBlock (buffer, midi);
+                           });
+    };
+
+    p.processBlock (buffer, midi);
+    ASSERT_GT (sourcePeakOfLastBlock(), 0.1f);
+
+    std::future<void> done;
+    bool finished = false;
+    {
+        const juce::ScopedLock importing (p.wavLock);
+        done = renderOnAudioThread();
+        finished = done.wait_for (std::chrono::seconds (60)) == std::future_status::ready;
+    }
+    done.wait();
+    ASSERT_TRUE (finished) << "processBlock waited for the file lock";
+
+    EXPECT_EQ (sourcePeakOfLastBlock(), 0.0f);
+    EXPECT_EQ (AllocationProbe::events.load(), 0);
+
+    renderOnAudioThread().wait();
+    EXPECT_GT (sourcePeakOfLastBlock(), 0.1f);
+}
