@@ -47,7 +47,7 @@ juce::Image snapshot (BrimvatAudioProcessorEditor& editor)
 
 bool writePicture (const juce::Image& image, const juce::File& file)
 {
-    if (!writePng (image, file))
+    if (! writePng (image, file))
     {
         std::cerr << "brimvat-editor-pictures: cannot write " << file.getFullPathName() << "\n";
         return false;
@@ -73,13 +73,13 @@ int writeThemes (BrimvatAudioProcessor& processor, const juce::File& folder, int
         BrimvatAudioProcessorEditor editor (processor);
         editor.setSize (width, height);
         runAlongside (processor, 12);
-        if (!writeScene (editor, folder, {}, theme))
+        if (! writeScene (editor, folder, {}, theme))
             status = 1;
 
         // The SIMPLE page, shown by its toggle as a user would, then left again.
         editor.getSimpleToggle().setToggleState (true, juce::sendNotificationSync);
         runAlongside (processor, 3);
-        if (!writeScene (editor, folder, "simple", theme))
+        if (! writeScene (editor, folder, "simple", theme))
             status = 1;
         editor.getSimpleToggle().setToggleState (false, juce::sendNotificationSync);
     }
@@ -93,7 +93,7 @@ int writeThemes (BrimvatAudioProcessor& processor, const juce::File& folder, int
         editor.setSize (width, height);
         editor.getArpOverlay().open();
         runAlongside (processor, 6, false);
-        if (!writeScene (editor, folder, "arp", theme))
+        if (! writeScene (editor, folder, "arp", theme))
             status = 1;
     }
     return status;
@@ -118,7 +118,7 @@ int writeHelpPages (BrimvatAudioProcessor& processor, const juce::File& folder, 
         runAlongside (processor, 40);
 
         const auto name = overlay.getPageButton (page).getButtonText().toLowerCase();
-        if (!writePicture (snapshot (editor), folder.getChildFile ("help-" + name + ".png")))
+        if (! writePicture (snapshot (editor), folder.getChildFile ("help-" + name + ".png")))
             status = 1;
         overlay.close();
     }
@@ -158,7 +158,7 @@ int main (int argc, char** argv)
     }
     const int height = juce::roundToInt (width / 1.5);
 
-    if (!folder.createDirectory())
+    if (! folder.createDirectory())
     {
         std::cerr << "brimvat-editor-pictures: cannot create " << folder.getFullPathName() << "\n";
         return 1;

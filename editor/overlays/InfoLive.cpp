@@ -24,7 +24,7 @@ ScopedInfoLive::ScopedInfoLive (const BrimvatAudioProcessor& processor, float ti
     infoLive.liveRects = &liveRects;
 }
 
-ScopedInfoLive::~ScopedInfoLive() noexcept { infoLive = InfoLive{}; }
+ScopedInfoLive::~ScopedInfoLive() noexcept { infoLive = InfoLive {}; }
 
 InfoTextCache& infoTextCache()
 {
@@ -60,13 +60,10 @@ juce::Colour boxFill (BoxKind kind)
 {
     switch (kind)
     {
-        case BoxKind::Generate:
-            return BrimColours::generate;
-        case BoxKind::Playback:
-            return BrimColours::playback;
+        case BoxKind::Generate: return BrimColours::generate;
+        case BoxKind::Playback: return BrimColours::playback;
         case BoxKind::Neutral:
-        default:
-            return BrimColours::control;
+        default: return BrimColours::control;
     }
 }
 
@@ -74,13 +71,11 @@ juce::Colour boxText (BoxKind kind)
 {
     switch (kind)
     {
-        case BoxKind::Generate:
-            return BrimColours::isConstructivist ? BrimColours::panel : juce::Colour (0xF2FFFFFF);
+        case BoxKind::Generate: return BrimColours::isConstructivist ? BrimColours::panel : juce::Colour (0xF2FFFFFF);
         case BoxKind::Playback:
             return BrimColours::isConstructivist ? BrimColours::panel : juce::Colour (playbackBoxText);
         case BoxKind::Neutral:
-        default:
-            return BrimColours::textPrimary;
+        default: return BrimColours::textPrimary;
     }
 }
 

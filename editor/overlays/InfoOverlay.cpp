@@ -152,7 +152,7 @@ void InfoOverlay::sheetClicked (juce::Point<float> position)
 {
     for (const auto& [box, key] : hitBoxes)
     {
-        if (!box.contains (position))
+        if (! box.contains (position))
             continue;
 
         const auto blockKey = key; // the list belongs to the painted page; keep the key
@@ -172,7 +172,7 @@ std::vector<juce::Rectangle<int>> InfoOverlay::sheetRepaintAreas() const
     for (const auto& r : liveRects)
     {
         const auto area = (r - offset).getSmallestIntegerContainer().getIntersection (local);
-        if (!area.isEmpty())
+        if (! area.isEmpty())
             areas.push_back (area);
     }
     return areas;

@@ -85,7 +85,7 @@ private:
     float time = 0.0f;
     InfoHitBoxes hitBoxes;
     std::array<juce::TextButton, numPages> pageButtons;
-    juce::TextButton closeButton{ "Close" };
+    juce::TextButton closeButton { "Close" };
 
     void timerCallback() override;
     void sheetClicked (juce::Point<float> overlayPosition);

@@ -23,7 +23,7 @@ juce::String genBlockName (int block)
 
 void InfoOverlay::paintOverview (juce::Graphics& g, juce::Rectangle<float> area)
 {
-    const InfoPageGeometry at{ area };
+    const InfoPageGeometry at { area };
     const auto secondary = BrimColours::textSecondary;
 
     infoBox (g, at.rect (561, 4, 150, 44), BoxKind::Neutral, "MIDI + ARP", {}, -1, nullptr);
@@ -77,7 +77,7 @@ void InfoOverlay::paintGeneration (juce::Graphics& g, juce::Rectangle<float> are
     int b[genSlotCount];
     OrderCode::decode (processor.requestedGenOrder.load(), b, genSlotCount);
 
-    const InfoPageGeometry at{ area };
+    const InfoPageGeometry at { area };
     const float left = (area.getWidth() - 818.0f) / 2.0f;
     const auto column = [left] (int c) { return left + 216.0f * (float) c; };
     const auto slotTitle = [&b] (int s) { return juce::String (s + 1) + "  " + genBlockName (b[s]); };
@@ -126,7 +126,7 @@ void InfoOverlay::paintPlayback (juce::Graphics& g, juce::Rectangle<float> area)
     static const char* const outBlockTitles[] = { "BOUNCE", "ASR" };
     static const char* const outBlockKeys[] = { "bounce", "asr" };
 
-    const InfoPageGeometry at{ area };
+    const InfoPageGeometry at { area };
     const auto secondary = BrimColours::textSecondary;
 
     infoBox (g, at.rect (10, 6, 150, 50), BoxKind::Neutral, "BUFFER", "20 s recording", -1, nullptr);

@@ -14,7 +14,7 @@ void InfoOverlay::paintMonitor (juce::Graphics& g, juce::Rectangle<float> area)
     constexpr int count = 8;
     constexpr int monitored = 2; // the example monitors the Echo point with solo on
 
-    const InfoPageGeometry at{ area };
+    const InfoPageGeometry at { area };
     const float boxWidth = (area.getWidth() - 7.0f * 26.0f) / 8.0f;
     const auto boxX = [boxWidth] (int k) { return (boxWidth + 26.0f) * (float) k; };
 
@@ -89,7 +89,7 @@ void InfoOverlay::paintMacros (juce::Graphics& g, juce::Rectangle<float> area)
     };
     // clang-format on
 
-    const InfoPageGeometry at{ area };
+    const InfoPageGeometry at { area };
     const float cardWidth = (area.getWidth() - 3.0f * 18.0f) / 4.0f;
 
     for (int k = 0; k < 4; ++k)

@@ -26,7 +26,7 @@ void InfoOverlay::paintPitch (juce::Graphics& g, juce::Rectangle<float> area)
     };
     // clang-format on
 
-    const InfoPageGeometry at{ area };
+    const InfoPageGeometry at { area };
     const auto secondary = BrimColours::textSecondary;
 
     infoBox (g, at.rect (430, 4, 160, 40), BoxKind::Neutral, "MIDI NOTE", {}, -1, nullptr);
@@ -77,7 +77,7 @@ void InfoOverlay::paintPitch (juce::Graphics& g, juce::Rectangle<float> area)
 
 void InfoOverlay::paintGate (juce::Graphics& g, juce::Rectangle<float> area)
 {
-    const InfoPageGeometry at{ area };
+    const InfoPageGeometry at { area };
     const auto secondary = BrimColours::textSecondary;
 
     const float diagramBottom = 250.0f;

@@ -175,7 +175,7 @@ TEST_F (InfoLiveTest, LiveBoxesGlowWithAHaloAndALevelBar)
 
         // Live rectangles only with motion on: the box grown by 7.
         if (c.motion)
-            EXPECT_EQ (bench.liveRects, InfoLiveRects{ boxArea.expanded (7.0f) });
+            EXPECT_EQ (bench.liveRects, InfoLiveRects { boxArea.expanded (7.0f) });
         else
             EXPECT_TRUE (bench.liveRects.empty());
     }
@@ -193,7 +193,7 @@ TEST_F (InfoLiveTest, BoxesWithoutALevelAreNotLiveAndBoxesWithAKeyAreClickable)
     ASSERT_EQ (bench.hitBoxes.size(), 1u);
     EXPECT_EQ (bench.hitBoxes[0].first, boxArea);
     EXPECT_EQ (bench.hitBoxes[0].second, "echo");
-    EXPECT_TRUE (pixelIs (withoutLevel, 98, 130, juce::Colours::black)); // no halo
+    EXPECT_TRUE (pixelIs (withoutLevel, 98, 130, juce::Colours::black));   // no halo
     EXPECT_TRUE (pixelIs (withoutLevel, 120, 155, BrimColours::generate)); // no bar
 
     // An empty body centres the title and draws no bar, even with a level.
@@ -285,7 +285,7 @@ TEST_F (InfoLiveTest, LiveArrowsCarryFlowMarksOnlyWithMotionAndLevel)
     bench.setAllTaps (0.5f);
     const auto marked = bench.paint (draw (2), 0.0f);
     // The path's own bounds (a line: no height) grown by 6.
-    EXPECT_EQ (bench.liveRects, InfoLiveRects{ juce::Rectangle<float> (14.0f, 44.0f, 212.0f, 12.0f) });
+    EXPECT_EQ (bench.liveRects, InfoLiveRects { juce::Rectangle<float> (14.0f, 44.0f, 212.0f, 12.0f) });
     const auto unmarked = bench.paint (draw (-1), 0.0f);
 
     // At time 0 the marks sit every 22 from the start: (3.5 ahead, 4 either side) of each.

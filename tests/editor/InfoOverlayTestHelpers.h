@@ -70,7 +70,7 @@ struct OverlayBench
 
     BrimvatAudioProcessor processor;
     controltest::LookAndFeelParent parent;
-    InfoOverlay overlay{ processor };
+    InfoOverlay overlay { processor };
 };
 
 /** One run of glyphs that a paint drew in one font. */
@@ -101,8 +101,8 @@ public:
     void drawGlyphs (juce::Span<const juce::uint16> glyphs, juce::Span<const juce::Point<float>> positions,
                      const juce::AffineTransform& transform) override
     {
-        GlyphRun run{ getFont(), { glyphs.begin(), glyphs.end() }, {}, currentColour };
-        if (!positions.empty())
+        GlyphRun run { getFont(), { glyphs.begin(), glyphs.end() }, {}, currentColour };
+        if (! positions.empty())
             run.origin = positions.front().transformedBy (transform);
         runs.push_back (std::move (run));
         juce::LowLevelGraphicsSoftwareRenderer::drawGlyphs (glyphs, positions, transform);

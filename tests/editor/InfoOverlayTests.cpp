@@ -294,9 +294,9 @@ TEST_F (InfoOverlayTest, TheTimerRepaintsOnlyTheLiveRectanglesOnTheSheet)
     // Gate page at time 0: the cursor (x0 - 5 = 125 of the content area), its previous position
     // one tick earlier (987.75) and the held-key bar, in sheet coordinates.
     bench.render (4);
-    const std::vector<juce::Rectangle<int>> gate{ { 145, 110, 10, 236 },
-                                                  { 1007, 110, 11, 236 },
-                                                  { 306, 130, 384, 16 } };
+    const std::vector<juce::Rectangle<int>> gate { { 145, 110, 10, 236 },
+                                                   { 1007, 110, 11, 236 },
+                                                   { 306, 130, 384, 16 } };
     EXPECT_EQ (overlay.sheetRepaintAreas(), gate);
 
     // Time moves on each tick whatever is shown.

@@ -19,7 +19,7 @@ using infotest::OverlayBench;
 using infotest::RecordedPaint;
 using InfoPagesTest = infotest::InfoTest;
 
-const juce::Point<float> contentOrigin{ 90.0f, 174.0f }; // of a 1200 × 800 overlay
+const juce::Point<float> contentOrigin { 90.0f, 174.0f }; // of a 1200 × 800 overlay
 
 juce::Rectangle<float> inContent (float x, float y, float w, float h)
 {
@@ -145,7 +145,7 @@ TEST_F (InfoPagesTest, EveryPageDrawsItsTexts)
     {
         int page;
         std::vector<const char*> lines; // drawn on one line each, in full
-        std::vector<Wrapped> wrapped; // laid out by infoText: the whole set of the page
+        std::vector<Wrapped> wrapped;   // laid out by infoText: the whole set of the page
     };
 
     // clang-format off
@@ -339,7 +339,7 @@ TEST_F (InfoPagesTest, TheGenerationPageFollowsTheProcessorsOrder)
     // A click on the second slot follows the block shown there.
     juce::String shown;
     bench.overlay.onShowBlock = [&] (const juce::String& key) { shown = key; };
-    for (auto [code, key] : { std::pair<int, const char*>{ 0x4688, "echo" }, { 0x29C, "filter" } })
+    for (auto [code, key] : { std::pair<int, const char*> { 0x4688, "echo" }, { 0x29C, "filter" } })
     {
         processor.requestedGenOrder.store (code);
         bench.overlay.open();
@@ -575,10 +575,10 @@ TEST_F (InfoPagesTest, TheMonitorPageHatchesWhatSoloLeavesOut)
         {
             const bool line =
                 editortest::rawPixel (image, x, row).getNativeARGB() != wash.getPixelARGB().getNativeARGB();
-            crossings += line && !onLine ? 1 : 0;
+            crossings += line && ! onLine ? 1 : 0;
             onLine = line;
         }
-        EXPECT_EQ (crossings, 15); // 99 pixels scanned, a line every 7
+        EXPECT_EQ (crossings, 15);                                     // 99 pixels scanned, a line every 7
         EXPECT_TRUE (pixelIs (image, (int) boxX (1) + 10, row, fill)); // SHIFT/RING: not hatched
 
         // Arrows into SHIFT/RING and ECHO opaque, into REVERB .. OUTPUT at 40 % alpha.
