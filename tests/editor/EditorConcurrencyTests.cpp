@@ -42,15 +42,21 @@ TEST_F (EditorConcurrency, PollsPaintsAndImportsWhileAudioAndHostThreadsRun)
             {
                 switch (rng() % 4)
                 {
-                    case 0: processor.setCurrentProgram ((int) (rng() % 22)); break;
-                    case 1: processor.setStateInformation (savedState.getData(), (int) savedState.getSize()); break;
+                    case 0:
+                        processor.setCurrentProgram ((int) (rng() % 22));
+                        break;
+                    case 1:
+                        processor.setStateInformation (savedState.getData(), (int) savedState.getSize());
+                        break;
                     case 2:
                     {
                         juce::MemoryBlock state;
                         processor.getStateInformation (state);
                         break;
                     }
-                    default: processor.tryLoadWavFile (wav.file()); break;
+                    default:
+                        processor.tryLoadWavFile (wav.file());
+                        break;
                 }
                 hostCalls.fetch_add (1);
                 std::this_thread::sleep_for (std::chrono::milliseconds (15));

@@ -1,5 +1,6 @@
 #include "EditorTestHelpers.h"
 #include "TemporaryHome.h"
+#include "tools/HeadlessDisplay.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +13,12 @@ editortest::ThemeSnapshot loadedTheme;
 // needs no display) and released after the last one.
 struct JuceGuiEnvironment : ::testing::Environment
 {
-    void SetUp() override { gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
+    void SetUp() override
+    {
+        // The lifetime tests leave real dialogs and menus open, which are desktop windows.
+        headlessdisplay::makeWindowStateAtoms();
+        gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+    }
     void TearDown() override
     {
         ledTextCache().clear();
@@ -31,7 +37,7 @@ class FailingAssertionLog final : public juce::Logger
     void logMessage (const juce::String& message) override
     {
         std::fprintf (stderr, "%s\n", message.toRawUTF8());
-        if (! message.startsWith ("JUCE Assertion failure"))
+        if (!message.startsWith ("JUCE Assertion failure"))
             return;
 
         if (::testing::UnitTest::GetInstance()->current_test_info() != nullptr)
