@@ -30,7 +30,10 @@ inline void makeWindowStateAtoms()
     auto internAtom = reinterpret_cast<InternAtom> (dlsym (x11, "XInternAtom"));
     if (openDisplay == nullptr || internAtom == nullptr)
         return;
-    if (auto* display = openDisplay (nullptr)) // never closed: the atoms live while it is open
+    // Never closed (the atoms live while it is open); held here so that it stays reachable.
+    static void* display = nullptr;
+    display = openDisplay (nullptr);
+    if (display != nullptr)
         for (const char* name : { "WM_PROTOCOLS",
                                   "WM_TAKE_FOCUS",
                                   "WM_DELETE_WINDOW",

@@ -29,6 +29,13 @@ enum class LeftOpen
 
 int modalCount() { return juce::ModalComponentManager::getInstance()->getNumModalComponents(); }
 int desktopWindows() { return juce::Desktop::getInstance().getNumComponents(); }
+
+/** Puts the editor in a window of its own on the (virtual) screen, as a host does. */
+void showInWindow (BrimvatAudioProcessorEditor& editor)
+{
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+}
 } // namespace
 
 using EditorConcurrency = EditorWindowTest;
@@ -58,10 +65,12 @@ TEST_F (EditorConcurrency, OpensAndClosesAHundredTimesWhileAudioRenders)
         const int overlays = (cycle / 5) % 4; // bit 0: arpeggiator, bit 1: help
 
         {
-            // Not through open(): this editor keeps its own presenters.
+            // Not through open(): this editor keeps its own presenters. In a window, as in a
+            // host: its dialogs take the keyboard focus.
             BrimvatAudioProcessorEditor editor (processor);
             editor.themeChanged (cycle % 3);
             editor.setSize (size.width, size.height);
+            showInWindow (editor);
 
             if ((cycle / 2) % 3 == 1)
                 editor.getSimpleToggle().triggerClick();
@@ -90,8 +99,10 @@ TEST_F (EditorConcurrency, OpensAndClosesAHundredTimesWhileAudioRenders)
 
             pollOnce (editor);
             runMessageLoopFor (2);
-            if (!editor.getBounds().isEmpty())
-                renderComponent (editor, cycle % 2 == 0 ? 1.0f : 2.0f);
+            // The window paints itself at ×1; every other cycle the whole editor is painted
+            // into an image as well, in turn at ×1 and ×2 (the caches hold both).
+            if (cycle % 2 == 0 && !editor.getBounds().isEmpty())
+                renderComponent (editor, cycle % 4 == 0 ? 1.0f : 2.0f);
 
             if (what == LeftOpen::editorDialog || what == LeftOpen::saveDialog)
             {
@@ -99,7 +110,7 @@ TEST_F (EditorConcurrency, OpensAndClosesAHundredTimesWhileAudioRenders)
             }
             if (what == LeftOpen::presetMenu || what == LeftOpen::importChooser)
             {
-                EXPECT_GT (desktopWindows(), desktopWindowsBefore);
+                EXPECT_GT (desktopWindows(), desktopWindowsBefore + 1);
             }
         }
         // A menu whose target went closes itself at its next timer tick (JUCE's, 20 a second);
@@ -143,9 +154,10 @@ TEST_F (EditorConcurrency, WindowsOpenOverTheEditorCloseWithIt)
         SCOPED_TRACE (w.name);
         {
             BrimvatAudioProcessorEditor editor (processor);
+            showInWindow (editor);
             w.openIt (editor);
             runMessageLoopFor (5);
-            EXPECT_TRUE (modalCount() > 0 || desktopWindows() > desktopWindowsBefore);
+            EXPECT_TRUE (modalCount() > 0 || desktopWindows() > desktopWindowsBefore + 1);
         }
         runMessageLoopFor (100);
         EXPECT_EQ (modalCount(), 0);
