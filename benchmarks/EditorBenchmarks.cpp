@@ -4,13 +4,15 @@
 //                     16 ms, on one core.
 //   Editor/PollTick   one tick of the 66 ms poll: "steady" with nothing new since the last tick
 //                     (it must repaint nothing), "live" with 66 ms of audio rendered in between
-//                     (untimed), as in use.
+//                     (untimed), as in use; repaints_per_tick counts the areas a tick marks for
+//                     repainting (the target for steady: 0).
 //   xvfb-run -a build/benchmarks/BrimvatterBenchmarks --benchmark_filter=Editor
 // Times are the painting thread's CPU time (manual time), so other work on a shared machine
 // does not count. The user settings are kept in a scratch folder for the run.
 #include <benchmark/benchmark.h>
 
 #include "editor/BrimvatAudioProcessorEditor.h"
+#include "tests/editor/RepaintRecorder.h"
 #include "tools/EditorScene.h"
 
 #include <algorithm>
@@ -106,15 +108,23 @@ void PollTick (benchmark::State& state)
     {
         EditorRig rig (2, 1200);
         rig.poll();
+        // The editor shown inside a parent that records what it invalidates, as a host's
+        // window would be asked to repaint.
+        editortest::RepaintRecorder recorder (*rig.editor);
 
+        int repaints = 0, ticks = 0;
         for (auto _ : state)
         {
             if (live)
                 rig.renderBetweenTicks();
+            recorder.clear();
             const auto start = threadSeconds();
             rig.poll();
             state.SetIterationTime (threadSeconds() - start);
+            repaints += recorder.calls();
+            ++ticks;
         }
+        state.counters["repaints_per_tick"] = ticks > 0 ? (double) repaints / ticks : 0.0;
     }
 }
 } // namespace

@@ -102,24 +102,12 @@ void BrimvatAudioProcessorEditor::simpleToggleClicked()
 
 void BrimvatAudioProcessorEditor::arpButtonClicked()
 {
-    arpOverlay.setVisible (true);
-    arpOverlay.toFront (true);
-    if (arpOverlay.isShowing())
-        arpOverlay.grabKeyboardFocus();
-    arpOverlay.tempoKnob.setEnabled (!arpOverlay.syncButton.getToggleState());
-    arpOverlay.startTimer (100);
+    // Shown in front with the focus, the Tempo knob's enablement brought up to date and the
+    // read-out's 100 ms timer started.
+    arpOverlay.open();
 }
 
-void BrimvatAudioProcessorEditor::infoButtonClicked()
-{
-    infoOverlay.time = 0.0f;
-    infoOverlay.startTimer (33);
-    infoOverlay.setVisible (true);
-    infoOverlay.toFront (true);
-    if (infoOverlay.isShowing())
-        infoOverlay.grabKeyboardFocus();
-    infoOverlay.repaint();
-}
+void BrimvatAudioProcessorEditor::infoButtonClicked() { infoOverlay.open(); }
 
 SectionPanel* BrimvatAudioProcessorEditor::panelForBlockKey (const juce::String& key) noexcept
 {

@@ -3,8 +3,9 @@
 // A processor with audio running through it, as the editor pictures, the editor benchmarks and
 // the editor tests show it: prepared at 48 kHz, a factory program, a chord held and several
 // seconds rendered, so that the capture buffer, the voices, the scopes and the pitch read-out
-// all have something to show. Also: the user settings of a process pointed at a scratch home
-// folder, so that a theme can be stored without touching the user's own settings.
+// all have something to show; for the arpeggiator's page, a chord held through the
+// arpeggiator. Also: the user settings of a process pointed at a scratch home folder, so that
+// a theme can be stored without touching the user's own settings.
 
 #include "editor/presets/PresetBar.h"
 #include "processor/BrimvatAudioProcessor.h"
@@ -62,6 +63,19 @@ inline void storeTheme (int theme)
     juce::PropertiesFile settings (PresetBar::settingsOptions());
     settings.setValue ("panelTheme", theme == 0 ? "dark" : theme == 1 ? "light" : "constructivist");
     settings.saveIfNeeded();
+}
+
+/** Switches the arpeggiator on and holds C4, E4 and G4 through it for the given seconds, so that
+    its page has held notes to read out. */
+inline void holdArpChord (BrimvatAudioProcessor& processor, double seconds)
+{
+    auto* arpOn = processor.apvts.getParameter ("arpOn");
+    arpOn->setValueNotifyingHost (1.0f);
+
+    juce::MidiBuffer chord;
+    for (int key : { 60, 64, 67 })
+        chord.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) 100), 0);
+    renderFor (processor, seconds, chord);
 }
 
 inline const char* themeName (int theme) { return theme == 0 ? "dark" : theme == 1 ? "light" : "constructivist"; }

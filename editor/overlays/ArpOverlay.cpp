@@ -1,28 +1,276 @@
 #include "ArpOverlay.h"
 
-ArpOverlay::ArpOverlay (BrimvatAudioProcessor& p)
+#include "editor/ValueFormatters.h"
+#include "ui/look/BrimColours.h"
+#include "ui/look/BrimFonts.h"
+
+namespace
+{
+constexpr int panelWidth = 880, panelHeight = 520;
+constexpr int maxDisplayedNotes = 16;
+
+// clang-format off
+const char* const onTooltip       = "Arpeggiator on/off. While on, held MIDI notes are arpeggiated before they reach the voices";
+const char* const velocityTooltip = "Pattern: the velocity lane. Played: your key velocity. Both: key velocity scaled by the lane. In Brimvatter velocity also picks where in the buffer each voice reads";
+const char* const syncTooltip     = "Follow the host tempo and bar position while the transport runs";
+const char* const latchTooltip    = "Keep playing after the keys are released; a new chord replaces the latched one";
+const char* const laneTooltip     = "Polymetric lane: this lane cycles over its own number of steps (= len: the pattern Length), so the pattern drifts and repeats only after all the lengths line up";
+const char* const emptyNotesHint  = "Play some notes (hold a chord)";
+// clang-format on
+
+juce::String formatTempo (float value) { return juce::String ((double) value, 1) + " bpm"; }
+
+juce::String formatSteps (float value) { return juce::String (juce::roundToInt (value)) + " steps"; }
+
+/** A lane length of 0 follows the pattern length. */
+juce::String formatLaneLength (float value)
+{
+    const int steps = juce::roundToInt (value);
+    return steps == 0 ? juce::String ("= len") : juce::String (steps);
+}
+
+// The default pattern's accents, repeating every four steps.
+constexpr float resetVelocities[4]{ 1.0f, 0.55f, 0.7f, 0.55f };
+} // namespace
+
+ArpOverlay::ArpOverlay (BrimvatAudioProcessor& p, juce::Random randomSource)
     : processor (p)
+    , stepGrid (p)
+    , random (randomSource)
 {
     setWantsKeyboardFocus (true);
+
+    bindSwitch (onButton, "arpOn", onAttachment);
+    onButton.setTooltip (onTooltip);
+    addAndMakeVisible (onButton);
+
+    closeButton.onClick = [this] { close(); };
+    addAndMakeVisible (closeButton);
+
+    setUpChooser (modeLabel, "Mode", modeBox,
+                  { "Up", "Down", "Up/Down", "Down/Up", "Converge", "Diverge", "As Played", "Random", "Chord" },
+                  "arpMode", modeAttachment);
+    setUpChooser (rateLabel, "Rate", rateBox,
+                  { "1/1", "1/2", "1/2D", "1/4", "1/4D", "1/4T", "1/8", "1/8D", "1/8T", "1/16", "1/16D", "1/16T",
+                    "1/32", "1/32T" },
+                  "arpRate", rateAttachment);
+    setUpChooser (velocityLabel, "Velocity", velocityBox, { "Pattern", "Played", "Both" }, "arpVelocity",
+                  velocityAttachment);
+    velocityBox.setTooltip (velocityTooltip);
+
+    bindSwitch (syncButton, "arpSync", syncAttachment);
+    syncButton.setTooltip (syncTooltip);
+    syncButton.onClick = [this] { updateTempoEnablement(); };
+    addAndMakeVisible (syncButton);
+
+    bindSwitch (latchButton, "arpLatch", latchAttachment);
+    latchButton.setTooltip (latchTooltip);
+    addAndMakeVisible (latchButton);
+
+    auto& state = processor.apvts;
+    tempoKnob.attach (state, "arpTempo", formatTempo);
+    octavesKnob.attach (state, "arpOctaves", ValueFormatters::formatInteger);
+    gateKnob.attach (state, "arpGate", ValueFormatters::formatPercent);
+    swingKnob.attach (state, "arpSwing", ValueFormatters::formatPercent);
+    lengthKnob.attach (state, "arpLength", formatSteps);
+    velLenKnob.attach (state, "arpLenVel", formatLaneLength);
+    ratLenKnob.attach (state, "arpLenRatchet", formatLaneLength);
+    chanceLenKnob.attach (state, "arpLenChance", formatLaneLength);
+    for (auto* knob : { &velLenKnob, &ratLenKnob, &chanceLenKnob })
+        knob->slider.setTooltip (laneTooltip);
+
+    for (auto* knob :
+         { &tempoKnob, &octavesKnob, &gateKnob, &swingKnob, &lengthKnob, &velLenKnob, &ratLenKnob, &chanceLenKnob })
+        addAndMakeVisible (*knob);
+    addAndMakeVisible (stepGrid);
+
+    resetButton.onClick = [this] { resetPattern(); };
+    randomizeButton.onClick = [this] { randomizePattern(); };
+    addAndMakeVisible (resetButton);
+    addAndMakeVisible (randomizeButton);
+
     setVisible (false);
 }
 
-ArpOverlay::~ArpOverlay() { stopTimer(); }
-
-void ArpOverlay::mouseDown (const juce::MouseEvent&) { close(); }
-
-void ArpOverlay::paint (juce::Graphics& g) { g.fillAll (juce::Colour (0x99000000)); }
-
-bool ArpOverlay::keyPressed (const juce::KeyPress& key)
+ArpOverlay::~ArpOverlay()
 {
-    if (key != juce::KeyPress (juce::KeyPress::escapeKey))
-        return false;
-    close();
-    return true;
+    stopTimer();
+
+    // The bindings go before the controls they drive.
+    velocityAttachment.reset();
+    rateAttachment.reset();
+    modeAttachment.reset();
+    latchAttachment.reset();
+    syncAttachment.reset();
+    onAttachment.reset();
+}
+
+void ArpOverlay::bindSwitch (juce::ToggleButton& button, const juce::String& paramId,
+                             std::unique_ptr<ButtonAttachment>& slot)
+{
+    slot.reset();
+    if (processor.apvts.getParameter (paramId) != nullptr)
+        slot = std::make_unique<ButtonAttachment> (processor.apvts, paramId, button);
+}
+
+void ArpOverlay::setUpChooser (juce::Label& label, const juce::String& caption, juce::ComboBox& box,
+                               const juce::StringArray& items, const juce::String& paramId,
+                               std::unique_ptr<ChooserAttachment>& slot)
+{
+    label.setText (caption.toUpperCase(), juce::dontSendNotification);
+    label.setFont (headingFont (10.5f)); // chosen once: a theme change shows in the next editor
+    addAndMakeVisible (label);
+
+    box.addItemList (items, 1);
+
+    slot.reset();
+    if (processor.apvts.getParameter (paramId) != nullptr)
+        slot = std::make_unique<ChooserAttachment> (processor.apvts, paramId, box);
+    addAndMakeVisible (box);
+}
+
+void ArpOverlay::open()
+{
+    setVisible (true);
+    toFront (true);
+    if (isShowing())
+        grabKeyboardFocus();
+    updateTempoEnablement();
+    startTimer (100);
 }
 
 void ArpOverlay::close()
 {
     stopTimer();
     setVisible (false);
+}
+
+void ArpOverlay::updateTempoEnablement() { tempoKnob.setEnabled (!syncButton.getToggleState()); }
+
+void ArpOverlay::timerCallback()
+{
+    // Sync may have changed from the host or a preset without a click here.
+    updateTempoEnablement();
+    repaint (notesBounds.getIntersection (getLocalBounds()));
+}
+
+void ArpOverlay::mouseDown (const juce::MouseEvent& e)
+{
+    if (!panelBounds.contains (e.getPosition()))
+        close();
+}
+
+bool ArpOverlay::keyPressed (const juce::KeyPress& key)
+{
+    if (key.getKeyCode() != juce::KeyPress::escapeKey || key.getModifiers().isAnyModifierKeyDown())
+        return false;
+
+    close();
+    return true;
+}
+
+void ArpOverlay::resetPattern()
+{
+    for (size_t i = 0; i < processor.arp.steps.size(); ++i)
+    {
+        auto& step = processor.arp.steps[i];
+        step.on.store (true);
+        step.velocity.store (resetVelocities[i % 4]);
+        step.ratchet.store (1);
+        step.chance.store (1.0f);
+    }
+    stepGrid.repaint();
+}
+
+void ArpOverlay::randomizePattern()
+{
+    // The draws are taken in a fixed order per step (on, velocity, ratchet, chance), so one
+    // seed always gives one pattern.
+    for (size_t i = 0; i < processor.arp.steps.size(); ++i)
+    {
+        auto& step = processor.arp.steps[i];
+
+        step.on.store (i == 0 || random.nextFloat() > 0.2f); // the first step always sounds
+        step.velocity.store (0.35f + 0.65f * random.nextFloat());
+
+        const float r = random.nextFloat();
+        step.ratchet.store (r > 0.9f ? 3 : (r > 0.75f ? 2 : 1));
+
+        const float c = random.nextFloat();
+        step.chance.store (c > 0.8f ? 0.5f + 0.4f * random.nextFloat() : 1.0f);
+    }
+    stepGrid.repaint();
+}
+
+juce::String ArpOverlay::heldNoteText() const
+{
+    // The writer keeps the count within the array; a count from anywhere else must not index
+    // past it.
+    const int count = juce::jlimit (0, maxDisplayedNotes, processor.arp.displayNoteCount.load());
+
+    juce::String text;
+    for (int k = 0; k < count; ++k)
+        text << juce::MidiMessage::getMidiNoteName (processor.arp.displayNotes[(size_t) k].load(), true, true, 4)
+             << "  ";
+    return text.trimEnd();
+}
+
+void ArpOverlay::resized()
+{
+    const int px = (getWidth() - panelWidth) / 2;
+    const int py = (getHeight() - panelHeight) / 2;
+    panelBounds = { px, py, panelWidth, panelHeight };
+
+    closeButton.setBounds (px + 780, py + 17, 80, 24);
+    onButton.setBounds (px + 708, py + 17, 64, 24);
+
+    modeLabel.setBounds (px + 20, py + 54, 150, 18);
+    modeBox.setBounds (px + 20, py + 72, 150, 26);
+    rateLabel.setBounds (px + 182, py + 54, 100, 18);
+    rateBox.setBounds (px + 182, py + 72, 100, 26);
+    velocityLabel.setBounds (px + 294, py + 54, 120, 18);
+    velocityBox.setBounds (px + 294, py + 72, 120, 26);
+    syncButton.setBounds (px + 430, py + 72, 72, 26);
+    latchButton.setBounds (px + 510, py + 72, 76, 26);
+
+    int k = 0;
+    for (auto* knob :
+         { &tempoKnob, &octavesKnob, &gateKnob, &swingKnob, &lengthKnob, &velLenKnob, &ratLenKnob, &chanceLenKnob })
+        knob->setBounds (px + 20 + 80 * k++, py + 116, 76, 82);
+
+    notesBounds = { px + 676, py + 116, 184, 82 };
+    stepGrid.setBounds (px + 20, py + 210, 840, 258);
+    resetButton.setBounds (px + 20, py + 478, 120, 28);
+    randomizeButton.setBounds (px + 148, py + 478, 110, 28);
+}
+
+void ArpOverlay::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0x8C000000));
+
+    const auto p = panelBounds.toFloat();
+    g.setColour (BrimColours::panel);
+    g.fillRoundedRectangle (p, 6.0f);
+    g.setColour (BrimColours::panelBorder.brighter (0.2f));
+    g.drawRoundedRectangle (p.reduced (0.5f), 6.0f, 1.0f);
+    g.setColour (BrimColours::playback.withAlpha ((juce::uint8) 0xCC));
+    g.fillRoundedRectangle (p.getX() + 8.0f, p.getY() + 2.0f, p.getWidth() - 16.0f, 2.0f, 1.0f);
+
+    g.setFont (headingFont (12.0f));
+    g.setColour (BrimColours::textPrimary);
+    g.drawText ("ARPEGGIATOR", juce::Rectangle<float> (p.getX() + 20.0f, p.getY() + 14.0f, 300.0f, 30.0f),
+                juce::Justification::centredLeft, true);
+
+    const auto notes = heldNoteText();
+    auto area = notesBounds.toFloat();
+    const auto captionRow = area.removeFromTop (juce::jmin (22.0f, area.getHeight()));
+    g.setFont (headingFont (9.5f));
+    g.setColour (BrimColours::textSecondary);
+    g.drawText ("NOTES", captionRow, juce::Justification::centredLeft, true);
+
+    const auto textRow = area.removeFromTop (juce::jmin (40.0f, area.getHeight())).toNearestInt();
+    g.setFont (BrimFonts::regular (13.0f));
+    g.setColour (notes.isEmpty() ? BrimColours::textDim : BrimColours::textPrimary);
+    g.drawFittedText (notes.isEmpty() ? juce::String (emptyNotesHint) : notes, textRow, juce::Justification::topLeft,
+                      2);
 }

@@ -1,24 +1,83 @@
 #include "InfoOverlay.h"
 
+#include "processor/BrimvatAudioProcessor.h"
+#include "ui/look/BrimColours.h"
+#include "ui/look/BrimFonts.h"
+
+namespace
+{
+constexpr int sheetWidth = 1060;
+constexpr int sheetHeight = 640;
+constexpr int pageTabGroup = 4711;
+
+const char* const pageNames[InfoOverlay::numPages] = { "Overview", "Generation", "Playback", "Pitch",
+                                                       "Gate",     "Monitor",    "Macros" };
+} // namespace
+
+/** The page surface: opaque, painted by its overlay in overlay coordinates so that page
+    drawing, clickable boxes and live rectangles share one coordinate system. */
+class InfoOverlay::Sheet : public juce::Component
+{
+public:
+    explicit Sheet (InfoOverlay& o)
+        : owner (o)
+    {
+    }
+
+    void mouseDown (const juce::MouseEvent& e) override { owner.sheetClicked (e.position + getPosition().toFloat()); }
+
+    void paint (juce::Graphics& g) override
+    {
+        g.setOrigin (-getPosition());
+        owner.paintSheet (g);
+    }
+
+    InfoOverlay& owner;
+};
+
 InfoOverlay::InfoOverlay (BrimvatAudioProcessor& p)
     : processor (p)
 {
     setWantsKeyboardFocus (true);
-    setVisible (false);
+
+    sheet = std::make_unique<Sheet> (*this);
+    sheet->setOpaque (true);
+    addAndMakeVisible (*sheet);
+
+    for (int k = 0; k < numPages; ++k)
+    {
+        auto& tab = pageButtons[(size_t) k];
+        tab.setButtonText (pageNames[k]);
+        tab.setClickingTogglesState (true);
+        tab.setRadioGroupId (pageTabGroup);
+        // A tab switched off by its radio group is told with a click as well; only the tab
+        // that went on turns the page, or the old page's handler would light its tab again.
+        tab.onClick = [this, k]
+        {
+            if (pageButtons[(size_t) k].getToggleState())
+                showPage (k);
+        };
+        sheet->addAndMakeVisible (tab);
+    }
+    pageButtons[0].setToggleState (true, juce::dontSendNotification);
+
+    closeButton.onClick = [this] { close(); };
+    sheet->addAndMakeVisible (closeButton);
 }
 
 InfoOverlay::~InfoOverlay() { stopTimer(); }
 
-void InfoOverlay::mouseDown (const juce::MouseEvent&) { close(); }
+juce::Component& InfoOverlay::getSheet() noexcept { return *sheet; }
 
-void InfoOverlay::paint (juce::Graphics& g) { g.fillAll (juce::Colour (0x99000000)); }
-
-bool InfoOverlay::keyPressed (const juce::KeyPress& key)
+void InfoOverlay::open()
 {
-    if (key != juce::KeyPress (juce::KeyPress::escapeKey))
-        return false;
-    close();
-    return true;
+    time = 0.0f;
+    startTimer (33);
+    setVisible (true);
+    toFront (true);
+    if (isShowing())
+        grabKeyboardFocus();
+    repaint();
 }
 
 void InfoOverlay::close()
@@ -27,10 +86,164 @@ void InfoOverlay::close()
     setVisible (false);
 }
 
-void InfoOverlay::timerCallback() { time += 1.0f / 30.0f; }
-
-std::map<juce::String, juce::TextLayout>& infoTextCache()
+void InfoOverlay::showPage (int k)
 {
-    static std::map<juce::String, juce::TextLayout> cache;
-    return cache;
+    page = juce::jlimit (0, numPages - 1, k);
+    pageButtons[(size_t) page].setToggleState (true, juce::dontSendNotification);
+    repaint();
+}
+
+void InfoOverlay::resized()
+{
+    sheetBounds = { (getWidth() - sheetWidth) / 2, (getHeight() - sheetHeight) / 2, sheetWidth, sheetHeight };
+    sheet->setBounds (sheetBounds);
+
+    // removeFromTop and removeFromLeft never hand out more than is left.
+    auto inner = sheet->getLocalBounds().reduced (20, 14);
+    auto header = inner.removeFromTop (30);
+    closeButton.setBounds (header.removeFromRight (80).reduced (0, 3));
+    inner.removeFromTop (8);
+
+    auto tabRow = inner.removeFromTop (28);
+    for (auto& tab : pageButtons)
+    {
+        tab.setBounds (tabRow.removeFromLeft (110));
+        tabRow.removeFromLeft (6);
+    }
+    inner.removeFromTop (14);
+
+    contentBounds = inner + sheetBounds.getPosition();
+}
+
+void InfoOverlay::paint (juce::Graphics& g) { g.fillAll (juce::Colour (0x99000000)); }
+
+bool InfoOverlay::keyPressed (const juce::KeyPress& key)
+{
+    // Keys with a modifier belong to the host or to other shortcuts.
+    if (key.getModifiers().isAnyModifierKeyDown())
+        return false;
+
+    const int code = key.getKeyCode();
+    if (code == juce::KeyPress::rightKey)
+    {
+        showPage ((page + 1) % numPages);
+        return true;
+    }
+    if (code == juce::KeyPress::leftKey)
+    {
+        showPage ((page + numPages - 1) % numPages);
+        return true;
+    }
+    if (code == juce::KeyPress::escapeKey)
+    {
+        close();
+        return true;
+    }
+    return false;
+}
+
+void InfoOverlay::mouseDown (const juce::MouseEvent&)
+{
+    // Only the dimmed margin reaches here: the sheet and its buttons take their own clicks.
+    close();
+}
+
+void InfoOverlay::sheetClicked (juce::Point<float> position)
+{
+    for (const auto& [box, key] : hitBoxes)
+    {
+        if (!box.contains (position))
+            continue;
+
+        const auto blockKey = key; // the list belongs to the painted page; keep the key
+        stopTimer();
+        setVisible (false);
+        if (onShowBlock)
+            onShowBlock (blockKey);
+        return;
+    }
+}
+
+std::vector<juce::Rectangle<int>> InfoOverlay::sheetRepaintAreas() const
+{
+    std::vector<juce::Rectangle<int>> areas;
+    const auto offset = sheetBounds.getPosition().toFloat();
+    const juce::Rectangle<int> local (0, 0, sheetBounds.getWidth(), sheetBounds.getHeight());
+    for (const auto& r : liveRects)
+    {
+        const auto area = (r - offset).getSmallestIntegerContainer().getIntersection (local);
+        if (!area.isEmpty())
+            areas.push_back (area);
+    }
+    return areas;
+}
+
+void InfoOverlay::timerCallback()
+{
+    time += 1.0f / 30.0f;
+
+    // Only what moves: every repaint runs paintSheet again, which rebuilds the list.
+    for (const auto& area : sheetRepaintAreas())
+        sheet->repaint (area);
+}
+
+void InfoOverlay::paintSheet (juce::Graphics& g)
+{
+    const auto sheetArea = sheetBounds.toFloat();
+    const float x = sheetArea.getX(), y = sheetArea.getY();
+    const float w = (float) sheetWidth, h = (float) sheetHeight;
+
+    if (BrimColours::isConstructivist)
+    {
+        g.setColour (BrimColours::panel);
+        g.fillRect (x, y, w, h);
+        g.setColour (BrimColours::panelBorder);
+        g.drawRect (x, y, w, h, 3.0f);
+        g.setColour (BrimColours::posterRed);
+        g.fillRect (x, y, w, 6.0f);
+    }
+    else
+    {
+        g.setColour (BrimColours::panel);
+        g.fillRoundedRectangle (x, y, w, h, 6.0f);
+        g.setColour (BrimColours::panelBorder.brighter (0.2f));
+        g.drawRoundedRectangle (x + 0.5f, y + 0.5f, w - 1.0f, h - 1.0f, 6.0f, 1.0f);
+        g.setColour (BrimColours::generate.withAlpha ((juce::uint8) 0xCC));
+        g.fillRoundedRectangle (x + 8.0f, y + 2.0f, w - 16.0f, 2.0f, 1.0f);
+    }
+
+    const juce::String title ("HOW BRIMVATTER WORKS");
+    const auto titleFont = BrimColours::isConstructivist ? BrimFonts::poster (15.0f)
+                                                         : BrimFonts::bold (13.0f).withExtraKerningFactor (0.1f);
+    g.setFont (titleFont);
+    g.setColour (BrimColours::textPrimary);
+    g.drawText (title, juce::Rectangle<float> (x + 20.0f, y + 14.0f, 400.0f, 30.0f), juce::Justification::centredLeft,
+                true);
+
+    // The version follows the title 12 pixels after its end, whatever the face measures.
+    const int titleWidth = juce::roundToInt (juce::GlyphArrangement::getStringBounds (titleFont, title).getWidth());
+    g.setFont (BrimFonts::regular (12.0f));
+    g.setColour (BrimColours::textSecondary);
+    g.drawText ("version " + juce::String (JucePlugin_VersionString),
+                juce::Rectangle<float> (x + (float) titleWidth + 32.0f, y + 14.0f, 160.0f, 30.0f),
+                juce::Justification::centredLeft, true);
+
+    g.drawText (juce::String (page + 1) + " / " + juce::String (numPages) + "   arrow keys: page   Esc: close",
+                juce::Rectangle<float> (x + 620.0f, y + 14.0f, 330.0f, 30.0f), juce::Justification::centredRight, true);
+
+    hitBoxes.clear();
+    liveRects.clear();
+    const ScopedInfoLive live (processor, time, hitBoxes, liveRects);
+
+    g.drawText ("Live: blocks glow with the sound passing them. Click a block to find it in the plugin.",
+                juce::Rectangle<float> (x + 20.0f, y + h - 30.0f, 1020.0f, 18.0f), juce::Justification::centredLeft,
+                true);
+
+    using Painter = void (InfoOverlay::*) (juce::Graphics&, juce::Rectangle<float>);
+    static const Painter painters[numPages] = { &InfoOverlay::paintOverview, &InfoOverlay::paintGeneration,
+                                                &InfoOverlay::paintPlayback, &InfoOverlay::paintPitch,
+                                                &InfoOverlay::paintGate,     &InfoOverlay::paintMonitor,
+                                                &InfoOverlay::paintMacros };
+    if (page >= 0 && page < numPages)
+        (this->*painters[page]) (g, contentBounds.toFloat());
 }

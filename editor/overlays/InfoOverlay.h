@@ -2,41 +2,93 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "processor/BrimvatAudioProcessor.h"
+#include "InfoLive.h"
 
+#include <array>
 #include <functional>
-#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
 
-/** The help overlay laid over the whole editor. For now it only darkens the editor and closes
-    on a click or Escape; its pages come later. The editor opens it, resets its animation clock
-    and starts its 33 ms timer. Message thread only. */
+class BrimvatAudioProcessor;
+
+/** The seven-page illustrated manual laid over the whole editor: a dimmed backdrop, a sheet of
+    1060 × 640 with page tabs and "Close", and pages whose diagrams glow with the processor's
+    levels while it is open. A click on a block box closes it and asks the owner to show that
+    block (onShowBlock). Message thread only. */
 class InfoOverlay : public juce::Component, private juce::Timer
 {
 public:
+    class Sheet;
+
     explicit InfoOverlay (BrimvatAudioProcessor& processor);
     ~InfoOverlay() override;
 
     void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
+    void resized() override;
 
-    /** Stops the timer and hides the overlay. */
-    void close();
-
-    /** Called with a block key ("echo", "output", ...) when the user asks to see a block. */
+    /** Called with a block key ("echo", "output", ...) when the user clicks a block box; the
+        overlay has already closed. May be empty. */
     std::function<void (const juce::String&)> onShowBlock;
 
-    BrimvatAudioProcessor& processor;
-    int page = 0;
-    float time = 0.0f; // animation clock, one unit per 30 ticks
+    /** Opens on the page shown last: the animation clock restarts at 0, the 33 ms timer starts,
+        the overlay comes to the front with the keyboard focus and repaints. */
+    void open();
+
+    /** Stops the timer and hides the overlay; the page is kept for the next opening. */
+    void close();
+
+    /** Shows page k (clamped to 0..6) and lights its tab. */
+    void showPage (int k);
+
+    /** Draws the sheet and the current page in overlay coordinates; rebuilds the clickable
+        boxes and the live rectangles. Called by the sheet's paint. */
+    void paintSheet (juce::Graphics& g);
+
+    /** The page painters, by page index; each draws into area (the content area, overlay
+        coordinates) and reads the animation time and level taps through infoLive, so they are
+        called only while a ScopedInfoLive is in place. */
+    void paintOverview (juce::Graphics& g, juce::Rectangle<float> area);
+    void paintGeneration (juce::Graphics& g, juce::Rectangle<float> area);
+    void paintPlayback (juce::Graphics& g, juce::Rectangle<float> area);
+    void paintPitch (juce::Graphics& g, juce::Rectangle<float> area);
+    void paintGate (juce::Graphics& g, juce::Rectangle<float> area);
+    void paintMonitor (juce::Graphics& g, juce::Rectangle<float> area);
+    void paintMacros (juce::Graphics& g, juce::Rectangle<float> area);
+
+    static constexpr int numPages = 7;
+
+    int getPage() const noexcept { return page; }
+    float getTime() const noexcept { return time; }
+    bool isAnimating() const noexcept { return isTimerRunning(); }
+    juce::Rectangle<int> getSheetBounds() const noexcept { return sheetBounds; }
+    juce::Rectangle<int> getContentBounds() const noexcept { return contentBounds; }
+    const InfoHitBoxes& getHitBoxes() const noexcept { return hitBoxes; }
+    const InfoLiveRects& getLiveRects() const noexcept { return liveRects; }
+    juce::Component& getSheet() noexcept;
+    juce::TextButton& getPageButton (int k) { return pageButtons[(size_t) k]; }
+    juce::TextButton& getCloseButton() noexcept { return closeButton; }
+
+    /** The sheet areas the next tick repaints: the live rectangles in sheet coordinates, widened
+        to whole pixels and clipped to the sheet; empty results left out. */
+    std::vector<juce::Rectangle<int>> sheetRepaintAreas() const;
 
 private:
-    friend class BrimvatAudioProcessorEditor; // opens it and starts its timer
+    std::unique_ptr<Sheet> sheet;
+    InfoLiveRects liveRects;
+    BrimvatAudioProcessor& processor;
+    juce::Rectangle<int> sheetBounds;
+    juce::Rectangle<int> contentBounds;
+    int page = 0;
+    float time = 0.0f;
+    InfoHitBoxes hitBoxes;
+    std::array<juce::TextButton, numPages> pageButtons;
+    juce::TextButton closeButton{ "Close" };
 
     void timerCallback() override;
+    void sheetClicked (juce::Point<float> overlayPosition);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InfoOverlay)
 };
-
-/** The help pages' process-wide cache of laid-out texts; emptied by the editor's destructor. */
-std::map<juce::String, juce::TextLayout>& infoTextCache();

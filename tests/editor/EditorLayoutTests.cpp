@@ -53,18 +53,28 @@ TEST_F (EditorLayout, AWindowOfOtherProportionsShowsTheBackgroundBesideTheDesign
 TEST_F (EditorLayout, EveryPixelOfTheWindowIsPaintedAtAnyScale)
 {
     // The editor fills only what the design surface leaves uncovered, and the backdrop leaves
-    // out the insides of the panels, which paint themselves: no pixel may stay unpainted.
-    auto& editor = open();
-    for (const auto& size : { juce::Point<int> (1000, 700), juce::Point<int> (1333, 800), juce::Point<int> (757, 505),
-                              juce::Point<int> (1800, 800), juce::Point<int> (1920, 1280) })
+    // out the insides of the panels and displays, which paint themselves: no pixel may stay
+    // unpainted, in any theme (each draws its panels' headers and corners its own way), and
+    // with a panel switched off or past a soloed point under its cover.
+    for (int theme : { 0, 1, 2 })
     {
-        editor.setSize (size.x, size.y);
-        const auto image = renderComponent (editor);
-        int unpainted = 0;
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                unpainted += rawPixel (image, x, y).getAlpha() != 255 ? 1 : 0;
-        EXPECT_EQ (unpainted, 0) << size.toString();
+        editorscene::storeTheme (theme);
+        setParam (processor, "echoOn", theme == 1 ? 0.0f : 1.0f);
+        setParam (processor, "monitorPoint", theme == 2 ? 1.0f : 0.0f);
+        auto& editor = open();
+        pollOnce (editor);
+        for (const auto& size :
+             { juce::Point<int> (1000, 700), juce::Point<int> (1333, 800), juce::Point<int> (757, 505),
+               juce::Point<int> (1800, 800), juce::Point<int> (1920, 1280) })
+        {
+            editor.setSize (size.x, size.y);
+            const auto image = renderComponent (editor);
+            int unpainted = 0;
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                    unpainted += rawPixel (image, x, y).getAlpha() != 255 ? 1 : 0;
+            EXPECT_EQ (unpainted, 0) << "theme " << theme << ", " << size.toString();
+        }
     }
 }
 

@@ -247,14 +247,16 @@ TEST_F (HeaderAndPoll, InfoOpensTheHelpOverlayFromTimeZero)
 {
     auto& editor = open();
     auto& info = editor.getInfoOverlay();
-    info.page = 4;
-    info.time = 2.5f;
+    info.showPage (4);
+    for (int tick = 0; tick < 75; ++tick)
+        fireTimer ((juce::Timer&) info);
+    ASSERT_GT (info.getTime(), 2.0f);
     buttonWithText<juce::TextButton> (editor, "Info")->triggerClick();
     runMessageLoopFor (20);
     EXPECT_TRUE (info.isVisible());
-    EXPECT_EQ (info.page, 4);
-    EXPECT_LT (info.time, 0.5f);
-    EXPECT_TRUE (((juce::Timer&) info).isTimerRunning());
+    EXPECT_EQ (info.getPage(), 4);
+    EXPECT_LT (info.getTime(), 0.5f);
+    EXPECT_TRUE (info.isAnimating());
     EXPECT_EQ (stackIndex (editor, &info), editor.getContent().getNumChildComponents() - 2) << "below the tooltips";
 }
 

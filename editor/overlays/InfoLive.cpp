@@ -1,0 +1,298 @@
+#include "InfoLive.h"
+
+#include "processor/BrimvatAudioProcessor.h"
+#include "ui/look/BrimColours.h"
+#include "ui/look/BrimFonts.h"
+
+#include <algorithm>
+#include <cmath>
+
+InfoLive infoLive;
+
+void InfoLive::addLive (juce::Rectangle<float> r) const
+{
+    if (liveRects != nullptr && BrimColours::motion)
+        liveRects->push_back (r);
+}
+
+ScopedInfoLive::ScopedInfoLive (const BrimvatAudioProcessor& processor, float time, InfoHitBoxes& hitBoxes,
+                                InfoLiveRects& liveRects) noexcept
+{
+    infoLive.processor = &processor;
+    infoLive.time = time;
+    infoLive.hitBoxes = &hitBoxes;
+    infoLive.liveRects = &liveRects;
+}
+
+ScopedInfoLive::~ScopedInfoLive() noexcept { infoLive = InfoLive{}; }
+
+InfoTextCache& infoTextCache()
+{
+    static InfoTextCache cache;
+    return cache;
+}
+
+juce::String infoTextCacheKey (const juce::String& text, float width, float fontSize, juce::Colour colour)
+{
+    juce::String key;
+    key << text << '|' << juce::String ((double) width, 1) << '|' << juce::String (fontSize) << '|'
+        << juce::String::toHexString ((juce::int64) colour.getARGB());
+    return key;
+}
+
+float infoGlow (int level)
+{
+    if (level < 0 || infoLive.processor == nullptr)
+        return 0.0f;
+
+    const auto& scopes = infoLive.processor->scopes;
+    const float r = scopes[(size_t) std::min (level, (int) scopes.size() - 1)].rms.load (std::memory_order_relaxed);
+    // Single precision on purpose: -60 dB (0.001) then lands exactly on 0 instead of a hair above.
+    const float d = r > 0.0f ? std::max (20.0f * std::log10 (r), -60.0f) + 60.0f : 0.0f;
+    return std::min (1.0f, d / 50.0f);
+}
+
+namespace
+{
+constexpr juce::uint32 playbackBoxText = 0xFF1A1206;
+
+juce::Colour boxFill (BoxKind kind)
+{
+    switch (kind)
+    {
+        case BoxKind::Generate:
+            return BrimColours::generate;
+        case BoxKind::Playback:
+            return BrimColours::playback;
+        case BoxKind::Neutral:
+        default:
+            return BrimColours::control;
+    }
+}
+
+juce::Colour boxText (BoxKind kind)
+{
+    switch (kind)
+    {
+        case BoxKind::Generate:
+            return BrimColours::isConstructivist ? BrimColours::panel : juce::Colour (0xF2FFFFFF);
+        case BoxKind::Playback:
+            return BrimColours::isConstructivist ? BrimColours::panel : juce::Colour (playbackBoxText);
+        case BoxKind::Neutral:
+        default:
+            return BrimColours::textPrimary;
+    }
+}
+
+juce::Colour haloColour (BoxKind kind)
+{
+    if (kind == BoxKind::Playback)
+        return BrimColours::playback;
+    return BrimColours::isConstructivist ? BrimColours::posterRed : BrimColours::generate.brighter (0.4f);
+}
+
+// Unknown kinds (a cast from an int) draw as neutral boxes.
+BoxKind knownKind (BoxKind kind)
+{
+    return kind == BoxKind::Generate || kind == BoxKind::Playback ? kind : BoxKind::Neutral;
+}
+
+/** Draws a laid-out text at the top of area; returns the layout's height. */
+float drawWrappedText (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text, float fontSize,
+                       juce::Colour colour)
+{
+    if (colour.getAlpha() == 0)
+        colour = BrimColours::textPrimary;
+
+    auto& cache = infoTextCache();
+    const auto key = infoTextCacheKey (text, area.getWidth(), fontSize, colour);
+    auto found = cache.find (key);
+    if (found == cache.end())
+    {
+        if (cache.size() > infoTextCacheMaxEntries)
+            cache.clear();
+
+        juce::AttributedString string;
+        string.append (text, BrimFonts::regular (fontSize), colour);
+        string.setJustification (juce::Justification::left);
+        string.setWordWrap (juce::AttributedString::byWord);
+        string.setLineSpacing (3.0f);
+
+        juce::TextLayout layout;
+        layout.createLayout (string, area.getWidth());
+        found = cache.emplace (key, std::move (layout)).first;
+    }
+
+    const auto& layout = found->second;
+    const float height = layout.getHeight();
+    const juce::Rectangle<float> drawn (area.getX(), area.getY(), area.getWidth(), std::max (0.0f, height));
+    if (g.clipRegionIntersects (drawn.getSmallestIntegerContainer()))
+        layout.draw (g, drawn);
+    return height;
+}
+
+juce::Path triangle (juce::Point<float> a, juce::Point<float> b, juce::Point<float> c)
+{
+    juce::Path p;
+    p.addTriangle (a, b, c);
+    return p;
+}
+} // namespace
+
+juce::Rectangle<float> infoHeading (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text)
+{
+    const auto strip = area.removeFromTop (std::min (20.0f, area.getHeight()));
+    g.setFont (headingFont (12.5f));
+    g.setColour (BrimColours::textPrimary);
+    g.drawText (text, strip, juce::Justification::centredLeft, true);
+    area.removeFromTop (4.0f);
+    return area;
+}
+
+juce::Rectangle<float> infoText (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text,
+                                 float fontSize, juce::Colour colour)
+{
+    const float height = drawWrappedText (g, area, text, fontSize, colour);
+    area.removeFromTop (height + 10.0f);
+    return area;
+}
+
+void infoBox (juce::Graphics& g, juce::Rectangle<float> area, BoxKind kind, const juce::String& title,
+              const juce::String& body, int level, const char* blockKey)
+{
+    kind = knownKind (kind);
+
+    // Clickable whether or not it is live: the key names the panel to show.
+    if (blockKey != nullptr && infoLive.hitBoxes != nullptr)
+        infoLive.hitBoxes->emplace_back (area, juce::String (blockKey));
+
+    float glow = 0.0f;
+    if (level >= 0)
+    {
+        infoLive.addLive (area.expanded (7.0f));
+        glow = infoGlow (level);
+    }
+
+    if (glow > 0.0f && BrimColours::motion)
+    {
+        g.setColour (haloColour (kind).withAlpha (0.15f + 0.35f * glow));
+        g.fillRect (area.expanded (2.0f + 4.0f * glow));
+    }
+
+    g.setColour (boxFill (kind));
+    if (BrimColours::isConstructivist)
+    {
+        g.fillRect (area);
+        g.setColour (BrimColours::panelBorder);
+        g.drawRect (area, 2.0f);
+    }
+    else
+    {
+        g.fillRoundedRectangle (area, 4.0f);
+        g.setColour (BrimColours::panelBorder.brighter (0.2f));
+        g.drawRoundedRectangle (area, 4.0f, 1.0f);
+    }
+
+    const auto text = boxText (kind);
+    g.setColour (text);
+    g.setFont (headingFont (12.0f));
+
+    if (body.isEmpty())
+    {
+        g.drawFittedText (title, area.reduced (4.0f).toNearestInt(), juce::Justification::centred, 1, 0.7f);
+        return;
+    }
+
+    auto inner = area.reduced (5.0f, 4.0f);
+    const auto titleArea = inner.removeFromTop (inner.getHeight() * 0.55f);
+    g.drawFittedText (title, titleArea.toNearestInt(), juce::Justification::centredBottom, 1, 0.7f);
+
+    g.setFont (BrimFonts::regular (11.5f));
+    g.setColour (text.withMultipliedAlpha (0.85f));
+    g.drawFittedText (body, inner.toNearestInt(), juce::Justification::centredTop, 1, 0.8f);
+
+    if (level >= 0)
+    {
+        // The bar shows the level with motion off as well: it is a reading, not an animation.
+        const juce::Rectangle<float> track (area.getX() + 6.0f, area.getBottom() - 6.0f, area.getWidth() - 12.0f, 2.5f);
+        g.setColour (text.withAlpha ((juce::uint8) 0x33));
+        g.fillRect (track);
+        g.setColour (text.withAlpha ((juce::uint8) 0xE6));
+        g.fillRect (track.withWidth (std::max (0.0f, track.getWidth() * glow)));
+    }
+}
+
+void infoArrow (juce::Graphics& g, std::initializer_list<juce::Point<float>> points, juce::Colour colour, bool dashed,
+                int level)
+{
+    if (points.size() < 2)
+        return;
+
+    juce::Path path;
+    path.startNewSubPath (*points.begin());
+    for (auto it = points.begin() + 1; it != points.end(); ++it)
+        path.lineTo (*it);
+
+    const juce::PathStrokeType stroke (2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
+    g.setColour (colour);
+    if (dashed)
+    {
+        const float dashes[] = { 6.0f, 4.0f };
+        juce::Path dashedPath;
+        stroke.createDashedStroke (dashedPath, path, dashes, 2);
+        g.fillPath (dashedPath);
+    }
+    else
+    {
+        g.strokePath (path, stroke);
+    }
+
+    if (level >= 0)
+    {
+        infoLive.addLive (path.getBounds().expanded (6.0f));
+
+        const float glow = infoGlow (level);
+        if (BrimColours::motion && infoLive.processor != nullptr && glow > 0.0f)
+        {
+            const float length = path.getLength();
+            const float offset = std::fmod (infoLive.time * (25.0f + 70.0f * glow), 22.0f);
+            const auto markColour = (BrimColours::isConstructivist ? BrimColours::posterRed : colour.brighter (0.5f))
+                                        .withAlpha (0.5f + 0.5f * glow);
+            const auto mark = triangle ({ 3.5f, 0.0f }, { -3.5f, -4.0f }, { -3.5f, 4.0f });
+
+            g.setColour (markColour);
+            for (float d = offset; d < length - 10.0f; d += 22.0f)
+            {
+                const auto p = path.getPointAlongPath (d);
+                const auto q = path.getPointAlongPath (std::min (d + 1.0f, length));
+                const auto angle = std::atan2 (q.y - p.y, q.x - p.x);
+                g.fillPath (mark, juce::AffineTransform::rotation (angle).translated (p));
+            }
+        }
+    }
+
+    const auto last = *(points.end() - 1);
+    const auto beforeLast = *(points.end() - 2);
+    const auto angle = std::atan2 (last.y - beforeLast.y, last.x - beforeLast.x);
+    g.setColour (colour);
+    g.fillPath (triangle ({ 0.0f, 0.0f }, { -9.0f, -5.0f }, { -9.0f, 5.0f }),
+                juce::AffineTransform::rotation (angle).translated (last));
+}
+
+void infoRows (juce::Graphics& g, juce::Rectangle<float> area,
+               std::initializer_list<std::pair<const char*, const char*>> rows, float keyWidth)
+{
+    for (const auto& [key, value] : rows)
+    {
+        g.setFont (headingFont (11.5f));
+        g.setColour (BrimColours::textPrimary);
+        g.drawText (key, juce::Rectangle<float> (area.getX(), area.getY(), std::max (0.0f, keyWidth), 20.0f),
+                    juce::Justification::centredLeft, true);
+
+        const juce::Rectangle<float> valueArea (area.getX() + keyWidth, area.getY() + 1.0f,
+                                                std::max (0.0f, area.getWidth() - keyWidth),
+                                                std::max (0.0f, area.getHeight() - 1.0f));
+        const float valueHeight = drawWrappedText (g, valueArea, value, 13.0f, juce::Colour());
+        area.removeFromTop (std::max (22.0f, valueHeight + 5.0f));
+    }
+}

@@ -1,0 +1,206 @@
+// The help pages that show the signal flow: Overview, Generation and Playback. The two chain
+// pages show the re-orderable blocks in the order the processor has now.
+
+#include "InfoOverlay.h"
+#include "InfoPageGeometry.h"
+
+#include "processor/BrimvatAudioProcessor.h"
+#include "processor/OrderCode.h"
+#include "ui/look/BrimColours.h"
+#include "ui/look/BrimFonts.h"
+
+namespace
+{
+constexpr int genSlotCount = 5;
+constexpr int outSlotCount = 2;
+
+juce::String genBlockName (int block)
+{
+    static const char* const names[] = { "SHIFT/RING", "ECHO", "REVERB", "FILTER/LFO" };
+    return block >= 0 && block < 4 ? names[block] : "RESONATOR";
+}
+} // namespace
+
+void InfoOverlay::paintOverview (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    const InfoPageGeometry at{ area };
+    const auto secondary = BrimColours::textSecondary;
+
+    infoBox (g, at.rect (561, 4, 150, 44), BoxKind::Neutral, "MIDI + ARP", {}, -1, nullptr);
+    infoBox (g, at.rect (32, 96, 200, 62), BoxKind::Generate, "GENERATION", "source + effect chain", 6, "input");
+    infoBox (g, at.rect (284, 96, 200, 62), BoxKind::Neutral, "BUFFER", "20 s recording", -1, nullptr);
+    infoBox (g, at.rect (536, 96, 200, 62), BoxKind::Playback, "VOICES", "up to 16 readers", 7, "voices");
+    infoBox (g, at.rect (788, 96, 200, 62), BoxKind::Playback, "OUTPUT BUS", "bounce, ASR, stutter", 11, "output");
+
+    infoArrow (g, { at.point (232, 127), at.point (282, 127) }, secondary, false, 6);
+    infoArrow (g, { at.point (484, 127), at.point (534, 127) }, secondary, false, 7);
+    infoArrow (g, { at.point (736, 127), at.point (786, 127) }, secondary, false, 7);
+    infoArrow (g, { at.point (636, 48), at.point (636, 94) }, secondary, false, -1);
+    infoArrow (g, { at.point (561, 26), at.point (132, 26), at.point (132, 94) }, BrimColours::generate, true, -1);
+    infoArrow (g, { at.point (132, 158), at.point (132, 192), at.point (888, 192), at.point (888, 160) },
+               BrimColours::generate, true, -1);
+    infoArrow (g, { at.point (988, 127), at.point (1014, 127) }, secondary, false, -1);
+
+    g.setFont (BrimFonts::regular (12.5f));
+    g.setColour (secondary);
+    at.text (g, "Play mode: the keys play the chain", 142, 6, 300, 16, juce::Justification::centredLeft);
+    at.text (g, "Direct: hear the chain at once", 284, 196, 300, 16, juce::Justification::centredLeft);
+
+    const float column = (area.getWidth() - 32.0f) / 2.0f;
+    auto left = infoHeading (g, at.rect (8, 250, column, area.getHeight() - 250.0f), "TWO WORLDS");
+    left = infoText (g, left,
+                     "The generation blocks make sound on their own and record it into a 20-second loop. On their "
+                     "own you do not hear them: they are the material.",
+                     13.5f, {});
+    infoText (g, left,
+              "Every MIDI note starts a voice. A voice jumps to a point in the recording and reads it back at its "
+              "own speed, pitch and envelope. The voices, through the output bus, are what you hear.",
+              13.5f, {});
+
+    auto right =
+        infoHeading (g, at.rect (8.0f + column + 16.0f, 250, column, area.getHeight() - 250.0f), "QUICK START");
+    for (const char* item : { "1.  Pick a preset and hold a few notes (or turn on the ARP with Latch).",
+                              "2.  Turn up DIRECT (OUTPUT panel) to hear what is being recorded; turn it down to "
+                              "hear only the voices.",
+                              "3.  Try the four macros (SIMPLE view, or the sliders in the capture row). At 0 they "
+                              "change nothing.",
+                              "4.  MON on a panel lets you listen to the chain at that point." })
+        right = infoText (g, right, item, 13.5f, {});
+}
+
+void InfoOverlay::paintGeneration (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    static const char* const keys[] = { "ring", "echo", "reverb", "filter", "resonator" };
+
+    // One load per paint, so one paint never mixes two orders; a code that is not a
+    // permutation shows the identity rather than indexing past the tables.
+    int b[genSlotCount];
+    OrderCode::decode (processor.requestedGenOrder.load(), b, genSlotCount);
+
+    const InfoPageGeometry at{ area };
+    const float left = (area.getWidth() - 818.0f) / 2.0f;
+    const auto column = [left] (int c) { return left + 216.0f * (float) c; };
+    const auto slotTitle = [&b] (int s) { return juce::String (s + 1) + "  " + genBlockName (b[s]); };
+
+    infoBox (g, at.rect (column (0), 6, 170, 54), BoxKind::Generate, "SOURCE", "noise, FM, maths", 0, "input");
+    for (int s = 0; s < genSlotCount; ++s)
+    {
+        const bool firstRow = s < 3;
+        const auto box = at.rect (column (firstRow ? s + 1 : s - 3), firstRow ? 6.0f : 106.0f, 170, 54);
+        infoBox (g, box, BoxKind::Generate, slotTitle (s), "drag to reorder", b[s] + 1, keys[b[s]]);
+    }
+    infoBox (g, at.rect (column (2), 106, 170, 54), BoxKind::Neutral, "LIMITER", "protects the recording", 6,
+             "limiter");
+    infoBox (g, at.rect (column (3), 106, 170, 54), BoxKind::Neutral, "BUFFER", "20 s recording", -1, nullptr);
+
+    const auto secondary = BrimColours::textSecondary;
+    infoArrow (g, { at.point (271, 33), at.point (315, 33) }, secondary, false, 0);
+    infoArrow (g, { at.point (487, 33), at.point (531, 33) }, secondary, false, b[0] + 1);
+    infoArrow (g, { at.point (703, 33), at.point (747, 33) }, secondary, false, b[1] + 1);
+    infoArrow (g, { at.point (834, 60), at.point (834, 80), at.point (186, 80), at.point (186, 104) }, secondary, false,
+               b[2] + 1);
+    infoArrow (g, { at.point (271, 133), at.point (315, 133) }, secondary, false, b[3] + 1);
+    infoArrow (g, { at.point (487, 133), at.point (531, 133) }, secondary, false, b[4] + 1);
+    infoArrow (g, { at.point (703, 133), at.point (747, 133) }, secondary, false, 6);
+
+    const auto rest = infoText (g, at.rect (0, 184, area.getWidth(), area.getHeight() - 184.0f),
+                                "Sound flows left to right, then on to the second row. Drag the five numbered blocks "
+                                "in the signal strip to change their order (shown here as it is now). The source "
+                                "always stays first, the limiter last.",
+                                13.5f, secondary);
+
+    // clang-format off
+    infoRows (g, rest, {
+        { "SOURCE",     "Noise, clicks, a WAV file, FM pings, mathematical figures played as sound, or a strange attractor (Flow)." },
+        { "SHIFT/RING", "The shifter moves every partial by the same Hz: metallic, inharmonic. The ring modulator adds sum and difference tones." },
+        { "ECHO",       "A short feedback delay, from comb-filter metal to slap. Drive dirties the loop." },
+        { "REVERB",     "An 8-line feedback network: from small rooms to endless tails." },
+        { "FILTER/LFO", "A bandpass swept by an LFO; the LFO can be a sine or an attractor." },
+        { "RESONATOR",  "Turns noise into pitch: comb, modal bodies (bell, marimba, tine, drum), string or pipe." },
+    }, 120.0f);
+    // clang-format on
+}
+
+void InfoOverlay::paintPlayback (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    static const char* const outBlockTitles[] = { "BOUNCE", "ASR" };
+    static const char* const outBlockKeys[] = { "bounce", "asr" };
+
+    const InfoPageGeometry at{ area };
+    const auto secondary = BrimColours::textSecondary;
+
+    infoBox (g, at.rect (10, 6, 150, 50), BoxKind::Neutral, "BUFFER", "20 s recording", -1, nullptr);
+
+    const auto frame = at.rect (210, 0, area.getWidth() - 220.0f, 112);
+    g.setColour (BrimColours::playback.withAlpha ((juce::uint8) (BrimColours::isConstructivist ? 0x29 : 0x1F)));
+    g.fillRect (frame);
+    g.setColour (BrimColours::playback);
+    g.drawRect (frame, 2.0f);
+
+    g.setFont (headingFont (12.0f));
+    g.drawText ("VOICE  (one per note, 1-4 with Stack)",
+                juce::Rectangle<float> (frame.getX() + 12.0f, frame.getY() + 6.0f, frame.getWidth() - 24.0f, 18.0f),
+                juce::Justification::centredLeft, true);
+
+    infoArrow (g, { at.point (160, 31), at.point (208, 31) }, secondary, false, -1);
+
+    struct Stage
+    {
+        const char* title;
+        const char* body;
+        const char* key;
+    };
+    static const Stage stages[] = { { "START", "where it reads", "position" },
+                                    { "PITCH", "how fast", "voices" },
+                                    { "TUNE", "Key mode", "tune" },
+                                    { "LOOP", "granular", "loop" },
+                                    { "ENVELOPE", "ADSR", "envelope" } };
+
+    // Spread over the frame's inner width with gaps of 34.
+    const float innerWidth = frame.getWidth() - 24.0f;
+    const float stageWidth = (innerWidth - 136.0f) / 5.0f;
+    const auto stageX = [&] (int i) { return 222.0f + (stageWidth + 34.0f) * (float) i; };
+    for (int i = 0; i < 5; ++i)
+    {
+        infoBox (g, at.rect (stageX (i), 38, stageWidth, 58), BoxKind::Playback, stages[i].title, stages[i].body, -1,
+                 stages[i].key);
+        if (i > 0)
+            infoArrow (g, { at.point (stageX (i - 1) + stageWidth, 67), at.point (stageX (i) - 2.0f, 67) }, secondary,
+                       false, 7);
+    }
+
+    int o[outSlotCount];
+    OrderCode::decode (processor.requestedOutOrder.load(), o, outSlotCount);
+
+    // Right-aligned 10 from the area's right edge, gaps of 40.
+    const auto outX = [&] (int i)
+    { return area.getWidth() - 10.0f - 150.0f * (float) (4 - i) - 40.0f * (float) (3 - i); };
+    infoBox (g, at.rect (outX (0), 152, 150, 48), BoxKind::Playback, outBlockTitles[o[0]], {}, 8 + o[0],
+             outBlockKeys[o[0]]);
+    infoBox (g, at.rect (outX (1), 152, 150, 48), BoxKind::Playback, outBlockTitles[o[1]], {}, 8 + o[1],
+             outBlockKeys[o[1]]);
+    infoBox (g, at.rect (outX (2), 152, 150, 48), BoxKind::Playback, "STUTTER", {}, 10, "stutter");
+    infoBox (g, at.rect (outX (3), 152, 150, 48), BoxKind::Playback, "OUTPUT", {}, 11, "output");
+
+    infoArrow (g, { at.point (980, 112), at.point (980, 134), at.point (365, 134), at.point (365, 150) }, secondary,
+               false, -1);
+    infoArrow (g, { at.point (440, 176), at.point (478, 176) }, secondary, false, 8 + o[0]);
+    infoArrow (g, { at.point (630, 176), at.point (668, 176) }, secondary, false, 8 + o[1]);
+    infoArrow (g, { at.point (820, 176), at.point (858, 176) }, secondary, false, 10);
+
+    g.setFont (BrimFonts::regular (12.5f));
+    g.setColour (secondary);
+    at.text (g, "Output bus: Bounce and ASR can be swapped in the signal strip", 290, 206, 500, 18,
+             juce::Justification::centredLeft);
+
+    // clang-format off
+    infoRows (g, at.rect (0, 244, area.getWidth(), area.getHeight() - 244.0f), {
+        { "START",    "High velocity reads fresh material just behind the write head, low velocity reaches further back (Reach, Spread)." },
+        { "PITCH",    "Read speed sets the pitch: the note plus a random interval inside the pitch range, from the Scale." },
+        { "TUNE",     "Key mode: measures the material's pitch and pulls the voice exactly onto its note." },
+        { "LOOP",     "Loops each voice over a short window for granular textures; Scrub moves the window." },
+        { "ENVELOPE", "Each stage is drawn at random between its min and max." },
+        { "STUTTER",  "Tempo-synced repeats of the slice just played: rolls that fall in pitch and speed up." },
+    }, 120.0f);
+    // clang-format on
+}

@@ -1,0 +1,330 @@
+#include "InfoOverlayTestHelpers.h"
+
+// The help overlay: tabs, arrow keys, Escape and the other ways to close, layout, reopening,
+// clicks on block boxes and on the margin, and what its timer repaints.
+
+namespace
+{
+using infotest::OverlayBench;
+using InfoOverlayTest = infotest::InfoTest;
+
+/** The index of the one tab that is on, or -1 when none or several are. */
+int litTab (InfoOverlay& overlay)
+{
+    int lit = -1;
+    for (int k = 0; k < InfoOverlay::numPages; ++k)
+        if (overlay.getPageButton (k).getToggleState())
+        {
+            if (lit >= 0)
+                return -1;
+            lit = k;
+        }
+    return lit;
+}
+
+void press (InfoOverlay& overlay, int keyCode, juce::ModifierKeys modifiers = {}, bool expectConsumed = true)
+{
+    EXPECT_EQ (overlay.keyPressed (juce::KeyPress (keyCode, modifiers, 0)), expectConsumed);
+}
+
+/** A button click as the message loop delivers it. */
+void click (juce::Button& button)
+{
+    button.triggerClick();
+    editortest::runMessageLoopFor (20);
+}
+} // namespace
+
+TEST_F (InfoOverlayTest, StartsHiddenOnTheOverviewWithItsTabsOnTheSheet)
+{
+    OverlayBench bench;
+    auto& overlay = bench.overlay;
+    EXPECT_FALSE (overlay.isVisible());
+    EXPECT_FALSE (overlay.isAnimating());
+    EXPECT_TRUE (overlay.getWantsKeyboardFocus());
+    EXPECT_EQ (overlay.getPage(), 0);
+    EXPECT_EQ (litTab (overlay), 0);
+    EXPECT_TRUE (overlay.getSheet().isOpaque());
+
+    const char* const names[] = { "Overview", "Generation", "Playback", "Pitch", "Gate", "Monitor", "Macros" };
+    for (int k = 0; k < InfoOverlay::numPages; ++k)
+    {
+        auto& tab = overlay.getPageButton (k);
+        EXPECT_EQ (tab.getButtonText(), names[k]);
+        EXPECT_EQ (tab.getParentComponent(), &overlay.getSheet());
+        EXPECT_EQ (tab.getRadioGroupId(), 4711);
+        EXPECT_TRUE (tab.getClickingTogglesState());
+        EXPECT_TRUE (tab.isVisible());
+    }
+    EXPECT_EQ (overlay.getCloseButton().getButtonText(), "Close");
+    EXPECT_EQ (overlay.getCloseButton().getParentComponent(), &overlay.getSheet());
+}
+
+TEST_F (InfoOverlayTest, LaysTheSheetTabsAndCloseOutCentredOnTheOverlay)
+{
+    OverlayBench bench;
+    auto& overlay = bench.overlay;
+    EXPECT_EQ (overlay.getSheetBounds(), juce::Rectangle<int> (70, 80, 1060, 640));
+    EXPECT_EQ (overlay.getSheet().getBounds(), overlay.getSheetBounds());
+    EXPECT_EQ (overlay.getContentBounds(), juce::Rectangle<int> (90, 174, 1020, 532));
+    EXPECT_EQ (overlay.getCloseButton().getBounds(), juce::Rectangle<int> (960, 17, 80, 24));
+    for (int k = 0; k < InfoOverlay::numPages; ++k)
+        EXPECT_EQ (overlay.getPageButton (k).getBounds(), juce::Rectangle<int> (20 + 116 * k, 52, 110, 28));
+
+    // The centring divides truncating towards zero, also for an overlay smaller than the sheet.
+    // clang-format off
+    const struct { int w, h; juce::Point<int> sheet; } sizes[] = {
+        { 1201, 801, { 70, 80 } },
+        { 1300, 900, { 120, 130 } },
+        { 999,  599, { -30, -20 } },
+    };
+    // clang-format on
+    for (const auto& size : sizes)
+    {
+        overlay.setSize (size.w, size.h);
+        EXPECT_EQ (overlay.getSheetBounds(), juce::Rectangle<int> (size.sheet.x, size.sheet.y, 1060, 640));
+        EXPECT_EQ (overlay.getContentBounds(), juce::Rectangle<int> (size.sheet.x + 20, size.sheet.y + 94, 1020, 532));
+    }
+}
+
+TEST_F (InfoOverlayTest, ArrowKeysTurnThePagesAndWrapBothWays)
+{
+    OverlayBench bench;
+    auto& overlay = bench.overlay;
+
+    for (int expected = 1; expected <= 6; ++expected)
+    {
+        press (overlay, juce::KeyPress::rightKey);
+        EXPECT_EQ (overlay.getPage(), expected);
+        EXPECT_EQ (litTab (overlay), expected);
+    }
+    press (overlay, juce::KeyPress::rightKey);
+    EXPECT_EQ (overlay.getPage(), 0);
+    EXPECT_EQ (litTab (overlay), 0);
+
+    press (overlay, juce::KeyPress::leftKey);
+    EXPECT_EQ (overlay.getPage(), 6);
+    EXPECT_EQ (litTab (overlay), 6);
+    press (overlay, juce::KeyPress::leftKey);
+    EXPECT_EQ (overlay.getPage(), 5);
+    EXPECT_EQ (litTab (overlay), 5);
+}
+
+TEST_F (InfoOverlayTest, KeysWithModifiersAndOtherKeysAreLeftToOthers)
+{
+    OverlayBench bench;
+    auto& overlay = bench.overlay;
+    overlay.open();
+
+    const juce::ModifierKeys modifiers[] = { juce::ModifierKeys::shiftModifier, juce::ModifierKeys::ctrlModifier,
+                                             juce::ModifierKeys::altModifier, juce::ModifierKeys::commandModifier };
+    for (auto modifier : modifiers)
+        for (int key :
+             { (int) juce::KeyPress::rightKey, (int) juce::KeyPress::leftKey, (int) juce::KeyPress::escapeKey })
+            press (overlay, key, modifier, false);
+
+    press (overlay, 'a', {}, false);
+    press (overlay, juce::KeyPress::upKey, {}, false);
+    press (overlay, juce::KeyPress::returnKey, {}, false);
+
+    EXPECT_EQ (overlay.getPage(), 0);
+    EXPECT_TRUE (overlay.isVisible());
+    EXPECT_TRUE (overlay.isAnimating());
+}
+
+TEST_F (InfoOverlayTest, TabClicksShowTheirPageWithOnlyTheirTabOn)
+{
+    OverlayBench bench;
+    auto& overlay = bench.overlay;
+    overlay.open();
+
+    for (int k : { 3, 6, 0, 4, 4 })
+    {
+        click (overlay.getPageButton (k));
+        EXPECT_EQ (overlay.getPage(), k);
+        EXPECT_EQ (litTab (overlay), k);
+    }
+
+    // The page setter clamps.
+    overlay.showPage (12);
+    EXPECT_EQ (overlay.getPage(), 6);
+    overlay.showPage (-3);
+    EXPECT_EQ (overlay.getPage(), 0);
+    EXPECT_EQ (litTab (overlay), 0);
+}
+
+TEST_F (InfoOverlayTest, EscapeCloseAndAMarginClickCloseButKeepThePage)
+{
+    OverlayBench bench;
+    auto& overlay = bench.overlay;
+    int shown = 0;
+    overlay.onShowBlock = [&] (const juce::String&) { ++shown; };
+
+    const std::function<void()> ways[] = {
+        [&] { press (overlay, juce::KeyPress::escapeKey); },
+        [&] { click (overlay.getCloseButton()); },
+        [&] {
+            overlay.mouseDown (editortest::mouseEventAt (overlay, { 20.0f, 20.0f }));
+        },
+        [&] {
+            overlay.mouseDown (editortest::mouseEventAt (overlay, { 1150.0f, 760.0f }));
+        },
+    };
+    int page = 2;
+    for (const auto& close : ways)
+    {
+        overlay.showPage (page);
+        overlay.open();
+        ASSERT_TRUE (overlay.isVisible());
+        ASSERT_TRUE (overlay.isAnimating());
+        close();
+        EXPECT_FALSE (overlay.isVisible());
+        EXPECT_FALSE (overlay.isAnimating());
+        EXPECT_EQ (overlay.getPage(), page);
+        ++page;
+    }
+    EXPECT_EQ (shown, 0);
+}
+
+TEST_F (InfoOverlayTest, ReopeningKeepsThePageAndRestartsTheClock)
+{
+    OverlayBench bench;
+    auto& overlay = bench.overlay;
+    overlay.open();
+    EXPECT_EQ (overlay.getTime(), 0.0f);
+    EXPECT_TRUE (overlay.isAnimating());
+    EXPECT_EQ (bench.timer().getTimerInterval(), 33);
+
+    for (int tick = 0; tick < 30; ++tick)
+        editortest::fireTimer (bench.timer());
+    EXPECT_NEAR (overlay.getTime(), 1.0f, 1.0e-5f);
+
+    press (overlay, juce::KeyPress::leftKey);
+    press (overlay, juce::KeyPress::escapeKey);
+    overlay.open();
+    EXPECT_EQ (overlay.getPage(), 6);
+    EXPECT_EQ (litTab (overlay), 6);
+    EXPECT_EQ (overlay.getTime(), 0.0f);
+    EXPECT_TRUE (overlay.isVisible());
+    EXPECT_TRUE (overlay.isAnimating());
+}
+
+TEST_F (InfoOverlayTest, AClickOnABlockBoxClosesAndAsksForThatBlock)
+{
+    OverlayBench bench;
+    auto& overlay = bench.overlay;
+    juce::StringArray shown;
+    overlay.onShowBlock = [&] (const juce::String& key)
+    {
+        // The overlay has closed before it asks.
+        EXPECT_FALSE (overlay.isVisible());
+        EXPECT_FALSE (overlay.isAnimating());
+        shown.add (key);
+    };
+
+    // Overview: GENERATION at (32, 96, 200, 62) of the content area (90, 174): its edges count
+    // from the left and top only.
+    // clang-format off
+    const struct { juce::Point<float> at; const char* key; } hits[] = {
+        { { 222.0f, 301.0f }, "input" },
+        { { 122.0f, 270.0f }, "input" },   // top-left corner
+        { { 321.9f, 331.9f }, "input" },   // just inside the bottom-right corner
+        { { 726.0f, 301.0f }, "voices" },
+        { { 978.0f, 301.0f }, "output" },
+    };
+    // clang-format on
+    for (const auto& hit : hits)
+    {
+        overlay.open();
+        bench.render (0);
+        bench.clickSheetAt (hit.at);
+        EXPECT_FALSE (overlay.isVisible());
+        ASSERT_FALSE (shown.isEmpty());
+        EXPECT_EQ (shown.strings.getLast(), hit.key);
+    }
+    EXPECT_EQ (shown.size(), 5);
+
+    // Between boxes, on the BUFFER box (not clickable) and just past an edge: nothing happens.
+    for (auto at : { juce::Point<float> (348.0f, 301.0f), juce::Point<float> (474.0f, 301.0f),
+                     juce::Point<float> (322.0f, 301.0f), juce::Point<float> (222.0f, 332.0f) })
+    {
+        overlay.open();
+        bench.render (0);
+        bench.clickSheetAt (at);
+        EXPECT_TRUE (overlay.isVisible());
+        EXPECT_TRUE (overlay.isAnimating());
+    }
+    EXPECT_EQ (shown.size(), 5);
+
+    // Without a handler the click only closes.
+    overlay.onShowBlock = nullptr;
+    bench.render (0);
+    bench.clickSheetAt ({ 222.0f, 301.0f });
+    EXPECT_FALSE (overlay.isVisible());
+}
+
+TEST_F (InfoOverlayTest, EachPaintRebuildsTheClickableBoxesAndLeavesNoContextBehind)
+{
+    OverlayBench bench;
+    auto& overlay = bench.overlay;
+    BrimColours::motion = true;
+
+    bench.render (2);
+    EXPECT_EQ (overlay.getHitBoxes().size(), 9u);
+    bench.render (6);
+    EXPECT_TRUE (overlay.getHitBoxes().empty());
+    EXPECT_TRUE (overlay.getLiveRects().empty());
+    bench.render (0);
+    EXPECT_EQ (overlay.getHitBoxes().size(), 3u);
+    EXPECT_EQ (overlay.getLiveRects().size(), 6u);
+
+    // Nothing points into the overlay once its paint is over.
+    EXPECT_EQ (infoLive.processor, nullptr);
+    EXPECT_EQ (infoLive.hitBoxes, nullptr);
+    EXPECT_EQ (infoLive.liveRects, nullptr);
+}
+
+TEST_F (InfoOverlayTest, TheTimerRepaintsOnlyTheLiveRectanglesOnTheSheet)
+{
+    OverlayBench bench;
+    auto& overlay = bench.overlay;
+    BrimColours::motion = true;
+    overlay.open();
+
+    // Gate page at time 0: the cursor (x0 - 5 = 125 of the content area), its previous position
+    // one tick earlier (987.75) and the held-key bar, in sheet coordinates.
+    bench.render (4);
+    const std::vector<juce::Rectangle<int>> gate{ { 145, 110, 10, 236 },
+                                                  { 1007, 110, 11, 236 },
+                                                  { 306, 130, 384, 16 } };
+    EXPECT_EQ (overlay.sheetRepaintAreas(), gate);
+
+    // Time moves on each tick whatever is shown.
+    editortest::fireTimer (bench.timer());
+    EXPECT_NEAR (overlay.getTime(), 1.0f / 30.0f, 1.0e-7f);
+
+    // With motion off no page registers anything, so the open overlay repaints nothing.
+    BrimColours::motion = false;
+    for (int page = 0; page < InfoOverlay::numPages; ++page)
+    {
+        bench.render (page);
+        EXPECT_TRUE (overlay.getLiveRects().empty()) << "page " << page;
+        EXPECT_TRUE (overlay.sheetRepaintAreas().empty()) << "page " << page;
+    }
+    editortest::fireTimer (bench.timer());
+    EXPECT_NEAR (overlay.getTime(), 2.0f / 30.0f, 1.0e-7f);
+}
+
+TEST_F (InfoOverlayTest, TheBackdropDimsTheEditorAndTheSheetIsOpaque)
+{
+    OverlayBench bench;
+    for (int theme : { 0, 1, 2 })
+    {
+        BrimColours::setTheme (theme);
+        SCOPED_TRACE ("theme " + std::to_string (theme));
+        const auto image = bench.render (0);
+        EXPECT_TRUE (editortest::pixelIs (image, 10, 10, juce::Colour (0x99000000)));
+        EXPECT_TRUE (editortest::pixelIs (image, 600, 700, BrimColours::panel));
+        EXPECT_TRUE (editortest::pixelIs (image, 69, 300, juce::Colour (0x99000000)));
+    }
+}

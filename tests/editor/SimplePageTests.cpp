@@ -1,0 +1,339 @@
+#include "OverlayTestHelpers.h"
+
+#include "editor/overlays/SimplePage.h"
+#include "ui/look/BrimFonts.h"
+
+#include <memory>
+#include <tuple>
+
+using controltest::getPlain;
+using controltest::sameIn;
+using controltest::setPlain;
+using editortest::pixelIs;
+using overlaytest::menuText;
+
+namespace
+{
+constexpr const char* resetSuffix = " (double-click to reset)";
+
+/** The full view's source, scale and resonator-type choosers as the editor fills and binds them,
+    which the page mirrors. */
+struct FullViewChoosers
+{
+    explicit FullViewChoosers (BrimvatAudioProcessor& processor)
+    {
+        source.addItemList ({ "Noise", "Click", "WAV", "FM Ping", "Harmonograph", "Attractor", "Superformula",
+                              "Spirograph", juce::String (juce::CharPointer_UTF8 ("Moir\xc3\xa9")), "Flow" },
+                            1);
+
+        scale.addSectionHeading ("Scales");
+        scale.addItemList (
+            { "Free", "Chromatic", "Harmonic Minor", "Dark (b2, #4)", "Octaves", "Major", "Minor", "Minor Pentatonic" },
+            1);
+        scale.addSectionHeading ("Chords");
+        scale.addItemList ({ "Major Triad", "Minor Triad", "Sus4", "Fifths", "Maj7", "Min7", "Min9", "Quartal" }, 9);
+        scale.addSeparator();
+        scale.addItem ("Custom (keyboard)", 17);
+
+        resonator.addItemList ({ "Comb", "Modal", "String", "Pipe" }, 1);
+
+        using Attachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
+        sourceAttachment = std::make_unique<Attachment> (processor.apvts, "inputMode", source);
+        scaleAttachment = std::make_unique<Attachment> (processor.apvts, "scale", scale);
+        resonatorAttachment = std::make_unique<Attachment> (processor.apvts, "resonatorType", resonator);
+    }
+
+    juce::ComboBox source, scale, resonator;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> sourceAttachment, scaleAttachment,
+        resonatorAttachment;
+};
+
+struct SimplePageTest : editortest::EditorTest
+{
+    void SetUp() override
+    {
+        BrimColours::setTheme (0);
+        build();
+    }
+
+    void TearDown() override
+    {
+        parent.removeAllChildren();
+        page.reset();
+        editortest::EditorTest::TearDown();
+    }
+
+    /** A new page, built in the current theme, at its place in the editor's design. */
+    void build()
+    {
+        page.reset();
+        page = std::make_unique<SimplePage> (processor, full.source, full.scale, full.resonator);
+        parent.addAndMakeVisible (*page);
+        parent.setSize (1200, 800);
+        page->setBounds (8, 268, 1184, 524);
+    }
+
+    LabelledKnob& macro (int i) { return *page->macroKnobs[(size_t) i]; }
+
+    BrimvatAudioProcessor processor;
+    FullViewChoosers full{ processor };
+    controltest::LookAndFeelParent parent;
+    std::unique_ptr<SimplePage> page;
+};
+} // namespace
+
+TEST_F (SimplePageTest, KnobsAreBoundWithTheirCaptionsTooltipsAndTexts)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<LabelledKnob&()> knob;
+        const char* caption;
+        const char* paramId;
+        const char* tooltip; // before the reset suffix
+        float value;
+        const char* text; // the knob's text for value
+    };
+
+    // clang-format off
+    const Case cases[] {
+        { "Chaos",   [&]() -> LabelledKnob& { return macro (0); },        "Chaos",   "macroChaos",   "Voices scatter: wider pitch range, more reverse, looser start points and loops", 0.5f, "50%" },
+        { "Space",   [&]() -> LabelledKnob& { return macro (1); },        "Space",   "macroSpace",   "More room: reverb level and length, echo repeats, bouncing taps",               0.25f, "25%" },
+        { "Grit",    [&]() -> LabelledKnob& { return macro (2); },        "Grit",    "macroGrit",    "Dirt: echo and ASR drive, fewer bits, more ring modulation",                     1.0f, "100%" },
+        { "Body",    [&]() -> LabelledKnob& { return macro (3); },        "Body",    "macroBody",    "More resonator: its level and how long it rings",                                0.0f, "0%" },
+        { "Stack",   [&]() -> LabelledKnob& { return page->stackKnob; },  "Stack",   "stack",        "Stack",         3.0f,   "3" },
+        { "Voices",  [&]() -> LabelledKnob& { return page->voicesKnob; }, "Voices",  "maxVoices",    "Max Voices",    16.0f,  "16" },
+        { "Reach",   [&]() -> LabelledKnob& { return page->reachKnob; },  "Reach",   "readReach",    "Read Reach",    20.0f,  "20.00 s" },
+        { "Reach<1", [&]() -> LabelledKnob& { return page->reachKnob; },  "Reach",   "readReach",    "Read Reach",    0.3f,   "0.30 s" },
+        { "Res Mix", [&]() -> LabelledKnob& { return page->resMixKnob; }, "Res Mix", "modalMix",     "Resonator Mix", 0.4f,   "40%" },
+        { "Direct",  [&]() -> LabelledKnob& { return page->directKnob; }, "Direct",  "directLevel",  "Direct",        0.0f,   "-inf dB" },
+        { "Volume",  [&]() -> LabelledKnob& { return page->volumeKnob; }, "Volume",  "masterVolume", "Master Volume", 0.8f,   "-1.9 dB" },
+        { "Volume1", [&]() -> LabelledKnob& { return page->volumeKnob; }, "Volume",  "masterVolume", "Master Volume", 1.0f,   "0.0 dB" },
+    };
+    // clang-format on
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto& knob = c.knob();
+        auto& slider = knob.slider;
+        auto* parameter = processor.apvts.getParameter (c.paramId);
+
+        EXPECT_EQ (knob.caption, c.caption);
+        EXPECT_EQ (slider.getTooltip(), juce::String (c.tooltip) + resetSuffix);
+        EXPECT_TRUE (knob.isVisible());
+
+        // Host to knob, and the text the knob then shows.
+        setPlain (processor, c.paramId, c.value);
+        EXPECT_NEAR (slider.getValue(), c.value, 1.0e-4);
+        EXPECT_EQ (slider.getTextFromValue (slider.getValue()), c.text);
+
+        // Knob to host, and a double-click's target is the parameter's default.
+        slider.setValue (slider.getMinimum(), juce::sendNotificationSync);
+        EXPECT_NEAR (getPlain (processor, c.paramId), slider.getMinimum(), 1.0e-4);
+        EXPECT_TRUE (slider.isDoubleClickReturnEnabled());
+        EXPECT_NEAR (slider.getDoubleClickReturnValue(), parameter->convertFrom0to1 (parameter->getDefaultValue()),
+                     1.0e-4);
+    }
+}
+
+TEST_F (SimplePageTest, GainTextsAtTheirEdges)
+{
+    // Volume opens at its default; Direct reads minus infinity up to 0.0001 inclusive.
+    EXPECT_EQ (page->volumeKnob.slider.getTextFromValue (page->volumeKnob.slider.getValue()), "-1.9 dB");
+    EXPECT_EQ (page->directKnob.slider.getTextFromValue (0.0001), "-inf dB");
+    EXPECT_EQ (page->directKnob.slider.getTextFromValue (0.001), "-60.0 dB");
+    for (int n = 1; n <= 4; ++n)
+        EXPECT_EQ (page->stackKnob.slider.getTextFromValue (n), juce::String (n));
+}
+
+TEST_F (SimplePageTest, PitchRangeIsBoundToBothLimits)
+{
+    setPlain (processor, "pitchRandMin", 0.5f);
+    setPlain (processor, "pitchRandMax", 2.0f);
+
+    // A double-click returns both handles to 0 semitones, through the parameters.
+    page->pitchRange.mouseDoubleClick (editortest::mouseEventAt (page->pitchRange, { 35, 90 }, {}, 2));
+    EXPECT_FLOAT_EQ (getPlain (processor, "pitchRandMin"), 1.0f);
+    EXPECT_FLOAT_EQ (getPlain (processor, "pitchRandMax"), 1.0f);
+    EXPECT_TRUE (page->pitchRange.isVisible());
+}
+
+TEST_F (SimplePageTest, MirrorChoosersCopyTheMenusAndFollowTheParameterBothWays)
+{
+    struct Case
+    {
+        const char* caption;
+        juce::ComboBox& original;
+        juce::ComboBox& mirror;
+        juce::Label& label;
+        const char* paramId;
+        int itemId; // chosen on one side
+        int choice; // the parameter's choice index it stands for
+    };
+
+    const Case cases[]{
+        { "SOURCE", full.source, page->sourceBox, page->sourceLabel, "inputMode", 9, 8 },
+        { "SCALE", full.scale, page->scaleBox, page->scaleLabel, "scale", 17, 16 },
+        { "SCALE", full.scale, page->scaleBox, page->scaleLabel, "scale", 9, 8 },
+        { "RESONATOR", full.resonator, page->resonatorBox, page->resonatorLabel, "resonatorType", 4, 3 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.caption) + " item " + juce::String (c.itemId));
+        EXPECT_EQ (menuText (c.mirror), menuText (c.original));
+        EXPECT_EQ (c.label.getText(), c.caption);
+        EXPECT_TRUE (c.mirror.isVisible() && c.label.isVisible());
+
+        // Page to full view.
+        c.mirror.setSelectedId (c.itemId, juce::sendNotificationSync);
+        EXPECT_EQ (juce::roundToInt (getPlain (processor, c.paramId)), c.choice);
+        EXPECT_EQ (c.original.getSelectedId(), c.itemId);
+
+        // Full view to page, after moving away.
+        c.original.setSelectedId (1, juce::sendNotificationSync);
+        EXPECT_EQ (c.mirror.getSelectedId(), 1);
+        c.original.setSelectedId (c.itemId, juce::sendNotificationSync);
+        EXPECT_EQ (c.mirror.getSelectedId(), c.itemId);
+        EXPECT_EQ (juce::roundToInt (getPlain (processor, c.paramId)), c.choice);
+    }
+
+    // The copied menus hold the headings and the separator of the scale list.
+    EXPECT_EQ (menuText (page->scaleBox).substr (0, 10), "# Scales\n1");
+    EXPECT_NE (menuText (page->scaleBox).find ("# Chords\n9 Major Triad"), std::string::npos);
+    EXPECT_NE (menuText (page->scaleBox).find ("---\n17 Custom (keyboard)"), std::string::npos);
+}
+
+TEST_F (SimplePageTest, LayoutAtTheDesignSize)
+{
+    struct Case
+    {
+        const char* name;
+        juce::Rectangle<int> actual, expected;
+    };
+
+    // clang-format off
+    const Case cases[] {
+        { "MACROS",        page->getMacroBounds(),               { 8, 8, 654, 508 } },
+        { "ESSENTIALS",    page->getEssentialsBounds(),          { 670, 8, 506, 508 } },
+        { "Chaos",         macro (0).getBounds(),                { 25, 126, 147, 187 } },
+        { "Space",         macro (1).getBounds(),                { 182, 126, 147, 187 } },
+        { "Grit",          macro (2).getBounds(),                { 339, 126, 147, 187 } },
+        { "Body",          macro (3).getBounds(),                { 496, 126, 147, 187 } },
+        { "SOURCE label",  page->sourceLabel.getBounds(),        { 684, 145, 152, 18 } },
+        { "SCALE label",   page->scaleLabel.getBounds(),         { 846, 145, 152, 18 } },
+        { "RES label",     page->resonatorLabel.getBounds(),     { 1008, 145, 152, 18 } },
+        { "source box",    page->sourceBox.getBounds(),          { 684, 163, 152, 28 } },
+        { "scale box",     page->scaleBox.getBounds(),           { 846, 163, 152, 28 } },
+        { "resonator box", page->resonatorBox.getBounds(),       { 1008, 163, 152, 28 } },
+        { "pitch range",   page->pitchRange.getBounds(),         { 684, 213, 70, 180 } },
+        { "Stack",         page->stackKnob.getBounds(),          { 792, 213, 76, 92 } },
+        { "Voices",        page->voicesKnob.getBounds(),         { 924, 213, 76, 92 } },
+        { "Reach",         page->reachKnob.getBounds(),          { 1056, 213, 76, 92 } },
+        { "Res Mix",       page->resMixKnob.getBounds(),         { 792, 309, 76, 92 } },
+        { "Direct",        page->directKnob.getBounds(),         { 924, 309, 76, 92 } },
+        { "Volume",        page->volumeKnob.getBounds(),         { 1056, 309, 76, 92 } },
+        { "Chaos text",    page->descriptionBounds (0),          { 27, 319, 143, 64 } },
+        { "Space text",    page->descriptionBounds (1),          { 184, 319, 143, 64 } },
+        { "Grit text",     page->descriptionBounds (2),          { 341, 319, 143, 64 } },
+        { "Body text",     page->descriptionBounds (3),          { 498, 319, 143, 64 } },
+        { "hint",          page->hintBounds(),                   { 24, 476, 622, 40 } },
+    };
+    // clang-format on
+
+    for (const auto& c : cases)
+        EXPECT_EQ (c.actual, c.expected) << c.name;
+}
+
+TEST_F (SimplePageTest, SmallSizesNeverGiveNegativeBounds)
+{
+    for (auto size :
+         { juce::Point<int> (0, 0), juce::Point<int> (20, 20), juce::Point<int> (90, 60), juce::Point<int> (300, 120) })
+    {
+        SCOPED_TRACE (size.toString());
+        page->setSize (size.x, size.y);
+        for (auto* child : page->getChildren())
+            EXPECT_TRUE (child->getWidth() >= 0 && child->getHeight() >= 0) << child->getBounds().toString();
+        EXPECT_GE (page->getMacroBounds().getWidth(), 0);
+        EXPECT_GE (page->getEssentialsBounds().getWidth(), 0);
+        editortest::renderComponent (*page); // paints without fault
+    }
+}
+
+TEST_F (SimplePageTest, BoxesTitlesAndTextsInEachTheme)
+{
+    for (int theme : { 0, 1, 2 })
+    {
+        SCOPED_TRACE ("theme " + std::to_string (theme));
+        BrimColours::setTheme (theme);
+        parent.lnf.refreshColours();
+        parent.sendLookAndFeelChange(); // as the editor does after a theme change
+        const auto image = editortest::renderComponent (*page);
+
+        const auto macroAccent = theme == 0 ? juce::Colour (0xFF5A5C61) : BrimColours::textSecondary;
+        EXPECT_TRUE (page->isOpaque());
+        EXPECT_TRUE (pixelIs (image, 3, 3, BrimColours::background));
+        EXPECT_TRUE (pixelIs (image, 300, 60, BrimColours::panel));
+        EXPECT_TRUE (pixelIs (image, 8, 200, BrimColours::panelBorder));
+        EXPECT_TRUE (pixelIs (image, 600, 14, macroAccent)); // header bars, right of the titles
+        EXPECT_TRUE (pixelIs (image, 1150, 14, BrimColours::playback));
+
+        // Each title in white on its bar, in the heading font of the theme.
+        const auto white = juce::Colours::white.withAlpha ((juce::uint8) 0xF2);
+        for (auto [title, box, accent] :
+             { std::tuple (juce::String ("MACROS"), page->getMacroBounds(), macroAccent),
+               std::tuple (juce::String ("ESSENTIALS"), page->getEssentialsBounds(), BrimColours::playback) })
+        {
+            const juce::Rectangle<int> titleArea (box.getX() + 11, box.getY() + 3, 200, 20);
+            const auto expected = overlaytest::textOver (image, titleArea, accent, headingFont (11.5f), white, title,
+                                                         juce::Justification::centredLeft, 1);
+            EXPECT_TRUE (sameIn (image, expected, titleArea)) << title;
+        }
+
+        // The descriptions and the hint.
+        for (int i = 0; i < 4; ++i)
+        {
+            const auto area = page->descriptionBounds (i);
+            const auto expected = overlaytest::textOver (image, area, BrimColours::panel, BrimFonts::regular (12.0f),
+                                                         BrimColours::textSecondary, SimplePage::macroDescription (i),
+                                                         juce::Justification::centredTop, 4, 0.9f);
+            EXPECT_TRUE (sameIn (image, expected, area)) << "description " << i;
+        }
+        const auto hint = page->hintBounds();
+        const auto expectedHint = overlaytest::textOver (
+            image, hint, BrimColours::panel, BrimFonts::regular (12.0f), BrimColours::textDim,
+            "Macros push several controls at once, on top of their knobs. Switch SIMPLE off to see and edit every block.",
+            juce::Justification::centredLeft, 2);
+        EXPECT_TRUE (sameIn (image, expectedHint, hint.withTrimmedBottom (1))); // the box's outline runs below
+
+        editortest::writePictureIfAsked (image, "simple-page-theme-" + juce::String (theme));
+    }
+}
+
+TEST_F (SimplePageTest, KnobFillsAndCaptionFontsKeepTheThemeOfConstruction)
+{
+    BrimColours::setTheme (2);
+    build();
+    const auto playback = BrimColours::playback, generate = BrimColours::generate;
+    const auto captionFont = BrimFonts::poster (10.5f);
+
+    BrimColours::setTheme (0);
+    ASSERT_NE (BrimColours::playback, playback);
+    ASSERT_NE (BrimColours::generate, generate);
+
+    const std::pair<LabelledKnob*, juce::Colour> fills[]{
+        { &macro (0), playback },        { &macro (1), generate },        { &macro (2), generate },
+        { &macro (3), generate },        { &page->stackKnob, playback },  { &page->voicesKnob, playback },
+        { &page->reachKnob, playback },  { &page->resMixKnob, generate }, { &page->directKnob, playback },
+        { &page->volumeKnob, playback },
+    };
+    for (const auto& [knob, colour] : fills)
+        EXPECT_EQ (knob->slider.findColour (juce::Slider::rotarySliderFillColourId), colour) << knob->caption;
+
+    for (auto* label : { &page->sourceLabel, &page->scaleLabel, &page->resonatorLabel })
+        EXPECT_EQ (label->getFont(), captionFont) << label->getText();
+
+    // The page itself paints in the new theme.
+    EXPECT_TRUE (pixelIs (editortest::renderComponent (*page), 3, 3, BrimColours::background));
+}
