@@ -11,6 +11,8 @@
 #include "EditorWindowTestHelpers.h"
 #include "LiveAudio.h"
 
+#include "editor/overlays/InfoLive.h"
+
 #include <functional>
 
 using namespace editortest;
