@@ -59,7 +59,14 @@ TEST_F (EditorConcurrency, OpensAndClosesAHundredTimesWhileAudioRenders)
     const LeftOpen leftOpen[] = { LeftOpen::nothing, LeftOpen::editorDialog, LeftOpen::saveDialog, LeftOpen::presetMenu,
                                   LeftOpen::importChooser };
 
-    for (int cycle = 0; cycle < 100; ++cycle)
+    // A hundred cycles; under ThreadSanitizer, which runs them many times slower, a quarter:
+    // a race between opening or closing and the audio thread shows in any cycle.
+#if defined(__SANITIZE_THREAD__)
+    constexpr int cycles = 25;
+#else
+    constexpr int cycles = 100;
+#endif
+    for (int cycle = 0; cycle < cycles; ++cycle)
     {
         SCOPED_TRACE ("cycle " + std::to_string (cycle));
         const auto size = sizes[(size_t) cycle % std::size (sizes)];
@@ -133,7 +140,7 @@ TEST_F (EditorConcurrency, OpensAndClosesAHundredTimesWhileAudioRenders)
     }
 
     audio.stop();
-    EXPECT_GT (audio.blocks.load(), 100);
+    EXPECT_GT (audio.blocks.load(), cycles);
 }
 
 TEST_F (EditorConcurrency, WindowsOpenOverTheEditorCloseWithIt)
