@@ -40,6 +40,14 @@ if(BRIMVATTER_SANITIZE)
     # Lets the slowest tests take a lighter load in any instrumented build (UBSan alone sets no
     # macro of its own).
     add_compile_definitions(BRIMVATTER_SANITIZED=1)
+    if("address" IN_LIST brimvatter_sanitizers)
+        # JUCE's leak counters and its assertions, both compiled out of builds without
+        # debugging, come back in the AddressSanitizer build: every failed jassert (JUCE's and
+        # ours) goes to juce::Logger, where the editor tests turn it into a failure, and a
+        # leaked JUCE object is reported at exit. Every target takes them (the leak counters
+        # change class layouts, so no object may be built without them).
+        add_compile_definitions(JUCE_LOG_ASSERTIONS=1 JUCE_CHECK_MEMORY_LEAKS=1)
+    endif()
     add_link_options("-fsanitize=${BRIMVATTER_SANITIZE}")
     message(STATUS "Sanitizers: ${BRIMVATTER_SANITIZE}")
 endif()

@@ -2,15 +2,16 @@
 # Builds the unit tests with sanitizers (test targets only: no plug-in format, no host) and
 # runs them:
 #   asan  build-asan/  AddressSanitizer + UndefinedBehaviorSanitizer (+ LeakSanitizer): the
-#                      engine tests, the processor tests, then the editor tests on a virtual X
-#                      display (xvfb-run). The host tests, which need the built VST3 and host,
-#                      are not built here.
+#                      engine tests, the processor tests, then the editor tests. The host tests,
+#                      which need the built VST3 and host, are not built here.
 #   tsan  build-tsan/  ThreadSanitizer: the concurrency test and the processor suites that call
-#                      its host-thread entry points or start JUCE's background threads (the whole
-#                      suite takes too long under it; BRIMVATTER_TSAN_FILTER changes it), then
-#                      the live displays and the whole editor painting beside the audio thread
-#                      (the editor tests' DisplayConcurrency* and EditorConcurrency* on a virtual
-#                      X display).
+#                      its host-thread entry points or start JUCE's background threads
+#                      (BrimvatterThreadTests: the whole suite takes too long under it;
+#                      BRIMVATTER_TSAN_FILTER narrows it), then the live displays and the whole
+#                      editor painting beside the audio thread (BrimvatterEditorConcurrencyTests).
+#                      Only those test files are built instrumented.
+# Every run is split into parallel gtest shards; the editor tests' shards share one virtual X
+# display (the script runs itself under xvfb-run when there is no display).
 # Usage: scripts/sanitize.sh [asan] [tsan]   (both when none is named)
 # Environment: BRIMVATTER_JOBS (build jobs and parallel ASan test shards, default: all cores),
 #              BRIMVATTER_SANITIZE_BUILD_TYPE (default RelWithDebInfo, built at -O1: sanitizer
@@ -21,10 +22,16 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs="${BRIMVATTER_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 build_type="${BRIMVATTER_SANITIZE_BUILD_TYPE:-RelWithDebInfo}"
-tsan_filter="${BRIMVATTER_TSAN_FILTER:-Concurrency*:AudioFileImport*:PluginState*:Programs*:ProcessorShell*}"
+tsan_filter="${BRIMVATTER_TSAN_FILTER:-*}"
 
 variants=("$@")
 [ ${#variants[@]} -eq 0 ] && variants=(asan tsan)
+
+# The editor tests paint on an X display; all their shards share one virtual display, as the
+# plain suite's parallel editor tests do.
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "${variants[@]}"
+fi
 
 "$root/scripts/install-deps.sh"
 
@@ -107,14 +114,13 @@ for variant in "${variants[@]}"; do
       build_tests "$root/build-asan" "address,undefined" BrimvatterEngineTests BrimvatterTests BrimvatterEditorTests
       run_tests asan-engine "$root/build-asan/tests/engine/BrimvatterEngineTests" '*' "$jobs"
       run_tests asan "$root/build-asan/tests/processor/BrimvatterTests" '*' "$jobs"
-      run_tests asan-editor "$root/build-asan/tests/editor/BrimvatterEditorTests" '*' 1 \
-        xvfb-run -a -s "-screen 0 1280x1024x24"
+      run_tests asan-editor "$root/build-asan/tests/editor/BrimvatterEditorTests" '*' "$jobs"
       ;;
     tsan)
-      build_tests "$root/build-tsan" "thread" BrimvatterTests BrimvatterEditorTests
-      run_tests tsan "$root/build-tsan/tests/processor/BrimvatterTests" "$tsan_filter" 1 "${tsan_launcher[@]}"
-      run_tests tsan-displays "$root/build-tsan/tests/editor/BrimvatterEditorTests" \
-        'DisplayConcurrency*:EditorConcurrency*' 1 "${tsan_launcher[@]}" xvfb-run -a -s "-screen 0 1280x1024x24"
+      build_tests "$root/build-tsan" "thread" BrimvatterThreadTests BrimvatterEditorConcurrencyTests
+      run_tests tsan "$root/build-tsan/tests/processor/BrimvatterThreadTests" "$tsan_filter" "$jobs" "${tsan_launcher[@]}"
+      run_tests tsan-editor "$root/build-tsan/tests/editor/BrimvatterEditorConcurrencyTests" '*' "$jobs" \
+        "${tsan_launcher[@]}"
       ;;
     *)
       echo "sanitize: unknown variant '$variant' (asan, tsan)" >&2

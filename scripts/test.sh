@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, fails early on C++ files that are not formatted as .clang-format
 # asks (scripts/check-format.sh names them), builds everything and runs the whole test suite (the editor tests
-# paint on a virtual X display: the whole ctest run shares one xvfb-run server), then the unit
+# paint on a virtual X display: the whole ctest run shares one xvfb-run server) and starts the
+# built Standalone headless for a few seconds (scripts/standalone-smoke.sh), then the unit
 # and editor tests again under AddressSanitizer + UndefinedBehaviorSanitizer and the
 # concurrency test under ThreadSanitizer (scripts/sanitize.sh). BRIMVATTER_SANITIZERS=0 skips
 # the latter.
@@ -13,6 +14,7 @@ build="${BRIMVATTER_BUILD_DIR:-$root/build}"
 "$root/scripts/build.sh"
 jobs=$(nproc 2>/dev/null || echo 2)
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$build" --output-on-failure -j "$jobs"
+"$root/scripts/standalone-smoke.sh"
 
 if [ "${BRIMVATTER_SANITIZERS:-1}" != 0 ]; then
   "$root/scripts/sanitize.sh"

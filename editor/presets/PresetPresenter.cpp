@@ -16,6 +16,14 @@ WindowPresetPresenter::~WindowPresetPresenter()
     // are deleted here, while the host still exists; their handlers then find no presenter.
     chooser.reset();
     openDialogs.clear();
+
+    // JUCE checks a menu's target only when the mouse moves: without this the menu would stay
+    // on screen after the editor has gone. It is modal, so the open menu is this one.
+    if (menuOpen)
+    {
+        menuOpen = false; // its answer, whenever it comes, finds the menu no longer open
+        juce::PopupMenu::dismissAllActiveMenus();
+    }
 }
 
 void WindowPresetPresenter::confirm (const juce::String& title, const juce::String& message,
@@ -56,7 +64,17 @@ void WindowPresetPresenter::askToSave (const juce::String& name, const juce::Str
 
 void WindowPresetPresenter::showMenu (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult)
 {
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target), std::move (onResult));
+    menuOpen = true;
+    menu.showMenuAsync (
+        juce::PopupMenu::Options().withTargetComponent (&target),
+        [self = juce::WeakReference<WindowPresetPresenter> (this), onResult = std::move (onResult)] (int result)
+        {
+            if (self == nullptr || ! self->menuOpen)
+                return;
+            self->menuOpen = false;
+            if (onResult)
+                onResult (result);
+        });
 }
 
 void WindowPresetPresenter::chooseFolder (const juce::File& start, std::function<void (const juce::File&)> onChosen)

@@ -39,8 +39,8 @@ public:
 
 /** The presenter of the editor: alert windows inside host (the editor's design surface, so they
     scale with it) centred on it, JUCE's popup menu, the system's file chooser. The windows and
-    the chooser belong to it: when it goes, an open dialog is closed without running anything
-    and the chooser's handler never runs. Message thread only. */
+    the chooser belong to it: when it goes, an open dialog, the menu and the chooser are closed
+    and none of their handlers runs. Message thread only. */
 class WindowPresetPresenter final : public PresetPresenter
 {
 public:
@@ -66,6 +66,7 @@ private:
     std::vector<std::unique_ptr<juce::AlertWindow>> openDialogs;
     // Kept while its dialog is open; a new chooser replaces the old one.
     std::shared_ptr<juce::FileChooser> chooser;
+    bool menuOpen = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (WindowPresetPresenter)
     JUCE_DECLARE_NON_COPYABLE (WindowPresetPresenter)

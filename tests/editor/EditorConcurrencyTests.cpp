@@ -1,10 +1,13 @@
-// The whole editor beside a running audio thread and a host thread: audio renders with notes
-// while a host thread selects programs and restores states (block orders, preset path, file
-// name), and the message thread polls and paints the editor, imports a file, switches the
-// source and the monitor point. Meant for ThreadSanitizer (scripts/sanitize.sh tsan); in a
-// plain build it checks that all three go on.
+// The whole editor beside a running audio thread and a host thread: audio renders with notes,
+// the arpeggiator switched on and off, the monitor point moved and block orders requested
+// (LiveAudio); a host thread saves and restores states (block orders, preset path, file name),
+// selects programs and imports a file; and the message thread polls and paints the editor with
+// its displays' timers running and the arpeggiator and help overlays open in turn, imports a
+// file, switches the source and the monitor point. Meant for ThreadSanitizer
+// (scripts/sanitize.sh tsan); in a plain build it checks that all three go on.
 
 #include "EditorWindowTestHelpers.h"
+#include "LiveAudio.h"
 
 #include <atomic>
 #include <chrono>
@@ -25,25 +28,11 @@ TEST_F (EditorConcurrency, PollsPaintsAndImportsWhileAudioAndHostThreadsRun)
     juce::MemoryBlock savedState;
     processor.getStateInformation (savedState);
     auto& editor = open();
+    ASSERT_TRUE (BrimColours::motion); // nothing stored: motion on, the help overlay animates
 
     std::atomic<bool> stop { false };
-    std::atomic<int> blocks { 0 }, hostCalls { 0 };
-
-    std::thread audio (
-        [&]
-        {
-            juce::AudioBuffer<float> buffer (2, editorscene::blockFrames);
-            int n = 0;
-            while (! stop.load())
-            {
-                juce::MidiBuffer midi;
-                if (n++ % 20 == 0)
-                    midi.addEvent (juce::MidiMessage::noteOn (1, 48 + n % 24, (juce::uint8) 100), 0);
-                buffer.clear();
-                processor.processBlock (buffer, midi);
-                blocks.fetch_add (1);
-            }
-        });
+    std::atomic<int> hostCalls { 0 };
+    LiveAudio audio (processor);
 
     std::thread host (
         [&]
@@ -51,10 +40,18 @@ TEST_F (EditorConcurrency, PollsPaintsAndImportsWhileAudioAndHostThreadsRun)
             std::mt19937 rng (5);
             while (! stop.load())
             {
-                if (rng() % 2 == 0)
-                    processor.setCurrentProgram ((int) (rng() % 22));
-                else
-                    processor.setStateInformation (savedState.getData(), (int) savedState.getSize());
+                switch (rng() % 4)
+                {
+                    case 0: processor.setCurrentProgram ((int) (rng() % 22)); break;
+                    case 1: processor.setStateInformation (savedState.getData(), (int) savedState.getSize()); break;
+                    case 2:
+                    {
+                        juce::MemoryBlock state;
+                        processor.getStateInformation (state);
+                        break;
+                    }
+                    default: processor.tryLoadWavFile (wav.file()); break;
+                }
                 hostCalls.fetch_add (1);
                 std::this_thread::sleep_for (std::chrono::milliseconds (15));
             }
@@ -62,15 +59,31 @@ TEST_F (EditorConcurrency, PollsPaintsAndImportsWhileAudioAndHostThreadsRun)
 
     auto* source = withTooltip<juce::ComboBox> (editor, "Sound recorded");
     auto* echoPill = childrenOfType<ListenButton> (editor)[2];
-    // At least a second and 30 ticks: a sanitizer's build runs many times slower.
+    auto* arpButton = buttonWithText<juce::TextButton> (editor, "Arp");
+    auto* infoButton = buttonWithText<juce::TextButton> (editor, "Info");
+    ASSERT_NE (arpButton, nullptr);
+    ASSERT_NE (infoButton, nullptr);
+
+    // At least a second and 60 ticks: a sanitizer's build runs many times slower. The first
+    // third runs with the arpeggiator overlay open, the second with the help overlay.
     int ticks = 0;
     const auto end = Clock::now() + std::chrono::milliseconds (1000);
-    while (ticks < 30 || Clock::now() < end)
+    while (ticks < 60 || Clock::now() < end)
     {
+        if (ticks == 0)
+            arpButton->onClick();
+        if (ticks == 20)
+        {
+            editor.getArpOverlay().close();
+            infoButton->onClick();
+        }
+        if (ticks == 40)
+            editor.getInfoOverlay().close();
+
         pollOnce (editor);
-        runMessageLoopFor (5); // the displays' timers and the attachments' updates
-        if (ticks % 10 == 0)
-            renderComponent (editor, 0.5f);
+        runMessageLoopFor (5); // the displays' and overlays' timers and the attachments' updates
+        if (ticks % 5 == 0)
+            renderComponent (editor, ticks % 10 == 0 ? 0.5f : 1.0f);
         if (ticks % 7 == 0)
             editor.filesDropped ({ wav.file().getFullPathName() }, 300, 120);
         if (ticks % 3 == 0)
@@ -81,10 +94,10 @@ TEST_F (EditorConcurrency, PollsPaintsAndImportsWhileAudioAndHostThreadsRun)
     }
 
     stop.store (true);
-    audio.join();
+    audio.stop();
     host.join();
 
-    EXPECT_GT (blocks.load(), 20);
+    EXPECT_GT (audio.blocks.load(), 20);
     EXPECT_GT (hostCalls.load(), 5);
     EXPECT_TRUE (dialogs->dialogs.empty()) << dialogs->dialogs.front().message;
 }

@@ -1,5 +1,9 @@
 #include "EditorTestHelpers.h"
 #include "TemporaryHome.h"
+#include "tools/HeadlessDisplay.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -9,7 +13,12 @@ editortest::ThemeSnapshot loadedTheme;
 // needs no display) and released after the last one.
 struct JuceGuiEnvironment : ::testing::Environment
 {
-    void SetUp() override { gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
+    void SetUp() override
+    {
+        // The lifetime tests leave real dialogs and menus open, which are desktop windows.
+        headlessdisplay::makeWindowStateAtoms();
+        gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+    }
     void TearDown() override
     {
         ledTextCache().clear();
@@ -18,12 +27,38 @@ struct JuceGuiEnvironment : ::testing::Environment
 
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
 };
+
+// Builds that log JUCE's assertions (the AddressSanitizer build defines JUCE_LOG_ASSERTIONS;
+// elsewhere a failed jassert does nothing) send every failed jassert, JUCE's and ours, here.
+// Inside a test it fails that test; outside one (set-up, shut-down, JUCE's leak counters
+// reporting at exit) it ends the process with a failure.
+class FailingAssertionLog final : public juce::Logger
+{
+    void logMessage (const juce::String& message) override
+    {
+        std::fprintf (stderr, "%s\n", message.toRawUTF8());
+        if (! message.startsWith ("JUCE Assertion failure"))
+            return;
+
+        if (::testing::UnitTest::GetInstance()->current_test_info() != nullptr)
+        {
+            ADD_FAILURE() << message;
+            return;
+        }
+
+        std::fflush (stderr);
+        std::_Exit (3);
+    }
+};
 } // namespace
 
 const editortest::ThemeSnapshot& editortest::themeAtLoad() { return loadedTheme; }
 
 int main (int argc, char** argv)
 {
+    // Never deleted: the leak counters report from static destructors, after main has returned.
+    juce::Logger::setCurrentLogger (new FailingAssertionLog());
+
     // Editors read and write the user's settings and preset folder: no test may reach the real ones.
     const editortest::TemporaryHome home;
     loadedTheme = editortest::ThemeSnapshot::take();
