@@ -15,7 +15,8 @@
 # Usage: scripts/sanitize.sh [asan] [tsan]   (both when none is named)
 # Environment: BRIMVATTER_JOBS (build jobs and parallel ASan test shards, default: all cores),
 #              BRIMVATTER_SANITIZE_BUILD_TYPE (default RelWithDebInfo, built at -O1: sanitizer
-#              instrumentation makes -O2 compile about twice as long for little run-time gain),
+#              instrumentation makes -O2 compile about twice as long for little run-time gain;
+#              with line tables only, -g1, which is all the reports need to name files and lines),
 #              BRIMVATTER_TSAN_FILTER (gtest filter of the ThreadSanitizer run).
 # The last line is "sanitizers: N passed, N failed"; the exit code is non-zero on any failure.
 set -euo pipefail
@@ -52,7 +53,7 @@ build_tests() # folder, sanitizer list, targets...
   shift 2
   if [ ! -f "$dir/CMakeCache.txt" ] && command -v ninja >/dev/null; then generator=(-G Ninja); fi
   cmake -S "$root" -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE="$build_type" \
-        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" \
+        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
         -DBRIMVATTER_SANITIZE="$sanitize" -DBRIMVATTER_TESTS_BUILD_HOST=OFF
   cmake --build "$dir" --target "$@" -j "$jobs"
   echo "== $(basename "$dir"): configured and built in $((SECONDS - started)) s"
