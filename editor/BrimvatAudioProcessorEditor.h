@@ -335,7 +335,6 @@ private:
     MomentaryButton previewButton { "Preview" };
     juce::TextButton importButton { "Import WAV" };
     juce::Rectangle<int> captureRowArea;
-    juce::String shownWavName;
 
     InputGroup input;
     SourceFigureGroup figure;

@@ -173,11 +173,9 @@ void BrimvatAudioProcessorEditor::timerCallback()
 
     // Host threads write the file name: it is read only through the processor's guarded copy.
     const auto wavName = audioProcessor.wavName.get();
-    if (wavName != shownWavName)
-        shownWavName = wavName;
-    if (bufferView.wavName != shownWavName)
+    if (bufferView.wavName != wavName)
     {
-        bufferView.wavName = shownWavName;
+        bufferView.wavName = wavName;
         bufferView.repaint();
     }
 }

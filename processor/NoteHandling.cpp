@@ -8,10 +8,8 @@ namespace
 constexpr int minRecordedFrames = 512;
 constexpr int maxCandidates = 128;
 
-// Choice and integer parameters are read as floats; ties go to the even neighbour.
-inline int nearestEven (float x) noexcept { return (int) std::nearbyint (x); }
-
 using Dsp::clamp01;
+using Dsp::nearestEven;
 using Dsp::wrapIndex;
 
 inline float limitRate (float r) noexcept { return juce::jlimit (0.0625f, 16.0f, r); }

@@ -6,10 +6,9 @@
 namespace
 {
 using Dsp::clamp01;
+using Dsp::nearestEven;
 
 // Choice and integer parameters are read as floats; ties go to the even neighbour.
-inline int nearestEven (float x) noexcept { return (int) std::nearbyint (x); }
-
 inline float noteToHz (float note) noexcept { return 440.0f * std::exp2 ((note - 69.0f) / 12.0f); }
 
 // A NaN on either side counts as a change, so a unit never keeps a setting it cannot compare.

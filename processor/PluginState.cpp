@@ -304,7 +304,7 @@ juce::ValueTree BrimvatAudioProcessor::createPresetState()
 {
     auto tree = apvts.copyState(); // flushes the parameter values under the tree's lock
 
-    int gen[5], out[2];
+    int gen[GenBlock::count], out[OutBlock::count];
     orderFromCode (requestedGenOrder.load(), gen, GenBlock::count);
     orderFromCode (requestedOutOrder.load(), out, OutBlock::count);
 
@@ -427,7 +427,7 @@ void BrimvatAudioProcessor::applyState (juce::ValueTree state)
 
     migrateOldPitchState (state);
 
-    int gen[5], out[2];
+    int gen[GenBlock::count], out[OutBlock::count];
     requestedGenOrder.store (orderFromString (state.getProperty ("genOrder").toString(), gen, GenBlock::count)
                                  ? orderToCode (gen, GenBlock::count)
                                  : OrderCode::genIdentity);

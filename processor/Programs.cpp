@@ -29,7 +29,7 @@ void BrimvatAudioProcessor::applyFactoryPreset (const FactoryPreset& preset)
 
     // Unlike a restored state, a program whose order text is not a full permutation leaves
     // that side's order as it was.
-    int gen[5], out[2];
+    int gen[GenBlock::count], out[OutBlock::count];
     const bool genValid = orderFromString (preset.genOrder, gen, GenBlock::count);
     const bool outValid = orderFromString (preset.outOrder, out, OutBlock::count);
 

@@ -11,6 +11,9 @@ namespace Dsp
 inline constexpr double twoPi = juce::MathConstants<double>::twoPi;
 inline constexpr float twoPiF = juce::MathConstants<float>::twoPi;
 
+/** A choice or integer parameter read as a float, rounded; ties go to the even neighbour. */
+inline int nearestEven (float x) noexcept { return (int) std::nearbyint (x); }
+
 inline float clamp01 (float x) noexcept { return juce::jlimit (0.0f, 1.0f, x); }
 
 /** `x`, or 0 where it is not finite: a sample that may enter or leave a unit. */

@@ -57,7 +57,7 @@ void EchoFeedbackUnit::setDelayMs (float ms) noexcept
 {
     const float d = ms * (float) sampleRate / 1000.0f;
     const float maxDelay = (float) (bufferLength - 2);
-    delaySamples = d < 2.0f ? 2.0f : std::max (2.0f, std::min (d, maxDelay));
+    delaySamples = std::max (2.0f, std::min (d, maxDelay)); // a NaN ends at 2 as well
 }
 
 void EchoFeedbackUnit::setDrive (float drive) noexcept
