@@ -324,8 +324,11 @@ void BufferVisualiserComponent::paint (juce::Graphics& g)
     // 2. Time axis: a line per second, stronger every five, labelled at 0, 5, 10 and 15 s.
     const auto label = [&] (int seconds, float x)
     {
-        drawLedText (g, juce::String (seconds) + " s", { x + 5.0f, bottom - 16.0f, 40.0f, 12.0f },
-                     juce::Justification::centredLeft, Lcd::text.withAlpha (0.8f), false);
+        // Most repaints are narrow strips around the heads: a label they miss is left out.
+        const juce::Rectangle<float> area { x + 5.0f, bottom - 16.0f, 40.0f, 12.0f };
+        if (g.clipRegionIntersects (area.expanded (3.0f).getSmallestIntegerContainer()))
+            drawLedText (g, juce::String (seconds) + " s", area, juce::Justification::centredLeft,
+                         Lcd::text.withAlpha (0.8f), false);
     };
     label (0, 1.0f);
     for (int t = 1; t < 20; ++t)

@@ -72,7 +72,10 @@ void XYScopeComponent::paint (juce::Graphics& g)
         figure.lineTo (cx + left[i] * k, cy - right[i] * k);
 
     g.setColour (Lcd::text.withAlpha (0.85f));
-    g.strokePath (figure, juce::PathStrokeType (1.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+    // What g.strokePath does, into a path that keeps its storage from paint to paint.
+    juce::PathStrokeType (1.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt)
+        .createStrokedPath (outline, figure, {}, g.getInternalContext().getPhysicalPixelScaleFactor());
+    g.fillPath (outline);
 
     g.setFont (headingFont (9.5f));
     g.setColour (Lcd::faint);
