@@ -315,9 +315,28 @@ void BufferVisualiserComponent::paint (juce::Graphics& g)
 
     g.saveState();
     {
-        juce::Path clip;
-        clip.addRoundedRectangle (inner, 3.5f);
-        g.reduceClipRegion (clip);
+        // Away from the rounded corners the rounded clip lets every pixel of the inner area
+        // through whole: a rectangle clips the same there, and keeps the renderer's clip a
+        // list of rectangles (the strips of a tick), far cheaper to fill than a path's.
+        const int cornerW = juce::jmin (5, innerW), cornerH = juce::jmin (5, innerH);
+        bool nearCorner = false;
+        for (const auto& corner :
+             { juce::Rectangle<int> (1, 1, cornerW, cornerH),
+               juce::Rectangle<int> (1 + innerW - cornerW, 1, cornerW, cornerH),
+               juce::Rectangle<int> (1, 1 + innerH - cornerH, cornerW, cornerH),
+               juce::Rectangle<int> (1 + innerW - cornerW, 1 + innerH - cornerH, cornerW, cornerH) })
+            nearCorner = nearCorner || g.clipRegionIntersects (corner);
+
+        if (nearCorner)
+        {
+            juce::Path clip;
+            clip.addRoundedRectangle (inner, 3.5f);
+            g.reduceClipRegion (clip);
+        }
+        else
+        {
+            g.reduceClipRegion (1, 1, innerW, innerH);
+        }
     }
     g.setFont (BrimFonts::regular (11.0f));
 

@@ -399,7 +399,7 @@ void SignalPathComponent::repaintStrip (float left, float top, float right, floa
 {
     const auto area = outerPixels (left, top, right, bottom).getIntersection (getLocalBounds());
     if (! area.isEmpty())
-        repaint (area);
+        pendingRepaint = pendingRepaint.isEmpty() ? area : pendingRepaint.getUnion (area);
 }
 
 void SignalPathComponent::timerCallback()
@@ -533,8 +533,13 @@ void SignalPathComponent::timerCallback()
         }
     }
 
+    // One rectangle around everything that changed: the software renderer pays for every
+    // rectangle of a fragmented clip again in each rounded shape, path and image it draws.
     if (repaintAll)
         repaint();
+    else if (! pendingRepaint.isEmpty())
+        repaint (pendingRepaint);
+    pendingRepaint = {};
 }
 
 //==============================================================================

@@ -83,6 +83,7 @@ private:
 
     int nodeAt (juce::Point<float> position) const noexcept;
     bool isOn (const Node& node) const noexcept;
+    /** Adds the pixels around r, or the strip, to what the tick repaints. */
     void repaintGrown (juce::Rectangle<float> r);
     void repaintStrip (float left, float top, float right, float bottom);
     void dropDraggedBlock (const Node& dragged);
@@ -116,6 +117,7 @@ private:
     // The still layer at the pixel scale it was drawn for, and what it was drawn from.
     juce::Image stillLayer;
     std::vector<std::uint32_t> stillKey, freshKey;
+    juce::Rectangle<int> pendingRepaint; // what the running tick repaints when it ends
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SignalPathComponent)
 };
