@@ -5,7 +5,8 @@
 //                      help overlay open (its animation runs), at 1200 × 800 and 1920 × 1280.
 //                      Counter load_pct: percent of one core. Everything the message thread
 //                      does counts: the poll, the displays' timers, JUCE's repaints and the
-//                      software renderer's paints into the window.
+//                      software renderer's paints into the window; between messages it waits
+//                      as in a host.
 //   Editor/CachePeak   the LED text cache (bytes, entries) and the help text cache (entries, and
 //                      bytes counted from its layouts' lines, runs and glyphs) at
 //                      their peak while every view is painted at pixel scale 1 and 2: the full
@@ -152,7 +153,11 @@ void SteadyLoad (benchmark::State& state)
         {
             const auto wallStart = juce::Time::getMillisecondCounterHiRes();
             const auto cpuStart = threadSeconds();
-            mm->runDispatchLoopUntil (3000);
+            // The thread waits for messages as a host's message loop does. runDispatchLoopUntil
+            // would look for them every millisecond, a cost of its own that no host has. The
+            // loop cannot run again after this stop: the measurement is the last thing it runs.
+            juce::Timer::callAfterDelay (3000, [mm] { mm->stopDispatchLoop(); });
+            mm->runDispatchLoop();
             const auto cpu = threadSeconds() - cpuStart;
             const auto wall = 0.001 * (juce::Time::getMillisecondCounterHiRes() - wallStart);
             state.SetIterationTime (cpu);

@@ -74,7 +74,14 @@ void BrimvatAudioProcessorEditor::paintBackdrop (juce::Graphics& g)
 
     const auto presetBarX = (float) presetBar.getX();
 
-    if (BrimColours::isConstructivist)
+    // The title and its ornaments end before the preset bar does (but for the right screw);
+    // the live children of the header, which repaint often, lie further right.
+    if (! g.clipRegionIntersects ({ 0, 0, presetBar.getRight(), headerStrip.getHeight() }))
+    {
+        if (! BrimColours::isConstructivist && g.clipRegionIntersects ({ 1181, 14, 14, 14 }))
+            drawScrew (g, { 1183.0f, 16.0f, 10.0f, 10.0f }, { 1184.8f, 22.8f, 1191.2f, 19.2f });
+    }
+    else if (BrimColours::isConstructivist)
     {
         const auto font = BrimFonts::poster (19.0f);
         const float w = juce::GlyphArrangement::getStringWidth (font, productTitle);
@@ -106,6 +113,8 @@ void BrimvatAudioProcessorEditor::paintBackdrop (juce::Graphics& g)
     g.setFont (BrimColours::isConstructivist ? BrimFonts::poster (11.0f)
                                              : BrimFonts::bold (11.0f).withExtraKerningFactor (0.1f));
     g.setColour (BrimColours::isConstructivist ? BrimColours::textPrimary : BrimColours::textSecondary);
-    g.drawText ("PITCH", pitchCaptionArea, juce::Justification::centredLeft, true);
-    g.drawText ("CAPTURE", captureRowArea.withWidth (70), juce::Justification::centredLeft, true);
+    if (g.clipRegionIntersects (pitchCaptionArea.expanded (4)))
+        g.drawText ("PITCH", pitchCaptionArea, juce::Justification::centredLeft, true);
+    if (g.clipRegionIntersects (captureRowArea.withWidth (70).expanded (4)))
+        g.drawText ("CAPTURE", captureRowArea.withWidth (70), juce::Justification::centredLeft, true);
 }

@@ -75,9 +75,17 @@ void LabelledKnob::paint (juce::Graphics& g)
     const int top = juce::jmax (0, getHeight() - textRowsHeight);
     const bool enabled = isEnabled();
 
-    g.setFont (headingFont (10.5f));
-    g.setColour (enabled ? BrimColours::textPrimary : BrimColours::textDim);
-    g.drawFittedText (caption.toUpperCase(), 0, top, width, 14, juce::Justification::centred, 1, 0.7f);
+    // Each text row only when the clip reaches it: a display beside the knob repaints often,
+    // and laying out the text is the costly part.
+    if (g.clipRegionIntersects ({ 0, top - 2, width, 18 }))
+    {
+        g.setFont (headingFont (10.5f));
+        g.setColour (enabled ? BrimColours::textPrimary : BrimColours::textDim);
+        g.drawFittedText (caption.toUpperCase(), 0, top, width, 14, juce::Justification::centred, 1, 0.7f);
+    }
+
+    if (! g.clipRegionIntersects ({ 0, top + 12, width, 19 }))
+        return;
 
     juce::Colour valueColour = BrimColours::textDim;
     if (enabled)

@@ -109,6 +109,9 @@ void SectionPanel::paint (juce::Graphics& g)
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
     const auto header = (float) headerHeight;
+    // The band, badge and title stay inside the header's rows (and a few below): the displays
+    // on a panel repaint often, and the title's text layout is the costliest part to redo.
+    const bool headerInClip = g.clipRegionIntersects ({ 0, 0, getWidth(), headerHeight + 4 });
 
     g.setColour (BrimColours::panel);
 
@@ -121,6 +124,9 @@ void SectionPanel::paint (juce::Graphics& g)
 
         g.setColour (juce::Colours::white.withAlpha ((juce::uint8) (BrimColours::isDark ? 0x0d : 0x59)));
         g.drawRoundedRectangle (1.5f, 1.5f, juce::jmax (w - 3.0f, 0.0f), juce::jmax (h - 3.0f, 0.0f), 2.5f, 0.8f);
+
+        if (! headerInClip)
+            return;
 
         g.setColour (active ? accentColour : inactiveRoundedBand.withAlpha (accentColour.getAlpha()));
         g.fillRoundedRectangle (3.0f, 3.0f, juce::jmax (w - 6.0f, 0.0f), 20.0f, 2.0f);
@@ -146,6 +152,9 @@ void SectionPanel::paint (juce::Graphics& g)
     g.fillRect (0.0f, 0.0f, w, h);
     g.setColour (BrimColours::panelBorder);
     g.drawRect (juce::Rectangle<float> (0.0f, 0.0f, w, h), 2.0f);
+
+    if (! headerInClip)
+        return;
 
     g.setColour (active ? accentColour : juce::Colour (inactivePosterBand));
     juce::Path band;

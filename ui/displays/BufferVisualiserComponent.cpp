@@ -315,17 +315,39 @@ void BufferVisualiserComponent::paint (juce::Graphics& g)
 
     g.saveState();
     {
-        juce::Path clip;
-        clip.addRoundedRectangle (inner, 3.5f);
-        g.reduceClipRegion (clip);
+        // Away from the rounded corners the rounded clip lets every pixel of the inner area
+        // through whole: a rectangle clips the same there, and keeps the renderer's clip a
+        // list of rectangles (the strips of a tick), far cheaper to fill than a path's.
+        const int cornerW = juce::jmin (5, innerW), cornerH = juce::jmin (5, innerH);
+        bool nearCorner = false;
+        for (const auto& corner :
+             { juce::Rectangle<int> (1, 1, cornerW, cornerH),
+               juce::Rectangle<int> (1 + innerW - cornerW, 1, cornerW, cornerH),
+               juce::Rectangle<int> (1, 1 + innerH - cornerH, cornerW, cornerH),
+               juce::Rectangle<int> (1 + innerW - cornerW, 1 + innerH - cornerH, cornerW, cornerH) })
+            nearCorner = nearCorner || g.clipRegionIntersects (corner);
+
+        if (nearCorner)
+        {
+            juce::Path clip;
+            clip.addRoundedRectangle (inner, 3.5f);
+            g.reduceClipRegion (clip);
+        }
+        else
+        {
+            g.reduceClipRegion (1, 1, innerW, innerH);
+        }
     }
     g.setFont (BrimFonts::regular (11.0f));
 
     // 2. Time axis: a line per second, stronger every five, labelled at 0, 5, 10 and 15 s.
     const auto label = [&] (int seconds, float x)
     {
-        drawLedText (g, juce::String (seconds) + " s", { x + 5.0f, bottom - 16.0f, 40.0f, 12.0f },
-                     juce::Justification::centredLeft, Lcd::text.withAlpha (0.8f), false);
+        // Most repaints are narrow strips around the heads: a label they miss is left out.
+        const juce::Rectangle<float> area { x + 5.0f, bottom - 16.0f, 40.0f, 12.0f };
+        if (g.clipRegionIntersects (area.expanded (3.0f).getSmallestIntegerContainer()))
+            drawLedText (g, juce::String (seconds) + " s", area, juce::Justification::centredLeft,
+                         Lcd::text.withAlpha (0.8f), false);
     };
     label (0, 1.0f);
     for (int t = 1; t < 20; ++t)

@@ -42,6 +42,19 @@ juce::String ModalResonatorDisplay::ratioText (float ratio)
 
 void ModalResonatorDisplay::timerCallback()
 {
+    // What paint draws from: repainted only when some of it changes.
+    const auto before = view;
+    float shownBefore[maxPartials];
+    std::copy (std::begin (shown), std::end (shown), shownBefore);
+    const auto repaintIfChanged = [&]
+    {
+        const auto n = (size_t) view.count;
+        if (view.count != before.count || view.isModal != before.isModal || view.isWaveguide != before.isWaveguide
+            || ! std::equal (view.ratios.begin(), view.ratios.begin() + (std::ptrdiff_t) n, before.ratios.begin())
+            || ! std::equal (shown, shown + n, shownBefore))
+            repaint();
+    };
+
     view = processor.getResonatorView();
     // Whatever the snapshot says, never index past the 32 partials it holds.
     view.count = juce::jlimit (0, maxPartials, view.count);
@@ -55,7 +68,7 @@ void ModalResonatorDisplay::timerCallback()
 
     if (view.count < 1)
     {
-        repaint();
+        repaintIfChanged();
         return;
     }
 
@@ -72,7 +85,7 @@ void ModalResonatorDisplay::timerCallback()
             shown[k] += (target - shown[k]) * 0.12f;
     }
 
-    repaint();
+    repaintIfChanged();
 }
 
 void ModalResonatorDisplay::paint (juce::Graphics& g)

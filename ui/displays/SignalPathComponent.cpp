@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -83,6 +84,43 @@ float sampleY (float v, float mid, float half)
 float levelToDb (float level)
 {
     return (level > 0.0f && std::isfinite (level)) ? std::max (20.0f * std::log10 (level), -60.0f) : -60.0f;
+}
+
+/** The level read-out's text as a number: the rounded decibels, or the lowest int for "-inf". */
+int readoutCode (float level)
+{
+    const float db = levelToDb (level);
+    return db <= -59.9f ? std::numeric_limits<int>::min() : juce::roundToInt (db);
+}
+
+/** Where paintNode draws the moving parts of a tile with a tap (r: the tile's bounds), each
+    with a pixel to spare: the scope, the level bar for the two levels and the read-out with
+    its halo. */
+struct TapAreas
+{
+    juce::Rectangle<float> scope, level, readout;
+};
+
+TapAreas tapAreas (juce::Rectangle<float> r, float level, float otherLevel)
+{
+    const float x = r.getX() + 0.5f;
+    const float y = r.getY() + 0.5f;
+    const float w = std::max (0.0f, r.getWidth() - 1.0f);
+    const float h = std::max (0.0f, r.getHeight() - 1.0f);
+    const float bottom = y + h;
+    const float sx = x + 5.0f;
+    const float top = y + 21.0f;
+    const float trackWidth = std::max (0.0f, w - 38.0f);
+    const auto barWidth = [trackWidth] (float l)
+    { return std::max (0.0f, (levelToDb (l) + 60.0f) / 60.0f * trackWidth); };
+    const float barEnd = x + 6.0f + std::max ({ trackWidth, barWidth (level), barWidth (otherLevel) });
+
+    using Area = juce::Rectangle<float>;
+    return { Area::leftTopRightBottom (sx - 1.0f, top - 2.0f, std::max (sx + 2.0f, x + w - 4.0f),
+                                       top + std::max (0.0f, h - 34.0f) + 2.0f),
+             Area::leftTopRightBottom (x + 4.0f, bottom - 8.0f, barEnd, bottom - 3.0f),
+             Area::leftTopRightBottom (x + w - 34.0f, bottom - 15.0f, std::max (x + w - 34.0f, x + w - 2.0f),
+                                       bottom + 3.0f) };
 }
 } // namespace
 
@@ -361,7 +399,7 @@ void SignalPathComponent::repaintStrip (float left, float top, float right, floa
 {
     const auto area = outerPixels (left, top, right, bottom).getIntersection (getLocalBounds());
     if (! area.isEmpty())
-        repaint (area);
+        pendingRepaint = pendingRepaint.isEmpty() ? area : pendingRepaint.getUnion (area);
 }
 
 void SignalPathComponent::timerCallback()
@@ -411,13 +449,27 @@ void SignalPathComponent::timerCallback()
             fresh[k] = scope.ring[(size_t) ((w + k) & 255)].get();
         const float level = scope.rms.load (std::memory_order_relaxed);
 
-        if (juce::exactlyEqual (level, node.level) && std::equal (fresh, fresh + 256, node.scope))
+        const bool scopeChanged = ! std::equal (fresh, fresh + 256, node.scope);
+        const bool levelChanged = ! juce::exactlyEqual (level, node.level);
+        if (! scopeChanged && ! levelChanged)
             continue;
+
+        // Only what moved is drawn again: the scope, the level bar, the read-out when its text
+        // changes.
+        if (! repaintAll)
+        {
+            const auto areas = tapAreas (node.bounds, node.level, level);
+            if (scopeChanged)
+                repaintStrip (areas.scope.getX(), areas.scope.getY(), areas.scope.getRight(), areas.scope.getBottom());
+            if (levelChanged)
+                repaintStrip (areas.level.getX(), areas.level.getY(), areas.level.getRight(), areas.level.getBottom());
+            if (readoutCode (level) != readoutCode (node.level))
+                repaintStrip (areas.readout.getX(), areas.readout.getY(), areas.readout.getRight(),
+                              areas.readout.getBottom());
+        }
 
         std::copy (fresh, fresh + 256, node.scope);
         node.level = level;
-        if (! repaintAll)
-            repaintGrown (node.bounds);
     }
 
     flowLevel.resize (nodes.size(), 0.0f);
@@ -481,12 +533,17 @@ void SignalPathComponent::timerCallback()
         }
     }
 
+    // One rectangle around everything that changed: the software renderer pays for every
+    // rectangle of a fragmented clip again in each rounded shape, path and image it draws.
     if (repaintAll)
         repaint();
+    else if (! pendingRepaint.isEmpty())
+        repaint (pendingRepaint);
+    pendingRepaint = {};
 }
 
 //==============================================================================
-void SignalPathComponent::paint (juce::Graphics& g)
+void SignalPathComponent::paintBackground (juce::Graphics& g)
 {
     const auto width = (float) getWidth();
     const auto height = (float) getHeight();
@@ -495,6 +552,78 @@ void SignalPathComponent::paint (juce::Graphics& g)
     g.fillRoundedRectangle (0.0f, 0.0f, width, height, 4.0f);
     g.setColour (Lcd::bg);
     g.fillRoundedRectangle (3.0f, 3.0f, std::max (0.0f, width - 6.0f), std::max (0.0f, height - 6.0f), 2.0f);
+}
+
+void SignalPathComponent::refreshStillLayer (float scale)
+{
+    // Everything the still layer's pixels depend on.
+    freshKey.clear();
+    freshKey.insert (freshKey.end(), { (std::uint32_t) getWidth(), (std::uint32_t) getHeight(), (std::uint32_t) scale,
+                                       (std::uint32_t) hoverIndex, (std::uint32_t) shownMonitorPoint,
+                                       (std::uint32_t) BrimColours::theme });
+    std::uint32_t lamps = 0;
+    for (size_t i = 0; i < nodes.size(); ++i)
+        if (isOn (nodes[i]))
+            lamps |= 1u << i;
+    freshKey.push_back (lamps);
+    for (const auto& colour : { BrimColours::panelBorder, Lcd::bg, Lcd::bg2, Lcd::text, Lcd::dim, Lcd::faint, Lcd::grid,
+                                Lcd::track, Lcd::amber })
+        freshKey.push_back (colour.getARGB());
+    for (int i : displayOrder)
+        freshKey.push_back ((std::uint32_t) i);
+
+    if (stillLayer.isValid() && freshKey == stillKey)
+        return;
+
+    stillKey.swap (freshKey);
+    stillLayer = juce::Image (juce::Image::ARGB, getWidth() * (int) scale, getHeight() * (int) scale, true);
+    juce::Graphics g (stillLayer);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    paintBackground (g);
+    const size_t n = std::min (displayOrder.size(), tileBounds.size());
+    for (size_t p = 0; p < n; ++p)
+        paintNode (g, displayOrder[p], tileBounds[p], false, Layer::still);
+}
+
+void SignalPathComponent::paint (juce::Graphics& g)
+{
+    const auto height = (float) getHeight();
+
+    // Between ticks only the flow, the scopes and the levels change: at a whole pixel scale the
+    // rest comes from an image drawn once, one image pixel on one device pixel. The corners,
+    // which blend with what lies behind the view, are always drawn directly. While a tile is
+    // dragged everything is drawn directly.
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const bool still = ! dragging && scale >= 1.0f && scale <= 4.0f && juce::exactlyEqual (scale, std::floor (scale))
+                       && getWidth() > 8 && getHeight() > 8;
+    if (still)
+    {
+        refreshStillLayer (scale);
+        const int w = getWidth(), h = getHeight();
+        const juce::Rectangle<int> corners[] = {
+            { 0, 0, 5, 5 }, { w - 5, 0, 5, 5 }, { 0, h - 5, 5, 5 }, { w - 5, h - 5, 5, 5 }
+        };
+        {
+            juce::Graphics::ScopedSaveState state (g);
+            for (const auto& corner : corners)
+                g.excludeClipRegion (corner);
+            g.setOpacity (1.0f);
+            g.drawImageTransformed (stillLayer, juce::AffineTransform::scale (1.0f / scale));
+        }
+        for (const auto& corner : corners)
+        {
+            if (g.clipRegionIntersects (corner))
+            {
+                juce::Graphics::ScopedSaveState state (g);
+                g.reduceClipRegion (corner);
+                paintBackground (g);
+            }
+        }
+    }
+    else
+    {
+        paintBackground (g);
+    }
 
     const int n = (int) std::min (displayOrder.size(), tileBounds.size());
     const auto nodeAtPosition = [this] (int p) -> const Node& { return nodes[(size_t) displayOrder[(size_t) p]]; };
@@ -569,7 +698,7 @@ void SignalPathComponent::paint (juce::Graphics& g)
         }
         else
         {
-            paintNode (g, i, tile, false);
+            paintNode (g, i, tile, false, still ? Layer::moving : Layer::whole);
         }
 
         if (p > soloPosition)
@@ -608,7 +737,7 @@ void SignalPathComponent::paint (juce::Graphics& g)
     }
 }
 
-void SignalPathComponent::paintNode (juce::Graphics& g, int index, juce::Rectangle<float> r, bool floating)
+void SignalPathComponent::paintNode (juce::Graphics& g, int index, juce::Rectangle<float> r, bool floating, Layer layer)
 {
     const auto& node = nodes[(size_t) index];
 
@@ -624,24 +753,29 @@ void SignalPathComponent::paintNode (juce::Graphics& g, int index, juce::Rectang
     const bool on = isOn (node);
     const bool listened = shownMonitorPoint != 0 && node.monitorPoint == shownMonitorPoint;
     const bool hot = index == hoverIndex || floating;
+    const bool still = layer != Layer::moving;
+    const bool moving = layer != Layer::still;
 
-    g.setColour (floating ? Lcd::bg2.brighter (0.12f) : (hot ? Lcd::bg2.brighter (0.05f) : Lcd::bg2));
-    g.fillRoundedRectangle (x, y, w, h, 4.0f);
+    if (still)
+    {
+        g.setColour (floating ? Lcd::bg2.brighter (0.12f) : (hot ? Lcd::bg2.brighter (0.05f) : Lcd::bg2));
+        g.fillRoundedRectangle (x, y, w, h, 4.0f);
 
-    if (floating)
-        g.setColour (accent);
-    else if (listened)
-        g.setColour (zoneColour);
-    else
-        g.setColour (hot ? Lcd::grid.brighter (0.3f) : Lcd::grid);
-    g.drawRoundedRectangle (x, y, w, h, 4.0f, floating || listened ? 1.5f : 1.0f);
+        if (floating)
+            g.setColour (accent);
+        else if (listened)
+            g.setColour (zoneColour);
+        else
+            g.setColour (hot ? Lcd::grid.brighter (0.3f) : Lcd::grid);
+        g.drawRoundedRectangle (x, y, w, h, 4.0f, floating || listened ? 1.5f : 1.0f);
 
-    g.setColour (accent.withAlpha (on ? 0.8f : 0.3f));
-    g.fillRoundedRectangle (x + 4.0f, y + 2.0f, std::max (0.0f, w - 8.0f), 2.0f, 1.0f);
+        g.setColour (accent.withAlpha (on ? 0.8f : 0.3f));
+        g.fillRoundedRectangle (x + 4.0f, y + 2.0f, std::max (0.0f, w - 8.0f), 2.0f, 1.0f);
+    }
 
     // A three-step comet runs along the top bar every 26 pixels, faster the louder the tap.
     const float flow = (size_t) index < flowLevel.size() ? flowLevel[(size_t) index] : 0.0f;
-    if (flow > 0.0f && ! floating && right - 4.0f > x + 4.0f)
+    if (moving && flow > 0.0f && ! floating && right - 4.0f > x + 4.0f)
     {
         juce::Graphics::ScopedSaveState state (g);
         g.reduceClipRegion (outerPixels (x + 4.0f, y + 1.5f, right - 4.0f, y + 4.5f));
@@ -658,22 +792,25 @@ void SignalPathComponent::paintNode (juce::Graphics& g, int index, juce::Rectang
         }
     }
 
-    g.setFont (headingFont (10.5f));
-    const juce::Rectangle<float> labelArea (x + 6.0f, y + 6.0f, std::max (0.0f, w - 12.0f), 12.0f);
-    if (on)
+    if (still)
     {
-        drawLedText (g, node.label, labelArea, juce::Justification::centredLeft, zoneColour, true);
-    }
-    else
-    {
-        g.setColour (Lcd::faint);
-        g.drawFittedText (node.label,
-                          { juce::roundToInt (x + 6.0f), juce::roundToInt (y + 6.0f),
-                            std::max (0, juce::roundToInt (w - 12.0f)), 12 },
-                          juce::Justification::centredLeft, 1, 0.75f);
+        g.setFont (headingFont (10.5f));
+        const juce::Rectangle<float> labelArea (x + 6.0f, y + 6.0f, std::max (0.0f, w - 12.0f), 12.0f);
+        if (on)
+        {
+            drawLedText (g, node.label, labelArea, juce::Justification::centredLeft, zoneColour, true);
+        }
+        else
+        {
+            g.setColour (Lcd::faint);
+            g.drawFittedText (node.label,
+                              { juce::roundToInt (x + 6.0f), juce::roundToInt (y + 6.0f),
+                                std::max (0, juce::roundToInt (w - 12.0f)), 12 },
+                              juce::Justification::centredLeft, 1, 0.75f);
+        }
     }
 
-    if (node.showGrip)
+    if (still && node.showGrip)
     {
         g.setColour (hot ? Lcd::dim : Lcd::faint);
         const float gx = right - 12.0f;
@@ -690,75 +827,101 @@ void SignalPathComponent::paintNode (juce::Graphics& g, int index, juce::Rectang
     const float mid = top + sh / 2.0f;
     const float half = sh / 2.0f;
 
-    if (node.tap >= 0)
+    if (node.tap >= 0 && moving)
     {
-        // One rectangle per device-pixel column, all filled at once.
-        const float scale = std::max (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
-        const float px = 1.0f / scale;
-        const int columns = std::max (1, (int) (sw / px));
-        const float x0 = std::round (sx / px) * px;
-
-        scopeColumns.clear();
-        float previousY = mid;
-        for (int c = 0; c < columns; ++c)
+        // Each moving part only where the clip lets something of it through.
+        const auto areas = tapAreas (r, node.level, node.level);
+        if (g.clipRegionIntersects (outerPixels (areas.scope)))
         {
-            const int first = c * 256 / columns;
-            const int last = std::max (first + 1, (c + 1) * 256 / columns);
+            // One rectangle per device-pixel column, all filled at once.
+            const float scale = std::max (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+            const float px = 1.0f / scale;
+            const int columns = std::max (1, (int) (sw / px));
+            const float x0 = std::round (sx / px) * px;
 
-            float lo = previousY, hi = previousY, lastY = mid;
-            for (int k = first; k < last; ++k)
+            scopeColumns.clear();
+            float previousY = mid;
+            for (int c = 0; c < columns; ++c)
             {
-                lastY = sampleY (node.scope[k], mid, half);
-                lo = std::min (lo, lastY);
-                hi = std::max (hi, lastY);
+                const int first = c * 256 / columns;
+                const int last = std::max (first + 1, (c + 1) * 256 / columns);
+
+                float lo = previousY, hi = previousY, lastY = mid;
+                for (int k = first; k < last; ++k)
+                {
+                    lastY = sampleY (node.scope[k], mid, half);
+                    lo = std::min (lo, lastY);
+                    hi = std::max (hi, lastY);
+                }
+                if (c == 0)
+                    lo = hi = lastY; // the trace starts with a dot
+
+                const float t = std::floor ((lo - 0.5f) / px) * px;
+                const float b = std::ceil ((hi + 0.5f) / px) * px;
+                if (b - t > 0.0f)
+                    scopeColumns.addWithoutMerging ({ x0 + (float) c * px, t, px, b - t });
+                previousY = lastY;
             }
-            if (c == 0)
-                lo = hi = lastY; // the trace starts with a dot
 
-            const float t = std::floor ((lo - 0.5f) / px) * px;
-            const float b = std::ceil ((hi + 0.5f) / px) * px;
-            if (b - t > 0.0f)
-                scopeColumns.addWithoutMerging ({ x0 + (float) c * px, t, px, b - t });
-            previousY = lastY;
+            if (on)
+                g.setColour (listened ? zoneColour : Lcd::text.withAlpha (0.75f));
+            else
+                g.setColour (Lcd::faint.withAlpha (0.5f));
+            g.fillRectList (scopeColumns);
         }
-
-        if (on)
-            g.setColour (listened ? zoneColour : Lcd::text.withAlpha (0.75f));
-        else
-            g.setColour (Lcd::faint.withAlpha (0.5f));
-        g.fillRectList (scopeColumns);
 
         const float db = levelToDb (node.level);
         const float trackWidth = std::max (0.0f, w - 38.0f);
-        g.setColour (Lcd::track.withAlpha (0.6f));
-        g.fillRoundedRectangle (x + 5.0f, bottom - 7.0f, trackWidth, 2.5f, 1.0f);
-        g.setColour ((on ? accent : Lcd::faint).withAlpha (0.9f));
-        g.fillRoundedRectangle (x + 5.0f, bottom - 7.0f, std::max (0.0f, (db + 60.0f) / 60.0f * trackWidth), 2.5f,
-                                1.0f);
+        if (still)
+        {
+            g.setColour (Lcd::track.withAlpha (0.6f));
+            g.fillRoundedRectangle (x + 5.0f, bottom - 7.0f, trackWidth, 2.5f, 1.0f);
+        }
+        if (g.clipRegionIntersects (outerPixels (areas.level)))
+        {
+            g.setColour ((on ? accent : Lcd::faint).withAlpha (0.9f));
+            g.fillRoundedRectangle (x + 5.0f, bottom - 7.0f, std::max (0.0f, (db + 60.0f) / 60.0f * trackWidth), 2.5f,
+                                    1.0f);
+        }
 
         g.setFont (BrimFonts::regular (10.5f));
         const juce::Rectangle<float> readout (right - 31.0f, bottom - 11.75f, 26.0f, 12.0f);
-        if (on)
+        if (g.clipRegionIntersects (outerPixels (areas.readout)))
         {
-            const juce::String text = db <= -59.9f ? juce::String ("-inf") : juce::String (juce::roundToInt (db));
-            drawLedText (g, text, readout, juce::Justification::centredRight, zoneColour.withAlpha (0.85f), false);
+            if (on)
+            {
+                const juce::String text = db <= -59.9f ? juce::String ("-inf") : juce::String (juce::roundToInt (db));
+                drawLedText (g, text, readout, juce::Justification::centredRight, zoneColour.withAlpha (0.85f), false);
+            }
+            else
+            {
+                g.setColour (Lcd::faint);
+                g.drawText ("OFF", readout, juce::Justification::centredRight, true);
+            }
         }
-        else
-        {
-            g.setColour (Lcd::faint);
-            g.drawText ("OFF", readout, juce::Justification::centredRight, true);
-        }
+    }
+    else if (node.tap >= 0)
+    {
+        // The scope's track, under the level drawn by the moving layer.
+        g.setColour (Lcd::track.withAlpha (0.6f));
+        g.fillRoundedRectangle (x + 5.0f, bottom - 7.0f, std::max (0.0f, w - 38.0f), 2.5f, 1.0f);
     }
     else
     {
-        g.setColour (Lcd::track.withAlpha (0.6f));
-        g.fillRoundedRectangle (sx, mid - 3.0f, sw, 6.0f, 2.0f);
-        g.setColour (accent);
-        g.fillRoundedRectangle (sx, mid - 3.0f, juce::jlimit (0.0f, 1.0f, bufferSeconds / 20.0f) * sw, 6.0f, 2.0f);
+        if (still)
+        {
+            g.setColour (Lcd::track.withAlpha (0.6f));
+            g.fillRoundedRectangle (sx, mid - 3.0f, sw, 6.0f, 2.0f);
+        }
+        if (moving)
+        {
+            g.setColour (accent);
+            g.fillRoundedRectangle (sx, mid - 3.0f, juce::jlimit (0.0f, 1.0f, bufferSeconds / 20.0f) * sw, 6.0f, 2.0f);
 
-        g.setFont (BrimFonts::regular (10.5f));
-        const auto text = juce::String (std::min (20.0f, bufferSeconds), 1) + " / 20 s";
-        drawLedText (g, text, { sx, mid + 4.0f, sw, std::max (0.0f, top + sh - (mid + 4.0f)) },
-                     juce::Justification::centred, Lcd::text, false);
+            g.setFont (BrimFonts::regular (10.5f));
+            const auto text = juce::String (std::min (20.0f, bufferSeconds), 1) + " / 20 s";
+            drawLedText (g, text, { sx, mid + 4.0f, sw, std::max (0.0f, top + sh - (mid + 4.0f)) },
+                         juce::Justification::centred, Lcd::text, false);
+        }
     }
 }

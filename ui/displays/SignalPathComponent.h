@@ -64,11 +64,26 @@ public:
 private:
     friend struct SignalPathComponentTestAccess;
 
+    /** What paintNode draws: everything, only what stays put between ticks (frame, caption,
+        grip, tracks), or only what moves (comet, scope, level, read-outs). */
+    enum class Layer
+    {
+        whole,
+        still,
+        moving
+    };
+
     void timerCallback() override;
-    void paintNode (juce::Graphics& g, int index, juce::Rectangle<float> r, bool floating);
+    void paintBackground (juce::Graphics& g);
+    void paintNode (juce::Graphics& g, int index, juce::Rectangle<float> r, bool floating, Layer layer = Layer::whole);
+    /** Draws the still layer (background and the tiles' still parts) into stillLayer at the
+        given pixel scale, unless the image already shows the current size, colours, order,
+        hover, lamps and listened point. */
+    void refreshStillLayer (float scale);
 
     int nodeAt (juce::Point<float> position) const noexcept;
     bool isOn (const Node& node) const noexcept;
+    /** Adds the pixels around r, or the strip, to what the tick repaints. */
     void repaintGrown (juce::Rectangle<float> r);
     void repaintStrip (float left, float top, float right, float bottom);
     void dropDraggedBlock (const Node& dragged);
@@ -98,6 +113,11 @@ private:
     const std::atomic<float>* monitorPointValue = nullptr;
     const std::atomic<float>* monitorSoloValue = nullptr;
     juce::RectangleList<float> scopeColumns; // scratch of paintNode, kept to reuse its storage
+
+    // The still layer at the pixel scale it was drawn for, and what it was drawn from.
+    juce::Image stillLayer;
+    std::vector<std::uint32_t> stillKey, freshKey;
+    juce::Rectangle<int> pendingRepaint; // what the running tick repaints when it ends
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SignalPathComponent)
 };

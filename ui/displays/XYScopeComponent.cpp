@@ -26,6 +26,7 @@ void XYScopeComponent::timerCallback()
 {
     const int index = processor.xyRingIndex.load (std::memory_order_relaxed); // the oldest frame
     float peak = 0.0f;
+    bool changed = false;
 
     for (int k = 0; k < ringSize; ++k)
     {
@@ -36,14 +37,19 @@ void XYScopeComponent::timerCallback()
         // A value that is not finite would stay in the follower for good and poison the figure.
         l = std::isfinite (l) ? l : 0.0f;
         r = std::isfinite (r) ? r : 0.0f;
+        changed = changed || ! juce::exactlyEqual (l, left[(size_t) k]) || ! juce::exactlyEqual (r, right[(size_t) k]);
         left[(size_t) k] = l;
         right[(size_t) k] = r;
         peak = juce::jmax (peak, std::abs (l), std::abs (r));
     }
 
     // Jumps up to a new peak at once, otherwise falls by 15 % per tick.
+    const float oldRange = range;
     range = juce::jmax (0.001f, juce::jmax (range * 0.85f, peak));
-    repaint();
+
+    // A still figure at a still range draws the same picture again: a silent scope costs nothing.
+    if (changed || ! juce::exactlyEqual (range, oldRange))
+        repaint();
 }
 
 void XYScopeComponent::paint (juce::Graphics& g)
@@ -72,7 +78,10 @@ void XYScopeComponent::paint (juce::Graphics& g)
         figure.lineTo (cx + left[i] * k, cy - right[i] * k);
 
     g.setColour (Lcd::text.withAlpha (0.85f));
-    g.strokePath (figure, juce::PathStrokeType (1.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+    // What g.strokePath does, into a path that keeps its storage from paint to paint.
+    juce::PathStrokeType (1.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt)
+        .createStrokedPath (outline, figure, {}, g.getInternalContext().getPhysicalPixelScaleFactor());
+    g.fillPath (outline);
 
     g.setFont (headingFont (9.5f));
     g.setColour (Lcd::faint);

@@ -31,7 +31,8 @@ private:
     std::array<float, ringSize> left {}; // oldest first
     std::array<float, ringSize> right {};
     float range = 0.001f;
-    juce::Path figure; // rebuilt by every paint; kept for its storage
+    juce::Path figure;  // rebuilt by every paint; kept for its storage
+    juce::Path outline; // the figure's stroke, filled by every paint; kept for its storage
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XYScopeComponent)
 };

@@ -1,0 +1,153 @@
+// The signal path view between ticks: what a tick invalidates must hold every pixel that
+// changed, and the parts that it keeps from one paint to the next (frames, captions, grips,
+// tracks) must follow every change of hover, lamps, listening point, order, theme and size.
+#include "RepaintRecorder.h"
+#include "SignalPathTestSupport.h"
+
+#include "processor/OrderCode.h"
+
+#include <functional>
+
+using Access = SignalPathComponentTestAccess;
+using displaytest::LiveProcessor;
+using editortest::differingArea;
+using editortest::rawPixel;
+using editortest::renderComponent;
+
+namespace
+{
+struct SignalPathRepaintTest : editortest::EditorTest
+{
+    void SetUp() override
+    {
+        BrimColours::setTheme (0);
+        BrimColours::motion = true;
+    }
+
+    void TearDown() override
+    {
+        BrimColours::setTheme (0);
+        BrimColours::motion = true;
+        EditorTest::TearDown();
+    }
+};
+
+/** The first device pixel of `now` that differs from `before` outside what was invalidated. */
+juce::String unrepaintedChange (const juce::Image& before, const juce::Image& now, float scale,
+                                const juce::RectangleList<int>& invalidated)
+{
+    const auto changed = differingArea (before, now);
+    for (int y = changed.getY(); y < changed.getBottom(); ++y)
+        for (int x = changed.getX(); x < changed.getRight(); ++x)
+            if (rawPixel (before, x, y).getNativeARGB() != rawPixel (now, x, y).getNativeARGB()
+                && ! invalidated.containsPoint ({ (int) ((float) x / scale), (int) ((float) y / scale) }))
+                return "(" + juce::String (x) + ", " + juce::String (y) + ") at x" + juce::String (scale);
+    return {};
+}
+} // namespace
+
+TEST_F (SignalPathRepaintTest, EachTickInvalidatesEveryPixelThatChanged)
+{
+    // Every block on and sounding, the flow animating, one block listened to: the scopes, the
+    // levels, the read-outs, the comets and the arrows all move from tick to tick.
+    LiveProcessor live;
+    live.allBlocks (true);
+    setParam (*live.processor, "monitorPoint", 4.0f);
+    live.play (1.0);
+
+    SignalPathComponent view (*live.processor);
+    view.setSize (1184, 78);
+    editortest::RepaintRecorder recorder (view);
+    Access::tick (view);
+
+    for (const float scale : { 1.0f, 2.0f })
+    {
+        auto before = renderComponent (view, scale);
+        int changedTicks = 0;
+        for (int t = 0; t < 30; ++t)
+        {
+            live.play (0.033, t % 10 == 0);
+            recorder.clear();
+            Access::tick (view);
+            const auto now = renderComponent (view, scale);
+            changedTicks += differingArea (before, now).isEmpty() ? 0 : 1;
+
+            const auto missed = unrepaintedChange (before, now, scale, recorder.regions());
+            ASSERT_TRUE (missed.isEmpty()) << "tick " << t << ": " << missed << " changed but was not repainted";
+            before = now;
+        }
+        EXPECT_GT (changedTicks, 20) << "the view hardly moved: the check proved little";
+    }
+}
+
+TEST_F (SignalPathRepaintTest, APaintAfterAChangeLooksLikeAFreshViewInTheSameState)
+{
+    // Motion off and no audio between the ticks: two views in one state paint alike, whatever
+    // one of them painted before the change.
+    BrimColours::motion = false;
+    LiveProcessor live;
+    live.allBlocks (true);
+    live.play (1.0);
+    auto& p = *live.processor;
+
+    // The generation slots 4, 3, 2, 1, 0: three bits per slot, the first slot lowest.
+    constexpr int reversedGenOrder = 4 | 3 << 3 | 2 << 6 | 1 << 9;
+    ASSERT_TRUE (OrderCode::isPermutation (reversedGenOrder, 5));
+
+    for (const float scale : { 1.0f, 2.0f })
+    {
+        // Each pass from the same start, at one pixel scale throughout (as in one window).
+        BrimColours::setTheme (0);
+        setParam (p, "echoOn", 1.0f);
+        setParam (p, "monitorPoint", 0.0f);
+        p.requestedGenOrder.store (OrderCode::genIdentity);
+
+        SignalPathComponent view (p);
+        view.setSize (1184, 78);
+        juce::Point<float> hoverAt { -1.0f, -1.0f };
+
+        const struct
+        {
+            const char* change;
+            std::function<void()> apply;
+        } changes[] = {
+            { "hover over a tile", [&] { hoverAt = view.getNodes()[2].bounds.getCentre(); } },
+            { "the hover leaves",
+              [&] {
+                  hoverAt = { -1.0f, -1.0f };
+              } },
+            { "a block switched off", [&] { setParam (p, "echoOn", 0.0f); } },
+            { "a point listened to", [&] { setParam (p, "monitorPoint", 4.0f); } },
+            { "a new block order", [&] { p.requestedGenOrder.store (reversedGenOrder); } },
+            { "the light theme", [&] { BrimColours::setTheme (1); } },
+            { "the constructivist theme", [&] { BrimColours::setTheme (2); } },
+            { "a narrower view", [&] { view.setSize (900, 78); } },
+            { "a taller view", [&] { view.setSize (900, 120); } },
+        };
+
+        const auto bringUp = [&] (SignalPathComponent& v)
+        {
+            Access::tick (v);
+            if (v.getNodes()[2].bounds.contains (hoverAt))
+                v.mouseMove (editortest::mouseEventAt (v, hoverAt));
+            else
+                v.mouseExit (editortest::mouseEventAt (v, { -1.0f, -1.0f }));
+        };
+
+        bringUp (view);
+        for (const auto& c : changes)
+        {
+            renderComponent (view, scale); // what the view keeps is drawn before the change
+            c.apply();
+            bringUp (view);
+
+            SignalPathComponent fresh (p);
+            fresh.setSize (view.getWidth(), view.getHeight());
+            bringUp (fresh);
+
+            const auto area = differingArea (renderComponent (view, scale), renderComponent (fresh, scale));
+            EXPECT_TRUE (area.isEmpty()) << "after " << c.change << " at x" << scale << ": " << area.toString()
+                                         << " differs";
+        }
+    }
+}
