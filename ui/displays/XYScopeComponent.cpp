@@ -71,8 +71,11 @@ void XYScopeComponent::paint (juce::Graphics& g)
     for (size_t i = 1; i < (size_t) ringSize; ++i)
         figure.lineTo (cx + left[i] * k, cy - right[i] * k);
 
+    // Bevelled joints: a signal with equal (or opposite) channels draws a line that turns back
+    // on itself, and JUCE's rounded joint miscomputes a turn of exactly half a circle. On a
+    // one-pixel line the two kinds of joint look the same.
     g.setColour (Lcd::text.withAlpha (0.85f));
-    g.strokePath (figure, juce::PathStrokeType (1.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+    g.strokePath (figure, juce::PathStrokeType (1.0f, juce::PathStrokeType::beveled, juce::PathStrokeType::butt));
 
     g.setFont (headingFont (9.5f));
     g.setColour (Lcd::faint);
