@@ -72,8 +72,9 @@ void XYScopeComponent::paint (juce::Graphics& g)
         figure.lineTo (cx + left[i] * k, cy - right[i] * k);
 
     // Bevelled joints: a signal with equal (or opposite) channels draws a line that turns back
-    // on itself, and JUCE's rounded joint miscomputes a turn of exactly half a circle. On a
-    // one-pixel line the two kinds of joint look the same.
+    // on itself at every peak, and JUCE's rounded joint fails its own check (a rounding error)
+    // on a turn of exactly half a circle. On a one-pixel line the two look alike, but for such a
+    // peak's tip, which ends flat instead of half a pixel further round.
     g.setColour (Lcd::text.withAlpha (0.85f));
     g.strokePath (figure, juce::PathStrokeType (1.0f, juce::PathStrokeType::beveled, juce::PathStrokeType::butt));
 
