@@ -10,8 +10,8 @@
 #                      BRIMVATTER_TSAN_FILTER narrows it), then the live displays and the whole
 #                      editor painting beside the audio thread (BrimvatterEditorConcurrencyTests).
 #                      Only those test files are built instrumented.
-# Every run but the editor tests' (one process) is split into parallel gtest shards; the editor
-# tests paint on a virtual X display (the script runs itself under xvfb-run when there is none).
+# Every run is split into parallel gtest shards; the editor tests paint on a virtual X display
+# (the script runs itself under xvfb-run when there is none), which all their shards share.
 # Usage: scripts/sanitize.sh [asan] [tsan]   (both when none is named)
 # Environment: BRIMVATTER_JOBS (build jobs and parallel ASan test shards, default: all cores),
 #              BRIMVATTER_SANITIZE_BUILD_TYPE (default RelWithDebInfo, built at -O1: sanitizer
@@ -115,8 +115,7 @@ for variant in "${variants[@]}"; do
       build_tests "$root/build-asan" "address,undefined" BrimvatterEngineTests BrimvatterTests BrimvatterEditorTests
       run_tests asan-engine "$root/build-asan/tests/engine/BrimvatterEngineTests" '*' "$jobs"
       run_tests asan "$root/build-asan/tests/processor/BrimvatterTests" '*' "$jobs"
-      # One process: a few component tests still depend on what earlier tests left behind.
-      run_tests asan-editor "$root/build-asan/tests/editor/BrimvatterEditorTests" '*' 1
+      run_tests asan-editor "$root/build-asan/tests/editor/BrimvatterEditorTests" '*' "$jobs"
       ;;
     tsan)
       build_tests "$root/build-tsan" "thread" BrimvatterThreadTests BrimvatterEditorConcurrencyTests

@@ -323,6 +323,59 @@ TEST_F (CaptureViewTest, KeepsOnlyTheNewest48StartMarks)
         EXPECT_GE (marks[i].timeMs, marks[i - 1].timeMs);
 }
 
+TEST_F (CaptureViewTest, AMarkThatGoesIsRepaintedWhereItWas)
+{
+    // A mark goes while still visible when more than 48 are kept, or when the ticks stalled past
+    // its end (a busy message thread): the tick that drops it must invalidate where it was. The
+    // notes end between ticks, so no read head nearby repaints the marks' place anyway.
+    setParam (live.processor, "adsrReleaseMin", 0.01f);
+    setParam (live.processor, "adsrReleaseMax", 0.01f);
+    recordSquare (1.0);
+    RepaintRecorder recorder (view);
+    tick();
+    auto previous = renderComponent (view);
+
+    const auto tickRepaintsWhatChanged = [&] (const std::string& what)
+    {
+        recorder.clear();
+        tick();
+        const auto now = renderComponent (view);
+        const auto changed = differingArea (previous, now);
+        const auto unrepainted = [&]() -> juce::String
+        {
+            for (int y = changed.getY(); y < changed.getBottom(); ++y)
+                for (int x = changed.getX(); x < changed.getRight(); ++x)
+                    if (rawPixel (previous, x, y).getNativeARGB() != rawPixel (now, x, y).getNativeARGB()
+                        && ! recorder.regions().containsPoint ({ x, y }))
+                        return juce::Point<int> (x, y).toString();
+            return {};
+        }();
+        EXPECT_TRUE (unrepainted.isEmpty()) << what << ": (" << unrepainted << ") changed unrepainted";
+        previous = now;
+    };
+
+    const std::initializer_list<int> keys { 60, 62, 64, 65 };
+    for (int t = 0; t < 15; ++t) // four starts per tick: from the thirteenth tick on, four go
+    {
+        live.play (keys);
+        live.render (0.02);
+        tickRepaintsWhatChanged ("more than 48, tick " + std::to_string (t));
+
+        juce::MidiBuffer offs;
+        for (int key : keys)
+            offs.addEvent (juce::MidiMessage::noteOff (1, key), 0);
+        renderBlock (live.processor, LiveProcessor::blockFrames, offs);
+        live.render (0.1);
+        ASSERT_EQ (live.processor.activeVoiceCount.load(), 0);
+        tickRepaintsWhatChanged ("the notes ended, tick " + std::to_string (t));
+    }
+    ASSERT_EQ (view.getStartMarks().size(), 48u);
+
+    juce::Thread::sleep (4200); // no tick while every mark ends
+    tickRepaintsWhatChanged ("a tick after a stall");
+    EXPECT_TRUE (view.getStartMarks().empty());
+}
+
 TEST_F (CaptureViewTest, TwoSecondFileStretchesOverTheWidthWithItsName)
 {
     TestWav file (2, 2.0, squareWave);

@@ -28,11 +28,16 @@ struct EditorTest : ::testing::Test
 };
 
 /** A transparent ARGB image of (width, height) logical units at the given pixel scale, painted
-    by draw in logical coordinates. */
+    by draw in logical coordinates. A size of no pixels gives a null image (0 × 0) and draws
+    nothing: JUCE makes no image without pixels, nor does it paint an empty component. */
 inline juce::Image paintImage (int width, int height, float scale, const std::function<void (juce::Graphics&)>& draw)
 {
-    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) width * scale),
-                       juce::roundToInt ((float) height * scale), true);
+    const int pixelWidth = juce::roundToInt ((float) width * scale);
+    const int pixelHeight = juce::roundToInt ((float) height * scale);
+    if (pixelWidth <= 0 || pixelHeight <= 0)
+        return {};
+
+    juce::Image image (juce::Image::ARGB, pixelWidth, pixelHeight, true);
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (scale));
     draw (g);
@@ -40,12 +45,21 @@ inline juce::Image paintImage (int width, int height, float scale, const std::fu
 }
 
 /** The component and its children painted as JUCE would paint them on screen, at the given
-    pixel scale. The component need not be on the desktop (and should not be: a bare X server
-    without a window manager may end the process when a window is created). */
+    pixel scale. The component need not be on the desktop. */
 inline juce::Image renderComponent (juce::Component& component, float scale = 1.0f)
 {
     return paintImage (component.getWidth(), component.getHeight(), scale,
                        [&] (juce::Graphics& g) { component.paintEntireComponent (g, true); });
+}
+
+/** Puts the component in a window of its own on the (virtual) screen, as a host shows an editor:
+    only a component on screen may take the keyboard focus, as a modal dialog over it does. The
+    test process can make desktop windows (tools/HeadlessDisplay.h); the window goes with the
+    component. */
+inline void showOnDesktop (juce::Component& component)
+{
+    component.addToDesktop (0);
+    component.setVisible (true);
 }
 
 /** The stored (premultiplied) pixel at device coordinates (x, y). */

@@ -28,20 +28,10 @@ struct JuceGuiEnvironment : ::testing::Environment
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
 };
 
-// The suites that prove the whole editor raises no assertion: at every size a host may force,
-// and opened, used and closed beside live audio. Elsewhere a failed assertion is printed, as a
-// debug build would: the component tests paint at sizes no editor gives them (zero-sized
-// images) and open dialogs over components that are not on screen (focus grabs).
-bool assertionsFail (const ::testing::TestInfo& test)
-{
-    const juce::String suite (test.test_suite_name());
-    return suite == "EditorHostileSizes" || suite == "EditorConcurrency";
-}
-
 // Builds that log JUCE's assertions (the AddressSanitizer build defines JUCE_LOG_ASSERTIONS;
 // elsewhere a failed jassert does nothing) send every failed jassert, JUCE's and ours, here.
-// In the suites above it fails the test; outside any test (set-up, shut-down, JUCE's leak
-// counters reporting at exit) it ends the process with a failure.
+// Inside a test it fails that test; outside any test (set-up, shut-down, JUCE's leak counters
+// reporting at exit) it ends the process with a failure.
 class FailingAssertionLog final : public juce::Logger
 {
     void logMessage (const juce::String& message) override
@@ -50,10 +40,9 @@ class FailingAssertionLog final : public juce::Logger
         if (! message.startsWith ("JUCE Assertion failure"))
             return;
 
-        if (const auto* test = ::testing::UnitTest::GetInstance()->current_test_info())
+        if (::testing::UnitTest::GetInstance()->current_test_info() != nullptr)
         {
-            if (assertionsFail (*test))
-                ADD_FAILURE() << message;
+            ADD_FAILURE() << message;
             return;
         }
 

@@ -15,14 +15,24 @@ struct PresetBarInEditor : EditorWindowTest
 {
     void TearDown() override
     {
+        close();
         BrimColours::setTheme (themeAtLoad().theme);
         BrimColours::motion = themeAtLoad().motion;
         EditorWindowTest::TearDown();
     }
 
+    /** Closes the editor. The recorded menus, which use its look and feel, go with it first: a
+        look and feel must outlive whatever uses it. */
+    void close()
+    {
+        barLog.reset();
+        current.reset();
+    }
+
     /** Opens the editor with the bar's dialogs and menu recorded. */
     BrimvatAudioProcessorEditor& openRecording()
     {
+        close();
         auto& editor = open();
         barLog = std::make_shared<PresenterLog>();
         editor.getPresetBar().setPresenter (std::make_unique<RecordingPresetPresenter> (barLog));
@@ -47,7 +57,7 @@ TEST_F (PresetBarInEditor, OpeningReadsTheSettingsAndWritesNothing)
     EXPECT_EQ (BrimColours::theme, 2) << "no settings: constructivist";
     EXPECT_TRUE (BrimColours::motion);
     EXPECT_TRUE (UserSettings::defaultPresetFolder().isDirectory());
-    current.reset();
+    close();
     EXPECT_FALSE (settingsFile().exists());
 
     settingsFile().getParentDirectory().createDirectory();
@@ -61,7 +71,7 @@ TEST_F (PresetBarInEditor, OpeningReadsTheSettingsAndWritesNothing)
     EXPECT_EQ (BrimColours::theme, 1);
     EXPECT_FALSE (BrimColours::motion);
     EXPECT_TRUE (pixelIs (renderComponent (editor), 1196, 400, BrimColours::background));
-    current.reset();
+    close();
     EXPECT_EQ (fileBytes (settingsFile()), before);
 }
 
@@ -87,7 +97,7 @@ TEST_F (PresetBarInEditor, AThemeChoiceRepaintsTheEditorAndPersists)
     EXPECT_TRUE (invalidated.regions().containsRectangle (editor.getLocalBounds()));
 
     // The next editor opens as this one was left.
-    current.reset();
+    close();
     BrimColours::setTheme (2);
     BrimColours::motion = true;
     auto& reopened = openRecording();
@@ -100,6 +110,7 @@ TEST_F (PresetBarInEditor, ClosingTheEditorClosesTheBarsDialogs)
 {
     ignoreXErrors();
     auto& editor = open();
+    showOnDesktop (editor); // as in a host: the dialog takes the keyboard focus
     editor.getPresetBar().saveAs();
 
     int dialogsOnTheSurface = 0;

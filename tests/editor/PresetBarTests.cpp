@@ -886,13 +886,15 @@ TEST_F (PresetMenuTest, HandlersThatEndAfterTheBarHasGoneDoNothing)
 }
 
 //==============================================================================
-// The presenter of the editor, with real windows on the host.
+// The presenter of the editor, with real windows on the host, which is on screen as an editor
+// is: a dialog takes the keyboard focus.
 struct WindowPresenterTest : PresetBarTest
 {
     void SetUp() override
     {
         ignoreXErrors();
         PresetBarTest::SetUp();
+        showOnDesktop (host);
         bar->setPresenter (std::make_unique<WindowPresetPresenter> (host));
     }
 

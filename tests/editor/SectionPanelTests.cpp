@@ -19,6 +19,9 @@ struct SectionPanelTest : editortest::EditorTest
     {
         BrimColours::setTheme (0);
         BrimColours::motion = true;
+        // A panel takes its band colour from the theme at its construction, which for the
+        // fixture's panel is whatever an earlier test left: give it the colour of a panel made now.
+        panel.setAccentColour (BrimColours::playback);
         panel.setSize (width, height);
     }
 

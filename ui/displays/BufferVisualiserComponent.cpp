@@ -244,17 +244,19 @@ void BufferVisualiserComponent::repaintChanges (float oldReach, float oldWrite,
         }
     }
 
-    startMarks.erase (std::remove_if (startMarks.begin(), startMarks.end(),
-                                      [now] (const StartMark& m) { return now - m.timeMs > markRemovalMs; }),
-                      startMarks.end());
-    if (startMarks.size() > maxStartMarks)
-        startMarks.erase (startMarks.begin(), startMarks.end() - (std::ptrdiff_t) maxStartMarks);
-
+    // Every mark fades, and the ones dropped below go, where the last picture showed them: a
+    // mark beyond the newest 48 is still visible, as is one the ticks missed for a while.
     for (const auto& mark : startMarks)
     {
         const int x = columnOf (mark.position);
         repaintColumns (x - 5, x + 6, juce::jmax (h, 12) - 12, h);
     }
+
+    startMarks.erase (std::remove_if (startMarks.begin(), startMarks.end(),
+                                      [now] (const StartMark& m) { return now - m.timeMs > markRemovalMs; }),
+                      startMarks.end());
+    if (startMarks.size() > maxStartMarks)
+        startMarks.erase (startMarks.begin(), startMarks.end() - (std::ptrdiff_t) maxStartMarks);
 
     // 5. Loop windows and read heads with their trails and rings.
     const auto repaintLoopWindow = [&] (const BrimvatAudioProcessor::VoiceReadInfo& v)

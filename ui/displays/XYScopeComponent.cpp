@@ -77,9 +77,13 @@ void XYScopeComponent::paint (juce::Graphics& g)
     for (size_t i = 1; i < (size_t) ringSize; ++i)
         figure.lineTo (cx + left[i] * k, cy - right[i] * k);
 
+    // Bevelled joints: a signal with equal (or opposite) channels draws a line that turns back
+    // on itself at every peak, and JUCE's rounded joint fails its own check (a rounding error)
+    // on a turn of exactly half a circle. On a one-pixel line the two look alike, but for such a
+    // peak's tip, which ends flat instead of half a pixel further round.
     g.setColour (Lcd::text.withAlpha (0.85f));
     // What g.strokePath does, into a path that keeps its storage from paint to paint.
-    juce::PathStrokeType (1.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt)
+    juce::PathStrokeType (1.0f, juce::PathStrokeType::beveled, juce::PathStrokeType::butt)
         .createStrokedPath (outline, figure, {}, g.getInternalContext().getPhysicalPixelScaleFactor());
     g.fillPath (outline);
 
