@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <random>
@@ -265,13 +266,13 @@ public:
     float previewGain = 0.0f;
     bool previewReleasing = false;
 
-    // Change caches: preparation sets them to NaN, which equals no value, so the first block
-    // recomputes what depends on them.
-    float lastReverbDecay = -1.0f;
-    float lastReverbDamping = -1.0f;
-    float lastFeedbackGain = -1.0f;
-    float lastLimiterThreshold = -1.0f;
-    float lastLimiterRelease = -1.0f;
+    // Change caches: NaN equals no value, so the first update after construction or preparation
+    // (which sets them to NaN again) recomputes what depends on them.
+    float lastReverbDecay = std::numeric_limits<float>::quiet_NaN();
+    float lastReverbDamping = std::numeric_limits<float>::quiet_NaN();
+    float lastFeedbackGain = std::numeric_limits<float>::quiet_NaN();
+    float lastLimiterThreshold = std::numeric_limits<float>::quiet_NaN();
+    float lastLimiterRelease = std::numeric_limits<float>::quiet_NaN();
 
     Arpeggiator arp;
 
