@@ -38,6 +38,17 @@ std::vector<float> sine (double hz, double fs, int n)
 
     return v;
 }
+
+/** Prepares the unit at 48 kHz and runs it a little, so its oscillators and histories are
+    away from zero. */
+void prepareAwayFromZero (RingShiftUnit& u)
+{
+    u.prepare (48000.0);
+    u.shiftHz = 37.0f;
+    u.ringMix = 0.5f;
+    std::vector<float> warmL (300, 0.25f), warmR (300, -0.25f);
+    u.processStereo (warmL.data(), warmR.data(), 300);
+}
 } // namespace
 
 TEST (RingShiftUnit, BelowThresholdsBuffersAndPhasesAreUntouched)
@@ -57,13 +68,7 @@ TEST (RingShiftUnit, BelowThresholdsBuffersAndPhasesAreUntouched)
         SCOPED_TRACE (testing::Message() << "shift " << c.shiftHz << " mix " << c.ringMix);
 
         RingShiftUnit u;
-        u.prepare (48000.0);
-
-        // Move the oscillators and histories away from zero first.
-        u.shiftHz = 37.0f;
-        u.ringMix = 0.5f;
-        std::vector<float> warmL (300, 0.25f), warmR (300, -0.25f);
-        u.processStereo (warmL.data(), warmR.data(), 300);
+        prepareAwayFromZero (u);
         const double shiftPhase = u.shiftPhase, ringPhase = u.ringPhase;
         const float delayL = u.left.inPhaseDelay;
 
@@ -247,13 +252,7 @@ TEST (RingShiftUnit, NonFiniteInputSilencesTheChunkAndRestartsClean)
         SCOPED_TRACE (testing::Message() << "shift " << c.shiftHz << " mix " << c.ringMix);
 
         RingShiftUnit u;
-        u.prepare (48000.0);
-
-        // Histories and phases away from zero first, so the reset shows.
-        u.shiftHz = 37.0f;
-        u.ringMix = 0.5f;
-        std::vector<float> warmL (300, 0.25f), warmR (300, -0.25f);
-        u.processStereo (warmL.data(), warmR.data(), 300);
+        prepareAwayFromZero (u); // so the reset shows
 
         u.shiftHz = c.shiftHz;
         u.ringMix = c.ringMix;
