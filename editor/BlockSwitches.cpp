@@ -15,6 +15,35 @@ constexpr int noSoloPosition = 7;
 constexpr int limiterPosition = 6;
 
 const char* const chainListenTip = "Listen to the chain right after this block";
+
+/** Where along the chain a monitor point listens, given the generation slots: 0 the source,
+    1 to 5 the slots, the limiter's place for the capture, noSoloPosition for no point. */
+int positionOfPoint (int point, const int* genSlots) noexcept
+{
+    if (point == Point::Source)
+        return 0;
+
+    if (point == Point::Capture)
+        return limiterPosition;
+
+    // Generation block b is monitored at point b + 2.
+    for (int slot = 0; slot < GenBlock::count; ++slot)
+        if (point >= Point::ShiftRing && point <= Point::Resonator && genSlots[slot] == point - Point::ShiftRing)
+            return slot + 1;
+
+    return noSoloPosition;
+}
+
+/** A panel's lamp and pill record; null for a panel without one. */
+const BrimvatAudioProcessorEditor::PanelSwitch*
+    switchOf (const std::vector<BrimvatAudioProcessorEditor::PanelSwitch>& switches, const SectionPanel* panel) noexcept
+{
+    for (const auto& record : switches)
+        if (record.panel == panel)
+            return &record;
+
+    return nullptr;
+}
 } // namespace
 
 void BrimvatAudioProcessorEditor::addMonitorSelection()
@@ -94,19 +123,12 @@ void BrimvatAudioProcessorEditor::createPanelSwitches()
 
 int BrimvatAudioProcessorEditor::chainPosition (const SectionPanel* panel, const int* genSlots) const noexcept
 {
-    if (panel == &input.panel || panel == &figure.panel)
-        return 0;
+    // A panel sits where its pill listens; the figure panel is the source's too.
+    if (panel == &figure.panel)
+        return positionOfPoint (Point::Source, genSlots);
 
-    const SectionPanel* generationPanels[] = { &shiftRing.panel, &echo.panel, &reverb.panel, &filter.panel,
-                                               &resonator.panel };
-    for (int slot = 0; slot < GenBlock::count; ++slot)
-        if (generationPanels[genSlots[slot]] == panel)
-            return slot + 1;
-
-    if (panel == &limiter.panel)
-        return limiterPosition;
-
-    return noSoloPosition;
+    const auto* record = switchOf (panelSwitches, panel);
+    return record != nullptr ? positionOfPoint (record->listenPoint, genSlots) : noSoloPosition;
 }
 
 void BrimvatAudioProcessorEditor::updateBlockSwitches()
@@ -118,43 +140,24 @@ void BrimvatAudioProcessorEditor::updateBlockSwitches()
     int genSlots[GenBlock::count];
     OrderCode::decode (audioProcessor.requestedGenOrder.load(), genSlots, GenBlock::count);
 
-    int soloPosition = noSoloPosition;
-    if (solo)
-    {
-        // Generation block b is monitored at point b + 2.
-        if (monitor == Point::Source)
-            soloPosition = 0;
-        else if (monitor >= Point::ShiftRing && monitor <= Point::Resonator)
-        {
-            for (int slot = 0; slot < GenBlock::count; ++slot)
-                if (genSlots[slot] == monitor - Point::ShiftRing)
-                    soloPosition = slot + 1;
-        }
-        else if (monitor == Point::Capture)
-            soloPosition = limiterPosition;
-    }
+    const int soloPosition = solo ? positionOfPoint (monitor, genSlots) : noSoloPosition;
 
-    std::array<bool, 10> switchOn {};
-    for (size_t i = 0; i < panelSwitches.size(); ++i)
+    for (auto& record : panelSwitches)
     {
-        auto& record = panelSwitches[i];
         const bool monitored = record.listen != nullptr && record.listenPoint == monitor;
 
         if (record.listen != nullptr && record.listen->getToggleState() != monitored)
             record.listen->setToggleState (monitored, juce::dontSendNotification);
 
         record.panel->setHighlighted (monitored);
-        switchOn[i] = record.power == nullptr || record.power->getToggleState();
     }
 
     const bool simple = audioProcessor.simpleView.load();
 
     for (auto& [panel, cover] : dimCovers)
     {
-        bool on = true;
-        for (size_t i = 0; i < panelSwitches.size(); ++i)
-            if (panelSwitches[i].panel == panel)
-                on = switchOn[i];
+        const auto* record = switchOf (panelSwitches, panel);
+        const bool on = record == nullptr || record->power == nullptr || record->power->getToggleState();
 
         const bool pastSolo = chainPosition (panel, genSlots) > soloPosition;
         panel->setActive (on);

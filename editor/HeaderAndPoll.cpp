@@ -28,13 +28,9 @@ void BrimvatAudioProcessorEditor::addHeaderControls()
     pitchModeBox.onChange = [this] { updatePitchLockControls(); };
     addAndMakeVisible (pitchModeBox);
 
-    // Never placed: the pitch keyboard stands in for it.
-    for (int note = 24; note <= 84; ++note)
-    {
-        const auto name = juce::MidiMessage::getMidiNoteName (note, true, true, 4);
-        if (name.isNotEmpty())
-            pitchRootBox.addItem (name, note - 23);
-    }
+    // Never placed: the pitch keyboard stands in for it. Its items are the parameter's own labels.
+    if (auto* root = dynamic_cast<juce::AudioParameterChoice*> (apvts.getParameter ("pitchRoot")))
+        pitchRootBox.addItemList (root->choices, 1);
     pitchRootAttachment = std::make_unique<ComboBoxAttachment> (apvts, "pitchRoot", pitchRootBox);
     pitchRootBox.setTooltip ("Root note: the key in Key and Lock, and the chain's tuning in Lock");
     addChildComponent (pitchRootBox);

@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <random>
@@ -265,13 +266,13 @@ public:
     float previewGain = 0.0f;
     bool previewReleasing = false;
 
-    // Change caches: preparation sets them to NaN, which equals no value, so the first block
-    // recomputes what depends on them.
-    float lastReverbDecay = -1.0f;
-    float lastReverbDamping = -1.0f;
-    float lastFeedbackGain = -1.0f;
-    float lastLimiterThreshold = -1.0f;
-    float lastLimiterRelease = -1.0f;
+    // Change caches: NaN equals no value, so the first update after construction or preparation
+    // (which sets them to NaN again) recomputes what depends on them.
+    float lastReverbDecay = std::numeric_limits<float>::quiet_NaN();
+    float lastReverbDamping = std::numeric_limits<float>::quiet_NaN();
+    float lastFeedbackGain = std::numeric_limits<float>::quiet_NaN();
+    float lastLimiterThreshold = std::numeric_limits<float>::quiet_NaN();
+    float lastLimiterRelease = std::numeric_limits<float>::quiet_NaN();
 
     Arpeggiator arp;
 
@@ -438,17 +439,18 @@ private:
     /** Feeds scope `point` (a ScopePoint) and copies the chunk for the monitor when it listens there. */
     void tapScope (int point, const float* left, const float* right, int numSamples, int monitorPoint) noexcept;
     /** Runs a block inside its click-free switch: skipped while off, in place while on,
-        crossfaded against a dry copy while its ramp runs. */
+        crossfaded against a dry copy while its ramp runs. True when the chunk is the block's
+        own output alone (neither skipped nor crossfaded). */
     template <typename Process>
-    void runSwitched (BlockBypass& b, float* left, float* right, int numSamples, Process&& process) noexcept
+    bool runSwitched (BlockBypass& b, float* left, float* right, int numSamples, Process&& process) noexcept
     {
         if (b.skipWhileOff())
-            return;
+            return false;
 
         if (! b.isFading())
         {
             process();
-            return;
+            return true;
         }
 
         bypassDryBuffer.copyFrom (0, 0, left, numSamples);
@@ -457,8 +459,10 @@ private:
         const float* dry[] = { bypassDryBuffer.getReadPointer (0), bypassDryBuffer.getReadPointer (1) };
         float* wet[] = { left, right };
         b.applyCrossfade (dry, wet, numSamples);
+        return false;
     }
-    void runGenBlock (int block, float* left, float* right, int numSamples, float lfoDepth, float lfoQDepth,
+    /** True when the chunk left the block through the block's own non-finite guard. */
+    bool runGenBlock (int block, float* left, float* right, int numSamples, float lfoDepth, float lfoQDepth,
                       float resonatorMix) noexcept;
     void resetGenBlock (int block) noexcept;
     float orderFadeSlope() const noexcept;

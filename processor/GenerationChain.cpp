@@ -4,13 +4,15 @@
 #include "BrimvatAudioProcessor.h"
 #include "dsp/DspHelpers.h"
 
-void BrimvatAudioProcessor::runGenBlock (int block, float* left, float* right, int numSamples, float lfoDepth,
+bool BrimvatAudioProcessor::runGenBlock (int block, float* left, float* right, int numSamples, float lfoDepth,
                                          float lfoQDepth, float resonatorMix) noexcept
 {
     if (block < 0 || block >= GenBlock::count)
-        return;
+        return false;
 
-    runSwitched (
+    // Every unit but the resonator silences a non-finite output itself; a skipped block's
+    // output is its input and a crossfade's is a mix the unit never saw.
+    const bool ownOutput = runSwitched (
         bypass[(size_t) BlockSwitch::forGenBlock (block)], left, right, numSamples,
         [&]
         {
@@ -28,6 +30,8 @@ void BrimvatAudioProcessor::runGenBlock (int block, float* left, float* right, i
                 default: break;
             }
         });
+
+    return ownOutput && block != GenBlock::resonator;
 }
 
 void BrimvatAudioProcessor::runFilterBlock (float* left, float* right, int numSamples, float lfoDepth,
@@ -66,9 +70,8 @@ void BrimvatAudioProcessor::runGenerationChain (int numSamples, int monitorPoint
     for (int k = 0; k < GenBlock::count; ++k)
     {
         const int b = genSlots[k];
-        runGenBlock (b, L, R, numSamples, lfoDepth, lfoQDepth, resonatorMix);
-
-        Dsp::silenceIfNotFinite (L, R, numSamples, [this, b] { resetGenBlock (b); });
+        if (! runGenBlock (b, L, R, numSamples, lfoDepth, lfoQDepth, resonatorMix))
+            Dsp::silenceIfNotFinite (L, R, numSamples, [this, b] { resetGenBlock (b); });
 
         tapScope (ScopePoint::forGenBlock (b), L, R, numSamples, monitorPoint);
     }

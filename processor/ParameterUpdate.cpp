@@ -229,7 +229,7 @@ void BrimvatAudioProcessor::updateParameters()
         }
     }
 
-    // 16. Reverb, limiter and LFO; the costly ones only when their inputs change.
+    // 16. Reverb and limiter; the costly ones only when their inputs change.
     {
         // A setting goes to its unit only when it differs from the one remembered.
         const auto whenChanged = [] (float& remembered, float value, auto&& apply) noexcept
@@ -248,8 +248,6 @@ void BrimvatAudioProcessor::updateParameters()
         whenChanged (lastLimiterThreshold, P (limiterThresholdParam),
                      [this] (float db) { limiter.setThresholdDb (db); });
         whenChanged (lastLimiterRelease, P (limiterReleaseParam), [this] (float ms) { limiter.setReleaseMs (ms); });
-
-        filterBlock.setSineRate (P (lfoRateParam));
     }
 
     // 17. Targets of the smoothed values.

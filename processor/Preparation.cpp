@@ -124,7 +124,7 @@ void BrimvatAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerB
         v = Voice();
     activeVoiceCount.store (0);
 
-    // NaN marks "unknown": unlike -1 it never equals a real setting (a threshold of -1 dB).
+    // NaN marks "unknown": it never equals a setting, so the next update applies every one.
     lastReverbDecay = lastReverbDamping = lastFeedbackGain = std::numeric_limits<float>::quiet_NaN();
     lastLimiterThreshold = lastLimiterRelease = std::numeric_limits<float>::quiet_NaN();
 

@@ -47,7 +47,6 @@ enum : int
 };
 
 constexpr int forGenBlock (int block) noexcept { return block; }
-constexpr int forOutBlock (int block) noexcept { return block == OutBlock::bounce ? bounce : asr; }
 } // namespace BlockSwitch
 
 /** Indices of `scopes`: one level tap after each stage. */

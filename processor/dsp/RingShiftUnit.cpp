@@ -74,8 +74,15 @@ void RingShiftUnit::processStereo (float* leftData, float* rightData, int numSam
 {
     const bool shifting = std::abs (shiftHz) > kMinShiftHz;
 
-    if (numSamples < 1 || (! shifting && ! (ringMix > kMinRingMix)))
+    if (numSamples < 1)
         return;
+
+    if (! shifting && ! (ringMix > kMinRingMix))
+    {
+        // Untouched, but a non-finite input must not leave the unit either.
+        Dsp::silenceIfNotFinite (leftData, rightData, numSamples, [this] { reset(); });
+        return;
+    }
 
     const double shiftStep = (double) shiftHz * twoPi / sampleRate;
     const double ringStep = (double) ringFreq * twoPi / sampleRate;

@@ -50,7 +50,8 @@ public:
 
     /** Shifts, then ring-modulates numSamples frames in place. Untouched (and the phases
         hold) while neither the shift nor the ring amount is above its threshold. A chunk
-        whose result is not finite comes out silent and leaves the unit reset.
+        whose result (or, untouched, whose input) is not finite comes out silent and leaves
+        the unit reset.
     */
     void processStereo (float* left, float* right, int numSamples) noexcept;
 };

@@ -38,7 +38,8 @@ void SweptBandpass::prepare (double newSampleRate, int maxBlockSize) noexcept
     eqResonanceSmoothed.setCurrentAndTargetValue (2.0f);
 
     lfoPhase = 0.0f;
-    lfoPhaseIncrement = 1.8849558f / (float) sampleRate; // 0.3 Hz until the first parameter update
+    sineRateHz = 0.3f; // until the first chunk brings its rate
+    lfoPhaseIncrement = sineStep (sineRateHz);
     lfoClifford.reset();
     lfoFlow.prepare (sampleRate);
 }
@@ -48,8 +49,6 @@ void SweptBandpass::setTargets (float centreHz, float resonance) noexcept
     eqCenterSmoothed.setTargetValue (centreHz);
     eqResonanceSmoothed.setTargetValue (resonance);
 }
-
-void SweptBandpass::setSineRate (float hz) noexcept { lfoPhaseIncrement = Dsp::twoPiF * hz / (float) sampleRate; }
 
 float SweptBandpass::depthWithChaos (float lfoDepth, float chaos) noexcept
 {
@@ -62,6 +61,13 @@ void SweptBandpass::process (float* left, float* right, int numSamples, const Sw
     const int shape = std::isfinite (shapeValue) ? (int) std::round (juce::jlimit (-1.0f, 64.0f, shapeValue)) : 0;
     const float rate = sweep.rateHz;
     const double fs = sampleRate;
+
+    // Worked out again only when the rate moves (a NaN always counts as moved).
+    if (! juce::exactlyEqual (rate, sineRateHz))
+    {
+        sineRateHz = rate;
+        lfoPhaseIncrement = sineStep (rate);
+    }
 
     if (shape >= firstFlowShape)
     {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ChaoticFlow.h"
+#include "DspHelpers.h"
 #include "MathSource.h"
 #include "ModulatedStateVariableFilter.h"
 
@@ -23,7 +24,7 @@ public:
     struct Sweep
     {
         float shape = 0.0f;  // the raw "lfoShape": 0 sine, 1 Clifford orbit, 2.. the flows
-        float rateHz = 0.3f; // the orbit's and the flows' speed (the sine's is setSineRate's)
+        float rateHz = 0.3f; // the LFO's speed, whatever the shape
         float depth = 0.0f;  // of the centre, 0..1 of itself either way
         float qDepth = 0.0f; // of the resonance
     };
@@ -37,9 +38,6 @@ public:
 
     /** Where the centre (Hz) and the resonance ramp to. */
     void setTargets (float centreHz, float resonance) noexcept;
-
-    /** The sine shape's rate. */
-    void setSineRate (float hz) noexcept;
 
     /** In place over numSamples frames. A chunk of no frames only takes up a newly chosen flow
         shape; a non-finite result silences the chunk and clears the filter. */
@@ -60,4 +58,8 @@ public:
 
 private:
     double sampleRate = 48000.0;
+    float sineRateHz = 0.3f; // the rate lfoPhaseIncrement was last worked out for
+
+    /** The sine's phase step per frame at `hz`. */
+    float sineStep (float hz) const noexcept { return Dsp::twoPiF * hz / (float) sampleRate; }
 };

@@ -38,6 +38,17 @@ std::vector<float> sine (double hz, double fs, int n)
 
     return v;
 }
+
+/** Prepares the unit at 48 kHz and runs it a little, so its oscillators and histories are
+    away from zero. */
+void prepareAwayFromZero (RingShiftUnit& u)
+{
+    u.prepare (48000.0);
+    u.shiftHz = 37.0f;
+    u.ringMix = 0.5f;
+    std::vector<float> warmL (300, 0.25f), warmR (300, -0.25f);
+    u.processStereo (warmL.data(), warmR.data(), 300);
+}
 } // namespace
 
 TEST (RingShiftUnit, BelowThresholdsBuffersAndPhasesAreUntouched)
@@ -57,13 +68,7 @@ TEST (RingShiftUnit, BelowThresholdsBuffersAndPhasesAreUntouched)
         SCOPED_TRACE (testing::Message() << "shift " << c.shiftHz << " mix " << c.ringMix);
 
         RingShiftUnit u;
-        u.prepare (48000.0);
-
-        // Move the oscillators and histories away from zero first.
-        u.shiftHz = 37.0f;
-        u.ringMix = 0.5f;
-        std::vector<float> warmL (300, 0.25f), warmR (300, -0.25f);
-        u.processStereo (warmL.data(), warmR.data(), 300);
+        prepareAwayFromZero (u);
         const double shiftPhase = u.shiftPhase, ringPhase = u.ringPhase;
         const float delayL = u.left.inPhaseDelay;
 
@@ -234,31 +239,47 @@ TEST (RingShiftUnit, ResetRestoresCoefficientsAndKeepsRateAndSettings)
 
 TEST (RingShiftUnit, NonFiniteInputSilencesTheChunkAndRestartsClean)
 {
-    RingShiftUnit u;
-    u.prepare (48000.0);
-    u.shiftHz = 100.0f;
-
-    auto l = sine (1000.0, 48000.0, 256);
-    auto r = l;
-    l[100] = std::numeric_limits<float>::quiet_NaN();
-    u.processStereo (l.data(), r.data(), 256);
-
-    for (size_t i = 0; i < l.size(); ++i)
+    struct Case
     {
-        ASSERT_EQ (l[i], 0.0f);
-        ASSERT_EQ (r[i], 0.0f);
+        float shiftHz, ringMix;
+    };
+
+    // Shifting, ring only, and idle (the input passes untouched, a NaN must not).
+    const Case cases[] { { 100.0f, 0.0f }, { 0.0f, 0.5f }, { 0.0f, 0.0f } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "shift " << c.shiftHz << " mix " << c.ringMix);
+
+        RingShiftUnit u;
+        prepareAwayFromZero (u); // so the reset shows
+
+        u.shiftHz = c.shiftHz;
+        u.ringMix = c.ringMix;
+
+        auto l = sine (1000.0, 48000.0, 256);
+        auto r = l;
+        l[100] = std::numeric_limits<float>::quiet_NaN();
+        u.processStereo (l.data(), r.data(), 256);
+
+        for (size_t i = 0; i < l.size(); ++i)
+        {
+            ASSERT_EQ (l[i], 0.0f);
+            ASSERT_EQ (r[i], 0.0f);
+        }
+
+        EXPECT_EQ (u.left.inPhase[0].x1, 0.0f);
+        EXPECT_EQ (u.shiftPhase, 0.0);
+        EXPECT_EQ (u.ringPhase, 0.0);
+
+        // The histories hold no NaN: the next chunk is sound again.
+        l = sine (1000.0, 48000.0, 256);
+        r = l;
+        u.processStereo (l.data(), r.data(), 256);
+
+        for (size_t i = 0; i < l.size(); ++i)
+            ASSERT_TRUE (std::isfinite (l[i]) && std::isfinite (r[i]));
+
+        EXPECT_GT (std::abs (l[200]) + std::abs (l[201]), 0.0f);
     }
-
-    EXPECT_EQ (u.left.inPhase[0].x1, 0.0f);
-    EXPECT_EQ (u.shiftPhase, 0.0);
-
-    // The histories hold no NaN: the next chunk is sound again.
-    l = sine (1000.0, 48000.0, 256);
-    r = l;
-    u.processStereo (l.data(), r.data(), 256);
-
-    for (size_t i = 0; i < l.size(); ++i)
-        ASSERT_TRUE (std::isfinite (l[i]) && std::isfinite (r[i]));
-
-    EXPECT_GT (std::abs (l[200]) + std::abs (l[201]), 0.0f);
 }

@@ -5,6 +5,8 @@
 #include "tests/TestHelpers.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
@@ -26,6 +28,18 @@ void allBlocksOff (BrimvatAudioProcessor& p)
         setParam (p, id, 0.0f);
 }
 
+/** Makes the WAV source loop `file` as it stands (no import guard), at the engine's rate (call
+    after prepare). */
+void playRecording (BrimvatAudioProcessor& p, std::unique_ptr<juce::AudioBuffer<float>> file)
+{
+    const juce::ScopedLock lock (p.wavLock);
+    p.wavBuffer = std::move (file);
+    p.wavSampleRate = p.sampleRate;
+    p.wavReadPos = 0.0;
+    p.wavLoaded = true;
+    setParam (p, "inputMode", 2.0f);
+}
+
 /** Makes the WAV source a steady level on both channels, at the engine's rate (call after prepare). */
 void playSteadyLevel (BrimvatAudioProcessor& p, float level)
 {
@@ -33,12 +47,7 @@ void playSteadyLevel (BrimvatAudioProcessor& p, float level)
     for (int ch = 0; ch < 2; ++ch)
         juce::FloatVectorOperations::fill (file->getWritePointer (ch), level, 4096);
 
-    const juce::ScopedLock lock (p.wavLock);
-    p.wavBuffer = std::move (file);
-    p.wavSampleRate = p.sampleRate;
-    p.wavReadPos = 0.0;
-    p.wavLoaded = true;
-    setParam (p, "inputMode", 2.0f);
+    playRecording (p, std::move (file));
 }
 
 /** A draw u in [0, 1) as the sources take it: one 32-bit value to float, times 2^-32. */
@@ -233,6 +242,112 @@ TEST (GenerationChain, WithEveryBlockOffTheTapsBeforeTheLimiterAgree)
         EXPECT_FLOAT_EQ (p.scopes[(size_t) s].rms.load(), source.rms.load()) << s;
         for (size_t i = 0; i < 256; ++i)
             ASSERT_EQ (p.scopes[(size_t) s].ring[i], source.ring[i]) << s;
+    }
+}
+
+TEST (GenerationChain, NonFiniteSourceSamplesLeaveNoBlockNonFinite)
+{
+    // A NaN and an infinity in one source chunk reach the first block of the chain whether it
+    // is skipped, running, idle or crossfading across that chunk: the monitor listening right
+    // after it copies finite samples only, and the chain sounds again afterwards.
+    enum Mode
+    {
+        off,
+        on,
+        fadingIn,
+        fadingOut
+    };
+
+    struct Case
+    {
+        int block; // first in the chain, the others follow switched off
+        Mode mode;
+        const char* settingId = nullptr; // a setting of the block's, or none
+        float setting = 0.0f;
+    };
+
+    const Case cases[] = {
+        { GenBlock::shiftRing, off },
+        { GenBlock::shiftRing, on }, // idle: passes its input
+        { GenBlock::shiftRing, on, "shiftHz", 100.0f },
+        { GenBlock::shiftRing, fadingIn, "shiftHz", 100.0f },
+        { GenBlock::shiftRing, fadingOut, "shiftHz", 100.0f },
+        { GenBlock::echo, on },
+        { GenBlock::echo, fadingIn },
+        { GenBlock::echo, fadingOut },
+        { GenBlock::reverb, on },
+        { GenBlock::reverb, fadingIn },
+        { GenBlock::reverb, fadingOut },
+        { GenBlock::filter, on },
+        { GenBlock::filter, fadingIn },
+        { GenBlock::filter, fadingOut },
+        { GenBlock::resonator, off },
+        { GenBlock::resonator, on, "resonatorType", 0.0f },
+        { GenBlock::resonator, on, "resonatorType", 1.0f },
+        { GenBlock::resonator, on, "resonatorType", 2.0f },
+        { GenBlock::resonator, fadingIn, "resonatorType", 1.0f },
+        { GenBlock::resonator, fadingOut, "resonatorType", 2.0f },
+    };
+
+    constexpr int chunk = 128, chunks = 24, badChunk = 7;
+    constexpr double rate = 48000.0;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "block " << c.block << ", mode " << c.mode << ", "
+                                         << (c.settingId != nullptr ? c.settingId : "") << " " << c.setting);
+
+        const char* onId = ParameterIds::blockSwitches[(size_t) BlockSwitch::forGenBlock (c.block)];
+        int order[GenBlock::count] = { c.block };
+        for (int b = 0, slot = 1; b < GenBlock::count; ++b)
+            if (b != c.block)
+                order[slot++] = b;
+
+        BrimvatAudioProcessor p;
+        allBlocksOff (p);
+        setParam (p, onId, c.mode == on || c.mode == fadingOut ? 1.0f : 0.0f);
+        if (c.settingId != nullptr)
+            setParam (p, c.settingId, c.setting);
+        setParam (p, "monitorPoint", (float) MonitorPoint::atScope (ScopePoint::forGenBlock (c.block)));
+        p.requestedGenOrder = BrimvatAudioProcessor::orderToCode (order, GenBlock::count);
+        p.prepareToPlay (rate, chunk);
+        ASSERT_EQ (p.genSlots[0], c.block);
+
+        auto file = std::make_unique<juce::AudioBuffer<float>> (2, 4096);
+        for (int i = 0; i < file->getNumSamples(); ++i)
+        {
+            const auto s = 0.5f * std::sin (juce::MathConstants<float>::twoPi * 440.0f * (float) i / (float) rate);
+            file->setSample (0, i, s);
+            file->setSample (1, i, -s);
+        }
+        file->setSample (0, badChunk * chunk + 40, std::numeric_limits<float>::quiet_NaN());
+        file->setSample (1, badChunk * chunk + 90, std::numeric_limits<float>::infinity());
+        playRecording (p, std::move (file));
+
+        std::vector<float> outL (chunk), outR (chunk);
+        float lastPeak = 0.0f;
+        p.updateParameters();
+        for (int k = 0; k < chunks; ++k)
+        {
+            if (k == badChunk && (c.mode == fadingIn || c.mode == fadingOut))
+            {
+                setParam (p, onId, c.mode == fadingIn ? 1.0f : 0.0f);
+                p.updateParameters();
+                ASSERT_TRUE (p.bypass[(size_t) BlockSwitch::forGenBlock (c.block)].isFading());
+            }
+
+            p.renderChunk (outL.data(), outR.data(), chunk);
+
+            lastPeak = 0.0f;
+            for (int i = 0; i < chunk; ++i)
+            {
+                const float l = p.monitorBuffer.getSample (0, i), r = p.monitorBuffer.getSample (1, i);
+                ASSERT_TRUE (std::isfinite (l) && std::isfinite (r)) << "chunk " << k << ", frame " << i;
+                lastPeak = std::max (lastPeak, std::abs (l));
+            }
+        }
+
+        EXPECT_GT (lastPeak, 1.0e-3f);
     }
 }
 
