@@ -355,6 +355,9 @@ TEST (FilterBlock, SinePhaseStaysWithinATurnForAnyIncrement)
 {
     FilterBlock b (48000.0);
     b.setShape (0);
+    // One chunk first: the step is worked out from the rate only when the rate moves, so the
+    // increments written below stay in place from then on.
+    b.run (100, 0.5f, 0.5f, 0.1f);
 
     for (const float increment : { 100.0f, 7.0f, -0.01f, -50.0f, std::numeric_limits<float>::quiet_NaN() })
     {
@@ -364,6 +367,8 @@ TEST (FilterBlock, SinePhaseStaysWithinATurnForAnyIncrement)
         for (int chunk = 0; chunk < 10; ++chunk)
         {
             b.run (100, 0.5f, 0.5f, 0.1f);
+            if (! std::isnan (increment))
+                ASSERT_EQ (b.p.filterBlock.lfoPhaseIncrement, increment); // still the step under test
             ASSERT_GE (b.p.filterBlock.lfoPhase, 0.0f);
             ASSERT_LE (b.p.filterBlock.lfoPhase, 6.2831855f);
             for (size_t i = 0; i < b.left.size(); ++i)
