@@ -45,7 +45,9 @@ using EditorConcurrency = EditorWindowTest;
 TEST_F (EditorConcurrency, OpensAndClosesAHundredTimesWhileAudioRenders)
 {
     editorscene::play (processor, 12, 0.3);
-    LiveAudio audio (processor);
+    // Paced as a sound card does: opening and closing are what this test stresses, and a
+    // thread rendering back to back would take a whole core from them.
+    LiveAudio audio (processor, LiveAudio::Pace::realTime);
 
     const juce::TemporaryFile notAudio (".wav");
     ASSERT_TRUE (notAudio.getFile().replaceWithText ("not audio"));

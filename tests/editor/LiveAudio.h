@@ -1,7 +1,8 @@
 #pragma once
 
 // An audio thread for the tests of the editor beside a playing processor: it renders 10 ms
-// blocks back to back, striking and releasing notes, and now and then does what a host's
+// blocks, back to back or each when its time comes as a sound card asks for them, striking
+// and releasing notes, and now and then does what a host's
 // automation and the user's order changes do on the audio side: switches the arpeggiator,
 // moves the monitor point and requests new block orders. Runs until destroyed or stopped.
 
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <random>
 #include <thread>
 
@@ -19,9 +21,16 @@ namespace editortest
 class LiveAudio
 {
 public:
+    enum class Pace
+    {
+        backToBack, // as many blocks as the thread can render: the most interleavings
+        realTime    // a block every 10 ms (or at once when late), leaving the cores to the editor
+    };
+
     /** Starts rendering on processor, which must be prepared (editorscene::play). */
-    explicit LiveAudio (BrimvatAudioProcessor& processor)
+    explicit LiveAudio (BrimvatAudioProcessor& processor, Pace howFast = Pace::backToBack)
         : proc (processor)
+        , pace (howFast)
         , arpOn (processor.apvts.getParameter ("arpOn"))
         , monitorPoint (processor.apvts.getParameter ("monitorPoint"))
         , thread ([this] { run(); })
@@ -46,9 +55,22 @@ private:
         juce::AudioBuffer<float> buffer (2, editorscene::blockFrames);
         std::array<int, 5> gen { 0, 1, 2, 3, 4 };
         std::array<int, 2> out { 0, 1 };
+        const auto blockTime =
+            std::chrono::microseconds ((long long) (1.0e6 * editorscene::blockFrames / editorscene::sampleRate));
+        auto due = std::chrono::steady_clock::now();
 
         for (int n = 0; running.load(); ++n)
         {
+            if (pace == Pace::realTime)
+            {
+                due += blockTime;
+                const auto now = std::chrono::steady_clock::now();
+                if (due > now)
+                    std::this_thread::sleep_until (due);
+                else
+                    due = now; // late: no burst to catch up, as a sound card drops what it missed
+            }
+
             juce::MidiBuffer midi;
             if (n % 12 == 0)
                 midi.addEvent (juce::MidiMessage::noteOn (1, 48 + (int) (rng() % 24), (juce::uint8) 100), 0);
@@ -84,6 +106,7 @@ private:
     }
 
     BrimvatAudioProcessor& proc;
+    const Pace pace;
     juce::RangedAudioParameter* arpOn;
     juce::RangedAudioParameter* monitorPoint;
     std::atomic<bool> running { true };
