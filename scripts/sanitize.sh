@@ -10,6 +10,8 @@
 #                      BRIMVATTER_TSAN_FILTER narrows it), then the live displays and the whole
 #                      editor painting beside the audio thread (BrimvatterEditorConcurrencyTests).
 #                      Only those test files are built instrumented.
+# Both compile our own sources in batches (BRIMVATTER_UNITY_BUILD): a file of ours spends most
+# of its instrumented compile time on JUCE's headers, which a batch parses once.
 # Every run but the editor tests' (one process) is split into parallel gtest shards; the editor
 # tests paint on a virtual X display (the script runs itself under xvfb-run when there is none).
 # Usage: scripts/sanitize.sh [asan] [tsan]   (both when none is named)
@@ -54,7 +56,8 @@ build_tests() # folder, sanitizer list, targets...
   if [ ! -f "$dir/CMakeCache.txt" ] && command -v ninja >/dev/null; then generator=(-G Ninja); fi
   cmake -S "$root" -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE="$build_type" \
         -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-        -DBRIMVATTER_SANITIZE="$sanitize" -DBRIMVATTER_TESTS_BUILD_HOST=OFF
+        -DBRIMVATTER_SANITIZE="$sanitize" -DBRIMVATTER_BUILD_PLUGIN=OFF -DBRIMVATTER_TESTS_BUILD_HOST=OFF \
+        -DBRIMVATTER_UNITY_BUILD=ON
   cmake --build "$dir" --target "$@" -j "$jobs"
   echo "== $(basename "$dir"): configured and built in $((SECONDS - started)) s"
 }
