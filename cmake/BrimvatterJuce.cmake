@@ -78,12 +78,13 @@ function(brimvatter_add_juce_runtime_view target headers runtime)
     target_link_libraries(${target} INTERFACE ${headers} $<LINK_ONLY:${runtime}>)
 endfunction()
 
-# With BRIMVATTER_UNITY_BUILD on, our own targets compile their sources in batches (one
+# With BRIMVATTER_UNITY_BUILD on, our libraries compile their sources in batches (one
 # translation unit per few files): every file of ours includes much the same JUCE headers, whose
 # parsing dominates its compile time, above all in the instrumented builds. JUCE's own sources
-# are never batched (each module is one translation unit already). Files batched together share
-# one translation unit, so two files of one target must not define the same name in an
-# anonymous namespace (or as static).
+# are never batched (each module is one translation unit already), nor are the tests (their
+# files each keep helpers of the same names, such as sizes and signals, in anonymous
+# namespaces). Files batched together share one translation unit, so two files of one library
+# must not define the same name in an anonymous namespace (or as static).
 function(brimvatter_unity_build)
     if(BRIMVATTER_UNITY_BUILD)
         set_target_properties(${ARGN} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
