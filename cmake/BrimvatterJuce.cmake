@@ -3,10 +3,10 @@
 # JUCE's modules are INTERFACE libraries whose sources compile into every target that links
 # them, and their module dependencies come along. So our libraries (engine, processor, editor)
 # never link a module: they compile only our code, against the modules' headers and the one
-# set of settings below. JUCE's sources are compiled by the final targets: the plug-in's shared
-# code (juce_add_plugin), the headless host, and, for the tests and benchmarks, the two
-# runtime libraries at the end, each built once per build folder. No two of these ever end up
-# in one binary, so no JUCE symbol is defined twice.
+# set of settings below. JUCE's sources are compiled twice per build folder at most: by the
+# plug-in's shared code (juce_add_plugin, with the plug-in's own definitions) and by the one
+# runtime library at the end, which every tool, test and benchmark links. No two of these ever
+# end up in one binary, so no JUCE symbol is defined twice.
 
 # The settings every target of ours compiles with, ours and JUCE's sources alike. Modal loops
 # stay unused by the plug-in's own code (its dialogs and menus are asynchronous); they are
@@ -51,16 +51,42 @@ brimvatter_juce_headers(brimvatter_engine_juce_headers ${BRIMVATTER_ENGINE_JUCE_
 add_library(brimvatter_juce_headers INTERFACE)
 brimvatter_juce_headers(brimvatter_juce_headers ${BRIMVATTER_JUCE_MODULES})
 
-# JUCE's compiled code for the test and benchmark executables, with the headers of the same
+# JUCE's compiled code for the tools, tests and benchmarks, with the headers of the same
 # modules (`headers`, one of the two targets above) for their users. The modules are linked
 # privately, so their sources compile here and nowhere downstream; what the executables need
 # to link (system libraries, codecs) still reaches them.
 function(brimvatter_add_juce_runtime target headers)
     add_library(${target} STATIC)
     target_link_libraries(${target} PUBLIC ${headers} PRIVATE ${ARGN} brimvatter::codecs)
-    # What juce_add_plugin and the other juce_add_* functions link for JUCE's image code.
+    # What juce_add_plugin and the other juce_add_* functions link for JUCE's image code, set up
+    # by JUCE's CMake helpers; here, the same way, when only its modules are (JUCE_MODULES_ONLY).
+    if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+        _juce_create_pkgconfig_target(JUCE_IMG_LINUX_DEPS libpng libjpeg)
+    endif()
     if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
         target_link_libraries(${target} PRIVATE juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
     endif()
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+endfunction()
+
+# The same runtime for users that may see only some modules' headers (the engine tests, `headers`
+# being the engine's): they compile against those headers alone, so an include of a GUI header
+# still fails there, and link the runtime's archive, from which the linker takes only the
+# objects they use.
+function(brimvatter_add_juce_runtime_view target headers runtime)
+    add_library(${target} INTERFACE)
+    target_link_libraries(${target} INTERFACE ${headers} $<LINK_ONLY:${runtime}>)
+endfunction()
+
+# With BRIMVATTER_UNITY_BUILD on, our libraries compile their sources in batches (one
+# translation unit per few files): every file of ours includes much the same JUCE headers, whose
+# parsing dominates its compile time, above all in the instrumented builds. JUCE's own sources
+# are never batched (each module is one translation unit already), nor are the tests (their
+# files each keep helpers of the same names, such as sizes and signals, in anonymous
+# namespaces). Files batched together share one translation unit, so two files of one library
+# must not define the same name in an anonymous namespace (or as static).
+function(brimvatter_unity_build)
+    if(BRIMVATTER_UNITY_BUILD)
+        set_target_properties(${ARGN} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    endif()
 endfunction()

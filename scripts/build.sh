@@ -11,5 +11,9 @@ export CCACHE_NOHASHDIR=true
 
 generator=()
 if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null; then generator=(-G Ninja); fi
-cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE="${BRIMVATTER_BUILD_TYPE:-Release}" "$@"
+# BRIMVATTER_UNITY_BUILD=ON or OFF, when set, switches the batched compiling of our own sources
+# (README: "Build time and CI"); .ci/run sets it, a folder keeps what it was last given.
+unity=()
+if [ -n "${BRIMVATTER_UNITY_BUILD:-}" ]; then unity=(-DBRIMVATTER_UNITY_BUILD="$BRIMVATTER_UNITY_BUILD"); fi
+cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE="${BRIMVATTER_BUILD_TYPE:-Release}" "${unity[@]}" "$@"
 cmake --build "$build" -j "$jobs"

@@ -10,6 +10,8 @@
 #                      BRIMVATTER_TSAN_FILTER narrows it), then the live displays and the whole
 #                      editor painting beside the audio thread (BrimvatterEditorConcurrencyTests).
 #                      Only those test files are built instrumented.
+# Both compile our libraries' sources in batches (BRIMVATTER_UNITY_BUILD): a file of ours spends
+# most of its instrumented compile time on JUCE's headers, which a batch parses once.
 # Every run is split into parallel gtest shards; the editor tests paint on a virtual X display
 # (the script runs itself under xvfb-run when there is none), which all their shards share.
 # Usage: scripts/sanitize.sh [asan] [tsan]   (both when none is named)
@@ -47,16 +49,25 @@ export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp"
 export TSAN_OPTIONS="halt_on_error=1:history_size=7:second_deadlock_stack=1:suppressions=$supp/tsan.supp:print_suppressions=0"
 
+# CPU seconds (user + system) of the processes this script has waited for so far (Linux).
+ticks=$(getconf CLK_TCK 2>/dev/null || echo 100)
+children_cpu()
+{
+  awk -v ticks="$ticks" '{ sub(/^.*\) /, ""); printf "%d", ($14 + $15) / ticks }' "/proc/$$/stat" 2>/dev/null || echo 0
+}
+
 build_tests() # folder, sanitizer list, targets...
 {
-  local dir="$1" sanitize="$2" generator=() started=$SECONDS
+  local dir="$1" sanitize="$2" generator=() started=$SECONDS cpu
+  cpu=$(children_cpu)
   shift 2
   if [ ! -f "$dir/CMakeCache.txt" ] && command -v ninja >/dev/null; then generator=(-G Ninja); fi
   cmake -S "$root" -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE="$build_type" \
         -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-        -DBRIMVATTER_SANITIZE="$sanitize" -DBRIMVATTER_TESTS_BUILD_HOST=OFF
+        -DBRIMVATTER_SANITIZE="$sanitize" -DBRIMVATTER_BUILD_PLUGIN=OFF -DBRIMVATTER_TESTS_BUILD_HOST=OFF \
+        -DBRIMVATTER_UNITY_BUILD=ON
   cmake --build "$dir" --target "$@" -j "$jobs"
-  echo "== $(basename "$dir"): configured and built in $((SECONDS - started)) s"
+  echo "== $(basename "$dir"): configured and built in $((SECONDS - started)) s, $(($(children_cpu) - cpu)) s CPU"
 }
 
 total_passed=0

@@ -9,12 +9,30 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${BRIMVATTER_BUILD_DIR:-$root/build}"
-"$root/scripts/install-deps.sh"
-"$root/scripts/check-format.sh"
-"$root/scripts/build.sh"
-jobs=$(nproc 2>/dev/null || echo 2)
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$build" --output-on-failure -j "$jobs"
-"$root/scripts/standalone-smoke.sh"
+jobs="${BRIMVATTER_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+
+# CPU seconds (user + system) of the processes this script has waited for so far (Linux).
+ticks=$(getconf CLK_TCK 2>/dev/null || echo 100)
+children_cpu()
+{
+  awk -v ticks="$ticks" '{ sub(/^.*\) /, ""); printf "%d", ($14 + $15) / ticks }' "/proc/$$/stat" 2>/dev/null || echo 0
+}
+
+# Runs one step and prints its wall-clock and CPU time, which keeps CI's time budget in view.
+step() # label, command...
+{
+  local label="$1" started=$SECONDS cpu
+  shift
+  cpu=$(children_cpu)
+  "$@"
+  echo "== $label: $((SECONDS - started)) s wall, $(($(children_cpu) - cpu)) s CPU"
+}
+
+step install-deps "$root/scripts/install-deps.sh"
+step format "$root/scripts/check-format.sh"
+step build "$root/scripts/build.sh"
+step tests xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$build" --output-on-failure -j "$jobs"
+step standalone "$root/scripts/standalone-smoke.sh"
 
 if [ "${BRIMVATTER_SANITIZERS:-1}" != 0 ]; then
   "$root/scripts/sanitize.sh"
