@@ -30,12 +30,14 @@ if [ -z "$format" ]; then
   exit 2
 fi
 
+# One clang-format per file, several at a time: serially this alone took over a minute.
+jobs=$(nproc 2>/dev/null || echo 2)
 unformatted=()
-for f in "${files[@]}"; do
-  if ! "$format" --style=file --dry-run --Werror "$f" >/dev/null 2>&1; then
-    unformatted+=("$f")
-  fi
-done
+while IFS= read -r f; do unformatted+=("$f"); done < <(
+  printf '%s\0' "${files[@]}" |
+    xargs -0 -P "$jobs" -n 8 sh -c \
+      'for f; do "$0" --style=file --dry-run --Werror "$f" >/dev/null 2>&1 || printf "%s\n" "$f"; done' "$format" |
+    sort)
 
 if [ ${#unformatted[@]} -gt 0 ]; then
   echo "check-format: ${#unformatted[@]} file(s) are not formatted as .clang-format asks:" >&2

@@ -49,12 +49,8 @@ export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp"
 export TSAN_OPTIONS="halt_on_error=1:history_size=7:second_deadlock_stack=1:suppressions=$supp/tsan.supp:print_suppressions=0"
 
-# CPU seconds (user + system) of the processes this script has waited for so far (Linux).
-ticks=$(getconf CLK_TCK 2>/dev/null || echo 100)
-children_cpu()
-{
-  awk -v ticks="$ticks" '{ sub(/^.*\) /, ""); printf "%d", ($14 + $15) / ticks }' "/proc/$$/stat" 2>/dev/null || echo 0
-}
+# shellcheck source=scripts/cpu-time.sh
+source "$root/scripts/cpu-time.sh"
 
 build_tests() # folder, sanitizer list, targets...
 {

@@ -11,12 +11,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="${BRIMVATTER_BUILD_DIR:-$root/build}"
 jobs="${BRIMVATTER_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
-# CPU seconds (user + system) of the processes this script has waited for so far (Linux).
-ticks=$(getconf CLK_TCK 2>/dev/null || echo 100)
-children_cpu()
-{
-  awk -v ticks="$ticks" '{ sub(/^.*\) /, ""); printf "%d", ($14 + $15) / ticks }' "/proc/$$/stat" 2>/dev/null || echo 0
-}
+# shellcheck source=scripts/cpu-time.sh
+source "$root/scripts/cpu-time.sh"
 
 # Runs one step and prints its wall-clock and CPU time, which keeps CI's time budget in view.
 step() # label, command...
