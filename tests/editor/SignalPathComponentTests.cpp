@@ -583,6 +583,9 @@ TEST_F (SignalPathTest, AfterAudio)
 {
     Rig rig;
     rig.live.allBlocks (true);
+    // Seeded: with every block on, the stutter may by chance be repeating a silent slice when
+    // the render ends, and every tile must have a level to compare here.
+    rig.proc().seedRandomGenerators (1);
     rig.live.play (3.1);
     for (int i = 0; i < 60; ++i)
         Access::tick (rig.view);
