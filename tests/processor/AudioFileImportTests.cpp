@@ -561,6 +561,13 @@ TEST_F (AudioFileImport, RestoredPathRules)
     const auto missing = dir.getChildFile ("gone.wav").getFullPathName();
     const auto folder = dir.getChildFile ("folder.wav");
     folder.createDirectory();
+    // Refused at once rather than read as a minute of made-up silence on the host's thread.
+    const auto liar = dir.getChildFile ("claims-a-minute.wav");
+    {
+        auto bytes = wavHeader (1, 48000, 16, 60 * 48000 * 2);
+        bytes.append ("\1\2\3\4", 4);
+        liar.replaceWithData (bytes.getData(), bytes.getSize());
+    }
 
     const Case cases[] = {
         { "another existing file", second.getFullPathName(), true, second.getFullPathName() },
@@ -568,6 +575,7 @@ TEST_F (AudioFileImport, RestoredPathRules)
         { "no path", {}, false, first.getFullPathName() },
         { "missing file", missing, false, missing },
         { "a directory", folder.getFullPathName(), false, folder.getFullPathName() },
+        { "a file shorter than it claims", liar.getFullPathName(), false, liar.getFullPathName() },
         { "a relative path", "second.wav", false, "second.wav" },
     };
 
