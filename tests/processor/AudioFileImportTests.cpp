@@ -89,8 +89,9 @@ juce::MemoryBlock aiffFile (int channels, juce::uint32 frames, int bits, juce::u
     return out.getMemoryBlock();
 }
 
-/** A WAVE_FORMAT_EXTENSIBLE file of 16-bit PCM, after a JUNK chunk, holding `frames` frames. */
-juce::MemoryBlock extensibleWav (int channels, int frames)
+/** A WAVE_FORMAT_EXTENSIBLE file of 16-bit samples, after a JUNK chunk, holding `frames`
+    frames; PCM, or a sub-format no reader knows. */
+juce::MemoryBlock extensibleWav (int channels, int frames, bool pcm = true)
 {
     juce::MemoryOutputStream out;
     const auto dataBytes = channels * 2 * frames;
@@ -110,8 +111,10 @@ juce::MemoryBlock extensibleWav (int channels, int frames)
     out.writeShort (22); // the extension's size
     out.writeShort (16); // valid bits
     out.writeInt (0x3f); // channel mask: six speakers, the rest discrete
-    const unsigned char pcm[16] = { 1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71 };
-    out.write (pcm, 16);
+    const unsigned char subFormat[16] = {
+        pcm ? 1 : 0x77, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71
+    };
+    out.write (subFormat, 16);
     out.write ("data", 4);
     out.writeInt (dataBytes);
     out.writeRepeatedByte (0, (size_t) dataBytes);
@@ -359,6 +362,9 @@ TEST_F (AudioFileImport, RefusalsTellTheirReasonAndChangeNothing)
     // limit is reached; past 127 discrete channels those types are out of range.
     const auto extensibleMany = blob ("1726-channels.wav", extensibleWav (1726, 1));
     const auto extensibleJustOver = blob ("65-channels-extensible.wav", extensibleWav (65, 10));
+    // JUCE's reader would build the channel types and only then refuse the sub-format: the
+    // count is read before it sees the file.
+    const auto extensibleUnknown = blob ("1726-channels-unknown.wav", extensibleWav (1726, 1, false));
 
     // Sample widths the readers take but cannot convert.
     const auto twelveBits = header ("12-bit.wav", wavHeader (1, 44100, 12, 1000), 1000);
@@ -391,6 +397,7 @@ TEST_F (AudioFileImport, RefusalsTellTheirReasonAndChangeNothing)
         { flacCut, Status::truncated, "shorter than its header claims" },
         { extensibleMany, Status::tooManyChannels, "1726 channels" },
         { extensibleJustOver, Status::tooManyChannels, "65 channels" },
+        { extensibleUnknown, Status::tooManyChannels, "1726 channels" },
         { twelveBits, Status::unsupportedSampleSize, "12 bits" },
         { aiffWide, Status::unsupportedSampleSize, "30000 bits" },
         { dir.getChildFile ("missing.wav"), Status::missing, "does not exist" },
