@@ -139,6 +139,7 @@ struct DialogReadability : EditorTest
         processor = std::make_unique<BrimvatAudioProcessor>();
         editorscene::storeTheme (theme);
         editor = std::make_unique<BrimvatAudioProcessorEditor> (*processor);
+        showOnDesktop (*editor); // a modal dialog takes the keyboard focus: only on screen
         return *editor;
     }
 
