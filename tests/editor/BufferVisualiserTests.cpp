@@ -387,9 +387,7 @@ TEST_F (CaptureViewTest, TwoSecondFileStretchesOverTheWidthWithItsName)
 
     // The thumbnail is built on its own thread; each tick that sees it grow repaints everything.
     RepaintRecorder recorder (view);
-    for (int i = 0; i < 500 && ! live.processor.thumbnail.isFullyLoaded(); ++i)
-        runMessageLoopFor (10);
-    ASSERT_TRUE (live.processor.thumbnail.isFullyLoaded());
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return live.processor.thumbnail.isFullyLoaded(); }));
     tick();
     recorder.clear();
     tick();
