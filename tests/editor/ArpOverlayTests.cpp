@@ -378,9 +378,7 @@ TEST_F (ArpOverlayTest, SyncDisablesTempo)
     // A host change from another thread reaches the knob through the message loop.
     std::thread host ([this] { setPlain (processor, "arpSync", 1.0f); });
     host.join();
-    for (int waited = 0; waited < 2000 && overlay->tempoKnob.isEnabled(); waited += 10)
-        editortest::runMessageLoopFor (10);
-    EXPECT_FALSE (overlay->tempoKnob.isEnabled());
+    EXPECT_TRUE (editortest::runMessageLoopUntil ([&] { return ! overlay->tempoKnob.isEnabled(); }));
 
     // Opening refreshes it, whatever happened while closed.
     overlay->close();

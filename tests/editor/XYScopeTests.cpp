@@ -206,15 +206,17 @@ TEST_F (XYScopeTest, HidingFreezesTheFigureAndShowingResumes)
 
     scope.setVisible (false);
     writeRing ([] (int i) { return std::pair { sine (i), -sine (i) }; });
-    runMessageLoopFor (80); // a running timer would have copied the new ring by now
+    EXPECT_FALSE (timerOf (scope).isTimerRunning()) << "a hidden scope polls nothing";
+    deliverPostedMessages();
     const auto frozen = paintImage (128, 72, 1.0f, [&] (juce::Graphics& g) { scope.paint (g); });
     EXPECT_TRUE (regionsEqual (shown, frozen, shown.getBounds()));
     EXPECT_NEAR (scope.getRange(), 1.0f, 1.0e-5f);
 
     scope.setVisible (true);
     EXPECT_TRUE (pollsEvery33Ms (timerOf (scope)));
-    runMessageLoopFor (80);
-    EXPECT_FALSE (regionsEqual (shown, renderComponent (scope), shown.getBounds()));
+    EXPECT_TRUE (
+        runMessageLoopUntil ([&] { return ! regionsEqual (shown, renderComponent (scope), shown.getBounds()); }))
+        << "the timer copies the new ring";
 }
 
 TEST_F (XYScopeTest, PaintsDegenerateSizes)

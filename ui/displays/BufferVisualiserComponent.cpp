@@ -232,7 +232,7 @@ void BufferVisualiserComponent::repaintChanges (float oldReach, float oldWrite,
         return;
 
     // 4. Start marks: a voice that started, or a slot restarted (its age went down).
-    const double now = juce::Time::getMillisecondCounterHiRes();
+    const double now = clock();
     for (size_t k = 0; k < voiceInfo.size(); ++k)
     {
         const auto& v = voiceInfo[k];
@@ -582,7 +582,7 @@ void BufferVisualiserComponent::paintVoices (juce::Graphics& g, int innerW, int 
     }
 
     // 7.2 Start marks, fading out over four seconds.
-    const double now = juce::Time::getMillisecondCounterHiRes();
+    const double now = clock();
     for (const auto& mark : startMarks)
     {
         const float fade = (float) (1.0 - (now - mark.timeMs) / markLifeMs);
