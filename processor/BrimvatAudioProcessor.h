@@ -335,13 +335,24 @@ public:
     /** Makes `state` (root "BrimvatState") the processor's state: migrates an old pitch set-up,
         requests its block orders (identity when missing or malformed), sets its arpeggiator
         steps when it has them, then its parameters. Values that are not finite become the
-        parameter's default, others are limited to the range; the tree is changed in place. */
+        parameter's default, others are limited to the range. A parameter is read from the
+        first child (any element name) whose "id" names it; later children naming it are
+        removed, so that its edits and the next restore meet the same child. The tree is
+        changed in place. */
     void applyState (juce::ValueTree state);
 
     /** Parses the text of a state or preset document. Null for text that is not well-formed,
-        is cut short, declares a DOCTYPE or entities, nests deeper than 32 levels or whose root
-        is not "BrimvatState" (any case). Meant for every document read from outside. */
+        is cut short, declares a DOCTYPE or entities, nests deeper than 32 levels, has an
+        attribute named "base64:..." (binary data for the value tree, of any claimed size) or
+        whose root is not "BrimvatState" (any case). Meant for every document read from
+        outside. */
     static std::unique_ptr<juce::XmlElement> parseStateXml (const juce::String& text);
+
+    /** The state or preset document in numBytes bytes of text as a value tree; an invalid tree
+        when the bytes hold a zero byte or are not well-formed UTF-8 (StrictUtf8), when
+        parseStateXml refuses the text, or when an element holds text or names one attribute
+        twice. */
+    static juce::ValueTree readStateDocument (const char* text, size_t numBytes);
 
     /** Order text: block numbers slot by slot, joined by ",". */
     static juce::String orderToString (const int* order, int count);
