@@ -431,7 +431,7 @@ TEST_F (ArpOverlayTest, HeldNoteReadout)
     const juce::Rectangle<int> textRow (notes.getX(), notes.getY() + 22, notes.getWidth(), 40);
     for (auto [count, text, colour] :
          { std::tuple (3, juce::String ("C4  E4  G4"), BrimColours::textPrimary),
-           std::tuple (0, juce::String ("Play some notes (hold a chord)"), BrimColours::textDim) })
+           std::tuple (0, juce::String ("Play some notes (hold a chord)"), BrimColours::textSecondary) })
     {
         holdNotes ({ 60, 64, 67 }, count);
         const auto image = editortest::renderComponent (*overlay);

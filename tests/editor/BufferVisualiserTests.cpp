@@ -95,23 +95,29 @@ TEST_F (CaptureViewTest, BeforePrepareDrawsBackgroundAxisCentreLineAndFrame)
     for (auto [x, y] : { std::pair { 1, 48 }, { viewW - 2, 48 }, { 500, 1 }, { 500, viewH - 2 } })
         EXPECT_TRUE (pixelIs (image, x, y, frame)) << x << ", " << y;
 
-    // Labels 0, 5, 10 and 15 s at (x + 5, bottom - 16, 40, 12), 0 s at x = 1; nothing else.
+    // Labels 0, 5, 10 and 15 s at (x + 5, bottom - 16, 40, 12), 0 s at x = 1, each on a backing
+    // of the display's colour as wide as the text and 3 more on each side, in whole pixels;
+    // nothing else.
     EXPECT_TRUE (ledTextDrawn ("0 s") && ledTextDrawn ("5 s") && ledTextDrawn ("10 s") && ledTextDrawn ("15 s"))
         << ledTexts();
     EXPECT_EQ (ledTextCache().size(), 4u) << ledTexts();
 
     for (int t : { 0, 5, 10, 15 })
     {
-        const float x = t == 0 ? 1.0f : 1.0f + (float) (t * innerW / 20);
-        const auto reference =
-            paintImage (viewW, viewH, 1.0f,
-                        [&] (juce::Graphics& g)
-                        {
-                            g.fillAll (bg);
-                            g.setFont (BrimFonts::regular (11.0f));
-                            drawLedText (g, juce::String (t) + " s", { x + 5.0f, (float) bottom - 16.0f, 40.0f, 12.0f },
-                                         juce::Justification::centredLeft, Lcd::text.withAlpha (0.8f), false);
-                        });
+        const float x = 1.0f + (float) t * (float) innerW / 20.0f;
+        const auto reference = paintImage (
+            viewW, viewH, 1.0f,
+            [&] (juce::Graphics& g)
+            {
+                g.fillAll (bg);
+                g.setFont (BrimFonts::regular (11.0f));
+                const auto text = juce::String (t) + " s";
+                const juce::Rectangle<float> area { x + 5.0f, (float) bottom - 16.0f, 40.0f, 12.0f };
+                const auto width = juce::GlyphArrangement::getStringWidth (g.getCurrentFont(), text);
+                g.setColour (Lcd::bg.withAlpha (0.75f));
+                g.fillRect (area.withWidth (width).expanded (3.0f, 0.0f).getSmallestIntegerContainer());
+                drawLedText (g, text, area, juce::Justification::centredLeft, Lcd::text.withAlpha (0.8f), false);
+            });
         const auto box = juce::Rectangle<int>::leftTopRightBottom ((int) x + 4, bottom - 18, (int) x + 47, bottom - 3);
         EXPECT_GT (countVisiblePixels (reference, box), 0);
         EXPECT_TRUE (regionsEqual (image, reference, box)) << t << " s";

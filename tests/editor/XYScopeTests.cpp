@@ -43,7 +43,8 @@ struct XYScopeTest : EditorTest
     {
         const int cx = image.getWidth() / 2;
         int reach = 0;
-        for (int y = 0; y < image.getHeight(); ++y)
+        // Below the "XY" caption in the top-left corner, which is lit too.
+        for (int y = 16; y < image.getHeight(); ++y)
             for (int x = 0; x < image.getWidth(); ++x)
                 if (rawPixel (image, x, y).getGreen() > 0x70)
                     reach = juce::jmax (reach, std::abs (x - cx));
@@ -92,7 +93,7 @@ TEST_F (XYScopeTest, BeforePrepareDrawsFrameCrosshairAndCaptionOnly)
                     {
                         g.fillAll (BrimColours::display);
                         g.setFont (headingFont (9.5f));
-                        g.setColour (Lcd::faint);
+                        g.setColour (legibleOn (Lcd::dim, Lcd::bg)); // a quiet caption, still readable
                         g.drawText ("XY", juce::Rectangle<int> (6, 3, 116, 66), juce::Justification::topLeft, true);
                     });
     EXPECT_GT (differingArea (reference,
