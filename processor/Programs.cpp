@@ -16,6 +16,7 @@ void BrimvatAudioProcessor::setCurrentProgram (int index)
     currentProgram.store (index);
     presetPath.set ({});
     applyFactoryPreset (presets[(size_t) index]);
+    programChanges.fetch_add (1);
 }
 
 void BrimvatAudioProcessor::applyFactoryPreset (const FactoryPreset& preset)
