@@ -13,6 +13,7 @@
 #include <optional>
 #include <random>
 
+#include "HostProgramNotice.h"
 #include "OrderCode.h"
 #include "ParameterIds.h"
 #include "SharedString.h"
@@ -73,6 +74,8 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    /** The notice that lets a VST3 host's program display follow the preset bar. */
+    juce::VST3ClientExtensions* getVST3ClientExtensions() override;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
@@ -249,6 +252,8 @@ public:
     std::atomic<int> currentProgram { 0 };
     // Empty while a factory program is current; written by host threads and the preset bar.
     SharedString presetPath;
+    // Listens to this processor from construction on, ahead of any wrapper.
+    HostProgramNotice hostProgramNotice { *this };
     double sampleRate = 48000.0;
     /** sampleRate for the displays: stored together with it by prepareToPlay, which a host may
         call on another thread while a display reads. */

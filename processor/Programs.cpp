@@ -52,6 +52,8 @@ const juce::String BrimvatAudioProcessor::getProgramName (int index)
 
 void BrimvatAudioProcessor::changeProgramName (int, const juce::String&) {}
 
+juce::VST3ClientExtensions* BrimvatAudioProcessor::getVST3ClientExtensions() { return &hostProgramNotice; }
+
 juce::String BrimvatAudioProcessor::getCurrentPresetName()
 {
     const auto path = presetPath.get();
