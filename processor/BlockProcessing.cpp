@@ -14,8 +14,8 @@ void BrimvatAudioProcessor::announceValuesAfterRestore()
     programChangesHandedOn.store (programChangesAtBlockStart);
     programChangesAtBlockStart = programChanges.load();
 
-    // Only after a restore that followed a program change before any block (a session being
-    // opened). Each parameter takes its listener lock; the wrapper's listener stores the value
+    // Only after a restore that came while a program's values may still have been on their
+    // way to the host (a session being opened). Each parameter takes its listener lock; the wrapper's listener stores the value
     // for the host, the parameter tree's returns at once as the value has not changed, and an
     // open editor's attachments post an update to the message thread.
     if (announceRestoredValues.exchange (false))
