@@ -1,11 +1,13 @@
 #include "HeadlessHost.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <thread>
 
 #if ! JUCE_WINDOWS
 #include <fcntl.h>
@@ -251,9 +253,8 @@ juce::String HeadlessHost::load (const HostOptions& options)
     return {};
 }
 
-juce::String HeadlessHost::restoreState (const juce::File& file)
+juce::String HeadlessHost::readState (const juce::File& file, juce::MemoryBlock& state) const
 {
-    juce::MemoryBlock state;
     if (const auto why = readRegularFile (file, state); why.isNotEmpty())
         return "cannot read state file " + file.getFullPathName() + ": " + why + "; nothing restored";
     if (state.isEmpty())
@@ -273,7 +274,46 @@ juce::String HeadlessHost::restoreState (const juce::File& file)
         || componentState.isEmpty())
         return notAState + file.getFullPathName();
 
+    return {};
+}
+
+juce::String HeadlessHost::restoreState (const juce::File& file)
+{
+    juce::MemoryBlock state;
+    if (auto error = readState (file, state); error.isNotEmpty())
+        return error;
+
     instance->setStateInformation (state.getData(), (int) state.getSize());
+    return {};
+}
+
+juce::String HeadlessHost::restoreStateAfterProgram (const juce::File& file, int program)
+{
+    juce::MemoryBlock state;
+    if (auto error = readState (file, state); error.isNotEmpty())
+        return error;
+
+    // The plug-in took this thread as its message thread when it was loaded. A second thread
+    // does both steps while it holds the message manager's lock (JUCE's hosting asks for it
+    // to restore a state); this thread dispatches messages until the second one is done. The
+    // program change reaches the plug-in when the hosting side flushes its parameter changes
+    // at the start of the restore: program, then state, one after the other on that thread.
+    std::atomic<bool> done { false };
+    std::thread reopen (
+        [&]
+        {
+            {
+                const juce::MessageManagerLock lock;
+                instance->setCurrentProgram (program);
+                instance->setStateInformation (state.getData(), (int) state.getSize());
+            }
+            done = true;
+        });
+
+    while (! done)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+    reopen.join();
     return {};
 }
 
@@ -327,39 +367,54 @@ juce::String HeadlessHost::render (const HostOptions& options, const juce::MidiM
             return false;
         lent.release(); // the writer owns it now
 
-        for (juce::int64 pos = 0; pos < totalFrames; pos += options.blockSize)
-        {
-            const int n = (int) juce::jmin ((juce::int64) options.blockSize, totalFrames - pos);
-            buffer.setSize (channels, n, false, false, true);
-            buffer.clear();
-            midiBlock.clear();
-
-            const double blockEnd = (double) (pos + n) / options.sampleRate;
-            while (nextEvent < midi.getNumEvents())
+        // The blocks are rendered on a thread of their own, as a DAW's audio thread: the plug-in
+        // took this thread as its message thread, and its VST3 wrapper tells the host about
+        // parameter changes made on the message thread at once but about others only at the end
+        // of the block in which they were made.
+        bool writeFailed = false;
+        std::thread audioThread (
+            [&]
             {
-                const auto& msg = midi.getEventPointer (nextEvent)->message;
-                if (msg.getTimeStamp() >= blockEnd)
-                    break;
-                const auto offset = (int) std::floor (msg.getTimeStamp() * options.sampleRate) - (int) pos;
-                if (! msg.isMetaEvent())
-                    midiBlock.addEvent (msg, juce::jlimit (0, n - 1, offset));
-                ++nextEvent;
-            }
+                for (juce::int64 pos = 0; pos < totalFrames; pos += options.blockSize)
+                {
+                    const int n = (int) juce::jmin ((juce::int64) options.blockSize, totalFrames - pos);
+                    buffer.setSize (channels, n, false, false, true);
+                    buffer.clear();
+                    midiBlock.clear();
 
-            p.processBlock (buffer, midiBlock);
+                    const double blockEnd = (double) (pos + n) / options.sampleRate;
+                    while (nextEvent < midi.getNumEvents())
+                    {
+                        const auto& msg = midi.getEventPointer (nextEvent)->message;
+                        if (msg.getTimeStamp() >= blockEnd)
+                            break;
+                        const auto offset = (int) std::floor (msg.getTimeStamp() * options.sampleRate) - (int) pos;
+                        if (! msg.isMetaEvent())
+                            midiBlock.addEvent (msg, juce::jlimit (0, n - 1, offset));
+                        ++nextEvent;
+                    }
 
-            // A full disk stops the render at once rather than after all of it.
-            if (! writer->writeFromAudioSampleBuffer (buffer, 0, n))
-                return false;
+                    p.processBlock (buffer, midiBlock);
 
-            const int percent = (int) ((pos + n) * 100 / juce::jmax ((juce::int64) 1, totalFrames));
-            if (! options.quiet && percent / 5 != lastPercent / 5)
-            {
-                progress << "\rrendering " << juce::String (percent) << "%";
-                progress.flush();
-                lastPercent = percent;
-            }
-        }
+                    // A full disk stops the render at once rather than after all of it.
+                    if (! writer->writeFromAudioSampleBuffer (buffer, 0, n))
+                    {
+                        writeFailed = true;
+                        return;
+                    }
+
+                    const int percent = (int) ((pos + n) * 100 / juce::jmax ((juce::int64) 1, totalFrames));
+                    if (! options.quiet && percent / 5 != lastPercent / 5)
+                    {
+                        progress << "\rrendering " << juce::String (percent) << "%";
+                        progress.flush();
+                        lastPercent = percent;
+                    }
+                }
+            });
+        audioThread.join();
+        if (writeFailed)
+            return false;
 
         if (! options.quiet)
             progress << "\n";
@@ -437,14 +492,24 @@ juce::String HeadlessHost::run (const HostOptions& options, juce::OutputStream& 
         return "--program must be from 0 to " + juce::String (p.getNumPrograms() - 1) + " (the plug-in's "
                + juce::String (p.getNumPrograms()) + " programs), not " + juce::String (*options.program);
 
-    if (options.stateIn != juce::File())
+    if (options.programFirst && ! (options.program.has_value() && options.stateIn != juce::File()))
+        return "--program-first needs --program and --state";
+
+    if (options.programFirst)
+    {
+        if (auto error = restoreStateAfterProgram (options.stateIn, *options.program); error.isNotEmpty())
+            return error;
+        out << "program: " << p.getProgramName (*options.program) << "\n";
+        out << "restored state from " << options.stateIn.getFullPathName() << "\n";
+    }
+    else if (options.stateIn != juce::File())
     {
         if (auto error = restoreState (options.stateIn); error.isNotEmpty())
             return error;
         out << "restored state from " << options.stateIn.getFullPathName() << "\n";
     }
 
-    if (options.program.has_value())
+    if (options.program.has_value() && ! options.programFirst)
     {
         p.setCurrentProgram (*options.program);
         out << "program: " << p.getProgramName (*options.program) << "\n";

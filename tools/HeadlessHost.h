@@ -26,9 +26,13 @@ struct HostOptions
     juce::File plugin;
     std::optional<int> program; // unset: leave the plug-in's own program
     juce::File stateIn;         // restored before rendering when set
-    juce::File stateOut;        // written after rendering when set
-    juce::File midiFile;        // the built-in phrase when not set
-    juce::File wavOut;          // no render when not set
+    // The program is selected just before the state is restored, both from a host thread that
+    // is not the plug-in's message thread: the order in which Ardour 7 reopens a session. By
+    // default the program is selected after the state, on the message thread.
+    bool programFirst = false;
+    juce::File stateOut; // written after rendering when set
+    juce::File midiFile; // the built-in phrase when not set
+    juce::File wavOut;   // no render when not set
     double seconds = 4.0;
     double sampleRate = 48000.0;
     int blockSize = 512;
@@ -67,7 +71,9 @@ public:
 
 private:
     juce::String load (const HostOptions& options);
+    juce::String readState (const juce::File& file, juce::MemoryBlock& state) const;
     juce::String restoreState (const juce::File& file);
+    juce::String restoreStateAfterProgram (const juce::File& file, int program);
     juce::String setParameter (const HostOptions::ParameterChange& change);
     juce::String render (const HostOptions& options, const juce::MidiMessageSequence& midi,
                          juce::OutputStream& progress);

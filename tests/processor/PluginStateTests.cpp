@@ -488,6 +488,78 @@ TEST (PluginState, RestoreTakesTheStoredProgramWithoutApplyingIt)
     EXPECT_EQ (p.getCurrentPresetName(), "Glitch Rolls");
 }
 
+namespace
+{
+/** What the processor tells its listeners (JUCE's VST3 wrapper among them) about parameter values. */
+struct AnnouncementRecorder final : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor* processor, int index, float value) override
+    {
+        ++count;
+        if (! juce::exactlyEqual (value, processor->getParameters()[index]->getValue()))
+            ++notCurrent;
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    int count = 0, notCurrent = 0;
+};
+} // namespace
+
+TEST (PluginState, RestoreAfterAProgramIsAnnouncedAgainAtTheNextBlock)
+{
+    // A VST3 host reopening a session selects the stored program and then restores the state,
+    // both on a thread of its own; JUCE's wrapper hands it the program's values only at the end
+    // of the next block, and none of the restored ones. That block announces the restored
+    // values again after them. p: program, r: restore, b: block (the last one is checked).
+    struct Case
+    {
+        const char* steps;
+        int announced;
+    };
+
+    const Case cases[] = {
+        { "prb", 133 },  // reopening a session
+        { "rb", 0 },     // a restore alone: the host reads the restored values itself
+        { "pbbrb", 0 },  // the program's values went to the host before the restore
+        { "pbrb", 133 }, // they may still be on their way during the first block
+        { "prbb", 0 },   // announced once
+        { "rpb", 0 },    // a program after the restore is the program's to announce
+        { "prrb", 133 },
+    };
+
+    BrimvatAudioProcessor source;
+    source.setCurrentProgram (7);
+    setParam (source, "fmPitch", 1234.0f);
+    const auto saved = save (source);
+
+    for (const auto& c : cases)
+    {
+        BrimvatAudioProcessor p;
+        p.prepareToPlay (48000.0, 256);
+        AnnouncementRecorder recorder;
+        p.addListener (&recorder);
+
+        for (const auto* step = c.steps; *step != 0; ++step)
+        {
+            recorder.count = recorder.notCurrent = 0;
+            if (*step == 'p')
+                p.setCurrentProgram (5);
+            else if (*step == 'r')
+                restore (p, saved);
+            else
+                renderBlock (p, 256);
+        }
+
+        EXPECT_EQ (recorder.count, c.announced) << c.steps;
+        EXPECT_EQ (recorder.notCurrent, 0) << c.steps;
+        if (juce::String (c.steps).trimCharactersAtEnd ("b").endsWithChar ('r'))
+        {
+            EXPECT_FLOAT_EQ (rawParam (p, "fmPitch"), 1234.0f) << c.steps;
+        }
+        p.removeListener (&recorder);
+    }
+}
+
 //==============================================================================
 TEST (PluginState, ParameterValuesAreMadeLegalBeforeTheTreeSeesThem)
 {
