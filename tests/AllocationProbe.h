@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <vector>
 
 #if defined(__GLIBC__) || defined(__APPLE__)
 #include <dlfcn.h>
@@ -159,27 +160,61 @@ inline std::string describeFirstEvent()
 
 #if BRIMVATTER_PROBE_HAS_BACKTRACE
     char** symbols = backtrace_symbols (firstStack, firstStackDepth);
+    juce::StringArray lines;
+
+    for (int i = 0; i < firstStackDepth; ++i)
+        lines.add (symbols != nullptr ? symbols[i] : "?");
+
+    std::free (symbols);
+
+    // Frames of the program itself have no exported names: addr2line names them, one call per
+    // file for all its frames (a call per frame takes seconds on a large instrumented program).
+    struct Unnamed
+    {
+        int frame;
+        juce::String file, offset;
+    };
+
+    std::vector<Unnamed> unnamed;
+    juce::StringArray files;
 
     for (int i = 0; i < firstStackDepth; ++i)
     {
-        juce::String line (symbols != nullptr ? symbols[i] : "?");
-
-        // Frames of the test binary have no exported names: ask addr2line for them.
         Dl_info info {};
         if (dladdr (firstStack[i], &info) != 0 && info.dli_fname != nullptr && info.dli_sname == nullptr)
         {
             const auto offset =
                 (juce::pointer_sized_uint) firstStack[i] - (juce::pointer_sized_uint) info.dli_fbase - 1;
-            juce::ChildProcess addr2line;
-            if (addr2line.start (juce::StringArray { "addr2line", "-f", "-C", "-e", info.dli_fname,
-                                                     "0x" + juce::String::toHexString ((juce::int64) offset) }))
-                line << "  ->  " << addr2line.readAllProcessOutput().trim().replace ("\n", "  at ");
+            unnamed.push_back ({ i, info.dli_fname, "0x" + juce::String::toHexString ((juce::int64) offset) });
+            files.addIfNotAlreadyThere (info.dli_fname);
         }
-
-        text += "  " + line.toStdString() + "\n";
     }
 
-    std::free (symbols);
+    for (const auto& file : files)
+    {
+        juce::StringArray command { "addr2line", "-f", "-C", "-e", file };
+        std::vector<int> asked;
+
+        for (const auto& u : unnamed)
+            if (u.file == file)
+            {
+                command.add (u.offset);
+                asked.push_back (u.frame);
+            }
+
+        juce::ChildProcess addr2line;
+        if (! addr2line.start (command))
+            continue;
+
+        // Two lines per address: the function, then its file and line.
+        const auto answer = juce::StringArray::fromLines (addr2line.readAllProcessOutput().trim());
+
+        for (size_t k = 0; k < asked.size() && (int) (2 * k + 1) < answer.size(); ++k)
+            lines.getReference (asked[k]) << "  ->  " << answer[(int) (2 * k)] << "  at " << answer[(int) (2 * k + 1)];
+    }
+
+    for (const auto& line : lines)
+        text += "  " + line.toStdString() + "\n";
 #else
     text += "  (no backtrace on this platform)\n";
 #endif
