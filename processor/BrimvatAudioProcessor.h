@@ -378,7 +378,9 @@ public:
             tooLarge,
             badSampleRate,
             readFailed, // the samples could not be read to the end
-            outOfMemory
+            outOfMemory,
+            truncated,            // the file holds fewer samples than its header claims
+            unsupportedSampleSize // a sample width the reader cannot convert (12 bits, say)
         };
 
         Status status = Status::loaded;
