@@ -174,15 +174,27 @@ public:
     /** True once the reads of samples went past the end of the file. */
     bool hasEndedEarly() const noexcept { return endedEarly; }
 
+    /** True when, before the reads of samples, the reader last found the file at its end and
+        did not go back: a FLAC decoder that does so while it opens the file ran out of it
+        inside the metadata, before any frame. (One that scans a file whose header names no
+        length decodes to the end, then starts again from the top.) */
+    bool endedWhileOpening() const noexcept { return endWhileOpening; }
+
     juce::int64 getTotalLength() override { return source->getTotalLength(); }
     juce::int64 getPosition() override { return source->getPosition(); }
-    bool setPosition (juce::int64 newPosition) override { return source->setPosition (newPosition); }
+
+    bool setPosition (juce::int64 newPosition) override
+    {
+        endWhileOpening = false;
+        return source->setPosition (newPosition);
+    }
 
     bool isExhausted() override
     {
         // FLAC's decoder asks this before it reads, and at the end stops without reading.
         const bool exhausted = source->isExhausted();
         endedEarly = endedEarly || (exhausted && watching == EndShows::readPastTheEnd);
+        endWhileOpening = endWhileOpening || (exhausted && watching == EndShows::notByReading);
         return exhausted;
     }
 
@@ -199,6 +211,7 @@ private:
     std::unique_ptr<juce::InputStream> source;
     EndShows watching = EndShows::notByReading;
     bool endedEarly = false;
+    bool endWhileOpening = false;
 };
 } // namespace
 
@@ -302,6 +315,11 @@ BrimvatAudioProcessor::WavLoadResult BrimvatAudioProcessor::tryLoadWavFile (cons
             // Checked before anything is allocated: a small file must not claim a large buffer.
             if (length * channels * (juce::int64) (bits / 8) > watched->getTotalLength())
                 return refused (Status::truncated, truncatedReason);
+        }
+        else if (endShows == EndShows::readPastTheEnd && watched->endedWhileOpening())
+        {
+            // No frame follows: the decoder, stopped at the end, would make up every sample.
+            return refused (Status::truncated, truncatedReason);
         }
 
         try

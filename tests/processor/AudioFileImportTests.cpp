@@ -357,6 +357,14 @@ TEST_F (AudioFileImport, RefusalsTellTheirReasonAndChangeNothing)
         flacCut.loadFileAsData (bytes);
         flacCut.replaceWithData (bytes.getData(), bytes.getSize() / 2);
     }
+    // Cut off before its metadata ends: the stream info block, then a few bytes of the next one.
+    const auto flacCutInMetadata = flacFile ("cut-in-metadata.flac", 4000);
+    {
+        juce::MemoryBlock bytes;
+        flacCutInMetadata.loadFileAsData (bytes);
+        ASSERT_EQ (bytes[4] & 0x80, 0); // another metadata block follows the stream info
+        flacCutInMetadata.replaceWithData (bytes.getData(), 4 + 4 + 34 + 10);
+    }
 
     // JUCE's WAV reader turns a channel count from the header into channel types before our
     // limit is reached; past 127 discrete channels those types are out of range.
@@ -395,6 +403,7 @@ TEST_F (AudioFileImport, RefusalsTellTheirReasonAndChangeNothing)
         { aiffFewFramesShort, Status::truncated, "shorter than its header claims" },
         { flacClaims, Status::truncated, "shorter than its header claims" },
         { flacCut, Status::truncated, "shorter than its header claims" },
+        { flacCutInMetadata, Status::truncated, "shorter than its header claims" },
         { extensibleMany, Status::tooManyChannels, "1726 channels" },
         { extensibleJustOver, Status::tooManyChannels, "65 channels" },
         { extensibleUnknown, Status::tooManyChannels, "1726 channels" },
