@@ -316,10 +316,18 @@ BrimvatAudioProcessor::WavLoadResult BrimvatAudioProcessor::tryLoadWavFile (cons
             if (length * channels * (juce::int64) (bits / 8) > watched->getTotalLength())
                 return refused (Status::truncated, truncatedReason);
         }
-        else if (endShows == EndShows::readPastTheEnd && watched->endedWhileOpening())
+        else if (endShows == EndShows::readPastTheEnd)
         {
             // No frame follows: the decoder, stopped at the end, would make up every sample.
-            return refused (Status::truncated, truncatedReason);
+            if (watched->endedWhileOpening())
+                return refused (Status::truncated, truncatedReason);
+
+            // A FLAC frame takes at least eight bytes and holds at most 65,535 frames. A decoder
+            // that gives up on a damaged frame without reaching the end leaves the rest of the
+            // claimed length to be made up as silence, so the claim is bounded before anything
+            // is allocated.
+            if (length > (watched->getTotalLength() / 8 + 1) * 65535)
+                return refused (Status::truncated, truncatedReason);
         }
 
         try
