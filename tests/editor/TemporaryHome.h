@@ -6,6 +6,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -44,7 +45,10 @@ public:
         else
             ::unsetenv ("HOME");
 
-        folder.deleteRecursively (false);
+        // Not juce::File::deleteRecursively: a test may leave names that are not UTF-8, and
+        // JUCE's directory listing copies some of those past the string it made for them.
+        std::error_code ignored;
+        std::filesystem::remove_all (std::filesystem::path (folder.getFullPathName().toStdString()), ignored);
     }
 
     juce::File home() const { return folder; }
