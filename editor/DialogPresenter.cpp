@@ -1,5 +1,16 @@
 #include "DialogPresenter.h"
 
+std::unique_ptr<juce::AlertWindow> createDialogWindow (juce::Component& host, const juce::String& title,
+                                                       const juce::String& message)
+{
+    // Without text the window lays nothing out yet; the message goes in once the window takes
+    // host's look and feel, and every button or field added afterwards lays it out again.
+    auto window = std::make_unique<juce::AlertWindow> (title, juce::String(), juce::MessageBoxIconType::NoIcon);
+    host.addChildComponent (*window);
+    window->setMessage (message);
+    return window;
+}
+
 AlertWindowPresenter::AlertWindowPresenter (juce::Component& hostComponent)
     : host (hostComponent)
 {
@@ -14,12 +25,12 @@ AlertWindowPresenter::~AlertWindowPresenter()
 void AlertWindowPresenter::confirm (const juce::String& title, const juce::String& message,
                                     const juce::String& buttonText, std::function<void()> action)
 {
-    auto window = std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::NoIcon);
+    auto window = createDialogWindow (host, title, message);
     window->addButton (buttonText, 1, juce::KeyPress (juce::KeyPress::returnKey));
     if (action)
         window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
-    host.addAndMakeVisible (*window);
+    window->setVisible (true);
     window->setCentrePosition (host.getWidth() / 2, host.getHeight() / 2);
 
     auto* raw = window.get();

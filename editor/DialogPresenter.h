@@ -20,6 +20,15 @@ public:
                           std::function<void()> action) = 0;
 };
 
+/** A dialog window for host, not shown yet: title and message, no icon, and nothing else until
+    the caller adds its fields and buttons. It is a hidden child of host from the start. An alert
+    window lays out its text, and fixes the colour and font of that text and of its fields, each
+    time something is added to it, from the look and feel it has at that moment; one filled
+    before it had a parent would keep JUCE's default look (white text, whatever the theme)
+    after it is put on host. Message thread only. */
+std::unique_ptr<juce::AlertWindow> createDialogWindow (juce::Component& host, const juce::String& title,
+                                                       const juce::String& message);
+
 /** Dialogs as alert windows inside host (the editor's design surface, so they scale with it),
     centred on it, modal and asynchronous. A dialog still open when the presenter goes is
     closed without running its action. Message thread only. */

@@ -2,6 +2,7 @@
 
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
+#include "ui/look/TextFit.h"
 
 // Everything of the editor that is not a component: the background, the header band with the
 // title and its ornaments, and the captions "PITCH" and "CAPTURE". Reads the theme at every
@@ -110,11 +111,17 @@ void BrimvatAudioProcessorEditor::paintBackdrop (juce::Graphics& g)
                     juce::Justification::centredLeft, true);
     }
 
-    g.setFont (BrimColours::isConstructivist ? BrimFonts::poster (11.0f)
-                                             : BrimFonts::bold (11.0f).withExtraKerningFactor (0.1f));
-    g.setColour (BrimColours::isConstructivist ? BrimColours::textPrimary : BrimColours::textSecondary);
-    if (g.clipRegionIntersects (pitchCaptionArea.expanded (4)))
-        g.drawText ("PITCH", pitchCaptionArea, juce::Justification::centredLeft, true);
-    if (g.clipRegionIntersects (captureRowArea.withWidth (70).expanded (4)))
-        g.drawText ("CAPTURE", captureRowArea.withWidth (70), juce::Justification::centredLeft, true);
+    const auto captionFont = BrimColours::isConstructivist ? BrimFonts::poster (11.0f)
+                                                           : BrimFonts::bold (11.0f).withExtraKerningFactor (0.1f);
+    const auto caption = [&] (const char* text, juce::Rectangle<int> area, juce::Colour background)
+    {
+        if (! g.clipRegionIntersects (area.expanded (4)))
+            return;
+
+        const auto colour = BrimColours::isConstructivist ? BrimColours::textPrimary : BrimColours::textSecondary;
+        g.setColour (legibleOn (colour, background));
+        TextFit::drawLine (g, text, area.toFloat(), juce::Justification::centredLeft, captionFont);
+    };
+    caption ("PITCH", pitchCaptionArea, BrimColours::header);
+    caption ("CAPTURE", captureRowArea.withWidth (70), BrimColours::background);
 }

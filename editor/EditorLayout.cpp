@@ -44,6 +44,13 @@ void BrimvatAudioProcessorEditor::resized()
         0.1f, juce::jmin ((float) getWidth() / (float) designWidth, (float) getHeight() / (float) designHeight));
     content.setTransform (juce::AffineTransform::scale (scale));
 
+    // The resize corner's grip stays in the margin beside the OUTPUT panel's corner.
+    const auto contentCorner = output.panel.getBounds().getBottomRight().toFloat() * scale;
+    lookAndFeel.setCornerResizerMargin (
+        juce::jmin ((float) getWidth() - contentCorner.x, (float) getHeight() - contentCorner.y));
+    if (resizableCorner != nullptr)
+        resizableCorner->repaint();
+
     // Kept inside the limits, so that a window a host forced outside them reopens at the
     // nearest size the editor allows instead of falling back to the design size.
     audioProcessor.uiWidth.store (juce::jlimit (minimumWidth, maximumWidth, getWidth()));

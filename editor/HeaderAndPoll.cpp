@@ -191,5 +191,7 @@ void BrimvatAudioProcessorEditor::pollDetectedPitch()
     if (readout.getText() != text)
         readout.setText (text, juce::dontSendNotification);
 
-    readout.setColour (juce::Label::textColourId, clarity >= rawValue ("tuneThreshold") ? Lcd::text : Lcd::dim);
+    // Below the threshold the read-out dims, and stays readable.
+    readout.setColour (juce::Label::textColourId,
+                       clarity >= rawValue ("tuneThreshold") ? Lcd::text : legibleOn (Lcd::dim, Lcd::bg));
 }

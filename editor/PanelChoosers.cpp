@@ -96,6 +96,24 @@ void BrimvatAudioProcessorEditor::setUpPanelChoosers()
     filter.shapeChooser.setTooltip ("Sine, or an attractor: its x moves the frequency and its y the Q. Clifford is a "
                                     "map (stepwise), the rest are continuous flows");
 
+    // The shape chooser is too narrow for the longer names: chosen, they show a short one (the
+    // menu shows them whole).
+    const std::pair<const char*, const char*> shortShapeNames[] = {
+        { "Halvorsen", "Halv." },         { "Chen-Lee", "Chen" },       { "Four-Wing", "4-Wing" },
+        { "Lorenz-84", "Lor-84" },        { "Burke-Shaw", "Burke" },    { "Rucklidge", "Ruckl." },
+        { "Shimizu-Morioka", "Shimizu" }, { "Nose-Hoover", "Nose-H." },
+    };
+    juce::Array<juce::var> shortShapes;
+    for (const auto& shape : shapes)
+    {
+        juce::String shortName;
+        for (const auto& [name, abbreviation] : shortShapeNames)
+            if (shape == name)
+                shortName = abbreviation;
+        shortShapes.add (shortName);
+    }
+    filter.shapeChooser.getProperties().set (BrimvatLookAndFeel::shortItemTextsProperty, shortShapes);
+
     setUpLabelledChooser (asr.rateCaption, "Rate", asr.rateChooser, { "Off", "29.76k", "22.05k", "14.88k" }, "asrRate",
                           asr.rateAttachment);
     asr.rateChooser.setTooltip ("Sample-rate reduction; 29.76 kHz is the ASR-10's low sampling rate");

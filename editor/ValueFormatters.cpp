@@ -15,28 +15,65 @@ juce::String wholeNumber (float value) { return juce::String (juce::roundToInt (
 /** Fixed notation with that many decimals; with 0 decimals, general notation with six
     significant digits (trailing zeros dropped, not rounded to a whole number). */
 juce::String decimals (float value, int places) { return juce::String ((double) value, places); }
+
+/** Whether a number as shown has reached the boundary where the next format starts. The format
+    is chosen from the number as it would be shown, and the next format is given that shown
+    number, so that a value rounding up to a boundary (1 s reaching a knob as 0.99999994 through
+    its parameter's range, shown as "1000" ms) reads like the boundary itself ("1.00 s"). */
+bool reaches (const juce::String& shownNumber, float boundary, float& shown)
+{
+    shown = shownNumber.getFloatValue();
+    return shown >= boundary;
+}
 } // namespace
 
 juce::String formatPercent (float value) { return wholeNumber (value * 100.0f) + "%"; }
 
 juce::String formatTime (float value)
 {
+    float shown = value;
     if (value < 0.01f)
-        return decimals (value * 1000.0f, 1) + " ms";
+    {
+        const auto ms = decimals (value * 1000.0f, 1);
+        if (! reaches (ms, 10.0f, shown))
+            return ms + " ms";
+        value = shown / 1000.0f;
+    }
     if (value < 1.0f)
-        return wholeNumber (value * 1000.0f) + " ms";
+    {
+        const auto ms = wholeNumber (value * 1000.0f);
+        if (! reaches (ms, 1000.0f, shown))
+            return ms + " ms";
+        value = shown / 1000.0f;
+    }
     return decimals (value, 2) + " s";
 }
 
 juce::String formatHz (float value)
 {
-    if (value >= 1000.0f)
-        return decimals (value / 1000.0f, 2) + " kHz";
+    float shown = value;
     if (value < 10.0f)
-        return decimals (value, 2) + " Hz";
+    {
+        const auto hz = decimals (value, 2);
+        if (! reaches (hz, 10.0f, shown))
+            return hz + " Hz";
+        value = shown;
+    }
     if (value < 100.0f)
-        return decimals (value, 1) + " Hz";
-    return decimals (value, 0) + " Hz";
+    {
+        const auto hz = decimals (value, 1);
+        if (! reaches (hz, 100.0f, shown))
+            return hz + " Hz";
+        value = shown;
+    }
+    if (value < 1000.0f)
+    {
+        const auto hz = decimals (value, 0);
+        if (! reaches (hz, 1000.0f, shown))
+            return hz + " Hz";
+        value = shown;
+    }
+    return decimals (value / 1000.0f, 2) + " kHz";
 }
 
 juce::String formatRatio (float value) { return decimals (value, 2); }
@@ -55,16 +92,44 @@ juce::String formatInteger (float value) { return wholeNumber (value); }
 juce::String formatSignedHz (float value)
 {
     const juce::String sign (value > 0.05f ? "+" : "");
-    return sign + decimals (value, std::abs (value) < 100.0f ? 1 : 0) + " Hz";
+    float shown = value;
+    if (std::abs (value) < 100.0f)
+    {
+        const auto hz = decimals (value, 1);
+        if (! reaches (hz.trimCharactersAtStart ("-"), 100.0f, shown))
+            return sign + hz + " Hz";
+        value = hz.getFloatValue();
+    }
+    return sign + decimals (value, 0) + " Hz";
 }
 
-juce::String formatMs (float value) { return decimals (value, value < 10.0f ? 2 : 0) + " ms"; }
+juce::String formatMs (float value)
+{
+    float shown = value;
+    if (value < 10.0f)
+    {
+        const auto ms = decimals (value, 2);
+        if (! reaches (ms, 10.0f, shown))
+            return ms + " ms";
+        value = shown;
+    }
+    return decimals (value, 0) + " ms";
+}
 
 juce::String formatLoopSize (float value)
 {
     if (value < 0.5f)
         return "Off";
-    return decimals (value, value < 10.0f ? 1 : 0) + " ms";
+
+    float shown = value;
+    if (value < 10.0f)
+    {
+        const auto ms = decimals (value, 1);
+        if (! reaches (ms, 10.0f, shown))
+            return ms + " ms";
+        value = shown;
+    }
+    return decimals (value, 0) + " ms";
 }
 
 juce::String formatDb (float value) { return decimals (value, 1) + " dB"; }

@@ -11,18 +11,23 @@
     text never depends on double arithmetic: 0.045 reads "4%" (0.045f × 100 is exactly 4.5 in
     float) and 0.0125 s reads "12 ms". Whole numbers round exact halves to the even neighbour
     (juce::roundToInt). Texts without a fixed decimal count show up to six significant digits
-    ("523.25 Hz", "250.333 Hz"). A negative value that rounds to zero keeps its minus ("-0.0 dB"). */
+    ("523.25 Hz", "250.333 Hz"). A negative value that rounds to zero keeps its minus ("-0.0 dB").
+    Where a text changes unit (or decimals) at a boundary, the number as it would be shown
+    decides: a value that rounds up to the boundary reads like the boundary itself, so that 1 s
+    reaching a knob as 0.99999994 through its parameter's range reads "1.00 s", not "1000 ms". */
 namespace ValueFormatters
 {
 /** Whole number of value × 100, then "%": 0.5 → "50%", 0.125 → "12%". */
 juce::String formatPercent (float value);
 
 /** Seconds: below 0.01 as milliseconds with one decimal ("5.0 ms"), below 1 as whole
-    milliseconds ("250 ms", 0.9996 → "1000 ms"), from 1 as seconds with two decimals ("1.00 s"). */
+    milliseconds ("250 ms"), from 1 as seconds with two decimals ("1.00 s"); 0.9996 rounds to
+    1000 ms and so reads "1.00 s", 0.00996 reads "10 ms". */
 juce::String formatTime (float value);
 
 /** Hertz: from 1000 as kilohertz with two decimals ("1.50 kHz"); below that two decimals
-    below 10, one below 100, else up to six significant digits ("440 Hz", "523.25 Hz"). */
+    below 10, one below 100, else up to six significant digits ("440 Hz", "523.25 Hz");
+    999.99994 reads "1.00 kHz", 9.999 "10.0 Hz". */
 juce::String formatHz (float value);
 
 /** Two decimals, no unit: "1.50". */

@@ -2,6 +2,8 @@
 // swapped in under the lock that the audio thread only ever tries.
 #include "BrimvatAudioProcessor.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -61,6 +63,156 @@ Result checkPath (const juce::File& file)
 
 // No real audio file has a rate outside this; the WAV source divides by the engine rate.
 constexpr double maxFileSampleRate = 1.0e6;
+
+juce::String tooManyChannels (juce::int64 channels)
+{
+    return "The file has " + juce::String (channels) + " channels; at most "
+           + juce::String (BrimvatAudioProcessor::maxImportChannels) + " can be imported.";
+}
+
+const juce::String truncatedReason ("The file is shorter than its header claims; it may have been cut off "
+                                    "while it was copied or written.");
+
+/** The largest channel count that a format chunk of a RIFF or RF64 WAVE file names, or 0 for
+    any other file. JUCE's WAV reader turns the count into channel types while it opens the
+    file, before any limit of ours is reached, and past 127 discrete channels those types are
+    out of their range; so the count is read here first. The chunks are walked as that reader
+    walks them (each one's size, padded to even; in RF64 the data chunk's size from "ds64"),
+    but on to the end of the file, so that every format chunk it could read is seen. */
+juce::int64 largestWavChannelCount (juce::InputStream& in)
+{
+    char header[12];
+    if (! in.setPosition (0) || in.read (header, 12) != 12 || std::memcmp (header + 8, "WAVE", 4) != 0)
+        return 0;
+
+    const bool rf64 = std::memcmp (header, "RF64", 4) == 0;
+    if (! rf64 && std::memcmp (header, "RIFF", 4) != 0)
+        return 0;
+
+    const auto total = in.getTotalLength();
+    juce::int64 rf64DataSize = 0;
+    juce::int64 largest = 0;
+
+    for (juce::int64 pos = 12; pos + 8 <= total;)
+    {
+        unsigned char chunk[8];
+        if (! in.setPosition (pos) || in.read (chunk, 8) != 8)
+            break;
+
+        juce::int64 size = juce::ByteOrder::littleEndianInt (chunk + 4);
+
+        if (std::memcmp (chunk, "fmt ", 4) == 0)
+        {
+            unsigned char fields[4] {}; // format tag, channel count; what is missing reads as 0
+            in.read (fields, 4);
+            largest = std::max (largest, (juce::int64) juce::ByteOrder::littleEndianShort (fields + 2));
+        }
+        else if (rf64 && pos == 12 && std::memcmp (chunk, "ds64", 4) == 0 && size >= 28)
+        {
+            unsigned char sizes[16] {}; // the RIFF size, then the data chunk's size
+            in.read (sizes, 16);
+            rf64DataSize = (juce::int64) juce::ByteOrder::littleEndianInt64 (sizes + 8);
+        }
+        else if (rf64 && std::memcmp (chunk, "data", 4) == 0 && rf64DataSize > 0)
+        {
+            size = rf64DataSize;
+        }
+
+        if (size > total) // past the end; also keeps the sum below from overflowing
+            break;
+
+        pos += 8 + size + (size & 1);
+    }
+
+    return largest;
+}
+
+/** How a reader's reads show that the file ends before the length its header claims. */
+enum class EndShows
+{
+    // WAV, AIFF: each frame's bytes are read from the file, no more than needed, so any
+    // read that comes back short. The file's size also bounds the length before reading.
+    shortRead,
+    // FLAC: the decoder asks for bytes only to decode frames that were asked for, so any
+    // read (or check for the end) after the end.
+    readPastTheEnd,
+    // Ogg Vorbis takes its length from the last page it decodes, not from a header, and its
+    // decoder reads past the end of a whole file too.
+    notByReading
+};
+
+EndShows howTheEndShows (const juce::AudioFormatReader& reader)
+{
+    static const juce::String wav = juce::WavAudioFormat().getFormatName();
+    static const juce::String aiff = juce::AiffAudioFormat().getFormatName();
+    static const juce::String flac = juce::FlacAudioFormat().getFormatName();
+
+    const auto name = reader.getFormatName();
+    if (name == wav || name == aiff)
+        return EndShows::shortRead;
+    return name == flac ? EndShows::readPastTheEnd : EndShows::notByReading;
+}
+
+/** The file's bytes as a format reader reads them, noting when the reader wants bytes the
+    file does not have. JUCE's readers make up what is missing as silence and still report
+    success, so this is how a file that is shorter than its header claims shows. */
+class EndWatchingStream final : public juce::InputStream
+{
+public:
+    explicit EndWatchingStream (std::unique_ptr<juce::InputStream> s)
+        : source (std::move (s))
+    {
+    }
+
+    /** Only the reads of samples count: while a reader opens a file it may look past the end. */
+    void watch (EndShows how) noexcept
+    {
+        watching = how;
+        endedEarly = false;
+    }
+
+    /** True once the reads of samples went past the end of the file. */
+    bool hasEndedEarly() const noexcept { return endedEarly; }
+
+    /** True when, before the reads of samples, the reader last found the file at its end and
+        did not go back: a FLAC decoder that does so while it opens the file ran out of it
+        inside the metadata, before any frame. (One that scans a file whose header names no
+        length decodes to the end, then starts again from the top.) */
+    bool endedWhileOpening() const noexcept { return endWhileOpening; }
+
+    juce::int64 getTotalLength() override { return source->getTotalLength(); }
+    juce::int64 getPosition() override { return source->getPosition(); }
+
+    bool setPosition (juce::int64 newPosition) override
+    {
+        endWhileOpening = false;
+        return source->setPosition (newPosition);
+    }
+
+    bool isExhausted() override
+    {
+        // FLAC's decoder asks this before it reads, and at the end stops without reading.
+        const bool exhausted = source->isExhausted();
+        endedEarly = endedEarly || (exhausted && watching == EndShows::readPastTheEnd);
+        endWhileOpening = endWhileOpening || (exhausted && watching == EndShows::notByReading);
+        return exhausted;
+    }
+
+    int read (void* destBuffer, int maxBytesToRead) override
+    {
+        const int got = source->read (destBuffer, maxBytesToRead);
+        if (maxBytesToRead > 0)
+            endedEarly = endedEarly || (watching == EndShows::shortRead && got < maxBytesToRead)
+                         || (watching == EndShows::readPastTheEnd && got <= 0);
+        return got;
+    }
+
+private:
+    std::unique_ptr<juce::InputStream> source;
+    EndShows watching = EndShows::notByReading;
+    bool endedEarly = false;
+    bool endWhileOpening = false;
+};
 } // namespace
 
 bool BrimvatAudioProcessor::loadWavFile (const juce::File& file) { return tryLoadWavFile (file).loaded(); }
@@ -92,10 +244,29 @@ BrimvatAudioProcessor::WavLoadResult BrimvatAudioProcessor::tryLoadWavFile (cons
                 return refused (Status::unreadable, error.isEmpty() ? juce::String ("The file could not be opened.")
                                                                     : "The file could not be opened: " + error + ".");
             }
+
+            if (const auto wavChannels = largestWavChannelCount (stream); wavChannels > maxImportChannels)
+                return refused (Status::tooManyChannels, tooManyChannels (wavChannels));
         }
 
         // The first registered format that claims the extension and reads the contents.
-        std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
+        std::unique_ptr<juce::AudioFormatReader> reader;
+        EndWatchingStream* watched = nullptr; // owned by the reader
+
+        for (int i = 0; i < formatManager.getNumKnownFormats() && reader == nullptr; ++i)
+        {
+            auto* format = formatManager.getKnownFormat (i);
+            if (! format->canHandleFile (file))
+                continue;
+
+            auto source = file.createInputStream();
+            if (source == nullptr)
+                continue;
+
+            auto stream = std::make_unique<EndWatchingStream> (std::move (source));
+            watched = stream.get();
+            reader.reset (format->createReaderFor (stream.release(), true)); // deleted if it fails
+        }
 
         if (reader == nullptr)
             return refused (Status::notAudio, "The file is not in an audio format that can be read, "
@@ -109,8 +280,7 @@ BrimvatAudioProcessor::WavLoadResult BrimvatAudioProcessor::tryLoadWavFile (cons
             return refused (Status::noSamples, "The file holds no audio.");
 
         if (channels > maxImportChannels)
-            return refused (Status::tooManyChannels, "The file has " + juce::String (channels) + " channels; at most "
-                                                         + juce::String (maxImportChannels) + " can be imported.");
+            return refused (Status::tooManyChannels, tooManyChannels (channels));
 
         // The channel count is bounded above, so the product cannot overflow.
         if (length > std::numeric_limits<int>::max() || length * channels > maxImportSamples)
@@ -130,6 +300,28 @@ BrimvatAudioProcessor::WavLoadResult BrimvatAudioProcessor::tryLoadWavFile (cons
                                 + ") cannot be played.");
         }
 
+        const auto endShows = howTheEndShows (*reader);
+        const auto bits = reader->bitsPerSample;
+
+        if (endShows == EndShows::shortRead)
+        {
+            // These readers convert only these widths and leave the samples of any other
+            // unwritten; a frame of more than 5,760 bytes they never finish reading.
+            if (bits != 8 && bits != 16 && bits != 24 && bits != 32)
+                return refused (Status::unsupportedSampleSize,
+                                "The file's samples are " + juce::String (bits)
+                                    + " bits wide; only 8, 16, 24 and 32-bit samples can be read.");
+
+            // Checked before anything is allocated: a small file must not claim a large buffer.
+            if (length * channels * (juce::int64) (bits / 8) > watched->getTotalLength())
+                return refused (Status::truncated, truncatedReason);
+        }
+        else if (endShows == EndShows::readPastTheEnd && watched->endedWhileOpening())
+        {
+            // No frame follows: the decoder, stopped at the end, would make up every sample.
+            return refused (Status::truncated, truncatedReason);
+        }
+
         try
         {
             buffer = std::make_unique<juce::AudioBuffer<float>> (channels, (int) length);
@@ -141,9 +333,25 @@ BrimvatAudioProcessor::WavLoadResult BrimvatAudioProcessor::tryLoadWavFile (cons
                                                      + withThousands (mebibytes) + " MiB).");
         }
 
-        // Read straight into the buffer that will be swapped in: the reader converts in place.
-        if (! reader->read (buffer->getArrayOfWritePointers(), channels, 0, (int) length))
-            return refused (Status::readFailed, "The file's audio could not be read to its end.");
+        // Read straight into the buffer that will be swapped in (the reader converts in place),
+        // a slice at a time, so that a file that ends early is refused as soon as it does,
+        // before the rest of a length it only claims is made up.
+        constexpr int framesPerRead = 1 << 16;
+        std::array<float*, maxImportChannels> slice {};
+        watched->watch (endShows);
+
+        for (int start = 0; start < (int) length; start += framesPerRead)
+        {
+            const int frames = std::min (framesPerRead, (int) length - start);
+            for (int ch = 0; ch < channels; ++ch)
+                slice[(size_t) ch] = buffer->getWritePointer (ch, start);
+
+            if (! reader->read (slice.data(), channels, start, frames))
+                return refused (Status::readFailed, "The file's audio could not be read to its end.");
+
+            if (watched->hasEndedEarly())
+                return refused (Status::truncated, truncatedReason);
+        }
     }
     catch (const std::bad_alloc&)
     {

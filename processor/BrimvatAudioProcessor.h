@@ -13,6 +13,7 @@
 #include <optional>
 #include <random>
 
+#include "HostProgramNotice.h"
 #include "OrderCode.h"
 #include "ParameterIds.h"
 #include "SharedString.h"
@@ -73,6 +74,8 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    /** The notice that lets a VST3 host's program display follow the preset bar. */
+    juce::VST3ClientExtensions* getVST3ClientExtensions() override;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
@@ -249,6 +252,8 @@ public:
     std::atomic<int> currentProgram { 0 };
     // Empty while a factory program is current; written by host threads and the preset bar.
     SharedString presetPath;
+    // Listens to this processor from construction on, ahead of any wrapper.
+    HostProgramNotice hostProgramNotice { *this };
     double sampleRate = 48000.0;
     /** sampleRate for the displays: stored together with it by prepareToPlay, which a host may
         call on another thread while a display reads. */
@@ -335,13 +340,24 @@ public:
     /** Makes `state` (root "BrimvatState") the processor's state: migrates an old pitch set-up,
         requests its block orders (identity when missing or malformed), sets its arpeggiator
         steps when it has them, then its parameters. Values that are not finite become the
-        parameter's default, others are limited to the range; the tree is changed in place. */
+        parameter's default, others are limited to the range. A parameter is read from the
+        first child (any element name) whose "id" names it; later children naming it are
+        removed, so that its edits and the next restore meet the same child. The tree is
+        changed in place. */
     void applyState (juce::ValueTree state);
 
     /** Parses the text of a state or preset document. Null for text that is not well-formed,
-        is cut short, declares a DOCTYPE or entities, nests deeper than 32 levels or whose root
-        is not "BrimvatState" (any case). Meant for every document read from outside. */
+        is cut short, declares a DOCTYPE or entities, nests deeper than 32 levels, has an
+        attribute named "base64:..." (binary data for the value tree, of any claimed size) or
+        whose root is not "BrimvatState" (any case). Meant for every document read from
+        outside. */
     static std::unique_ptr<juce::XmlElement> parseStateXml (const juce::String& text);
+
+    /** The state or preset document in numBytes bytes of text as a value tree; an invalid tree
+        when the bytes hold a zero byte or are not well-formed UTF-8 (StrictUtf8), when
+        parseStateXml refuses the text, or when an element holds text or names one attribute
+        twice. */
+    static juce::ValueTree readStateDocument (const char* text, size_t numBytes);
 
     /** Order text: block numbers slot by slot, joined by ",". */
     static juce::String orderToString (const int* order, int count);
@@ -378,7 +394,9 @@ public:
             tooLarge,
             badSampleRate,
             readFailed, // the samples could not be read to the end
-            outOfMemory
+            outOfMemory,
+            truncated,            // the file holds fewer samples than its header claims
+            unsupportedSampleSize // a sample width the reader cannot convert (12 bits, say)
         };
 
         Status status = Status::loaded;
@@ -399,6 +417,21 @@ public:
 
 private:
     void migrateOldPitchState (juce::ValueTree& state);
+
+    // A VST3 host that selects a program from a thread other than the plug-in's message thread
+    // gets the program's values from JUCE's wrapper only at the end of the next block, while a
+    // state restored before that block reaches it as no change at all: when a host reopens a
+    // session (program, then state, then audio) it would be left with the program's values and
+    // hand them back. So a restore that may follow such announcements asks the next block to
+    // announce every value again, after them. setCurrentProgram counts its changes; the audio
+    // thread notes, at the start of each block, the count that the previous block handed on.
+    std::atomic<std::uint32_t> programChanges { 0 };
+    std::atomic<std::uint32_t> programChangesHandedOn { 0 };
+    std::uint32_t programChangesAtBlockStart = 0; // audio thread only
+    std::atomic<bool> announceRestoredValues { false };
+    /** At the start of a block: announces every parameter's value to the listeners (the VST3
+        wrapper hands them to the host at the block's end) when a restore asked for it. */
+    void announceValuesAfterRestore();
     // Keeps concurrent imports from mixing one file's buffer with another's name; never taken by the audio thread.
     juce::CriticalSection importLock;
     // Held for a whole import, so that two imports never hold their decoded files at once.

@@ -3,12 +3,15 @@
 // before the pitch mode existed.
 #include "BrimvatAudioProcessor.h"
 #include "OrderCode.h"
+#include "StrictUtf8.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <vector>
 
 namespace
 {
@@ -78,10 +81,12 @@ juce::StringArray splitAt (const juce::String& text, juce::juce_wchar separator,
     level and returns what it has read so far when the text ends inside a tag, so a state
     cut short would otherwise restore as a half-empty document. True when every element
     is closed, no declaration ("<!DOCTYPE", "<!ENTITY") appears outside comments and CDATA,
-    and elements nest at most maxDepth deep. */
+    elements nest at most maxDepth deep and no attribute name holds "base64:": the value tree
+    decodes such an attribute into a block of whatever size its text claims (a negative one
+    throws), and no document of ours has one. */
 bool hasSoundOutline (const juce::String& text, int maxDepth)
 {
-    const std::string_view s (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    const std::string_view s (text.toRawUTF8()); // its bytes as they are, to the terminating zero
     size_t i = 0;
     int depth = 0;
     bool sawRoot = false;
@@ -144,6 +149,8 @@ bool hasSoundOutline (const juce::String& text, int maxDepth)
                     quote = c == quote ? 0 : quote;
                 else if (c == '"' || c == '\'')
                     quote = c;
+                else if (startsWith ("base64:"))
+                    return false;
                 else if (c == '>')
                 {
                     closed = true;
@@ -164,20 +171,75 @@ bool hasSoundOutline (const juce::String& text, int maxDepth)
     return sawRoot && depth == 0;
 }
 
-/** The first child of `tree` (any element name) whose "id" is `id`. */
-juce::ValueTree firstChildWithId (const juce::ValueTree& tree, const juce::String& id)
+/** True when "<!DOCTYPE" or "<!ENTITY" (any case) appears anywhere in text. Looks only where
+    "<!" stands: a search that folds the case of every character costs most of a restore. */
+bool declaresSomething (const juce::String& text)
 {
-    for (const auto& child : tree)
-        if (child.getProperty ("id").toString() == id)
-            return child;
+    const std::string_view s (text.toRawUTF8()); // its bytes as they are, to the terminating zero
 
-    return {};
+    const auto followedBy = [&s] (size_t at, std::string_view word)
+    {
+        if (s.size() - at < word.size())
+            return false;
+
+        for (size_t k = 0; k < word.size(); ++k)
+            if (std::toupper ((unsigned char) s[at + k]) != word[k])
+                return false;
+
+        return true;
+    };
+
+    for (auto at = s.find ("<!"); at != std::string_view::npos; at = s.find ("<!", at + 2))
+        if (followedBy (at + 2, "DOCTYPE") || followedBy (at + 2, "ENTITY"))
+            return true;
+
+    return false;
 }
 
-bool hasParamChild (const juce::ValueTree& tree, const juce::String& id)
+/** True when some element holds text: the value tree has no place for it (JUCE asserts). */
+bool holdsText (const juce::XmlElement& xml)
 {
+    if (xml.isTextElement())
+        return true;
+
+    for (const auto* child : xml.getChildIterator())
+        if (holdsText (*child))
+            return true;
+
+    return false;
+}
+
+/** True when some node names one property twice. XML forbids a repeated attribute, yet JUCE's
+    parser keeps both, and the tree then reads the first while it writes the last, so an edit
+    would be lost on the next save. A "base64:" attribute counts under the name the tree gives
+    it. */
+bool repeatsAProperty (const juce::ValueTree& tree)
+{
+    const auto numProperties = tree.getNumProperties();
+
+    if (numProperties <= 8) // each child of ours has two: compared pair by pair
+    {
+        for (int i = 1; i < numProperties; ++i)
+            for (int j = 0; j < i; ++j)
+                if (tree.getPropertyName (i) == tree.getPropertyName (j))
+                    return true;
+    }
+    else
+    {
+        std::vector<const void*> names; // pooled: one name, one address
+        names.reserve ((size_t) numProperties);
+
+        for (int i = 0; i < numProperties; ++i)
+            names.push_back (tree.getPropertyName (i).getCharPointer().getAddress());
+
+        std::sort (names.begin(), names.end());
+
+        if (std::adjacent_find (names.begin(), names.end()) != names.end())
+            return true;
+    }
+
     for (const auto& child : tree)
-        if (child.hasType ("PARAM") && child.getProperty ("id").toString() == id)
+        if (repeatsAProperty (child))
             return true;
 
     return false;
@@ -347,7 +409,7 @@ void BrimvatAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 std::unique_ptr<juce::XmlElement> BrimvatAudioProcessor::parseStateXml (const juce::String& text)
 {
     // JUCE's parser expands entities declared in a DOCTYPE, without limit; no state needs one.
-    if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
+    if (declaresSomething (text))
         return {};
 
     if (! hasSoundOutline (text, maxDocumentDepth))
@@ -359,6 +421,25 @@ std::unique_ptr<juce::XmlElement> BrimvatAudioProcessor::parseStateXml (const ju
         return {};
 
     return xml;
+}
+
+juce::ValueTree BrimvatAudioProcessor::readStateDocument (const char* text, size_t numBytes)
+{
+    if (text == nullptr || numBytes == 0 || numBytes > (size_t) std::numeric_limits<int>::max()
+        || std::memchr (text, 0, numBytes) != nullptr || ! StrictUtf8::isValid (text, numBytes))
+        return {};
+
+    const auto xml = parseStateXml (juce::String::fromUTF8 (text, (int) numBytes));
+
+    if (xml == nullptr || holdsText (*xml))
+        return {};
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+
+    if (! tree.isValid() || repeatsAProperty (tree))
+        return {};
+
+    return tree;
 }
 
 void BrimvatAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -378,15 +459,7 @@ void BrimvatAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (const auto* zero = std::memchr (text, 0, numBytes))
         numBytes = (size_t) (static_cast<const char*> (zero) - text);
 
-    if (numBytes == 0 || ! juce::CharPointer_UTF8::isValidString (text, (int) numBytes))
-        return;
-
-    const auto xml = parseStateXml (juce::String::fromUTF8 (text, (int) numBytes));
-
-    if (xml == nullptr)
-        return;
-
-    auto tree = juce::ValueTree::fromXml (*xml);
+    auto tree = readStateDocument (text, numBytes);
 
     if (! tree.isValid())
         return;
@@ -404,6 +477,10 @@ void BrimvatAudioProcessor::setStateInformation (const void* data, int sizeInByt
         currentProgram.store (program);
 
     applyState (tree);
+
+    // The values of a program selected just before may still be on their way to the host.
+    if (programChanges.load() != programChangesHandedOn.load())
+        announceRestoredValues.store (true);
 
     const auto path = tree.getProperty ("wavPath").toString();
 
@@ -438,34 +515,71 @@ void BrimvatAudioProcessor::applyState (juce::ValueTree state)
     if (state.hasProperty ("arpSteps"))
         arpStepsFromString (state.getProperty ("arpSteps").toString());
 
+    // One pass over the children finds each parameter's child: the first whose "id" names it,
+    // whatever its element name, as the parameter tree itself takes them. The tree connects a
+    // parameter to the last such child while the values below come from the first, so a
+    // second one would take every later edit while the next restore read the first again:
+    // only the first stays.
+    const auto& parameters = getParameters();
+    std::vector<juce::ValueTree> childOf ((size_t) parameters.size());
+    std::vector<juce::ValueTree> kept;
+    kept.reserve ((size_t) state.getNumChildren());
+    bool repeated = false;
+
+    for (const auto& child : state)
+    {
+        if (auto* param = apvts.getParameter (child.getProperty ("id").toString()))
+        {
+            auto& slot = childOf[(size_t) param->getParameterIndex()];
+
+            if (slot.isValid())
+            {
+                repeated = true;
+                continue;
+            }
+
+            slot = child;
+        }
+
+        kept.push_back (child);
+    }
+
+    if (repeated)
+    {
+        // Rebuilt in one go: removing children one by one costs the square of their number.
+        state.removeAllChildren (nullptr);
+
+        for (const auto& child : kept)
+            state.appendChild (child, nullptr);
+    }
+
+    kept.clear();
+
     // The parameter tree reads "value" as it finds it, so nothing it would turn into NaN or
     // an out-of-range value may be left there. In-range values keep their text, so a saved
     // state restores and saves again unchanged.
-    const auto& parameters = getParameters();
-
-    for (auto child : state)
+    for (auto* p : parameters)
     {
-        if (! child.hasProperty ("value"))
+        auto* param = dynamic_cast<juce::RangedAudioParameter*> (p);
+        auto& child = childOf[(size_t) p->getParameterIndex()];
+
+        if (param == nullptr || ! child.isValid() || ! child.hasProperty ("value"))
             continue;
 
-        if (auto* param =
-                dynamic_cast<juce::RangedAudioParameter*> (apvts.getParameter (child.getProperty ("id").toString())))
-        {
-            const auto stored = child.getProperty ("value");
-            const auto legal = legalPlainValue (*param, stored);
+        const auto stored = child.getProperty ("value");
+        const auto legal = legalPlainValue (*param, stored);
 
-            if (! std::isfinite ((double) stored) || ! juce::approximatelyEqual ((float) (double) stored, legal))
-                child.setProperty ("value", (double) legal, nullptr);
-        }
+        if (! std::isfinite ((double) stored) || ! juce::approximatelyEqual ((float) (double) stored, legal))
+            child.setProperty ("value", (double) legal, nullptr);
     }
 
-    // The parameter tree resets a parameter that no "PARAM" child names to its default when
-    // it adds that child; a parameter the document does not name keeps its value instead.
+    // The parameter tree resets a parameter that no child names to its default when it adds
+    // a "PARAM" child for it; a parameter the document does not name keeps its value instead.
     juce::StringArray unnamed;
 
     for (auto* p : parameters)
         if (auto* param = dynamic_cast<juce::RangedAudioParameter*> (p))
-            if (! hasParamChild (state, param->paramID))
+            if (! childOf[(size_t) p->getParameterIndex()].isValid())
                 unnamed.add (param->paramID);
 
     std::sort (unnamed.begin(), unnamed.end(),
@@ -485,7 +599,7 @@ void BrimvatAudioProcessor::applyState (juce::ValueTree state)
     {
         if (auto* param = dynamic_cast<juce::RangedAudioParameter*> (p))
         {
-            const auto child = firstChildWithId (state, param->paramID);
+            const auto& child = childOf[(size_t) p->getParameterIndex()];
 
             if (child.isValid() && child.hasProperty ("value"))
                 param->setValueNotifyingHost (

@@ -16,6 +16,7 @@ void BrimvatAudioProcessor::setCurrentProgram (int index)
     currentProgram.store (index);
     presetPath.set ({});
     applyFactoryPreset (presets[(size_t) index]);
+    programChanges.fetch_add (1);
 }
 
 void BrimvatAudioProcessor::applyFactoryPreset (const FactoryPreset& preset)
@@ -50,6 +51,8 @@ const juce::String BrimvatAudioProcessor::getProgramName (int index)
 }
 
 void BrimvatAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+juce::VST3ClientExtensions* BrimvatAudioProcessor::getVST3ClientExtensions() { return &hostProgramNotice; }
 
 juce::String BrimvatAudioProcessor::getCurrentPresetName()
 {

@@ -11,7 +11,7 @@ files=()
 while IFS= read -r f; do files+=("$f"); done < <(
   git ls-files --cached --others --exclude-standard -- \
     'processor/*.h' 'processor/*.cpp' 'ui/*.h' 'ui/*.cpp' 'editor/*.h' 'editor/*.cpp' \
-    'tests/*.h' 'tests/*.cpp' 'tools/*.h' 'tools/*.cpp' 'benchmarks/*.h' 'benchmarks/*.cpp' |
+    'standalone/*.h' 'standalone/*.cpp' 'tests/*.h' 'tests/*.cpp' 'fuzz/*.h' 'fuzz/*.cpp' 'tools/*.h' 'tools/*.cpp' 'benchmarks/*.h' 'benchmarks/*.cpp' |
   while IFS= read -r f; do [ -f "$f" ] && printf '%s\n' "$f"; done)
 
 if [ "${1:-}" = --list ]; then

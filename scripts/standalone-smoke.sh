@@ -1,90 +1,274 @@
 #!/usr/bin/env bash
-# Starts the built Standalone on a virtual X display (xvfb-run) with a scratch home folder and
-# no audio device, waits for its window with the editor in it, lets it run a few seconds, then
-# asks it to quit the way a terminal's Ctrl+C does (SIGINT: JUCE's application quits through
-# its message loop, deleting the window and the editor). Fails on a crash, a window that never
-# shows, a hang on quitting or a non-zero exit. Takes about 10 s (a first start on a fresh
-# machine, which builds the font cache, may take longer: the window gets 60 s).
+# Starts the built Standalone on virtual X displays (xvfb-run), each time with a scratch home
+# folder and no audio device, and asks it to quit the way a terminal's Ctrl+C does (SIGINT:
+# JUCE's application quits through its message loop, deleting the window and the editor):
+#
+# 1. On a 1280 × 1024 display with no window manager: its window with the editor shows, it runs
+#    a few seconds and quits cleanly.
+# 2. On 1366 × 768 and on 1024 × 600, with a window manager (openbox) as on a desktop: opened for
+#    the first time and again from the settings it stored, the whole window lies inside the
+#    display's work area, and the window manager holds its smallest and largest size and its
+#    proportions (WM_NORMAL_HINTS); asked to make the window smaller than that, it keeps the
+#    smallest.
+# 3. Made large and moved on a 2400 × 1600 display, then opened from those settings on
+#    1024 × 600: it fits there too.
+#
+# Fails on a crash, a window that never shows or does not fit, missing limits, a hang on
+# quitting or a non-zero exit. Takes about a minute (a first start on a fresh machine, which
+# builds the font cache, may take longer: each window gets 60 s to show).
 # Usage: scripts/standalone-smoke.sh [path of the Standalone executable]
-# Environment: BRIMVATTER_BUILD_DIR (default build/), where the executable is looked for.
+# Environment: BRIMVATTER_BUILD_DIR (default build/), where the executable is looked for;
+# BRIMVATTER_SMOKE_PICTURES=<folder> writes a picture of each display there
+# (standalone-1366x768.png, standalone-1024x600.png, standalone-1024x600-smallest.png,
+# standalone-1024x600-from-2400x1600.png; needs ImageMagick's import).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${BRIMVATTER_BUILD_DIR:-$root/build}"
 
-app="${1:-}"
-if [ -z "$app" ]; then
-  app=$(find "$build/Brimvatter_artefacts" -path '*/Standalone/Brimvatter' -type f -perm -u+x 2>/dev/null | head -n 1 || true)
-fi
-if [ -z "$app" ] || [ ! -x "$app" ]; then
-  echo "standalone-smoke: no Standalone executable found (build it first, or name it)" >&2
-  exit 2
+if [ "${1:-}" = --stage ]; then
+  shift
+  stage=$1 app=$2 home=$3
+else
+  stage=""
+  app="${1:-}"
+  if [ -z "$app" ]; then
+    app=$(find "$build/Brimvatter_artefacts" -path '*/Standalone/Brimvatter' -type f -perm -u+x 2>/dev/null | head -n 1 || true)
+  fi
+  if [ -z "$app" ] || [ ! -x "$app" ]; then
+    echo "standalone-smoke: no Standalone executable found (build it first, or name it)" >&2
+    exit 2
+  fi
+  app=$(cd "$(dirname "$app")" && pwd)/$(basename "$app")
 fi
 
-# Without a display of its own, the script runs itself again on a virtual one.
-if [ -z "${BRIMVATTER_SMOKE_DISPLAY:-}" ]; then
-  export BRIMVATTER_SMOKE_DISPLAY=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$app"
+# The top level runs each stage on a virtual display of its own size.
+if [ -z "$stage" ]; then
+  for tool in xvfb-run openbox xdotool xwininfo xprop; do
+    command -v "$tool" >/dev/null || { echo "standalone-smoke: $tool is missing (scripts/install-deps.sh installs it)" >&2; exit 2; }
+  done
+  homes=$(mktemp -d)
+  trap 'rm -rf "$homes"' EXIT
+  on_display()
+  {
+    local size=$1
+    shift
+    xvfb-run -a -s "-screen 0 ${size}x24 -nolisten tcp" "$0" --stage "$@"
+  }
+  mkdir "$homes"/plain "$homes"/1366 "$homes"/1024 "$homes"/large
+  on_display 1280x1024 plain "$app" "$homes/plain"
+  on_display 1366x768 screen "$app" "$homes/1366"
+  on_display 1024x600 screen "$app" "$homes/1024"
+  on_display 2400x1600 grow "$app" "$homes/large"
+  on_display 1024x600 restore "$app" "$homes/large"
+  echo "standalone-smoke: all runs passed"
+  exit 0
 fi
 
-home=$(mktemp -d)
+size=$(xdpyinfo 2>/dev/null | sed -n 's/.*dimensions: *\([0-9]*x[0-9]*\) pixels.*/\1/p' || true)
 log="$home/standalone.log"
 pid=""
+wm=""
 cleanup()
 {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-    kill -KILL "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  fi
-  rm -rf "$home"
+  for p in "$pid" "$wm"; do
+    if [ -n "$p" ] && kill -0 "$p" 2>/dev/null; then
+      kill -KILL "$p" 2>/dev/null || true
+      wait "$p" 2>/dev/null || true
+    fi
+  done
 }
 trap cleanup EXIT
 trap 'echo "standalone-smoke: unexpected failure at line $LINENO" >&2' ERR
 
 fail()
 {
-  echo "standalone-smoke: $1" >&2
+  echo "standalone-smoke ($stage, $size): $1" >&2
   echo "--- its output:" >&2
   cat "$log" >&2 || true
   exit 1
 }
 
-# No sound card and no JACK server here: the Standalone must come up without an audio device.
-HOME="$home" "$app" > "$log" 2>&1 &
-pid=$!
-
-# The window: named after the plug-in, at least as wide as the editor's smallest size.
-# xwininfo walks a tree the starting application is still changing, so a window that vanishes
-# mid-walk makes it fail now and then: such a round counts as "not yet", never as an error.
-largest_window_width()
+start_window_manager()
 {
-  { xwininfo -root -tree 2>/dev/null || true; } \
-    | sed -n 's/.*"Brimvatter": ("Brimvatter" "Brimvatter")  \([0-9]*\)x[0-9]*.*/\1/p' | sort -n | tail -n 1
+  HOME="$home" openbox --sm-disable > "$home/openbox.log" 2>&1 &
+  wm=$!
+  for _ in $(seq 1 200); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.1
+  done
+  echo "standalone-smoke: openbox did not start on $size" >&2
+  cat "$home/openbox.log" >&2
+  exit 1
 }
-window_width=0
-for _ in $(seq 1 600); do
-  kill -0 "$pid" 2>/dev/null || break
-  window_width=$(largest_window_width || true)
-  [ -n "$window_width" ] && [ "$window_width" -ge 720 ] && break
-  window_width=0
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null || { wait "$pid" && status=0 || status=$?; fail "ended (status $status) before its window showed"; }
-[ "$window_width" -ge 720 ] || fail "no window with the editor after 60 s"
 
-# The editor runs: its poll, the displays' timers, the Standalone's (silent) audio callbacks.
-sleep 3
-kill -0 "$pid" 2>/dev/null || { wait "$pid" && status=0 || status=$?; fail "ended (status $status) while running"; }
+# No sound card and no JACK server here: the Standalone must come up without an audio device.
+window=""
+start_app()
+{
+  # The pointer out of the way, so that no tooltip shows in the pictures.
+  xdotool mousemove 0 "$(( ${size#*x} - 1 ))" 2>/dev/null || true
+  HOME="$home" "$app" >> "$log" 2>&1 &
+  pid=$!
 
-kill -INT "$pid"
-for _ in $(seq 1 200); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$pid" 2>/dev/null; then
-  fail "still running 20 s after it was asked to quit"
-fi
-status=0
-wait "$pid" || status=$?
-pid=""
-[ "$status" -eq 0 ] || fail "quit with status $status"
-echo "standalone-smoke: window ${window_width} px wide, ran and quit cleanly"
+  # The window: named after the plug-in, at least as wide as the editor's smallest size.
+  # xwininfo walks a tree the starting application is still changing, so a window that
+  # vanishes mid-walk makes it fail now and then: such a round counts as "not yet".
+  window=""
+  for _ in $(seq 1 600); do
+    kill -0 "$pid" 2>/dev/null || break
+    for id in $(xdotool search --onlyvisible --name '^Brimvatter$' 2>/dev/null || true); do
+      local width
+      width=$(xwininfo -id "$id" 2>/dev/null | sed -n 's/^ *Width: *//p' || true)
+      if [ -n "$width" ] && [ "$width" -ge 720 ]; then window=$id; fi
+    done
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null || { wait "$pid" && status=0 || status=$?; fail "ended (status $status) before its window showed"; }
+  [ -n "$window" ] || fail "no window with the editor after 60 s"
+}
+
+quit_app()
+{
+  kill -0 "$pid" 2>/dev/null || { wait "$pid" && status=0 || status=$?; fail "ended (status $status) while running"; }
+  kill -INT "$pid"
+  for _ in $(seq 1 200); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    fail "still running 20 s after it was asked to quit"
+  fi
+  status=0
+  wait "$pid" || status=$?
+  pid=""
+  [ "$status" -eq 0 ] || fail "quit with status $status"
+}
+
+# x y width height of the window on the screen.
+geometry()
+{
+  xwininfo -id "$window" 2>/dev/null | awk -F: '
+    /Absolute upper-left X/ { x = $2 } /Absolute upper-left Y/ { y = $2 }
+    /^ *Width/ { w = $2 } /^ *Height/ { h = $2 }
+    END { printf "%d %d %d %d\n", x, y, w, h }'
+}
+
+# The work area: the display less the panels and docks the window manager keeps clear.
+work_area()
+{
+  xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= *\([0-9]*\), *\([0-9]*\), *\([0-9]*\), *\([0-9]*\).*/\1 \2 \3 \4/p' | head -n 1
+}
+
+fits()
+{
+  local x y w h ax ay aw ah
+  read -r x y w h <<< "$(geometry)"
+  read -r ax ay aw ah <<< "$(work_area)"
+  [ "$w" -gt 0 ] && [ "$x" -ge "$ax" ] && [ "$y" -ge "$ay" ] && [ $((x + w)) -le $((ax + aw)) ] && [ $((y + h)) -le $((ay + ah)) ]
+}
+
+expect_fits()
+{
+  for _ in $(seq 1 100); do
+    fits && return 0
+    sleep 0.2
+  done
+  fail "$1: window at $(geometry) (x y width height) is not inside the work area $(work_area)"
+}
+
+# "min_w min_h max_w max_h" from the window's WM_NORMAL_HINTS, when they hold limits and
+# proportions around the editor's 3:2.
+limits()
+{
+  xprop -id "$window" WM_NORMAL_HINTS 2>/dev/null | awk '
+    /program specified minimum size/ { minw = $(NF-2); minh = $NF }
+    /program specified maximum size/ { maxw = $(NF-2); maxh = $NF }
+    /program specified minimum aspect ratio/ { split ($NF, a, "/"); lo = a[1] / a[2] }
+    /program specified maximum aspect ratio/ { split ($NF, a, "/"); hi = a[1] / a[2] }
+    END { if (minw >= 720 && minh >= 480 && maxw >= minw && maxh >= minh && lo > 0 && lo <= 1.5 && hi >= 1.5)
+            printf "%d %d %d %d\n", minw, minh, maxw, maxh }'
+}
+
+expect_limits()
+{
+  for _ in $(seq 1 100); do
+    [ -n "$(limits)" ] && return 0
+    sleep 0.2
+  done
+  fail "$1: the window manager was not given the window's limits and proportions:
+$(xprop -id "$window" WM_NORMAL_HINTS 2>&1)"
+}
+
+picture()
+{
+  [ -n "${BRIMVATTER_SMOKE_PICTURES:-}" ] || return 0
+  command -v import >/dev/null || fail "BRIMVATTER_SMOKE_PICTURES needs ImageMagick's import"
+  mkdir -p "$BRIMVATTER_SMOKE_PICTURES"
+  import -window root "$BRIMVATTER_SMOKE_PICTURES/$1.png"
+}
+
+case "$stage" in
+  plain)
+    start_app
+    # The editor runs: its poll, the displays' timers, the Standalone's (silent) audio callbacks.
+    sleep 3
+    read -r _ _ w _ <<< "$(geometry)"
+    quit_app
+    echo "standalone-smoke: $size, no window manager: window $w px wide, ran and quit cleanly"
+    ;;
+  screen)
+    start_window_manager
+    start_app
+    expect_fits "opened for the first time"
+    expect_limits "opened for the first time"
+    picture "standalone-$size"
+
+    # A window manager asked for less than the smallest size keeps the smallest.
+    read -r min_w min_h _ <<< "$(limits)"
+    timeout 10 xdotool windowsize --sync "$window" 400 300 2>/dev/null || true
+    for _ in $(seq 1 50); do
+      read -r _ _ w h <<< "$(geometry)"
+      [ "$w" -ge "$min_w" ] && [ "$h" -ge "$min_h" ] && break
+      sleep 0.2
+    done
+    read -r _ _ w h <<< "$(geometry)"
+    [ "$w" -ge "$min_w" ] && [ "$h" -ge "$min_h" ] || fail "asked for 400 × 300, the window became $w × $h, below its smallest $min_w × $min_h"
+    expect_fits "made as small as it goes"
+    if [ "$size" = 1024x600 ]; then picture "standalone-$size-smallest"; fi
+    quit_app
+
+    start_app
+    expect_fits "opened again from its settings"
+    expect_limits "opened again from its settings"
+    quit_app
+    echo "standalone-smoke: $size with a window manager: fits opened and reopened, limits held"
+    ;;
+  grow)
+    start_window_manager
+    start_app
+    timeout 10 xdotool windowsize --sync "$window" 1808 1234 2>/dev/null || true
+    timeout 10 xdotool windowmove --sync "$window" 500 300 2>/dev/null || true
+    for _ in $(seq 1 50); do
+      read -r _ _ w _ <<< "$(geometry)"
+      [ "$w" -ge 1800 ] && break
+      sleep 0.2
+    done
+    [ "$w" -ge 1800 ] || fail "the window did not grow to 1808 px (it is $w px wide)"
+    quit_app
+    echo "standalone-smoke: $size: made large ($w px wide) and moved, settings stored"
+    ;;
+  restore)
+    start_window_manager
+    start_app
+    expect_fits "opened from the settings of a larger display"
+    expect_limits "opened from the settings of a larger display"
+    picture "standalone-$size-from-2400x1600"
+    quit_app
+    echo "standalone-smoke: $size: opened from a larger display's settings, fits"
+    ;;
+  *)
+    echo "standalone-smoke: unknown stage $stage" >&2
+    exit 2
+    ;;
+esac

@@ -2,7 +2,8 @@
 # Installs what is missing, fails early on C++ files that are not formatted as .clang-format
 # asks (scripts/check-format.sh names them), builds everything and runs the whole test suite (the editor tests
 # paint on a virtual X display: the whole ctest run shares one xvfb-run server) and starts the
-# built Standalone headless for a few seconds (scripts/standalone-smoke.sh), then the unit
+# built Standalone headless on virtual displays of several sizes, some with a window manager
+# (scripts/standalone-smoke.sh), then the unit
 # and editor tests again under AddressSanitizer + UndefinedBehaviorSanitizer and the
 # concurrency test under ThreadSanitizer (scripts/sanitize.sh). BRIMVATTER_SANITIZERS=0 skips
 # the latter.

@@ -3,6 +3,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -25,9 +26,13 @@ struct HostOptions
     juce::File plugin;
     std::optional<int> program; // unset: leave the plug-in's own program
     juce::File stateIn;         // restored before rendering when set
-    juce::File stateOut;        // written after rendering when set
-    juce::File midiFile;        // the built-in phrase when not set
-    juce::File wavOut;          // no render when not set
+    // The program is selected just before the state is restored, both from a host thread that
+    // is not the plug-in's message thread: the order in which Ardour 7 reopens a session. By
+    // default the program is selected after the state, on the message thread.
+    bool programFirst = false;
+    juce::File stateOut; // written after rendering when set
+    juce::File midiFile; // the built-in phrase when not set
+    juce::File wavOut;   // no render when not set
     double seconds = 4.0;
     double sampleRate = 48000.0;
     int blockSize = 512;
@@ -50,9 +55,25 @@ public:
     /** Reads every track of a standard MIDI file into one sequence timed in seconds. */
     static juce::String readMidiFile (const juce::File& file, juce::MidiMessageSequence& result);
 
+    /** The most this host reads of a state or MIDI file. A saved state is about 8 KiB and a
+        MIDI file for an hour's render rarely a MiB; the bound keeps a runaway file from
+        taking the memory (JUCE's MIDI parser holds several times the file's size). */
+    static constexpr juce::int64 maxInputBytes = juce::int64 (16) << 20;
+
+    /** Reads the whole of a regular file of at most maxInputBytes; else returns why not. A
+        FIFO or a device is never read: one may keep the run waiting, the other never end. */
+    static juce::String readRegularFile (const juce::File& file, juce::MemoryBlock& result);
+
+    /** Writes `target` (a regular file or a missing one; `what` names it in messages) with
+        writeContents, which returns false when a write fails. Returns why it could not. */
+    static juce::String writeReplacing (const juce::File& target, const juce::String& what,
+                                        const std::function<bool (juce::OutputStream&)>& writeContents);
+
 private:
     juce::String load (const HostOptions& options);
+    juce::String readState (const juce::File& file, juce::MemoryBlock& state) const;
     juce::String restoreState (const juce::File& file);
+    juce::String restoreStateAfterProgram (const juce::File& file, int program);
     juce::String setParameter (const HostOptions::ParameterChange& change);
     juce::String render (const HostOptions& options, const juce::MidiMessageSequence& midi,
                          juce::OutputStream& progress);

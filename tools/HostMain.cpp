@@ -17,6 +17,8 @@ const char* usage = "usage: brimvat-host PLUGIN.vst3 [options]\n"
                     "  --midi FILE.mid    play this standard MIDI file instead of the built-in phrase\n"
                     "  --program N        select program N before rendering (after --state)\n"
                     "  --state FILE       restore a state saved by --save-state before rendering\n"
+                    "  --program-first    select --program just before --state is restored, both from a\n"
+                    "                     second host thread, as Ardour 7 reopens a session\n"
                     "  --save-state FILE  write the plug-in's state after rendering\n"
                     "  --set NAME=VALUE   set the parameter the host shows as NAME to VALUE (normalised 0..1)\n"
                     "                     after the program, as automation would; may be repeated\n"
@@ -168,6 +170,8 @@ int main (int argc, char* argv[])
             else if (error.isEmpty())
                 options.parameterChanges.push_back ({ name, (float) *number });
         }
+        else if (a == "--program-first")
+            options.programFirst = true;
         else if (a == "--quiet")
             options.quiet = true;
         else if (a.startsWith ("-"))

@@ -270,7 +270,7 @@ void ArpOverlay::paint (juce::Graphics& g)
 
     const auto textRow = area.removeFromTop (juce::jmin (40.0f, area.getHeight())).toNearestInt();
     g.setFont (BrimFonts::regular (13.0f));
-    g.setColour (notes.isEmpty() ? BrimColours::textDim : BrimColours::textPrimary);
+    g.setColour (notes.isEmpty() ? BrimColours::textSecondary : BrimColours::textPrimary);
     g.drawFittedText (notes.isEmpty() ? juce::String (emptyNotesHint) : notes, textRow, juce::Justification::topLeft,
                       2);
 }

@@ -3,6 +3,7 @@
 #include "processor/BrimvatAudioProcessor.h"
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
+#include "ui/look/TextFit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -153,7 +154,7 @@ juce::Rectangle<float> infoText (juce::Graphics& g, juce::Rectangle<float> area,
 }
 
 void infoBox (juce::Graphics& g, juce::Rectangle<float> area, BoxKind kind, const juce::String& title,
-              const juce::String& body, int level, const char* blockKey)
+              const juce::String& body, int level, const char* blockKey, bool hatched)
 {
     kind = knownKind (kind);
 
@@ -188,31 +189,45 @@ void infoBox (juce::Graphics& g, juce::Rectangle<float> area, BoxKind kind, cons
         g.drawRoundedRectangle (area, 4.0f, 1.0f);
     }
 
-    const auto text = boxText (kind);
+    auto fill = boxFill (kind);
+    if (hatched)
+    {
+        // Not heard: washed and hatched under its texts, which stay whole and readable on top.
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (area.getSmallestIntegerContainer());
+        const auto wash = BrimColours::panel.withAlpha ((juce::uint8) 0x8C);
+        g.setColour (wash);
+        g.fillRect (area);
+        g.setColour (BrimColours::textPrimary.withAlpha ((juce::uint8) 0x40));
+        for (float d = area.getX() - area.getHeight(); d < area.getRight(); d += 7.0f)
+            g.drawLine ({ d, area.getBottom(), d + area.getHeight(), area.getY() }, 1.0f);
+        fill = fill.overlaidWith (wash);
+    }
+
+    // Over hatching a little more than the wash alone asks for: the lines cross the glyphs.
+    const auto text = legibleOn (boxText (kind), fill, hatched ? textContrast + 0.5f : textContrast);
     g.setColour (text);
-    g.setFont (headingFont (12.0f));
 
     if (body.isEmpty())
     {
-        g.drawFittedText (title, area.reduced (4.0f).toNearestInt(), juce::Justification::centred, 1, 0.7f);
+        TextFit::drawLine (g, title, area.reduced (4.0f), juce::Justification::centred, headingFont (12.0f));
         return;
     }
 
     auto inner = area.reduced (5.0f, 4.0f);
     const auto titleArea = inner.removeFromTop (inner.getHeight() * 0.55f);
-    g.drawFittedText (title, titleArea.toNearestInt(), juce::Justification::centredBottom, 1, 0.7f);
+    TextFit::drawLine (g, title, titleArea, juce::Justification::centredBottom, headingFont (12.0f));
 
-    g.setFont (BrimFonts::regular (11.5f));
-    g.setColour (text.withMultipliedAlpha (0.85f));
-    g.drawFittedText (body, inner.toNearestInt(), juce::Justification::centredTop, 1, 0.8f);
+    g.setColour (legibleOn (text.withMultipliedAlpha (0.85f), fill));
+    TextFit::drawLine (g, body, inner, juce::Justification::centredTop, BrimFonts::regular (11.5f));
 
     if (level >= 0)
     {
         // The bar shows the level with motion off as well: it is a reading, not an animation.
         const juce::Rectangle<float> track (area.getX() + 6.0f, area.getBottom() - 6.0f, area.getWidth() - 12.0f, 2.5f);
-        g.setColour (text.withAlpha ((juce::uint8) 0x33));
+        g.setColour (boxText (kind).withAlpha ((juce::uint8) 0x33));
         g.fillRect (track);
-        g.setColour (text.withAlpha ((juce::uint8) 0xE6));
+        g.setColour (boxText (kind).withAlpha ((juce::uint8) 0xE6));
         g.fillRect (track.withWidth (std::max (0.0f, track.getWidth() * glow)));
     }
 }
@@ -277,16 +292,24 @@ void infoArrow (juce::Graphics& g, std::initializer_list<juce::Point<float>> poi
 void infoRows (juce::Graphics& g, juce::Rectangle<float> area,
                std::initializer_list<std::pair<const char*, const char*>> rows, float keyWidth)
 {
+    const auto keyFont = headingFont (11.5f);
+    const float valueAscent = BrimFonts::regular (13.0f).getAscent();
+
     for (const auto& [key, value] : rows)
     {
-        g.setFont (headingFont (11.5f));
-        g.setColour (BrimColours::textPrimary);
-        g.drawText (key, juce::Rectangle<float> (area.getX(), area.getY(), std::max (0.0f, keyWidth), 20.0f),
-                    juce::Justification::centredLeft, true);
-
         const juce::Rectangle<float> valueArea (area.getX() + keyWidth, area.getY() + 1.0f,
                                                 std::max (0.0f, area.getWidth() - keyWidth),
                                                 std::max (0.0f, area.getHeight() - 1.0f));
+
+        // The key stands on the baseline of its value's first line.
+        const float baseline = valueArea.getY() + valueAscent;
+        g.setFont (keyFont);
+        g.setColour (BrimColours::textPrimary);
+        g.drawText (key,
+                    juce::Rectangle<float> (area.getX(), baseline - keyFont.getAscent(),
+                                            std::max (0.0f, keyWidth - 6.0f), keyFont.getHeight()),
+                    juce::Justification::centredLeft, true);
+
         const float valueHeight = drawWrappedText (g, valueArea, value, 13.0f, juce::Colour());
         area.removeFromTop (std::max (22.0f, valueHeight + 5.0f));
     }

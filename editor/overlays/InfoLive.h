@@ -83,9 +83,9 @@ juce::Rectangle<float> infoText (juce::Graphics& g, juce::Rectangle<float> area,
                                  float fontSize, juce::Colour colour);
 
 /** Draws a diagram box. body may be empty; level < 0 is not live; blockKey (may be null)
-    makes the box clickable. */
+    makes the box clickable; a hatched box (not heard) is washed and hatched under its texts. */
 void infoBox (juce::Graphics& g, juce::Rectangle<float> area, BoxKind kind, const juce::String& title,
-              const juce::String& body, int level, const char* blockKey);
+              const juce::String& body, int level, const char* blockKey, bool hatched = false);
 
 /** Draws a polyline of at least two points with an arrowhead at its end; a live arrow
     (level >= 0) carries flow marks that travel faster the louder its tap. */

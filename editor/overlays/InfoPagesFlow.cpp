@@ -132,11 +132,13 @@ void InfoOverlay::paintPlayback (juce::Graphics& g, juce::Rectangle<float> area)
     infoBox (g, at.rect (10, 6, 150, 50), BoxKind::Neutral, "BUFFER", "20 s recording", -1, nullptr);
 
     const auto frame = at.rect (210, 0, area.getWidth() - 220.0f, 112);
-    g.setColour (BrimColours::playback.withAlpha ((juce::uint8) (BrimColours::isConstructivist ? 0x29 : 0x1F)));
+    const auto tint = BrimColours::playback.withAlpha ((juce::uint8) (BrimColours::isConstructivist ? 0x29 : 0x1F));
+    g.setColour (tint);
     g.fillRect (frame);
     g.setColour (BrimColours::playback);
     g.drawRect (frame, 2.0f);
 
+    g.setColour (legibleOn (BrimColours::playback, BrimColours::panel.overlaidWith (tint)));
     g.setFont (headingFont (12.0f));
     g.drawText ("VOICE  (one per note, 1-4 with Stack)",
                 juce::Rectangle<float> (frame.getX() + 12.0f, frame.getY() + 6.0f, frame.getWidth() - 24.0f, 18.0f),

@@ -24,19 +24,8 @@ void InfoOverlay::paintMonitor (juce::Graphics& g, juce::Rectangle<float> area)
 
     for (int k = 0; k < count; ++k)
     {
-        infoBox (g, boxes[k], k < 6 ? BoxKind::Generate : BoxKind::Playback, monitorChain[k], {}, -1, nullptr);
-
-        if (k > monitored)
-        {
-            // The lines start left of the box and are cut by the clip, so the hatching stays inside.
-            juce::Graphics::ScopedSaveState state (g);
-            g.reduceClipRegion (boxes[k].getSmallestIntegerContainer());
-            g.setColour (BrimColours::panel.withAlpha ((juce::uint8) 0x8C));
-            g.fillRect (boxes[k]);
-            g.setColour (BrimColours::textPrimary.withAlpha ((juce::uint8) 0x40));
-            for (float d = boxX (k) - 52.0f; d < boxX (k) + boxWidth; d += 7.0f)
-                g.drawLine ({ at.point (d, 88), at.point (d + 52.0f, 36) }, 1.0f);
-        }
+        infoBox (g, boxes[k], k < 6 ? BoxKind::Generate : BoxKind::Playback, monitorChain[k], {}, -1, nullptr,
+                 k > monitored);
 
         if (k >= 1)
         {
@@ -50,6 +39,7 @@ void InfoOverlay::paintMonitor (juce::Graphics& g, juce::Rectangle<float> area)
     const auto mark = BrimColours::isConstructivist ? BrimColours::posterRed : BrimColours::accent.brighter (0.25f);
     g.setColour (mark);
     g.drawRect (at.rect (boxX (monitored) - 5.0f, 31, boxWidth + 10.0f, 62), 3.0f);
+    g.setColour (legibleOn (mark, BrimColours::panel));
     g.setFont (headingFont (11.5f));
     at.text (g, "MON + SOLO", boxX (monitored) - 30.0f, 6, boxWidth + 60.0f, 18, juce::Justification::centred);
 

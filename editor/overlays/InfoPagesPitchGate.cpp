@@ -52,17 +52,19 @@ void InfoOverlay::paintPitch (juce::Graphics& g, juce::Rectangle<float> area)
         auto inner = box.reduced (12.0f, 10.0f);
         g.setFont (BrimColours::isConstructivist ? BrimFonts::poster (15.0f)
                                                  : BrimFonts::bold (14.0f).withExtraKerningFactor (0.1f));
-        g.setColour (k == 3 ? BrimColours::generate : BrimColours::playback);
+        // The side's colour, as far towards black or white as a large title needs on the card.
+        g.setColour (legibleOn (k == 3 ? BrimColours::generate : BrimColours::playback, BrimColours::control,
+                                largeTextContrast));
         g.drawText (card.title, inner.removeFromTop (22.0f), juce::Justification::centredLeft, true);
 
         g.setFont (headingFont (10.5f));
-        g.setColour (secondary);
+        g.setColour (legibleOn (secondary, BrimColours::control));
         g.drawText ("VOICES", inner.removeFromTop (16.0f), juce::Justification::centredLeft, true);
 
         // The CHAIN label follows the height of the voices text.
         auto rest = infoText (g, inner, card.voices, 12.5f, {});
         g.setFont (headingFont (10.5f));
-        g.setColour (secondary);
+        g.setColour (legibleOn (secondary, BrimColours::control));
         g.drawText ("CHAIN", rest.removeFromTop (std::min (16.0f, rest.getHeight())), juce::Justification::centredLeft,
                     true);
         infoText (g, rest, card.chain, 12.5f, {});

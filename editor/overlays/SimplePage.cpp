@@ -35,26 +35,14 @@ juce::String formatSeconds (float value) { return juce::String ((double) value, 
     light for the white title. */
 const juce::Colour darkMacroHeader { 0xFF5A5C61 };
 
-void drawSectionBox (juce::Graphics& g, juce::Rectangle<int> bounds, const juce::String& title, juce::Colour accent)
-{
-    const auto r = bounds.toFloat();
-
-    g.setColour (BrimColours::panel);
-    g.fillRoundedRectangle (r, 3.0f);
-
-    g.setColour (BrimColours::panelBorder);
-    g.drawRoundedRectangle (r.reduced (0.5f), 3.0f, 1.0f);
-
-    g.setColour (accent);
-    g.fillRoundedRectangle (r.getX() + 3.0f, r.getY() + 3.0f, r.getWidth() - 6.0f, 20.0f, 2.0f);
-
-    g.setFont (headingFont (11.5f));
-    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xF2));
-    g.drawText (
-        title,
-        juce::Rectangle<float> (r.getX() + 11.0f, r.getY() + 3.0f, juce::jmax (r.getWidth() - 22.0f, 0.0f), 20.0f),
-        juce::Justification::centredLeft, true);
-}
+// The boxes' header, their inner margin and the macros' texts.
+constexpr int boxHeader = SectionPanel::headerHeight;
+constexpr int boxMargin = 14;
+constexpr int descriptionHeight = 34; // two lines
+constexpr int cellGap = 10;           // between a description and the knob below it
+constexpr float macroCaptionHeight = 14.0f;
+constexpr float descriptionFontHeight = 13.0f;
+constexpr int maxEssentialsKnob = 104; // smaller than the macros
 } // namespace
 
 SimplePage::SimplePage (BrimvatAudioProcessor& p, const juce::ComboBox& sourceChooser,
@@ -62,6 +50,11 @@ SimplePage::SimplePage (BrimvatAudioProcessor& p, const juce::ComboBox& sourceCh
     : processor (p)
 {
     setOpaque (true);
+
+    // The boxes lie under every control of the page.
+    addAndMakeVisible (macroPanel);
+    addAndMakeVisible (essentialsPanel);
+    lookAndFeelChanged();
 
     auto& state = processor.apvts;
 
@@ -73,6 +66,7 @@ SimplePage::SimplePage (BrimvatAudioProcessor& p, const juce::ComboBox& sourceCh
         knob->slider.setColour (juce::Slider::rotarySliderFillColourId,
                                 spec.generationSide ? BrimColours::generate : BrimColours::playback);
         knob->slider.setTooltip (juce::String (spec.description) + resetSuffix);
+        knob->setCaptionHeight (macroCaptionHeight); // large knobs, larger captions
         addAndMakeVisible (*knob);
         macroKnobs[i] = std::move (knob);
     }
@@ -135,39 +129,54 @@ juce::String SimplePage::macroDescription (int index)
     return macroSpecs[index].description;
 }
 
+void SimplePage::lookAndFeelChanged()
+{
+    macroPanel.setAccentColour (BrimColours::isDark ? darkMacroHeader : BrimColours::textSecondary);
+    essentialsPanel.setAccentColour (BrimColours::playback);
+}
+
 void SimplePage::resized()
 {
     auto area = getLocalBounds().reduced (8);
-    const int h = area.getHeight();
 
     macroBounds =
         area.removeFromLeft (juce::jmin (juce::roundToInt ((float) area.getWidth() * 0.56f), area.getWidth()));
     area.removeFromLeft (juce::jmin (8, area.getWidth()));
     essentialsBounds = area;
 
-    // Macros: four columns, knobs up to 160 wide, the group centred vertically with its texts.
+    macroPanel.setBounds (macroBounds);
+    essentialsPanel.setBounds (essentialsBounds);
+
+    // Macros: two rows of two under the header, the hint along the bottom; each knob as large as
+    // its cell holds with its description under it.
     {
-        const int col = juce::jmax (macroBounds.getWidth() - 24, 0) / 4;
-        const int s = juce::jmin (col, 170);
-        const int knobWidth = juce::jmax (s - 10, 0);
-        const int y = 42 + juce::jmax (0, (juce::jmax (h, 82) - s - 182) / 2);
+        auto grid = macroBounds.withTrimmedTop (boxHeader + boxMargin).reduced (boxMargin, 0);
+        grid.removeFromBottom (juce::jmin (grid.getHeight(), hintBounds().getHeight() + 10));
+        const int cellW = grid.getWidth() / 2;
+        const int cellH = grid.getHeight() / 2;
+        const int s = juce::jmax (
+            0, juce::jmin (cellW - 20, cellH - LabelledKnob::textRowsHeight - descriptionHeight - 4 - cellGap));
 
         for (int i = 0; i < 4; ++i)
-            macroKnobs[(size_t) i]->setBounds (20 + (col - knobWidth) / 2 + i * col, y, knobWidth, s + 30);
+        {
+            const juce::Rectangle<int> cell (grid.getX() + (i % 2) * cellW, grid.getY() + (i / 2) * cellH, cellW,
+                                             cellH);
+            macroKnobs[(size_t) i]->setBounds (cell.getCentreX() - s / 2, cell.getY(), s,
+                                               s + LabelledKnob::textRowsHeight);
+        }
     }
 
-    // Essentials: a row of three choosers, then the pitch range beside a 3 × 2 knob grid.
-    const int ix = essentialsBounds.getX() + 14;
-    const int iw = juce::jmax (essentialsBounds.getWidth() - 28, 0);
-    const int ih = juce::jmax (essentialsBounds.getHeight() - 34, 12) - 12;
-    const int bh = juce::jmin (ih, 268);
-    const int top = essentialsBounds.getY() + 40 + (ih - bh) / 2;
-    const int rowH = juce::jmin (ih, 54);
-    const int labelH = juce::jmin (ih, 18);
-    const int boxH = juce::jmin (rowH - labelH, 28);
+    // Essentials: a row of three choosers, then the pitch range beside a 3 × 2 knob grid filling
+    // the rest of the box.
+    const int ix = essentialsBounds.getX() + boxMargin;
+    const int iw = juce::jmax (essentialsBounds.getWidth() - 2 * boxMargin, 0);
+    const int top = essentialsBounds.getY() + boxHeader + boxMargin;
+    const int bottom = juce::jmax (top, essentialsBounds.getBottom() - boxMargin);
+    const int labelH = juce::jmin (bottom - top, 18);
+    const int boxH = juce::jmin (bottom - top - labelH, 28);
     const int col = juce::jmax (iw - 20, 0) / 3;
 
-    juce::Rectangle<int> row (ix, top, iw, rowH);
+    juce::Rectangle<int> row (ix, top, iw, labelH + boxH);
     const std::pair<juce::Label*, juce::ComboBox*> choosers[] { { &sourceLabel, &sourceBox },
                                                                 { &scaleLabel, &scaleBox },
                                                                 { &resonatorLabel, &resonatorBox } };
@@ -179,18 +188,23 @@ void SimplePage::resized()
         box->setBounds (cell.getX(), top + labelH, cell.getWidth(), boxH);
     }
 
-    const int yB = top + rowH + juce::jmin (bh - rowH, 14);
+    const int yB = juce::jmin (bottom, top + labelH + boxH + 18);
+    const int gridH = bottom - yB;
     const int sw = juce::jmin (iw, 70);
-    pitchRange.setBounds (ix, yB, sw, 180);
+    pitchRange.setBounds (ix, yB, sw, gridH);
 
     const int gap = juce::jmin (iw - sw, 10);
     const int x0 = ix + sw + gap;
     const int kc = (iw - sw - gap) / 3;
+    const int rowH = juce::jmax (0, gridH - 10) / 2;
+    const int k = juce::jmax (0, juce::jmin (kc - 12, rowH - LabelledKnob::textRowsHeight, maxEssentialsKnob));
     LabelledKnob* const grid[2][3] { { &stackKnob, &voicesKnob, &reachKnob },
                                      { &resMixKnob, &directKnob, &volumeKnob } };
     for (int r = 0; r < 2; ++r)
         for (int j = 0; j < 3; ++j)
-            grid[r][j]->setBounds (x0 + (kc - 76) / 2 + j * kc, yB + r * 96, 76, 92);
+            grid[r][j]->setBounds (x0 + (kc - k) / 2 + j * kc,
+                                   yB + r * (rowH + 10) + (rowH - k - LabelledKnob::textRowsHeight) / 2, k,
+                                   k + LabelledKnob::textRowsHeight);
 }
 
 juce::Rectangle<int> SimplePage::descriptionBounds (int index) const
@@ -199,30 +213,27 @@ juce::Rectangle<int> SimplePage::descriptionBounds (int index) const
         return {};
 
     const auto knob = macroKnobs[(size_t) index]->getBounds();
-    const int cx = knob.getX() + knob.getWidth() / 2;
-    const int tw = (macroBounds.getWidth() - 24) / 4 - 14;
-    return { cx - tw / 2, knob.getBottom() + 6, juce::jmax (tw, 0), 64 };
+    const int tw = juce::jmax (0, (macroBounds.getWidth() - 2 * boxMargin) / 2 - 16);
+    return { knob.getCentreX() - tw / 2, knob.getBottom() + 4, tw, descriptionHeight };
 }
 
 juce::Rectangle<int> SimplePage::hintBounds() const
 {
     const int height = juce::jmin (macroBounds.getHeight(), 40);
-    return { macroBounds.getX() + 16, macroBounds.getBottom() - height, juce::jmax (macroBounds.getWidth() - 32, 0),
+    return { macroBounds.getX() + 16, macroBounds.getBottom() - height - 6, juce::jmax (macroBounds.getWidth() - 32, 0),
              height };
 }
 
-void SimplePage::paint (juce::Graphics& g)
+void SimplePage::paint (juce::Graphics& g) { g.fillAll (BrimColours::background); }
+
+void SimplePage::paintOverChildren (juce::Graphics& g)
 {
-    g.fillAll (BrimColours::background);
-
-    drawSectionBox (g, macroBounds, "MACROS", BrimColours::isDark ? darkMacroHeader : BrimColours::textSecondary);
-    drawSectionBox (g, essentialsBounds, "ESSENTIALS", BrimColours::playback);
-
-    g.setFont (BrimFonts::regular (12.0f));
+    // The texts lie on the MACROS box, beside the controls.
+    g.setFont (BrimFonts::regular (descriptionFontHeight));
     g.setColour (BrimColours::textSecondary);
     for (int i = 0; i < (int) macroKnobs.size(); ++i)
-        g.drawFittedText (macroDescription (i), descriptionBounds (i), juce::Justification::centredTop, 4, 0.9f);
+        g.drawFittedText (macroDescription (i), descriptionBounds (i), juce::Justification::centredTop, 2, 0.9f);
 
-    g.setColour (BrimColours::textDim);
-    g.drawFittedText (hintText, hintBounds(), juce::Justification::centredLeft, 2);
+    g.setFont (BrimFonts::regular (12.0f));
+    g.drawFittedText (hintText, hintBounds(), juce::Justification::centredLeft, 2, 0.9f);
 }

@@ -5,6 +5,7 @@
 #include "processor/BrimvatAudioProcessor.h"
 #include "ui/controls/LabelledKnob.h"
 #include "ui/controls/PitchRangeSlider.h"
+#include "ui/controls/SectionPanel.h"
 
 #include <array>
 #include <memory>
@@ -28,7 +29,9 @@ public:
     ~SimplePage() override;
 
     void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
     void resized() override;
+    void lookAndFeelChanged() override;
 
     /** The text drawn under macro index 0..3 (Chaos, Space, Grit, Body); also the start of its
         knob's tooltip. Empty outside 0..3. */
@@ -46,6 +49,7 @@ public:
 
     // The controls, reachable by their owner and by tests; the page places and binds them.
     BrimvatAudioProcessor& processor;
+    SectionPanel macroPanel { "MACROS" }, essentialsPanel { "ESSENTIALS" };
     std::array<std::unique_ptr<LabelledKnob>, 4> macroKnobs; // Chaos, Space, Grit, Body
     LabelledKnob stackKnob { "Stack" };
     LabelledKnob voicesKnob { "Voices" };

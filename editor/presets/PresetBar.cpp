@@ -8,6 +8,7 @@
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
 #include "ui/look/BrimvatLookAndFeel.h"
+#include "ui/look/TextFit.h"
 
 namespace
 {
@@ -364,19 +365,18 @@ void PresetBar::Display::paint (juce::Graphics& g)
     if (BrimColours::isConstructivist)
     {
         drawPosterSelect (g, r, true, over);
-        g.setFont (BrimFonts::poster (12.0f));
         g.setColour (BrimColours::textPrimary);
-        g.drawFittedText (text, { 9, 0, juce::jmax (0, w - 38), h }, juce::Justification::centredLeft, 1);
+        TextFit::drawLine (g, text, juce::Rectangle<int> (9, 0, juce::jmax (0, w - 38), h).toFloat(),
+                           juce::Justification::centredLeft, BrimFonts::poster (12.0f));
         return;
     }
 
     if (dynamic_cast<BrimvatLookAndFeel*> (&getLookAndFeel()) != nullptr)
         BrimvatLookAndFeel::drawChip (g, r, false, over, true);
 
-    g.setFont (BrimFonts::bold (13.0f));
     g.setColour (BrimColours::textPrimary);
-    g.drawFittedText (text, { 10, 0, juce::jmax (0, w - 36), juce::jmax (0, h - 2) }, juce::Justification::centredLeft,
-                      1);
+    TextFit::drawLine (g, text, juce::Rectangle<int> (10, 0, juce::jmax (0, w - 36), juce::jmax (0, h - 2)).toFloat(),
+                       juce::Justification::centredLeft, BrimFonts::bold (13.0f));
 
     const auto cx = r.getRight() - 11.0f;
     const auto cy = r.getCentreY();

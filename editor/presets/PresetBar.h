@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "PresetPresenter.h"
+#include "UserSettings.h"
 #include "processor/BrimvatAudioProcessor.h"
 
 #include <functional>
@@ -113,7 +114,7 @@ public:
 
     BrimvatAudioProcessor& processor;
     juce::Component& host;
-    juce::ApplicationProperties settings;
+    UserSettings::Files settings;
     juce::File presetFolder;
 
     juce::TextButton saveButton { "Save" };

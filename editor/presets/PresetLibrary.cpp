@@ -5,18 +5,61 @@
 #include "PresetPaths.h"
 #include "UserSettings.h"
 #include "processor/BrimvatAudioProcessor.h"
+#include "processor/StrictUtf8.h"
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <vector>
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-#include <sys/stat.h>
+#include <dirent.h>
 #endif
 
 namespace
 {
 juce::String quoted (const juce::String& s) { return "\"" + s + "\""; }
+
+/** Calls visit (file, isFolder) for each entry of dir but "." and "..", in the order the
+    system gives them, until visit returns false. An entry whose name is not well-formed UTF-8
+    is visited as File(): JUCE's own listing copies such a name into a string sized for what
+    its decoder reads (an overlong zero ends it early, so the copy runs past the buffer), and
+    its path could not be walked up again, so the name is never made a juce::String. */
+template <typename Visit>
+void forEachEntry (const juce::File& dir, Visit&& visit)
+{
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    auto* stream = ::opendir (dir.getFullPathName().toRawUTF8());
+
+    if (stream == nullptr)
+        return;
+
+    auto path = dir.getFullPathName();
+
+    if (! path.endsWithChar ('/'))
+        path << '/';
+
+    while (const auto* entry = ::readdir (stream))
+    {
+        const char* name = entry->d_name;
+
+        if (std::strcmp (name, ".") == 0 || std::strcmp (name, "..") == 0)
+            continue;
+
+        const auto wellFormed = StrictUtf8::isValid (name);
+        const auto file = wellFormed ? juce::File (path + juce::String::fromUTF8 (name)) : juce::File();
+
+        if (! visit (file, wellFormed && file.isDirectory()))
+            break;
+    }
+
+    ::closedir (stream);
+#else
+    for (const auto& entry : juce::RangedDirectoryIterator (dir, false, "*", juce::File::findFilesAndDirectories))
+        if (! visit (entry.getFile(), entry.isDirectory()))
+            break;
+#endif
+}
 
 struct Walk
 {
@@ -31,18 +74,25 @@ struct Walk
     {
         juce::Array<juce::File> subFolders, files;
 
-        for (const auto& entry : juce::RangedDirectoryIterator (dir, false, "*", juce::File::findFilesAndDirectories))
-        {
-            if (++entriesSeen > PresetLibrary::maxFolderEntries)
-                break;
+        forEachEntry (dir,
+                      [&] (const juce::File& f, bool isFolder)
+                      {
+                          if (++entriesSeen > PresetLibrary::maxFolderEntries)
+                              return false;
 
-            const auto f = entry.getFile();
+                          // A name that is not well-formed is passed over: it could not be
+                          // shown, opened or saved to again reliably.
+                          if (f == juce::File())
+                              return true;
 
-            if (entry.isDirectory())
-                subFolders.add (f);
-            else if (f.getFileExtension().equalsIgnoreCase (".xml") && ! PresetLibrary::isLeftoverOfWrite (f))
-                files.add (f);
-        }
+                          if (isFolder)
+                              subFolders.add (f);
+                          else if (f.getFileExtension().equalsIgnoreCase (".xml")
+                                   && ! PresetLibrary::isLeftoverOfWrite (f))
+                              files.add (f);
+
+                          return true;
+                      });
 
         std::sort (subFolders.begin(), subFolders.end(), PresetLibrary::caseBlindLess);
         std::sort (files.begin(), files.end(), PresetLibrary::caseBlindLess);
@@ -86,21 +136,6 @@ juce::String replaceReservedAndTrim (juce::String s)
 /** JUCE reads a name that starts with "~" as a path in the home folder. */
 juce::String withoutLeadingTilde (const juce::String& s) { return s.startsWithChar ('~') ? "_" + s.substring (1) : s; }
 
-bool isRegularFile (const juce::File& file, juce::int64& size)
-{
-#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-    // Opening a pipe or a device could block the message thread for good.
-    struct stat info;
-    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
-        return false;
-    size = (juce::int64) info.st_size;
-    return true;
-#else
-    size = file.getSize();
-    return file.existsAsFile();
-#endif
-}
-
 #if JUCE_LINUX || JUCE_BSD
 /** JUCE moves a file to the trash only when the desktop's trash folder exists already. */
 void makeTrashFolders()
@@ -118,7 +153,7 @@ void makeTrashFolders()
 //==============================================================================
 juce::Array<juce::File> PresetLibrary::listPresets (const juce::File& folder)
 {
-    if (! folder.isDirectory())
+    if (! PresetPaths::isWellFormed (folder) || ! folder.isDirectory())
         return {};
 
     Walk walk;
@@ -167,16 +202,24 @@ juce::String PresetLibrary::cleanFolderName (const juce::String& typed)
 }
 
 juce::File PresetLibrary::saveTarget (const juce::File& presetFolder, const juce::String& nameText,
-                                      const juce::String& folderText)
+                                      const juce::String& folderText, const juce::File& current)
 {
     auto folder = presetFolder;
 
-    for (const auto& piece : juce::StringArray::fromTokens (folderText.replaceCharacter ('\\', '/'), "/", {}))
+    if (folderText.isNotEmpty() && folderText == folderTextFor (current, presetFolder))
     {
-        const auto name = cleanFolderName (piece);
+        // The text names the current preset's folder, which may not be spelled back by text.
+        folder = current.getParentDirectory();
+    }
+    else
+    {
+        for (const auto& piece : juce::StringArray::fromTokens (folderText.replaceCharacter ('\\', '/'), "/", {}))
+        {
+            const auto name = cleanFolderName (piece);
 
-        if (name.isNotEmpty() && name != "..")
-            folder = folder.getChildFile (name);
+            if (name.isNotEmpty() && name != "..")
+                folder = folder.getChildFile (name);
+        }
     }
 
     return folder.getChildFile (cleanName (nameText) + ".xml");
@@ -184,7 +227,7 @@ juce::File PresetLibrary::saveTarget (const juce::File& presetFolder, const juce
 
 juce::String PresetLibrary::folderTextFor (const juce::File& current, const juce::File& presetFolder)
 {
-    if (! current.existsAsFile())
+    if (! PresetPaths::isWellFormed (current) || ! PresetPaths::isWellFormed (presetFolder) || ! current.existsAsFile())
         return {};
 
     const auto parent = current.getParentDirectory();
@@ -204,29 +247,24 @@ bool PresetLibrary::isDeletablePreset (const juce::File& f, const juce::File& pr
 void PresetLibrary::fillMissingParameters (juce::ValueTree& state,
                                            const juce::Array<juce::AudioProcessorParameter*>& parameters)
 {
+    // One pass over the children, however many a file holds.
+    std::set<juce::String> named;
+
+    for (const auto& child : state)
+        if (child.hasType ("PARAM"))
+            named.insert (child.getProperty ("id").toString());
+
     for (auto* p : parameters)
     {
         auto* param = dynamic_cast<juce::RangedAudioParameter*> (p);
 
-        if (param == nullptr)
+        if (param == nullptr || named.count (param->paramID) != 0)
             continue;
 
-        bool named = false;
-
-        for (const auto& child : state)
-            if (child.hasType ("PARAM") && child.getProperty ("id").toString() == param->paramID)
-            {
-                named = true;
-                break;
-            }
-
-        if (! named)
-        {
-            juce::ValueTree child ("PARAM");
-            child.setProperty ("id", param->paramID, nullptr);
-            child.setProperty ("value", (double) param->convertFrom0to1 (param->getDefaultValue()), nullptr);
-            state.appendChild (child, nullptr);
-        }
+        juce::ValueTree child ("PARAM");
+        child.setProperty ("id", param->paramID, nullptr);
+        child.setProperty ("value", (double) param->convertFrom0to1 (param->getDefaultValue()), nullptr);
+        state.appendChild (child, nullptr);
     }
 }
 
@@ -234,7 +272,7 @@ juce::ValueTree PresetLibrary::readPresetFile (const juce::File& file)
 {
     juce::int64 size = 0;
 
-    if (! isRegularFile (file, size) || size <= 0 || size > maxPresetFileBytes)
+    if (! PresetPaths::isRegularFile (file, size) || size <= 0 || size > maxPresetFileBytes)
         return {};
 
     juce::MemoryBlock bytes;
@@ -261,16 +299,7 @@ juce::ValueTree PresetLibrary::readPresetFile (const juce::File& file)
     }
 
     // A zero byte would end the text early: a document with one is not a preset of ours.
-    if (numBytes == 0 || std::memchr (data, 0, numBytes) != nullptr
-        || ! juce::CharPointer_UTF8::isValidString (data, (int) numBytes))
-        return {};
-
-    const auto xml = BrimvatAudioProcessor::parseStateXml (juce::String::fromUTF8 (data, (int) numBytes));
-
-    if (xml == nullptr)
-        return {};
-
-    auto state = juce::ValueTree::fromXml (*xml);
+    auto state = BrimvatAudioProcessor::readStateDocument (data, numBytes);
 
     if (! state.isValid())
         return {};
@@ -278,9 +307,21 @@ juce::ValueTree PresetLibrary::readPresetFile (const juce::File& file)
     for (const auto& name : BrimvatAudioProcessor::hostOnlyAttributes())
         state.removeProperty (name, nullptr);
 
-    for (int i = state.getNumChildren(); --i >= 0;)
-        if (! state.getChild (i).hasType ("PARAM"))
-            state.removeChild (i, nullptr);
+    // Rebuilt in one go: removing children one by one costs the square of their number.
+    std::vector<juce::ValueTree> params;
+    params.reserve ((size_t) state.getNumChildren());
+
+    for (const auto& child : state)
+        if (child.hasType ("PARAM"))
+            params.push_back (child);
+
+    if ((int) params.size() != state.getNumChildren())
+    {
+        state.removeAllChildren (nullptr);
+
+        for (const auto& child : params)
+            state.appendChild (child, nullptr);
+    }
 
     return state;
 }
@@ -371,7 +412,7 @@ void PresetBar::saveAs()
 
 void PresetBar::saveChosen (const juce::String& nameText, const juce::String& folderText)
 {
-    const auto target = PresetLibrary::saveTarget (presetFolder, nameText, folderText);
+    const auto target = PresetLibrary::saveTarget (presetFolder, nameText, folderText, currentFile());
 
     if (! PresetPaths::isInsideFolder (target, presetFolder))
     {

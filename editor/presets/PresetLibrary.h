@@ -19,7 +19,8 @@ constexpr int maxFolderEntries = 10000;
     then the level's own files, each group sorted by caseBlindLess. Files end in ".xml" in any
     letter case; hidden ones count. The walk follows links but never into a folder it is
     already inside nor out of folder, and leaves out what an interrupted write left
-    (isLeftoverOfWrite). A missing folder gives an empty list. */
+    (isLeftoverOfWrite) and every file or folder whose name is not well-formed UTF-8 (with all
+    below it). A missing folder, or one whose path is not well-formed, gives an empty list. */
 juce::Array<juce::File> listPresets (const juce::File& folder);
 
 /** The listing's one order: full paths compared by the upper-case forms of their characters;
@@ -41,13 +42,17 @@ juce::String cleanFolderName (const juce::String& typed);
 
 /** The file a save with this name and folder text writes: the folder text split at "/" and
     "\", each piece cleaned, empty pieces and ".." skipped, each piece a sub-folder of
-    presetFolder. It lies inside presetFolder as written; a link inside the folder can still
-    lead elsewhere, so a writer checks PresetPaths::isInsideFolder. */
-juce::File saveTarget (const juce::File& presetFolder, const juce::String& nameText, const juce::String& folderText);
+    presetFolder. A folder text that is the one folderTextFor gives for current (what the save
+    dialog proposes) names current's own folder instead, whose name the text may not spell
+    (a "\" in it reads as a separator, a ":" is cleaned away). It lies inside presetFolder as
+    written; a link inside the folder can still lead elsewhere, so a writer checks
+    PresetPaths::isInsideFolder. */
+juce::File saveTarget (const juce::File& presetFolder, const juce::String& nameText, const juce::String& folderText,
+                       const juce::File& current = {});
 
 /** The folder text that names the folder of current inside presetFolder ("Pads/Dark"), with
     "/" between the names; empty when current is not an existing file strictly below
-    presetFolder's top level. */
+    presetFolder's top level, or when either path is not well-formed. */
 juce::String folderTextFor (const juce::File& current, const juce::File& presetFolder);
 
 /** True for a file that the preset bar may move to the trash: an existing file ending in
@@ -59,9 +64,10 @@ bool isDeletablePreset (const juce::File& f, const juce::File& presetFolder);
 void fillMissingParameters (juce::ValueTree& state, const juce::Array<juce::AudioProcessorParameter*>& parameters);
 
 /** The preset state in a file, ready for the processor's applyState; an invalid tree when the
-    file is missing, not a regular file, larger than maxPresetFileBytes, empty, not UTF-8 or not
-    a well-formed state document (BrimvatAudioProcessor::parseStateXml). Host-only attributes and
-    children other than "PARAM" are left out. Missing parameters are not filled in. */
+    file is missing, not a regular file, larger than maxPresetFileBytes, empty, or not a state
+    document the processor reads (BrimvatAudioProcessor::readStateDocument: well-formed UTF-8,
+    no zero byte, no attribute twice). A UTF-8 byte order mark is skipped. Host-only attributes
+    and children other than "PARAM" are left out. Missing parameters are not filled in. */
 juce::ValueTree readPresetFile (const juce::File& file);
 
 /** The bytes of a preset file: the XML declaration, then the state document, indented, with

@@ -1,10 +1,19 @@
 #include "PresetPaths.h"
 
+#include "processor/StrictUtf8.h"
+
 #include <cstdlib>
+
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+#include <sys/stat.h>
+#endif
+
+bool PresetPaths::isWellFormed (const juce::File& f) { return StrictUtf8::isValid (f.getFullPathName().toRawUTF8()); }
 
 juce::File PresetPaths::absoluteFile (const juce::String& path)
 {
-    if (path.isEmpty() || path.startsWithChar ('~') || ! juce::File::isAbsolutePath (path))
+    if (path.isEmpty() || path.startsWithChar ('~') || ! juce::File::isAbsolutePath (path)
+        || ! StrictUtf8::isValid (path.toRawUTF8()))
         return {};
 
     return juce::File (path);
@@ -16,6 +25,9 @@ juce::File PresetPaths::realLocation (const juce::File& f)
     // Links are rare here; the walk's depth and entry limits bound any loop they make.
     return f;
 #else
+    if (! isWellFormed (f))
+        return {};
+
     juce::File existing (f);
     juce::StringArray missing;
 
@@ -30,8 +42,12 @@ juce::File PresetPaths::realLocation (const juce::File& f)
     if (resolved == nullptr)
         return {}; // a dangling link, or a folder we may not look into: somewhere unknown
 
-    auto result = juce::File (juce::String (juce::CharPointer_UTF8 (resolved)));
+    // A link may lead to a name that is not well-formed, which JUCE could not even copy.
+    auto result = StrictUtf8::isValid (resolved) ? juce::File (juce::String::fromUTF8 (resolved)) : juce::File();
     std::free (resolved);
+
+    if (result == juce::File())
+        return {};
 
     for (const auto& name : missing)
         result = result.getChildFile (name);
@@ -42,10 +58,25 @@ juce::File PresetPaths::realLocation (const juce::File& f)
 
 bool PresetPaths::isInsideFolder (const juce::File& f, const juce::File& folder)
 {
-    if (f == juce::File() || folder == juce::File() || ! f.isAChildOf (folder))
+    if (f == juce::File() || folder == juce::File() || ! isWellFormed (f) || ! isWellFormed (folder)
+        || ! f.isAChildOf (folder))
         return false;
 
     return realLocation (f).isAChildOf (realLocation (folder));
+}
+
+bool PresetPaths::isRegularFile (const juce::File& f, juce::int64& size)
+{
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    struct stat info;
+    if (::stat (f.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+        return false;
+    size = (juce::int64) info.st_size;
+    return true;
+#else
+    size = f.getSize();
+    return f.existsAsFile();
+#endif
 }
 
 bool PresetPaths::isUsableFolder (const juce::File& folder)

@@ -1,5 +1,7 @@
 #include "PresetPresenter.h"
 
+#include "editor/DialogPresenter.h"
+
 #if JUCE_LINUX || JUCE_BSD
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,7 +31,7 @@ WindowPresetPresenter::~WindowPresetPresenter()
 void WindowPresetPresenter::confirm (const juce::String& title, const juce::String& message,
                                      const juce::String& buttonText, std::function<void()> action)
 {
-    auto window = std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::NoIcon);
+    auto window = createDialogWindow (host, title, message);
     window->addButton (buttonText, 1, juce::KeyPress (juce::KeyPress::returnKey));
 
     if (action)
@@ -46,9 +48,8 @@ void WindowPresetPresenter::confirm (const juce::String& title, const juce::Stri
 void WindowPresetPresenter::askToSave (const juce::String& name, const juce::String& folder,
                                        std::function<void (const juce::String&, const juce::String&)> onSave)
 {
-    auto window = std::make_unique<juce::AlertWindow> (
-        "Save Preset",
-        "Name, and a folder inside the preset folder (optional, e.g. Pads/Dark):", juce::MessageBoxIconType::NoIcon);
+    auto window = createDialogWindow (host, "Save Preset",
+                                      "Name, and a folder inside the preset folder (optional, e.g. Pads/Dark):");
     window->addTextEditor ("name", name, "Name");
     window->addTextEditor ("folder", folder, "Folder");
     window->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
@@ -136,7 +137,7 @@ std::vector<juce::AlertWindow*> WindowPresetPresenter::getOpenDialogs() const
 void WindowPresetPresenter::show (std::unique_ptr<juce::AlertWindow> window,
                                   std::function<void (juce::AlertWindow&, int)> onEnd)
 {
-    host.addAndMakeVisible (*window);
+    window->setVisible (true);
     window->setCentrePosition (host.getWidth() / 2, host.getHeight() / 2);
 
     auto* raw = window.get();

@@ -2,6 +2,8 @@
 
 #include "PresetPaths.h"
 
+#include <cstring>
+
 juce::PropertiesFile::Options UserSettings::options()
 {
     juce::PropertiesFile::Options o;
@@ -21,6 +23,69 @@ juce::PropertiesFile::Options UserSettings::options()
     o.storageFormat = juce::PropertiesFile::storeAsXML;
     o.processLock = nullptr;
     return o;
+}
+
+bool UserSettings::isSafeToRead (const juce::File& file)
+{
+    if (! file.exists())
+        return true; // JUCE reads nothing then
+
+    juce::int64 size = 0;
+
+    if (! PresetPaths::isRegularFile (file, size) || size > maxSettingsFileBytes)
+        return false;
+
+    juce::MemoryBlock bytes;
+    {
+        juce::FileInputStream in (file);
+
+        if (! in.openedOk())
+            return false;
+
+        in.readIntoMemoryBlock (bytes, (ssize_t) maxSettingsFileBytes + 1);
+    }
+
+    if ((juce::int64) bytes.getSize() > maxSettingsFileBytes)
+        return false;
+
+    // The magic numbers of JUCE's binary and compressed forms, which it tries first.
+    const auto* data = static_cast<const char*> (bytes.getData());
+
+    if (bytes.getSize() >= 4 && (std::memcmp (data, "PROP", 4) == 0 || std::memcmp (data, "CPRP", 4) == 0))
+        return false;
+
+    const auto text = bytes.toString();
+    return ! text.containsIgnoreCase ("<!DOCTYPE") && ! text.containsIgnoreCase ("<!ENTITY");
+}
+
+void UserSettings::Files::setStorageParameters (const juce::PropertiesFile::Options& newOptions)
+{
+    user.reset();
+    common.reset();
+    opened = false;
+    storage = newOptions;
+}
+
+juce::PropertiesFile* UserSettings::Files::getUserSettings()
+{
+    if (! opened)
+    {
+        opened = true;
+        auto o = storage;
+
+        o.commonToAllUsers = true;
+        if (isSafeToRead (o.getDefaultFile()))
+            common = std::make_unique<juce::PropertiesFile> (o);
+
+        o.commonToAllUsers = false;
+        if (isSafeToRead (o.getDefaultFile()))
+        {
+            user = std::make_unique<juce::PropertiesFile> (o);
+            user->setFallbackPropertySet (common.get());
+        }
+    }
+
+    return user.get();
 }
 
 juce::File UserSettings::defaultPresetFolder()

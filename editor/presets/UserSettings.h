@@ -2,15 +2,50 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <memory>
+
 /** The per-user settings file (keys "panelTheme", "motion" and "presetFolder") and the default
     preset folder. The preset bar owns the settings object; these functions read and write
     through it. Message thread only. */
 namespace UserSettings
 {
+/** A settings file larger than this is not read (ours hold three short keys). */
+constexpr juce::int64 maxSettingsFileBytes = 1 << 16;
+
 /** The options of the settings file: application "Brimvatter", folder "Kemlo", suffix
     ".settings", XML, saved by the callers at once. On Linux the folder is ".config/Kemlo" in
     the home folder, where settings belong there. */
 juce::PropertiesFile::Options options();
+
+/** True when a settings file may be opened: when it is missing, or when it is a regular file
+    of at most maxSettingsFileBytes in the XML form we write, declaring no DOCTYPE or entities.
+    Opening a pipe would wait for a writer for good, JUCE's parser expands declared entities
+    without limit, and JUCE's binary forms, which we never write, let a small compressed file
+    inflate to gigabytes. */
+bool isSafeToRead (const juce::File& file);
+
+/** The settings of one preset bar, opened as juce::ApplicationProperties opens them (the
+    user's file, with the all-users file of the same name as its read-only fallback) on the
+    first getUserSettings(), but each file only when isSafeToRead allows it. A user's file that
+    it does not is left alone: there is no settings file object, so the defaults apply and
+    nothing is stored. */
+class Files
+{
+public:
+    Files() = default;
+
+    void setStorageParameters (const juce::PropertiesFile::Options& newOptions);
+
+    /** The user's settings; nullptr when their file may not be read. */
+    juce::PropertiesFile* getUserSettings();
+
+private:
+    juce::PropertiesFile::Options storage;
+    bool opened = false;
+    std::unique_ptr<juce::PropertiesFile> common, user; // the user's falls back on the common one
+
+    JUCE_DECLARE_NON_COPYABLE (Files)
+};
 
 /** The platform's default preset folder: ~/Library/Audio/Presets/Kemlo/Brimvatter on macOS,
     "Kemlo/Brimvatter Presets" in the user's documents folder elsewhere. */

@@ -36,6 +36,19 @@ int roundHalfEven (double x) noexcept
     return (below % 2 == 0) ? below : below + 1;
 }
 
+/** False for a channel message with fewer bytes than its status needs (a note-on of one byte,
+    say): read as a whole message, its missing bytes would come from whatever memory lies
+    behind it. System messages (SysEx, realtime) pass as they are. */
+bool isComplete (const juce::MidiMessageMetadata& event) noexcept
+{
+    if (event.numBytes <= 0)
+        return false;
+
+    const auto status = event.data[0];
+    return status < 0x80 || status >= 0xf0
+           || event.numBytes >= juce::MidiMessage::getMessageLengthFromFirstByte (status);
+}
+
 int midiVelocity (double value) noexcept
 {
     if (! std::isfinite (value))
@@ -326,17 +339,13 @@ void Arpeggiator::runClock (int from, int to, const BlockClock& clock, const Set
 void Arpeggiator::handleEvent (const juce::MidiMessageMetadata& event, int pos, const BlockClock& clock,
                                const Settings& settings) noexcept
 {
+    if (! isComplete (event))
+        return; // a broken message is not passed on either
+
     const auto* data = event.data;
     const auto size = event.numBytes;
-
-    if (size <= 0)
-        return;
-
     const auto status = data[0] & 0xf0;
     const bool noteMessage = status == 0x80 || status == 0x90;
-
-    if (noteMessage && size < 3)
-        return; // a broken note message is not passed on either
 
     const auto eventTime = blockStart + pos;
 
@@ -725,7 +734,8 @@ void Arpeggiator::passThroughWhileOff (const juce::MidiBuffer& input) noexcept
     {
         // A dropped event leaves the record of keys down as it was: what the voices never
         // saw changes nothing there.
-        if (! addToOutput (event.data, event.numBytes, event.samplePosition) || event.numBytes < 3)
+        if (! isComplete (event) || ! addToOutput (event.data, event.numBytes, event.samplePosition)
+            || event.numBytes < 3)
             continue;
 
         const auto status = event.data[0] & 0xf0;

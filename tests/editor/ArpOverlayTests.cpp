@@ -378,9 +378,7 @@ TEST_F (ArpOverlayTest, SyncDisablesTempo)
     // A host change from another thread reaches the knob through the message loop.
     std::thread host ([this] { setPlain (processor, "arpSync", 1.0f); });
     host.join();
-    for (int waited = 0; waited < 2000 && overlay->tempoKnob.isEnabled(); waited += 10)
-        editortest::runMessageLoopFor (10);
-    EXPECT_FALSE (overlay->tempoKnob.isEnabled());
+    EXPECT_TRUE (editortest::runMessageLoopUntil ([&] { return ! overlay->tempoKnob.isEnabled(); }));
 
     // Opening refreshes it, whatever happened while closed.
     overlay->close();
@@ -433,7 +431,7 @@ TEST_F (ArpOverlayTest, HeldNoteReadout)
     const juce::Rectangle<int> textRow (notes.getX(), notes.getY() + 22, notes.getWidth(), 40);
     for (auto [count, text, colour] :
          { std::tuple (3, juce::String ("C4  E4  G4"), BrimColours::textPrimary),
-           std::tuple (0, juce::String ("Play some notes (hold a chord)"), BrimColours::textDim) })
+           std::tuple (0, juce::String ("Play some notes (hold a chord)"), BrimColours::textSecondary) })
     {
         holdNotes ({ 60, 64, 67 }, count);
         const auto image = editortest::renderComponent (*overlay);

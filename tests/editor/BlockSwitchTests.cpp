@@ -148,7 +148,7 @@ TEST_F (BlockSwitches, PillsAndSignalPathClicksSelectTheMonitorPointInOneGesture
     ASSERT_EQ (echoPill->getBounds().getX(), 748);
 
     echoPill->triggerClick();
-    runMessageLoopFor (20);
+    deliverPostedMessages();
     EXPECT_EQ (log.text(), "begin monitorPoint, monitorPoint = 3, end monitorPoint");
     EXPECT_TRUE (echoPill->getToggleState()) << "at once, not a tick later";
     EXPECT_TRUE (panelTitled (editor, "ECHO")->isHighlighted());
@@ -156,14 +156,14 @@ TEST_F (BlockSwitches, PillsAndSignalPathClicksSelectTheMonitorPointInOneGesture
 
     log.clear();
     echoPill->triggerClick(); // the lit pill switches monitoring off
-    runMessageLoopFor (20);
+    deliverPostedMessages();
     EXPECT_EQ (log.text(), "begin monitorPoint, monitorPoint = 0, end monitorPoint");
     EXPECT_FALSE (echoPill->getToggleState());
     EXPECT_EQ (monitorBox->getText(), "Monitor off");
 
     log.clear();
     limiterPill->triggerClick();
-    runMessageLoopFor (20);
+    deliverPostedMessages();
     EXPECT_EQ (log.text(), "begin monitorPoint, monitorPoint = 7, end monitorPoint");
     EXPECT_TRUE (panelTitled (editor, "LIMITER")->isHighlighted());
 
@@ -207,7 +207,7 @@ TEST_F (BlockSwitches, AHostSwitchingABlockMovesLampAndCoverAtOnce)
 
     // Clicking the lamp writes the parameter.
     lamp->triggerClick();
-    runMessageLoopFor (20);
+    deliverPostedMessages();
     EXPECT_GT (rawParam (processor, "echoOn"), 0.5f);
     EXPECT_FALSE (coverOf (editor, *echo)->isVisible());
 }

@@ -24,6 +24,7 @@ struct CaptureViewTest : EditorTest
         BrimColours::setTheme (0);
         BrimColours::motion = true;
         view.setSize (viewW, viewH);
+        view.clock = [this] { return clockMs; };
     }
 
     void TearDown() override
@@ -33,7 +34,12 @@ struct CaptureViewTest : EditorTest
         EditorTest::TearDown();
     }
 
-    void tick() { timerOf (view).timerCallback(); }
+    /** One timer tick, a tick's time after the previous one on the view's clock. */
+    void tick()
+    {
+        clockMs += 33.0;
+        timerOf (view).timerCallback();
+    }
 
     /** Records a steady +-0.5 square wave straight into the capture for the given time. */
     void recordSquare (double seconds)
@@ -55,6 +61,7 @@ struct CaptureViewTest : EditorTest
     LiveProcessor live;
     TestWav square { 2, 1.0, squareWave };
     BufferVisualiserComponent view { live.processor };
+    double clockMs = 1000.0; // the view's clock: it moves only when a test moves it
 };
 } // namespace
 
@@ -88,23 +95,29 @@ TEST_F (CaptureViewTest, BeforePrepareDrawsBackgroundAxisCentreLineAndFrame)
     for (auto [x, y] : { std::pair { 1, 48 }, { viewW - 2, 48 }, { 500, 1 }, { 500, viewH - 2 } })
         EXPECT_TRUE (pixelIs (image, x, y, frame)) << x << ", " << y;
 
-    // Labels 0, 5, 10 and 15 s at (x + 5, bottom - 16, 40, 12), 0 s at x = 1; nothing else.
+    // Labels 0, 5, 10 and 15 s at (x + 5, bottom - 16, 40, 12), 0 s at x = 1, each on a backing
+    // of the display's colour as wide as the text and 3 more on each side, in whole pixels;
+    // nothing else.
     EXPECT_TRUE (ledTextDrawn ("0 s") && ledTextDrawn ("5 s") && ledTextDrawn ("10 s") && ledTextDrawn ("15 s"))
         << ledTexts();
     EXPECT_EQ (ledTextCache().size(), 4u) << ledTexts();
 
     for (int t : { 0, 5, 10, 15 })
     {
-        const float x = t == 0 ? 1.0f : 1.0f + (float) (t * innerW / 20);
-        const auto reference =
-            paintImage (viewW, viewH, 1.0f,
-                        [&] (juce::Graphics& g)
-                        {
-                            g.fillAll (bg);
-                            g.setFont (BrimFonts::regular (11.0f));
-                            drawLedText (g, juce::String (t) + " s", { x + 5.0f, (float) bottom - 16.0f, 40.0f, 12.0f },
-                                         juce::Justification::centredLeft, Lcd::text.withAlpha (0.8f), false);
-                        });
+        const float x = 1.0f + (float) t * (float) innerW / 20.0f;
+        const auto reference = paintImage (
+            viewW, viewH, 1.0f,
+            [&] (juce::Graphics& g)
+            {
+                g.fillAll (bg);
+                g.setFont (BrimFonts::regular (11.0f));
+                const auto text = juce::String (t) + " s";
+                const juce::Rectangle<float> area { x + 5.0f, (float) bottom - 16.0f, 40.0f, 12.0f };
+                const auto width = juce::GlyphArrangement::getStringWidth (g.getCurrentFont(), text);
+                g.setColour (Lcd::bg.withAlpha (0.75f));
+                g.fillRect (area.withWidth (width).expanded (3.0f, 0.0f).getSmallestIntegerContainer());
+                drawLedText (g, text, area, juce::Justification::centredLeft, Lcd::text.withAlpha (0.8f), false);
+            });
         const auto box = juce::Rectangle<int>::leftTopRightBottom ((int) x + 4, bottom - 18, (int) x + 47, bottom - 3);
         EXPECT_GT (countVisiblePixels (reference, box), 0);
         EXPECT_TRUE (regionsEqual (image, reference, box)) << t << " s";
@@ -304,7 +317,7 @@ TEST_F (CaptureViewTest, KeepsOnlyTheNewest48StartMarks)
     tick();
 
     double firstTickTime = 0.0;
-    for (int t = 0; t < 15; ++t) // four starts per tick, sixty in all, well inside four seconds
+    for (int t = 0; t < 15; ++t) // four starts per tick, sixty in all, half a second on the view's clock
     {
         live.play ({ 60, 62, 64, 65 });
         tick();
@@ -371,8 +384,59 @@ TEST_F (CaptureViewTest, AMarkThatGoesIsRepaintedWhereItWas)
     }
     ASSERT_EQ (view.getStartMarks().size(), 48u);
 
-    juce::Thread::sleep (4200); // no tick while every mark ends
+    clockMs += 4200.0; // no tick while every mark ends
     tickRepaintsWhatChanged ("a tick after a stall");
+    EXPECT_TRUE (view.getStartMarks().empty());
+}
+
+TEST_F (CaptureViewTest, AStartMarkFadesOverFourSecondsAndGoesAfterItsEnd)
+{
+    // The view's clock alone ages a mark: nothing else moves between these pictures. Seeded, the
+    // voice starts at the same place every run.
+    live.processor.seedRandomGenerators (7);
+    setParam (live.processor, "adsrReleaseMin", 0.01f);
+    setParam (live.processor, "adsrReleaseMax", 0.01f);
+    recordSquare (1.0);
+    tick();
+    live.play ({ 60 });
+    live.render (0.02);
+    tick();
+    ASSERT_EQ (view.getStartMarks().size(), 1u);
+    const auto mark = view.getStartMarks()[0];
+
+    juce::MidiBuffer off;
+    off.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
+    renderBlock (live.processor, LiveProcessor::blockFrames, off);
+    live.render (0.1);
+    ASSERT_EQ (live.processor.activeVoiceCount.load(), 0);
+    clockMs = mark.timeMs;
+    timerOf (view).timerCallback(); // the head goes, the mark stays
+
+    const int x = (int) std::floor (1.0f + mark.position * innerW), y = bottom - 4;
+    const int writeHead = xOfFrame (live.processor.captureBuffer.writePosForDisplay());
+    ASSERT_GT (std::abs (x - writeHead), 4) << "the seed must start the voice away from the write head, drawn on top";
+    const auto pictureAt = [&] (double age)
+    {
+        clockMs = mark.timeMs + age;
+        return renderComponent (view);
+    };
+
+    // Where the voice began, the mark may lie over a second line or a label: the ground is what
+    // the picture shows there once the mark has faded out.
+    const auto ground = juce::Colour (rawPixel (pictureAt (4000.0), x, y));
+    for (const double age : { 0.0, 1000.0, 2000.0, 3000.0, 3999.0 })
+    {
+        const auto markColour = Lcd::text.withAlpha ((float) (0.9 * (1.0 - age / 4000.0)));
+        EXPECT_TRUE (pixelNear (pictureAt (age), x, y, over (ground, markColour))) << age << " ms";
+    }
+    EXPECT_FALSE (pixelNear (pictureAt (3000.0), x, y, ground)) << "the mark shows until it has faded";
+
+    // Invisible from four seconds on, the mark is kept for a tenth of a second more.
+    clockMs = mark.timeMs + 4100.0;
+    timerOf (view).timerCallback();
+    EXPECT_EQ (view.getStartMarks().size(), 1u);
+    clockMs += 1.0;
+    timerOf (view).timerCallback();
     EXPECT_TRUE (view.getStartMarks().empty());
 }
 
@@ -387,9 +451,7 @@ TEST_F (CaptureViewTest, TwoSecondFileStretchesOverTheWidthWithItsName)
 
     // The thumbnail is built on its own thread; each tick that sees it grow repaints everything.
     RepaintRecorder recorder (view);
-    for (int i = 0; i < 500 && ! live.processor.thumbnail.isFullyLoaded(); ++i)
-        runMessageLoopFor (10);
-    ASSERT_TRUE (live.processor.thumbnail.isFullyLoaded());
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return live.processor.thumbnail.isFullyLoaded(); }));
     tick();
     recorder.clear();
     tick();

@@ -43,8 +43,7 @@ TEST (DisplayPictures, LiveDisplaysPerThemeAtOneAndTwoTimes)
     VoiceMeter meter (live.processor);
     meter.setSize (168, 20);
 
-    for (int i = 0; i < 300 && ! live.processor.thumbnail.isFullyLoaded(); ++i)
-        runMessageLoopFor (10);
+    runMessageLoopUntil ([&] { return live.processor.thumbnail.isFullyLoaded(); });
 
     const auto tickAll = [&]
     {

@@ -98,11 +98,15 @@ TEST_F (EditorBackdrop, WritesThePitchAndCaptureCaptionsInTheCaptionColour)
         editorscene::storeTheme (theme);
         auto& editor = open();
         const auto image = paintBackdrop (editor);
-        const auto colour = theme == 2 ? BrimColours::textPrimary : BrimColours::textSecondary;
+        // The caption colour, taken as far towards black or white as its background needs for
+        // the captions to be read.
+        const auto caption = theme == 2 ? BrimColours::textPrimary : BrimColours::textSecondary;
+        const auto onHeader = legibleOn (caption, BrimColours::header);
+        const auto onBackground = legibleOn (caption, BrimColours::background);
         SCOPED_TRACE (theme);
 
-        EXPECT_GT (pixelsOfColour (image, { 492, 0, 40, 42 }, colour), 10) << "PITCH";
-        EXPECT_GT (pixelsOfColour (image, { 8, 50, 70, 24 }, colour), 10) << "CAPTURE";
-        EXPECT_EQ (pixelsOfColour (image, { 78, 50, 400, 24 }, colour), 0) << "nothing else in the row";
+        EXPECT_GT (pixelsOfColour (image, { 492, 0, 40, 42 }, onHeader), 10) << "PITCH";
+        EXPECT_GT (pixelsOfColour (image, { 8, 50, 70, 24 }, onBackground), 10) << "CAPTURE";
+        EXPECT_EQ (pixelsOfColour (image, { 78, 50, 400, 24 }, onBackground), 0) << "nothing else in the row";
     }
 }

@@ -73,14 +73,21 @@ TEST (EditorBench, TimersRunByHandOrFromTheMessageLoop)
     EXPECT_EQ (ticker.ticks, 1);
 
     ticker.startTimer (5);
-    editortest::runMessageLoopFor (120);
+    EXPECT_TRUE (editortest::runMessageLoopUntil ([&] { return ticker.ticks >= 3; }));
     ticker.stopTimer();
-    EXPECT_GE (ticker.ticks, 3);
 
-    bool ran = false;
-    juce::MessageManager::callAsync ([&] { ran = true; });
-    editortest::runMessageLoopFor (20);
+    // Posted messages arrive, and so do those they post in turn (a click ending a modal dialog
+    // posts the dialog's answer).
+    bool ran = false, ranInTurn = false;
+    juce::MessageManager::callAsync (
+        [&]
+        {
+            ran = true;
+            juce::MessageManager::callAsync ([&] { ranInTurn = true; });
+        });
+    editortest::deliverPostedMessages();
     EXPECT_TRUE (ran);
+    EXPECT_TRUE (ranInTurn);
 }
 
 TEST (EditorBench, MouseEventsReachAComponentOffTheDesktop)

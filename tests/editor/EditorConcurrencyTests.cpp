@@ -64,11 +64,15 @@ TEST_F (EditorConcurrency, PollsPaintsAndImportsWhileAudioAndHostThreadsRun)
     ASSERT_NE (arpButton, nullptr);
     ASSERT_NE (infoButton, nullptr);
 
-    // At least a second and 60 ticks: a sanitizer's build runs many times slower. The first
-    // third runs with the arpeggiator overlay open, the second with the help overlay.
+    // At least a second and 60 ticks (a sanitizer's build runs many times slower), and on until
+    // the audio and host threads have done some work each, however busy the machine: only a
+    // thread that hangs ends that wait, after patienceMs. The first third of the ticks runs with
+    // the arpeggiator overlay open, the second with the help overlay.
     int ticks = 0;
     const auto end = Clock::now() + std::chrono::milliseconds (1000);
-    while (ticks < 60 || Clock::now() < end)
+    const auto giveUp = Clock::now() + std::chrono::milliseconds (patienceMs);
+    const auto othersWorked = [&] { return audio.blocks.load() > 20 && hostCalls.load() > 5; };
+    while (ticks < 60 || Clock::now() < end || (! othersWorked() && Clock::now() < giveUp))
     {
         if (ticks == 0)
             arpButton->onClick();

@@ -119,9 +119,8 @@ TEST_F (EditorConcurrency, OpensAndClosesAHundredTimesWhileAudioRenders)
         }
         // A menu whose target went closes itself at its next timer tick (JUCE's, 20 a second);
         // the dialogs go at once. Their answers come through the message loop.
-        for (int wait = 0; wait < 100 && (modalCount() > 0 || desktopWindows() > desktopWindowsBefore); ++wait)
-            runMessageLoopFor (10);
-        runMessageLoopFor (5);
+        runMessageLoopUntil ([&] { return modalCount() == 0 && desktopWindows() == desktopWindowsBefore; });
+        deliverPostedMessages();
 
         EXPECT_EQ (modalCount(), 0);
         EXPECT_EQ (desktopWindows(), desktopWindowsBefore);
@@ -132,8 +131,9 @@ TEST_F (EditorConcurrency, OpensAndClosesAHundredTimesWhileAudioRenders)
             break;
     }
 
+    // The audio thread went on beside it all (at a sound card's pace, however long the cycles took).
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return audio.blocks.load() > cycles; }));
     audio.stop();
-    EXPECT_GT (audio.blocks.load(), cycles);
 }
 
 TEST_F (EditorConcurrency, WindowsOpenOverTheEditorCloseWithIt)
@@ -162,13 +162,14 @@ TEST_F (EditorConcurrency, WindowsOpenOverTheEditorCloseWithIt)
             BrimvatAudioProcessorEditor editor (processor);
             showInWindow (editor);
             w.openIt (editor);
-            runMessageLoopFor (5);
+            deliverPostedMessages();
             if (w.surelyOpen)
             {
                 EXPECT_TRUE (modalCount() > 0 || desktopWindows() > desktopWindowsBefore + 1);
             }
         }
-        runMessageLoopFor (100);
+        runMessageLoopUntil ([&] { return modalCount() == 0 && desktopWindows() == desktopWindowsBefore; });
+        deliverPostedMessages();
         EXPECT_EQ (modalCount(), 0);
         EXPECT_EQ (desktopWindows(), desktopWindowsBefore);
     }

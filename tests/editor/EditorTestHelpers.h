@@ -18,6 +18,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 
 namespace editortest
 {
@@ -129,10 +130,40 @@ inline juce::Rectangle<int> differingArea (const juce::Image& a, const juce::Ima
     return area;
 }
 
-/** Runs the message loop (timers, async callbacks, posted messages) for the given time. */
+/** Runs the message loop (timers, async callbacks, posted messages) for the given time: for a
+    test that lets the timers run beside other work, never to wait for what it checks (what the
+    loop gets done in a given time depends on the machine). */
 inline void runMessageLoopFor (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+/** How long a test waits for something that should come (a timer's tick, another thread's
+    work) before it gives up: only a fault ever takes this long, however slow or busy the
+    machine; it never decides a result that the code would reach. */
+constexpr int patienceMs = 60000;
+
+/** Runs the message loop until done() holds, for at most patienceMs; returns done(). */
+template <typename Condition>
+bool runMessageLoopUntil (Condition&& done)
+{
+    const auto giveUp = juce::Time::getMillisecondCounterHiRes() + patienceMs;
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > giveUp)
+            return done();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+    return true;
+}
+
+/** Delivers every message posted so far (clicks, async updates, calls) and those they post in
+    turn: a message posted now comes after them, and JUCE's loop empties its queue on each pass. */
+inline void deliverPostedMessages()
+{
+    auto delivered = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([delivered] { *delivered = true; });
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return *delivered; })) << "the message loop delivers nothing";
 }
 
 /** Runs one tick of a component's timer at once, as the message loop would. */

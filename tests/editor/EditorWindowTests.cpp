@@ -187,7 +187,7 @@ TEST_F (EditorWindow, RestoresSimpleViewAndShowsThePageAboveEverythingButTheOver
 
     // The toggle's handler: off hides the page and stores the flag.
     editor.getSimpleToggle().triggerClick();
-    runMessageLoopFor (20);
+    deliverPostedMessages();
     EXPECT_FALSE (processor.simpleView.load());
     EXPECT_FALSE (editor.getSimplePage()->isVisible());
 
@@ -210,7 +210,7 @@ TEST_F (EditorWindow, PoolAndWavStartOnAtEveryOpening)
     auto* view = childrenOfType<BufferVisualiserComponent> (editor).front();
     pool->triggerClick();
     wav->triggerClick();
-    runMessageLoopFor (20);
+    deliverPostedMessages();
     EXPECT_FALSE (view->showPool);
     EXPECT_FALSE (view->showWav);
 

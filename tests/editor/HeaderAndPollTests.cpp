@@ -77,7 +77,7 @@ TEST_F (HeaderAndPoll, ArpAndPreviewMirrorTheProcessorWithoutRunningTheirHandler
 
     // Clicking Arp only opens the overlay; the lit state stays the poll's.
     arp->triggerClick();
-    runMessageLoopFor (20);
+    deliverPostedMessages();
     EXPECT_TRUE (editor.getArpOverlay().isVisible());
     EXPECT_FALSE (arp->getToggleState());
 }
@@ -102,7 +102,7 @@ TEST_F (HeaderAndPoll, PreviewPressesStartOrStopThePreview)
     // The keyboard's activation is no press.
     processor.previewStopRequest.store (false);
     preview->triggerClick();
-    runMessageLoopFor (20);
+    deliverPostedMessages();
     EXPECT_FALSE (processor.previewStopRequest.load());
     EXPECT_FALSE (processor.previewStartRequest.load());
 }
@@ -187,7 +187,7 @@ TEST_F (HeaderAndPoll, TheSimpleToggleStoresTheFlagAndShowsThePage)
     auto& editor = open();
     auto& toggle = editor.getSimpleToggle();
     toggle.triggerClick();
-    runMessageLoopFor (20);
+    deliverPostedMessages();
     EXPECT_TRUE (processor.simpleView.load());
     EXPECT_TRUE (editor.getSimplePage()->isVisible());
     pollOnce (editor);
@@ -252,7 +252,7 @@ TEST_F (HeaderAndPoll, InfoOpensTheHelpOverlayFromTimeZero)
         fireTimer ((juce::Timer&) info);
     ASSERT_GT (info.getTime(), 2.0f);
     buttonWithText<juce::TextButton> (editor, "Info")->triggerClick();
-    runMessageLoopFor (20);
+    deliverPostedMessages();
     EXPECT_TRUE (info.isVisible());
     EXPECT_EQ (info.getPage(), 4);
     EXPECT_LT (info.getTime(), 0.5f);

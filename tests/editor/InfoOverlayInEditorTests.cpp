@@ -31,7 +31,7 @@ struct InfoOverlayInEditor : EditorWindowTest
     void openHelp (BrimvatAudioProcessorEditor& editor)
     {
         buttonWithText<juce::TextButton> (editor, "Info")->triggerClick();
-        runMessageLoopFor (20);
+        deliverPostedMessages();
     }
 };
 

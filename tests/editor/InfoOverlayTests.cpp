@@ -31,7 +31,7 @@ void press (InfoOverlay& overlay, int keyCode, juce::ModifierKeys modifiers = {}
 void click (juce::Button& button)
 {
     button.triggerClick();
-    editortest::runMessageLoopFor (20);
+    editortest::deliverPostedMessages();
 }
 } // namespace
 

@@ -532,8 +532,10 @@ TEST_F (InfoPagesTest, ThePitchCardsStackTheirChainTextUnderTheVoicesText)
         const auto* play = findRun (paint.runs, "PLAY");
         const auto* free = findRun (paint.runs, "FREE");
         ASSERT_TRUE (play != nullptr && free != nullptr);
-        EXPECT_EQ (play->colour, BrimColours::generate);
-        EXPECT_EQ (free->colour, BrimColours::playback);
+        // The sides' colours, as far towards black or white as a large title needs on the card.
+        EXPECT_EQ (play->colour, legibleOn (BrimColours::generate, BrimColours::control, largeTextContrast));
+        EXPECT_EQ (free->colour, legibleOn (BrimColours::playback, BrimColours::control, largeTextContrast));
+        EXPECT_GE (contrastRatio (play->colour, BrimColours::control), largeTextContrast);
         EXPECT_TRUE (sameFont (free->font, theme == 2 ? BrimFonts::poster (15.0f)
                                                       : BrimFonts::bold (14.0f).withExtraKerningFactor (0.1f)));
 
@@ -589,13 +591,14 @@ TEST_F (InfoPagesTest, TheMonitorPageHatchesWhatSoloLeavesOut)
             EXPECT_TRUE (pixelIs (image, (int) boxX (k) - 12, 174 + 61,
                                   composite ({ BrimColours::panel, secondary.withAlpha ((juce::uint8) 0x66) })));
 
-        // The monitored ECHO: a 3-thick frame and its caption in the mark colour.
+        // The monitored ECHO: a 3-thick frame in the mark colour, its caption in the mark colour
+        // made legible on the sheet.
         const auto mark = theme == 2 ? BrimColours::posterRed : BrimColours::accent.brighter (0.25f);
         EXPECT_TRUE (pixelIs (image, (int) std::ceil (boxX (2) - 5.0f), 174 + 50, mark));
         EXPECT_TRUE (pixelIs (image, (int) std::ceil (boxX (2) - 5.0f) + 1, 174 + 50, mark));
         const auto* caption = findRun (paint.runs, "MON + SOLO");
         ASSERT_TRUE (caption != nullptr);
-        EXPECT_EQ (caption->colour, mark);
+        EXPECT_EQ (caption->colour, legibleOn (mark, BrimColours::panel));
         EXPECT_TRUE (sameFont (caption->font, headingFont (11.5f)));
         EXPECT_TRUE (bench.overlay.getHitBoxes().empty());
         EXPECT_TRUE (bench.overlay.getLiveRects().empty());

@@ -84,7 +84,7 @@ const KnobCase knobCases[] = {
     { "Attack Max",         "adsrAttackMax",    "Atk Max",   "10 ms",      "ENVELOPE",     false },
     { "Decay Min",          "adsrDecayMin",     "Dec Min",   "100 ms",     "ENVELOPE",     false },
     // 1 s comes back from the parameter's normalised form as 0.99999994 s: below the seconds branch.
-    { "Decay Max",          "adsrDecayMax",     "Dec Max",   "1000 ms",    "ENVELOPE",     false },
+    { "Decay Max",          "adsrDecayMax",     "Dec Max",   "1.00 s",     "ENVELOPE",     false },
     { "Sustain",            "adsrSustain",      "Sustain",   "0%",         "ENVELOPE",     false },
     { "Release Min",        "adsrReleaseMin",   "Rel Min",   "50 ms",      "ENVELOPE",     false },
     { "Release Max",        "adsrReleaseMax",   "Rel Max",   "500 ms",     "ENVELOPE",     false },
@@ -157,6 +157,47 @@ TEST_F (KnobBindings, EveryKnobDrivesItsParameterAndShowsItsDefaultText)
         EXPECT_NEAR (parameter->getValue(), snapped (0.73f), 0.01f);
         parameter->setValueNotifyingHost (0.31f);
         EXPECT_NEAR (knob->slider.valueToProportionOfLength (knob->slider.getValue()), snapped (0.31f), 0.01);
+    }
+}
+
+// A knob's value reaches its text through the parameter's normalised range, which may land a
+// hair below a round value (1 s as 0.99999994): every round value of every knob's range, and
+// its ends, read as they would if they arrived exact ("1.00 s", never "1000 ms").
+TEST_F (KnobBindings, RoundValuesReadTheSameThroughTheParametersRange)
+{
+    auto& editor = open();
+
+    // Ones and twos of every decade: never half a step of a text's last decimal, where either
+    // neighbour would be right.
+    std::vector<double> roundValues { 0.0 };
+    for (double decade = 0.001; decade <= 10000.0; decade *= 10.0)
+        for (double m : { 1.0, 2.0 })
+            roundValues.insert (roundValues.end(), { m * decade, -m * decade });
+
+    for (const auto& c : knobCases)
+    {
+        SCOPED_TRACE (c.parameterId);
+        auto* knob = knobNamed (editor, c.tooltipStem);
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (processor.apvts.getParameter (c.parameterId));
+        ASSERT_TRUE (knob != nullptr && parameter != nullptr);
+
+        const auto& range = parameter->getNormalisableRange();
+        auto values = roundValues;
+        values.insert (values.end(), { (double) range.start, (double) range.end });
+
+        for (const double exact : values)
+        {
+            if (exact < range.start || exact > range.end)
+                continue;
+
+            // A value between a stepped parameter's steps is not one it can hold.
+            const double arrived = parameter->convertFrom0to1 (parameter->convertTo0to1 ((float) exact));
+            if (std::abs (arrived - exact) > 1.0e-4 * juce::jmax (1.0, std::abs (exact)))
+                continue;
+
+            EXPECT_EQ (knob->slider.getTextFromValue (arrived), knob->slider.getTextFromValue (exact))
+                << "value " << exact << " arrives as " << juce::String (arrived, 9);
+        }
     }
 }
 

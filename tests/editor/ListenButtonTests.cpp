@@ -134,8 +134,7 @@ TEST_F (ListenButtonTest, TimerRunsOnTheMessageLoop)
 {
     button.setToggleState (true, juce::dontSendNotification);
     const auto first = editortest::renderComponent (button);
-    // Several 33 ms ticks later the pulse has moved on.
-    for (int i = 0; i < 40 && editortest::differingArea (first, editortest::renderComponent (button)).isEmpty(); ++i)
-        editortest::runMessageLoopFor (50);
-    EXPECT_FALSE (editortest::differingArea (first, editortest::renderComponent (button)).isEmpty());
+    // A tick of its own 33 ms timer moves the pulse on.
+    EXPECT_TRUE (editortest::runMessageLoopUntil (
+        [&] { return ! editortest::differingArea (first, editortest::renderComponent (button)).isEmpty(); }));
 }

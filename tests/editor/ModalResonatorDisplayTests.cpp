@@ -60,7 +60,7 @@ std::function<void (juce::Graphics&)> summary (const juce::String& text, float w
     return [=] (juce::Graphics& g)
     {
         g.setFont (BrimFonts::regular (10.5f));
-        g.setColour (Lcd::faint);
+        g.setColour (legibleOn (Lcd::dim, Lcd::bg)); // dimmed, still readable
         g.drawText (text, area, juce::Justification::centredRight, true);
     };
 }

@@ -42,7 +42,7 @@ TEST_F (MomentaryButtonTest, PressAndClickFromTheMouse)
     mouse().mouseDown (editortest::mouseEventAt (button, inside, held));
     mouse().mouseDrag (editortest::mouseEventAt (button, outside, held, 1, true, inside));
     mouse().mouseUp (editortest::mouseEventAt (button, outside, {}, 1, true, inside));
-    editortest::runMessageLoopFor (20);
+    editortest::deliverPostedMessages();
     EXPECT_EQ (presses, 1);
     EXPECT_EQ (clicks, 0);
 }
@@ -51,7 +51,7 @@ TEST_F (MomentaryButtonTest, KeyboardRunsOnlyTheClick)
 {
     EXPECT_TRUE (mouse().keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
     button.triggerClick();
-    editortest::runMessageLoopFor (50);
+    editortest::deliverPostedMessages();
     EXPECT_EQ (clicks, 2);
     EXPECT_EQ (presses, 0);
 }

@@ -39,8 +39,7 @@ inline void click (juce::Button& button)
 
     button.addListener (&seen);
     button.triggerClick();
-    for (int waited = 0; waited < 2000 && ! seen.clicked; ++waited)
-        editortest::runMessageLoopFor (1);
+    editortest::runMessageLoopUntil ([&] { return seen.clicked; });
     button.removeListener (&seen);
     EXPECT_TRUE (seen.clicked) << button.getButtonText();
 }

@@ -120,7 +120,7 @@ TEST_F (PresetBarInEditor, ClosingTheEditorClosesTheBarsDialogs)
 
     EXPECT_EQ (dialogsOnTheSurface, 1);
     current.reset(); // must neither leak nor run the dialog's handler
-    runMessageLoopFor (50);
+    deliverPostedMessages();
     EXPECT_TRUE (processor.presetPath.get().isEmpty());
 }
 

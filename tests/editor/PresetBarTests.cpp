@@ -489,7 +489,7 @@ TEST_F (PresetBarTest, TheSaveDialogIsFilledFromTheCurrentPreset)
     EXPECT_EQ (log->saveDialogs.back().folder, "");
 
     bar->saveButton.triggerClick();
-    runMessageLoopFor (20);
+    deliverPostedMessages();
     EXPECT_EQ (log->saveDialogs.size(), 5u) << "the Save button opens the dialog";
 }
 
@@ -799,11 +799,11 @@ TEST_F (PresetBarTest, ThePressOnTheNameOpensTheMenuAndTheArrowsStep)
 
     processor->setCurrentProgram (0);
     bar->nextButton->triggerClick();
-    runMessageLoopFor (20);
+    deliverPostedMessages();
     EXPECT_EQ (processor->getCurrentProgram(), 1);
     bar->prevButton->triggerClick();
     bar->prevButton->triggerClick();
-    runMessageLoopFor (20);
+    deliverPostedMessages();
     EXPECT_EQ (processor->getCurrentProgram(), 21);
     EXPECT_EQ (bar->display->text, processor->getProgramName (21));
 }
@@ -933,7 +933,7 @@ TEST_F (WindowPresenterTest, SaveDialogAsksForANameAndAFolderAndSaves)
 
     w->getTextEditor ("name")->setText ("Warmer");
     w->getButton (0)->triggerClick();
-    runMessageLoopFor (50);
+    deliverPostedMessages();
 
     EXPECT_TRUE (preset ("Pads/Warmer.xml").existsAsFile());
     EXPECT_EQ (processor->presetPath.get(), preset ("Pads/Warmer.xml").getFullPathName());
@@ -944,14 +944,14 @@ TEST_F (WindowPresenterTest, SaveDialogAsksForANameAndAFolderAndSaves)
     setValue ("fmPitch", 100.0f);
     bar->saveAs();
     openDialog()->getButton (0)->triggerClick();
-    runMessageLoopFor (50);
+    deliverPostedMessages();
 
     w = openDialog();
     ASSERT_NE (w, nullptr);
     EXPECT_EQ (w->getName(), "Replace Preset");
     EXPECT_EQ (buttonsOf (*w).joinIntoString ("|"), "Replace|Cancel");
     w->getButton (1)->triggerClick();
-    runMessageLoopFor (50);
+    deliverPostedMessages();
     EXPECT_EQ (fileBytes (preset ("Pads/Warmer.xml")), bytes);
     EXPECT_EQ (openDialog(), nullptr);
 }
@@ -964,7 +964,7 @@ TEST_F (WindowPresenterTest, AnErrorHasOneOkButton)
     EXPECT_EQ (w->getName(), "Preset not loaded");
     EXPECT_EQ (buttonsOf (*w).joinIntoString ("|"), "OK");
     w->getButton (0)->triggerClick();
-    runMessageLoopFor (50);
+    deliverPostedMessages();
     EXPECT_EQ (openDialog(), nullptr);
 }
 
@@ -977,16 +977,16 @@ TEST_F (WindowPresenterTest, DialogsAndMenusStillOpenWhenTheBarGoesAreClosedAndD
 
     // The menu, too, may still be open on the screen.
     bar->showMenu();
-    runMessageLoopFor (50);
+    deliverPostedMessages();
 
     bar.reset();
-    runMessageLoopFor (100);
+    deliverPostedMessages();
 
     EXPECT_EQ (openDialog(), nullptr) << "deleted with the bar, not leaked";
     EXPECT_EQ (host.getNumChildComponents(), 0);
     EXPECT_TRUE (preset ("A.xml").existsAsFile());
     juce::PopupMenu::dismissAllActiveMenus();
-    runMessageLoopFor (50);
+    deliverPostedMessages();
 }
 
 #if JUCE_LINUX
@@ -1010,10 +1010,8 @@ TEST_F (WindowPresenterTest, TheFolderIsShownWithoutAShellReadingItsName)
     bar->getPresenter().reveal (folder);
     ::setenv ("PATH", oldPath.toRawUTF8(), 1);
 
-    for (int i = 0; i < 200 && ! record.existsAsFile(); ++i)
-        juce::Thread::sleep (10);
-
-    ASSERT_TRUE (record.existsAsFile());
+    // The opener runs as a process of its own, which nothing here can join: wait for its record.
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return record.existsAsFile(); }));
     EXPECT_EQ (record.loadFileAsString(), folder.getFullPathName());
     EXPECT_FALSE (home->home().getChildFile ("pwned").exists());
     EXPECT_FALSE (home->home().getChildFile ("pwned2").exists());

@@ -4,6 +4,10 @@
 
 #include "editor/presets/PresetLibrary.h"
 #include "editor/presets/PresetPaths.h"
+#include "tests/DocumentMutations.h"
+
+#include <cmath>
+#include <cstdio>
 
 #if JUCE_LINUX
 #include <csignal>
@@ -366,6 +370,10 @@ TEST_F (PresetLibraryTest, HostileOrBrokenFilesAreNotRead)
           "value=\"&a;\"/></BrimvatState>" },
         { "oversize", big.toStdString() },
         { "bad UTF-8", "<BrimvatState genOrder=\"\xff\xfe\"/>" },
+        { "lead byte without its continuation", "<BrimvatState genOrder=\"0,1,2,3,4\xd2)\" outOrder=\"0,1\"/>" },
+        { "overlong", "<BrimvatState genOrder=\"0,1,2,3,4\xc0\xaf\"/>" },
+        { "surrogate", "<BrimvatState genOrder=\"0,1,2,3,4\xed\xa0\x80\"/>" },
+        { "attribute twice", "<BrimvatState><PARAM id=\"fmPitch\" value=\"1\" value=\"2\"/></BrimvatState>" },
         { "zero byte", std::string ("<BrimvatState/>\0garbage", 23) },
         { "nested deep", deep },
     };
@@ -414,6 +422,85 @@ TEST_F (PresetLibraryTest, AReadPresetLeavesOutHostOnlyAttributesAndForeignChild
     ASSERT_EQ (state.getNumChildren(), 2);
     EXPECT_EQ (state.getChild (0)["id"].toString(), "fmPitch");
     EXPECT_EQ (state.getChild (1)["id"].toString(), "keyPlay") << "retired ids stay for the migration";
+}
+
+TEST_F (PresetLibraryTest, WhateverALoadAcceptsSavesAndLoadsToTheSameValues)
+{
+    // Preset files as the bar writes them, damaged at random (seeded). Whatever a load takes,
+    // the sound it leaves, with about half its parameters edited, must come back from the file
+    // the bar then saves, and that file saved again must be the same.
+    const auto load = [] (BrimvatAudioProcessor& p, const juce::File& file)
+    {
+        auto state = PresetLibrary::readPresetFile (file);
+
+        if (! state.isValid())
+            return false;
+
+        PresetLibrary::fillMissingParameters (state, p.getParameters());
+        p.applyState (state);
+        return true;
+    };
+
+    const auto write = [] (BrimvatAudioProcessor& p, const juce::File& file)
+    {
+        const auto bytes = PresetLibrary::presetFileBytes (*p.createPresetState().createXml());
+        EXPECT_TRUE (PresetLibrary::replaceFileWith (file, bytes));
+        return bytes;
+    };
+
+    std::vector<std::unique_ptr<juce::XmlElement>> seeds;
+
+    for (const int program : { 0, 7, 18 })
+    {
+        BrimvatAudioProcessor p;
+        p.setCurrentProgram (program);
+        seeds.push_back (p.createPresetState().createXml());
+    }
+
+    const auto damaged = folder.getChildFile ("damaged.xml");
+    const auto first = folder.getChildFile ("first.xml");
+    const auto second = folder.getChildFile ("second.xml");
+    juce::Random random (0xb1e55ed);
+    constexpr int rounds = 200;
+    int accepted = 0;
+
+    for (int round = 0; round < rounds; ++round)
+    {
+        const auto text = documentmutation::mutate (*seeds[(size_t) round % seeds.size()], random);
+        damaged.replaceWithData (text.data(), text.size());
+
+        BrimvatAudioProcessor a;
+        accepted += load (a, damaged) ? 1 : 0;
+
+        for (auto* param : a.getParameters())
+            if (random.nextBool())
+                param->setValueNotifyingHost (random.nextFloat());
+
+        write (a, first);
+        BrimvatAudioProcessor b;
+        ASSERT_TRUE (load (b, first)) << "round " << round;
+
+        juce::StringArray lost;
+        for (auto* param : a.getParameters())
+        {
+            const auto id = dynamic_cast<juce::RangedAudioParameter*> (param)->paramID;
+            const auto was = a.apvts.getRawParameterValue (id)->load();
+            const auto now = b.apvts.getRawParameterValue (id)->load();
+            if (std::abs (now - was) > 1e-6f * std::max (1.0f, std::abs (was)))
+                lost.add (id + " " + juce::String (was) + " -> " + juce::String (now));
+        }
+        EXPECT_TRUE (lost.isEmpty()) << "round " << round << ": " << lost.joinIntoString (", ") << "\n" << text;
+
+        const auto bytes = write (b, second);
+        BrimvatAudioProcessor c;
+        ASSERT_TRUE (load (c, second));
+        EXPECT_TRUE (PresetLibrary::presetFileBytes (*c.createPresetState().createXml()) == bytes)
+            << "round " << round << "\n"
+            << text;
+    }
+
+    EXPECT_GT (accepted, rounds / 2);
+    EXPECT_LT (accepted, rounds);
 }
 
 //==============================================================================
@@ -513,5 +600,94 @@ TEST_F (PresetLibraryTest, TheTrashIsMadeWhenMissingAndAFailedMoveIsReported)
     const auto b = touch ("b.xml");
     EXPECT_FALSE (PresetLibrary::moveToTrash (b));
     EXPECT_TRUE (b.existsAsFile());
+}
+#endif
+
+#if JUCE_LINUX
+namespace
+{
+/** Names that are not UTF-8, as a file system on Linux takes them: the Latin-1 name an old
+    preset pack unzips to, and every kind of ill-formed sequence. Each is followed by more
+    bytes, so that a name cut or copied short shows. */
+const char* const illFormedNames[] = {
+    "caf\xe9",                     // Latin-1: a lead byte, then no continuation
+    "\xff\xfe pack",               // bytes that never start a sequence
+    "\x80 lone continuation",      //
+    "truncated \xe2\x82",          // a sequence cut at the end of the name
+    "\xc0\x80 overlong zero",      // JUCE copies past its buffer after this one
+    "\xc0\xaf overlong slash",     //
+    "\xe0\x80\xaf overlong slash", //
+    "\xc1\xbf C1",                 //
+    "\xf8\x88\x80\x80\x80 five",   // an F8 lead of the old five-byte form
+    "\xed\xa0\x80 surrogate",      //
+    "\xf4\x90\x80\x80 beyond",     // above U+10FFFF
+};
+
+/** A folder named by raw bytes (parents included) inside root, made without a juce::String. */
+std::string makeRawFolder (const juce::File& root, const std::string& relative)
+{
+    const auto path = root.getFullPathName().toStdString() + "/" + relative;
+    ::mkdir (path.c_str(), 0700);
+    return path;
+}
+
+void writeRawFile (const std::string& path)
+{
+    if (auto* f = std::fopen (path.c_str(), "w"))
+        std::fclose (f);
+}
+} // namespace
+
+TEST_F (PresetLibraryTest, NamesThatAreNotUtf8AreLeftOutOfTheWalk)
+{
+    touch ("Pads/A.xml");
+    touch ("B.xml");
+
+    for (const auto* name : illFormedNames)
+    {
+        const std::string n (name);
+        makeRawFolder (folder, n);
+        makeRawFolder (folder, n + "/sub");
+        writeRawFile (makeRawFolder (folder, n + "/sub/deeper") + "/P.xml");
+        writeRawFile (folder.getFullPathName().toStdString() + "/" + n + "/Q.xml");
+        writeRawFile (folder.getFullPathName().toStdString() + "/" + n + ".xml");
+        writeRawFile (folder.getFullPathName().toStdString() + "/Pads/" + n + ".xml");
+    }
+
+    // A link with a well-formed name that leads to such a folder, inside the preset folder and
+    // outside it.
+    const auto outside = home->home().getFullPathName().toStdString() + "/caf\xe9";
+    ::mkdir (outside.c_str(), 0700);
+    ::mkdir ((outside + "/inner").c_str(), 0700);
+    ASSERT_EQ (::symlink ((folder.getFullPathName().toStdString() + "/caf\xe9").c_str(),
+                          folder.getChildFile ("link-in").getFullPathName().toRawUTF8()),
+               0);
+    ASSERT_EQ (::symlink (outside.c_str(), folder.getChildFile ("link-out").getFullPathName().toRawUTF8()), 0);
+
+    // Each listed once, nothing else, and no walk that never ends.
+    EXPECT_EQ (listed().joinIntoString (" | "), "Pads/A.xml | B.xml");
+}
+
+TEST_F (PresetLibraryTest, APathThatIsNotUtf8IsNoPlaceForPresets)
+{
+    // JUCE reads "\xe9/s" as one character: the parent of ".../caf\xe9/sub" comes out as
+    // ".../caf\xe9/s" and then as itself. Its own check takes such a path, so it can reach a
+    // juce::String (from a settings file, a chooser); nothing may walk up it.
+    const auto rawRoot = makeRawFolder (home->home(), "caf\xe9");
+    makeRawFolder (home->home(), "caf\xe9/sub");
+    writeRawFile (rawRoot + "/sub/P.xml");
+    const juce::File root (juce::String::fromUTF8 (rawRoot.data(), (int) rawRoot.size()));
+    const auto inner = root.getChildFile ("sub/P.xml");
+
+    EXPECT_FALSE (PresetPaths::isWellFormed (root));
+    EXPECT_TRUE (PresetPaths::isWellFormed (folder));
+    EXPECT_TRUE (PresetLibrary::listPresets (root).isEmpty());
+    EXPECT_FALSE (PresetPaths::isUsableFolder (root));
+    EXPECT_EQ (PresetPaths::realLocation (inner), juce::File());
+    EXPECT_FALSE (PresetPaths::isInsideFolder (inner, root));
+    EXPECT_FALSE (PresetPaths::isInsideFolder (inner, home->home()));
+    EXPECT_FALSE (PresetLibrary::isDeletablePreset (inner, root));
+    EXPECT_EQ (PresetPaths::absoluteFile (inner.getFullPathName()), juce::File());
+    EXPECT_EQ (PresetLibrary::folderTextFor (inner, root), "");
 }
 #endif

@@ -1,5 +1,6 @@
 #include "ControlTestHelpers.h"
 
+#include "TextReadability.h"
 #include "ui/controls/SectionPanel.h"
 
 using controltest::pixelNear;
@@ -87,27 +88,48 @@ TEST_F (SectionPanelTest, BodyBorderAndBandPerTheme)
     }
 }
 
-TEST_F (SectionPanelTest, OffBlockDimsTheTitle)
+// The title and the order badge take the ink that stands out from the band as it shows (the
+// accent, grey while the block is off, washed past the soloed point), at 4.5 : 1 at least, and
+// lie over the wash and the hatching: nothing is drawn over them.
+TEST_F (SectionPanelTest, TitleAndBadgeStandOutFromTheBandOnOffAndPastTheSoloPoint)
 {
-    // In the rounded look the title is white at 0xF2 while on, 0xBF while off: over the grey bar
-    // the brightest title pixel of the off panel is darker than of the on panel over the same grey.
-    SectionPanel on ("ECHO"), off ("ECHO");
-    for (auto* p : { &on, &off })
-        p->setSize (width, height);
-    on.setAccentColour (roundedGrey);
-    off.setActive (false);
-    const auto brightest = [] (const juce::Image& image)
-    {
-        int most = 0;
-        for (int y = 3; y < 23; ++y)
-            for (int x = 10; x < 60; ++x)
-                most = std::max (most, (int) rawPixel (image, x, y).getRed());
-        return most;
-    };
-    const auto onBrightest = brightest (editortest::renderComponent (on));
-    const auto offBrightest = brightest (editortest::renderComponent (off));
-    EXPECT_NEAR (onBrightest, 153 + (255 - 153) * 0xf2 / 255, 2);
-    EXPECT_NEAR (offBrightest, 153 + (255 - 153) * 0xbf / 255, 2);
+    for (int theme : { 0, 1, 2 })
+        for (bool playbackSide : { true, false })
+            for (bool active : { true, false })
+                for (bool hatched : { false, true })
+                {
+                    SCOPED_TRACE (juce::String (theme) + (playbackSide ? " playback" : " generation")
+                                  + (active ? " on" : " off") + (hatched ? " hatched" : ""));
+                    BrimColours::setTheme (theme);
+                    SectionPanel p ("ECHO");
+                    p.setSize (width, height);
+                    p.setAccentColour (playbackSide ? BrimColours::playback : BrimColours::generate);
+                    p.setActive (active);
+                    p.setHatched (hatched);
+                    p.setOrderNumber (2);
+
+                    juce::Image image (juce::Image::ARGB, width, height, true);
+                    editortest::TextRecordingContext context (image);
+                    {
+                        juce::Graphics g (context);
+                        p.paintEntireComponent (g, true);
+                    }
+                    const auto texts = context.getTexts();
+                    const auto faults = editortest::findReadabilityFaults (texts, image, {});
+                    for (const auto& fault : faults)
+                        ADD_FAILURE() << fault.description;
+
+                    auto band = active ? p.getAccentColour() : (theme == 2 ? posterGrey : roundedGrey);
+                    band = BrimColours::panel.overlaidWith (band);
+                    if (hatched)
+                        band = band.overlaidWith (BrimColours::panel.withAlpha ((juce::uint8) 0x59));
+
+                    const auto title =
+                        std::find_if (texts.begin(), texts.end(), [] (const auto& t) { return t.text == "ECHO"; });
+                    ASSERT_NE (title, texts.end());
+                    EXPECT_EQ (title->colour, inkOn (band));
+                    EXPECT_GE (contrastRatio (title->colour, band), textContrast);
+                }
 }
 
 TEST_F (SectionPanelTest, OrderBadge)
@@ -120,7 +142,7 @@ TEST_F (SectionPanelTest, OrderBadge)
         EXPECT_TRUE (pixelIs (plain, 16, 26, BrimColours::playback));
         panel.setOrderNumber (2);
         const auto badged = editortest::renderComponent (panel, 2.0f);
-        const auto outline = BrimColours::playback.overlaidWith (juce::Colours::white.withAlpha ((juce::uint8) 0xe6));
+        const auto outline = inkOn (BrimColours::playback);
         EXPECT_TRUE (pixelNear (badged, 16, 26, outline));
         EXPECT_TRUE (pixelNear (badged, 17, 26, outline));
         EXPECT_TRUE (pixelNear (badged, 30, 14, outline)) << "top edge at y 6.5..7.5";

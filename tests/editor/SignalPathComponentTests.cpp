@@ -3,6 +3,7 @@
 #include "SignalPathTestSupport.h"
 
 #include "processor/OrderCode.h"
+#include "ui/look/TextFit.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -536,37 +537,38 @@ TEST_F (SignalPathTest, BeforePreparation)
                 const auto geometry = TileGeometry (rig.tile (label));
                 const auto& node = rig.view.getNodes()[(size_t) rig.node (label)];
                 const auto font = headingFont (10.5f);
-                // The drag grip sits at the label area's right end.
+                // A movable block's name ends before its drag grip, at the tile's right - 15.
+                const auto area = geometry.label().withTrimmedRight (node.showGrip ? 9.0f : 0.0f);
                 const auto compare = geometry.label().withTrimmedRight (node.showGrip ? 13.0f : 0.0f);
                 if (label == "STUTTER")
                     EXPECT_TRUE (drawnAsAlone (image, scale, compare, Lcd::bg2,
                                                [&] (juce::Graphics& g)
                                                {
-                                                   g.setFont (font);
-                                                   g.setColour (Lcd::faint);
-                                                   g.drawFittedText (label, geometry.label().toNearestInt(),
-                                                                     juce::Justification::centredLeft, 1, 0.75f);
+                                                   g.setColour (legibleOn (Lcd::dim, Lcd::bg2));
+                                                   TextFit::drawLine (g, label, area, juce::Justification::centredLeft,
+                                                                      font);
                                                }));
                 else
-                    EXPECT_TRUE (drawnAsAlone (image, scale, compare, Lcd::bg2,
-                                               displaytest::ledText (label, geometry.label(), font,
-                                                                     juce::Justification::centredLeft,
-                                                                     node.zone == 2 ? Lcd::amber : Lcd::text, true)))
+                    EXPECT_TRUE (
+                        drawnAsAlone (image, scale, compare, Lcd::bg2,
+                                      displaytest::ledText (label, area, font, juce::Justification::centredLeft,
+                                                            node.zone == 2 ? Lcd::amber : Lcd::text, true)))
                         << label;
             }
 
             // A silent tap reads "-inf"; an off block "OFF"; the empty buffer "0.0 / 20 s".
             const auto sourceReadout = source.readout().withTrimmedBottom (1.5f);
-            EXPECT_TRUE (drawnAsAlone (image, scale, sourceReadout, Lcd::bg2,
-                                       displaytest::ledText ("-inf", source.readout(), BrimFonts::regular (10.5f),
-                                                             juce::Justification::centredRight,
-                                                             Lcd::text.withAlpha (0.85f), false)));
+            EXPECT_TRUE (
+                drawnAsAlone (image, scale, sourceReadout, Lcd::bg2,
+                              displaytest::ledText ("-inf", source.readout(), BrimFonts::regular (10.5f),
+                                                    juce::Justification::centredRight,
+                                                    legibleOn (Lcd::text.withAlpha (0.85f), Lcd::bg2), false)));
             const auto stutter = TileGeometry (rig.tile ("STUTTER"));
             EXPECT_TRUE (drawnAsAlone (image, scale, stutter.readout().withTrimmedBottom (1.5f), Lcd::bg2,
                                        [&] (juce::Graphics& g)
                                        {
                                            g.setFont (BrimFonts::regular (10.5f));
-                                           g.setColour (Lcd::faint);
+                                           g.setColour (legibleOn (Lcd::dim, Lcd::bg2));
                                            g.drawText ("OFF", stutter.readout(), juce::Justification::centredRight,
                                                        true);
                                        }));
@@ -631,9 +633,10 @@ TEST_F (SignalPathTest, AfterAudio)
                 const auto readout = TileGeometry (node.bounds).readout();
                 EXPECT_TRUE (drawnAsAlone (
                     image, scale, readout.withTrimmedBottom (1.5f), Lcd::bg2,
-                    displaytest::ledText (db <= -59.9f ? juce::String ("-inf") : juce::String (juce::roundToInt (db)),
-                                          readout, BrimFonts::regular (10.5f), juce::Justification::centredRight,
-                                          (node.zone == 2 ? Lcd::amber : Lcd::text).withAlpha (0.85f), false)))
+                    displaytest::ledText (
+                        db <= -59.9f ? juce::String ("-inf") : juce::String (juce::roundToInt (db)), readout,
+                        BrimFonts::regular (10.5f), juce::Justification::centredRight,
+                        legibleOn ((node.zone == 2 ? Lcd::amber : Lcd::text).withAlpha (0.85f), Lcd::bg2), false)))
                     << label << " at " << db << " dB";
             }
         }
@@ -788,12 +791,12 @@ TEST_F (SignalPathTest, LevelReadouts)
                                        source.readout().withTrimmedBottom (1.5f), Lcd::bg2,
                                        displaytest::ledText (c.text, source.readout(), BrimFonts::regular (10.5f),
                                                              juce::Justification::centredRight,
-                                                             Lcd::text.withAlpha (0.85f), false)))
+                                                             legibleOn (Lcd::text.withAlpha (0.85f), Lcd::bg2), false)))
                 << c.level << " at x" << scale;
     }
 
-    // A block switched off: top bar at alpha 76, "OFF" in faint whatever its level (no flow
-    // animation over the top bars here).
+    // A block switched off: top bar at alpha 76, "OFF" in the dim colour made legible whatever
+    // its level (no flow animation over the top bars here).
     BrimColours::motion = false;
     setParam (rig.proc(), "echoOn", 0.0f);
     rig.proc().scopes[2].rms = 0.5f;
@@ -804,7 +807,7 @@ TEST_F (SignalPathTest, LevelReadouts)
                                [&] (juce::Graphics& g)
                                {
                                    g.setFont (BrimFonts::regular (10.5f));
-                                   g.setColour (Lcd::faint);
+                                   g.setColour (legibleOn (Lcd::dim, Lcd::bg2));
                                    g.drawText ("OFF", echo.readout(), juce::Justification::centredRight, true);
                                }));
     EXPECT_TRUE (colourNear (image, (int) ((echo.x + 20.0f) * 2.0f), (int) ((echo.y + 2.0f) * 2.0f),

@@ -16,8 +16,9 @@ namespace
 using Clock = std::chrono::steady_clock;
 
 constexpr int minBlocks = 96; // rendered however slow the build
+constexpr int minTicks = 10;  // the message thread's ticks beside them, a drag among them
 constexpr int maxBlocks = (int) (6.0 * displaytest::rate) / displaytest::block;
-constexpr auto wallBudget = std::chrono::milliseconds (2500); // after minBlocks, stop at this
+constexpr auto wallBudget = std::chrono::milliseconds (2500); // after the minimums, stop at this
 
 int randomOrder (std::mt19937& rng, int slots)
 {
@@ -43,6 +44,7 @@ TEST (DisplayConcurrencySignalPath, AndResonatorDisplayWhileAudioRenders)
     std::atomic<bool> done { false };
     std::atomic<int> blocksRendered { 0 };
     std::atomic<int> badSamples { 0 };
+    std::atomic<int> ticksDone { 0 };
 
     std::thread audio (
         [&]
@@ -51,9 +53,14 @@ TEST (DisplayConcurrencySignalPath, AndResonatorDisplayWhileAudioRenders)
             juce::AudioBuffer<float> buffer (2, displaytest::block);
             const auto start = Clock::now();
 
-            for (int b = 0; b < maxBlocks; ++b)
+            for (int b = 0;; ++b)
             {
-                if (b >= minBlocks && Clock::now() - start > wallBudget)
+                // However busy the machine, both sides get their minimum; only a side that hangs
+                // ends the run early, and fails below.
+                const auto elapsed = Clock::now() - start;
+                const bool enough = b >= minBlocks && ticksDone.load() >= minTicks;
+                if ((enough && (b >= maxBlocks || elapsed > wallBudget))
+                    || elapsed > std::chrono::milliseconds (editortest::patienceMs))
                     break;
 
                 juce::MidiBuffer midi;
@@ -112,11 +119,12 @@ TEST (DisplayConcurrencySignalPath, AndResonatorDisplayWhileAudioRenders)
             path.mouseUp (editortest::mouseEventAt (path, echo, {}, 1, true, from));
         }
         ++ticks;
+        ticksDone.store (ticks);
     }
     audio.join();
 
     EXPECT_GE (blocksRendered.load(), minBlocks);
-    EXPECT_GT (ticks, 0);
+    EXPECT_GE (ticks, minTicks);
     EXPECT_EQ (badSamples.load(), 0);
 
     // Whatever the last codes were, the view shows a whole chain of thirteen distinct tiles.

@@ -29,6 +29,20 @@ struct SignalPathComponentTestAccess
     {
         SignalPathComponent::resetMenuFinished (v, result);
     }
+    /** The tiles dimmed as not heard: those after the soloed monitor point's tile. */
+    static std::vector<juce::Rectangle<float>> notHeardTiles (const SignalPathComponent& v)
+    {
+        const size_t n = std::min (v.displayOrder.size(), v.tileBounds.size());
+        size_t soloPosition = n;
+        for (size_t p = 0; p < n && v.shownSolo && v.shownMonitorPoint != 0; ++p)
+            if (v.nodes[(size_t) v.displayOrder[p]].monitorPoint == v.shownMonitorPoint)
+                soloPosition = p;
+
+        std::vector<juce::Rectangle<float>> tiles;
+        for (size_t p = soloPosition + 1; p < n; ++p)
+            tiles.push_back (v.tileBounds[p]);
+        return tiles;
+    }
 };
 
 struct ModalResonatorDisplayTestAccess

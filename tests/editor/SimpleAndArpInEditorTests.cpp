@@ -103,7 +103,7 @@ TEST_F (SimpleAndArpInEditor, TheToggleShowsThePageOverThePanels)
     const auto panels = renderComponent (editor);
 
     editor.getSimpleToggle().triggerClick();
-    runMessageLoopFor (20);
+    deliverPostedMessages();
     pollOnce (editor); // the covers follow on the next tick
     ASSERT_TRUE (page->isVisible());
 
@@ -129,7 +129,7 @@ TEST_F (SimpleAndArpInEditor, TheToggleShowsThePageOverThePanels)
     EXPECT_TRUE (page->isParentOf (editor.getContent().getComponentAt (chaos)));
 
     editor.getSimpleToggle().triggerClick();
-    runMessageLoopFor (20);
+    deliverPostedMessages();
     EXPECT_FALSE (page->isVisible());
     EXPECT_FALSE (processor.simpleView.load());
 }
@@ -205,9 +205,7 @@ TEST_F (SimpleAndArpInEditor, WhileOpenItFollowsTheHostAndTheArpeggiatorAndClose
 
     std::thread host ([this] { setPlain (processor, "arpSync", 1.0f); });
     host.join();
-    for (int waited = 0; waited < 2000 && overlay.tempoKnob.isEnabled(); waited += 10)
-        runMessageLoopFor (10);
-    EXPECT_FALSE (overlay.tempoKnob.isEnabled());
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! overlay.tempoKnob.isEnabled(); }));
     EXPECT_TRUE (overlay.syncButton.getToggleState());
 
     // A chord held through the running arpeggiator, as the open overlay reads it out.
@@ -220,5 +218,5 @@ TEST_F (SimpleAndArpInEditor, WhileOpenItFollowsTheHostAndTheArpeggiatorAndClose
     current.reset();
     runMessageLoopFor (250);
     setPlain (processor, "arpSync", 0.0f);
-    runMessageLoopFor (20);
+    deliverPostedMessages();
 }

@@ -1,4 +1,5 @@
 #include "OverlayTestHelpers.h"
+#include "TextReadability.h"
 
 #include "editor/overlays/SimplePage.h"
 #include "ui/look/BrimFonts.h"
@@ -217,28 +218,28 @@ TEST_F (SimplePageTest, LayoutAtTheDesignSize)
     const Case cases[] {
         { "MACROS",        page->getMacroBounds(),               { 8, 8, 654, 508 } },
         { "ESSENTIALS",    page->getEssentialsBounds(),          { 670, 8, 506, 508 } },
-        { "Chaos",         macro (0).getBounds(),                { 25, 126, 147, 187 } },
-        { "Space",         macro (1).getBounds(),                { 182, 126, 147, 187 } },
-        { "Grit",          macro (2).getBounds(),                { 339, 126, 147, 187 } },
-        { "Body",          macro (3).getBounds(),                { 496, 126, 147, 187 } },
-        { "SOURCE label",  page->sourceLabel.getBounds(),        { 684, 145, 152, 18 } },
-        { "SCALE label",   page->scaleLabel.getBounds(),         { 846, 145, 152, 18 } },
-        { "RES label",     page->resonatorLabel.getBounds(),     { 1008, 145, 152, 18 } },
-        { "source box",    page->sourceBox.getBounds(),          { 684, 163, 152, 28 } },
-        { "scale box",     page->scaleBox.getBounds(),           { 846, 163, 152, 28 } },
-        { "resonator box", page->resonatorBox.getBounds(),       { 1008, 163, 152, 28 } },
-        { "pitch range",   page->pitchRange.getBounds(),         { 684, 213, 70, 180 } },
-        { "Stack",         page->stackKnob.getBounds(),          { 792, 213, 76, 92 } },
-        { "Voices",        page->voicesKnob.getBounds(),         { 924, 213, 76, 92 } },
-        { "Reach",         page->reachKnob.getBounds(),          { 1056, 213, 76, 92 } },
-        { "Res Mix",       page->resMixKnob.getBounds(),         { 792, 309, 76, 92 } },
-        { "Direct",        page->directKnob.getBounds(),         { 924, 309, 76, 92 } },
-        { "Volume",        page->volumeKnob.getBounds(),         { 1056, 309, 76, 92 } },
-        { "Chaos text",    page->descriptionBounds (0),          { 27, 319, 143, 64 } },
-        { "Space text",    page->descriptionBounds (1),          { 184, 319, 143, 64 } },
-        { "Grit text",     page->descriptionBounds (2),          { 341, 319, 143, 64 } },
-        { "Body text",     page->descriptionBounds (3),          { 498, 319, 143, 64 } },
-        { "hint",          page->hintBounds(),                   { 24, 476, 622, 40 } },
+        { "Chaos",         macro (0).getBounds(),                { 113, 48, 131, 161 } },
+        { "Space",         macro (1).getBounds(),                { 426, 48, 131, 161 } },
+        { "Grit",          macro (2).getBounds(),                { 113, 257, 131, 161 } },
+        { "Body",          macro (3).getBounds(),                { 426, 257, 131, 161 } },
+        { "SOURCE label",  page->sourceLabel.getBounds(),        { 684, 48, 152, 18 } },
+        { "SCALE label",   page->scaleLabel.getBounds(),         { 846, 48, 152, 18 } },
+        { "RES label",     page->resonatorLabel.getBounds(),     { 1008, 48, 152, 18 } },
+        { "source box",    page->sourceBox.getBounds(),          { 684, 66, 152, 28 } },
+        { "scale box",     page->scaleBox.getBounds(),           { 846, 66, 152, 28 } },
+        { "resonator box", page->resonatorBox.getBounds(),       { 1008, 66, 152, 28 } },
+        { "pitch range",   page->pitchRange.getBounds(),         { 684, 112, 70, 390 } },
+        { "Stack",         page->stackKnob.getBounds(),          { 778, 140, 104, 134 } },
+        { "Voices",        page->voicesKnob.getBounds(),         { 910, 140, 104, 134 } },
+        { "Reach",         page->reachKnob.getBounds(),          { 1042, 140, 104, 134 } },
+        { "Res Mix",       page->resMixKnob.getBounds(),         { 778, 340, 104, 134 } },
+        { "Direct",        page->directKnob.getBounds(),         { 910, 340, 104, 134 } },
+        { "Volume",        page->volumeKnob.getBounds(),         { 1042, 340, 104, 134 } },
+        { "Chaos text",    page->descriptionBounds (0),          { 30, 213, 297, 34 } },
+        { "Space text",    page->descriptionBounds (1),          { 343, 213, 297, 34 } },
+        { "Grit text",     page->descriptionBounds (2),          { 30, 422, 297, 34 } },
+        { "Body text",     page->descriptionBounds (3),          { 343, 422, 297, 34 } },
+        { "hint",          page->hintBounds(),                   { 24, 470, 622, 40 } },
     };
     // clang-format on
 
@@ -279,33 +280,37 @@ TEST_F (SimplePageTest, BoxesTitlesAndTextsInEachTheme)
         EXPECT_TRUE (pixelIs (image, 600, 14, macroAccent)); // header bars, right of the titles
         EXPECT_TRUE (pixelIs (image, 1150, 14, BrimColours::playback));
 
-        // Each title in white on its bar, in the heading font of the theme.
-        const auto white = juce::Colours::white.withAlpha ((juce::uint8) 0xF2);
-        for (auto [title, box, accent] :
-             { std::tuple (juce::String ("MACROS"), page->getMacroBounds(), macroAccent),
-               std::tuple (juce::String ("ESSENTIALS"), page->getEssentialsBounds(), BrimColours::playback) })
-        {
-            const juce::Rectangle<int> titleArea (box.getX() + 11, box.getY() + 3, 200, 20);
-            const auto expected = overlaytest::textOver (image, titleArea, accent, headingFont (11.5f), white, title,
-                                                         juce::Justification::centredLeft, 1);
-            EXPECT_TRUE (sameIn (image, expected, titleArea)) << title;
-        }
+        // The boxes are section panels under every control, in the accent of each box.
+        EXPECT_EQ (page->macroPanel.getBounds(), page->getMacroBounds());
+        EXPECT_EQ (page->essentialsPanel.getBounds(), page->getEssentialsBounds());
+        EXPECT_EQ (page->macroPanel.getAccentColour(), macroAccent);
+        EXPECT_EQ (page->essentialsPanel.getAccentColour(), BrimColours::playback);
+        EXPECT_EQ (page->getIndexOfChildComponent (&page->macroPanel), 0);
+        EXPECT_EQ (page->getIndexOfChildComponent (&page->essentialsPanel), 1);
 
-        // The descriptions and the hint.
-        for (int i = 0; i < 4; ++i)
+        // Every text readable; the titles on their bars, the descriptions and the hint in the
+        // secondary text colour.
+        juce::Image recorded (juce::Image::ARGB, page->getWidth(), page->getHeight(), true);
+        editortest::TextRecordingContext context (recorded);
         {
-            const auto area = page->descriptionBounds (i);
-            const auto expected = overlaytest::textOver (image, area, BrimColours::panel, BrimFonts::regular (12.0f),
-                                                         BrimColours::textSecondary, SimplePage::macroDescription (i),
-                                                         juce::Justification::centredTop, 4, 0.9f);
-            EXPECT_TRUE (sameIn (image, expected, area)) << "description " << i;
+            juce::Graphics g (context);
+            page->paintEntireComponent (g, true);
         }
-        const auto hint = page->hintBounds();
-        const auto expectedHint = overlaytest::textOver (
-            image, hint, BrimColours::panel, BrimFonts::regular (12.0f), BrimColours::textDim,
-            "Macros push several controls at once, on top of their knobs. Switch SIMPLE off to see and edit every block.",
-            juce::Justification::centredLeft, 2);
-        EXPECT_TRUE (sameIn (image, expectedHint, hint.withTrimmedBottom (1))); // the box's outline runs below
+        const auto texts = context.getTexts();
+        for (const auto& fault : editortest::findReadabilityFaults (texts, recorded, {}))
+            ADD_FAILURE() << fault.description;
+
+        const auto colourOf = [&texts] (const juce::String& start)
+        {
+            for (const auto& t : texts)
+                if (t.text.startsWith (start))
+                    return t.colour;
+            return juce::Colour();
+        };
+        EXPECT_EQ (colourOf ("MACROS"), inkOn (BrimColours::panel.overlaidWith (macroAccent)));
+        EXPECT_EQ (colourOf ("ESSENTIALS"), inkOn (BrimColours::panel.overlaidWith (BrimColours::playback)));
+        EXPECT_EQ (colourOf ("Voices scatter"), BrimColours::textSecondary);
+        EXPECT_EQ (colourOf ("Macros push"), BrimColours::textSecondary);
 
         editortest::writePictureIfAsked (image, "simple-page-theme-" + juce::String (theme));
     }

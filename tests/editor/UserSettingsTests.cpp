@@ -2,6 +2,12 @@
 // and the folder and theme choices that write it.
 #include "PresetTestHelpers.h"
 
+#include "editor/presets/PresetPaths.h"
+
+#if JUCE_LINUX || JUCE_MAC
+#include <sys/stat.h>
+#endif
+
 using namespace editortest;
 
 namespace
@@ -229,4 +235,92 @@ TEST_F (PresetBarTest, WithoutASettingsFileTheChoicesStillApply)
     EXPECT_EQ (bar->presetFolder, mine);
     EXPECT_TRUE (mine.isDirectory());
     EXPECT_TRUE (log->dialogs.empty());
+}
+
+TEST_F (PresetBarTest, ASettingsFileThatIsNotSafeToReadIsNeitherReadNorWritten)
+{
+    // Each holds the light theme in its own way. One that may not be read gives the defaults
+    // and no settings object, so a choice is not stored over it either.
+    const auto file = home->settingsFile();
+
+    const auto writeJuceForm = [&file] (juce::PropertiesFile::StorageFormat format)
+    {
+        auto o = UserSettings::options();
+        o.storageFormat = format;
+        juce::PropertiesFile settings (o);
+        settings.setValue ("panelTheme", "light");
+        ASSERT_TRUE (settings.save());
+        ASSERT_EQ (settings.getFile(), file);
+    };
+
+    const auto xmlOfSize = [] (size_t bytes)
+    {
+        const std::string head = "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"panelTheme\" val=\"light\"/>";
+        const std::string tail = "</PROPERTIES>";
+        return head + std::string (bytes - head.size() - tail.size(), ' ') + tail;
+    };
+
+    const auto writeBytes = [&file] (const std::string& bytes)
+    {
+        file.getParentDirectory().createDirectory();
+        file.replaceWithData (bytes.data(), bytes.size());
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> make;
+        bool read;
+    };
+
+    const Case cases[] = {
+        { "JUCE's binary form (never ours)", [&] { writeJuceForm (juce::PropertiesFile::storeAsBinary); }, false },
+        // A compressed file of 1 MB can claim 2 GiB of values, all inflated as it opens.
+        { "JUCE's compressed form", [&] { writeJuceForm (juce::PropertiesFile::storeAsCompressedBinary); }, false },
+        { "declared entities",
+          [&]
+          {
+              writeBytes ("<?xml version=\"1.0\"?><!DOCTYPE PROPERTIES [<!ENTITY t \"light\">]>"
+                          "<PROPERTIES><VALUE name=\"panelTheme\" val=\"&t;\"/></PROPERTIES>");
+          },
+          false },
+        { "larger than the limit", [&] { writeBytes (xmlOfSize ((size_t) UserSettings::maxSettingsFileBytes + 1)); },
+          false },
+        { "at the limit", [&] { writeBytes (xmlOfSize ((size_t) UserSettings::maxSettingsFileBytes)); }, true },
+#if JUCE_LINUX || JUCE_MAC
+        // Opening it would wait for a writer for good, with the host's window frozen.
+        { "a pipe",
+          [&]
+          {
+              file.getParentDirectory().createDirectory();
+              ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
+          },
+          false },
+#endif
+    };
+
+    for (const auto& c : cases)
+    {
+        bar.reset();
+        file.deleteFile();
+        c.make();
+        juce::int64 size = 0;
+        const auto regular = PresetPaths::isRegularFile (file, size);
+        const auto before = regular ? fileBytes (file) : std::string();
+
+        makeBar();
+        EXPECT_EQ (UserSettings::isSafeToRead (file), c.read) << c.what;
+        EXPECT_EQ (bar->settings.getUserSettings() != nullptr, c.read) << c.what;
+        EXPECT_EQ (bar->storedTheme(), c.read ? 1 : 2) << c.what;
+
+        if (c.read)
+            continue;
+
+        pick (905); // "Panel: Dark"
+        bar.reset();
+        EXPECT_EQ (PresetPaths::isRegularFile (file, size), regular) << c.what;
+        EXPECT_EQ (regular ? fileBytes (file) : std::string(), before) << c.what;
+    }
+
+    EXPECT_TRUE (UserSettings::isSafeToRead (home->home().getChildFile ("missing.settings")));
 }

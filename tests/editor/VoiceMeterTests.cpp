@@ -32,11 +32,13 @@ struct VoiceMeterTest : EditorTest
             meterW, meterH, 1.0f,
             [count] (juce::Graphics& g)
             {
+                // The secondary colour made legible on the header band it lies on.
+                const auto secondary = legibleOn (BrimColours::textSecondary, BrimColours::header);
                 g.setFont (headingFont (10.5f));
-                g.setColour (BrimColours::textSecondary);
+                g.setColour (secondary);
                 g.drawText ("VOICES", juce::Rectangle<int> (0, 0, 48, meterH), juce::Justification::centredLeft, true);
                 g.setFont (BrimFonts::regular (12.0f));
-                g.setColour (count > 0 ? BrimColours::textPrimary : BrimColours::textSecondary);
+                g.setColour (count > 0 ? BrimColours::textPrimary : secondary);
                 g.drawText (juce::String (count) + " / 16", juce::Rectangle<int> (meterW - 44, 0, 44, meterH),
                             juce::Justification::centredRight, true);
             });

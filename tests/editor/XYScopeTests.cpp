@@ -43,7 +43,8 @@ struct XYScopeTest : EditorTest
     {
         const int cx = image.getWidth() / 2;
         int reach = 0;
-        for (int y = 0; y < image.getHeight(); ++y)
+        // Below the "XY" caption in the top-left corner, which is lit too.
+        for (int y = 16; y < image.getHeight(); ++y)
             for (int x = 0; x < image.getWidth(); ++x)
                 if (rawPixel (image, x, y).getGreen() > 0x70)
                     reach = juce::jmax (reach, std::abs (x - cx));
@@ -92,7 +93,7 @@ TEST_F (XYScopeTest, BeforePrepareDrawsFrameCrosshairAndCaptionOnly)
                     {
                         g.fillAll (BrimColours::display);
                         g.setFont (headingFont (9.5f));
-                        g.setColour (Lcd::faint);
+                        g.setColour (legibleOn (Lcd::dim, Lcd::bg)); // a quiet caption, still readable
                         g.drawText ("XY", juce::Rectangle<int> (6, 3, 116, 66), juce::Justification::topLeft, true);
                     });
     EXPECT_GT (differingArea (reference,
@@ -206,15 +207,17 @@ TEST_F (XYScopeTest, HidingFreezesTheFigureAndShowingResumes)
 
     scope.setVisible (false);
     writeRing ([] (int i) { return std::pair { sine (i), -sine (i) }; });
-    runMessageLoopFor (80); // a running timer would have copied the new ring by now
+    EXPECT_FALSE (timerOf (scope).isTimerRunning()) << "a hidden scope polls nothing";
+    deliverPostedMessages();
     const auto frozen = paintImage (128, 72, 1.0f, [&] (juce::Graphics& g) { scope.paint (g); });
     EXPECT_TRUE (regionsEqual (shown, frozen, shown.getBounds()));
     EXPECT_NEAR (scope.getRange(), 1.0f, 1.0e-5f);
 
     scope.setVisible (true);
     EXPECT_TRUE (pollsEvery33Ms (timerOf (scope)));
-    runMessageLoopFor (80);
-    EXPECT_FALSE (regionsEqual (shown, renderComponent (scope), shown.getBounds()));
+    EXPECT_TRUE (
+        runMessageLoopUntil ([&] { return ! regionsEqual (shown, renderComponent (scope), shown.getBounds()); }))
+        << "the timer copies the new ring";
 }
 
 TEST_F (XYScopeTest, PaintsDegenerateSizes)

@@ -114,6 +114,64 @@ TEST (HeadlessHost, SessionReloadKeepsChangesMadeAfterAProgram)
     EXPECT_TRUE (reopenedState == editedState) << "the program was applied over the restored values";
 }
 
+TEST (HeadlessHost, SessionReopenedProgramFirstIsTheSavedOne)
+{
+    // Ardour 7 reopens a session by selecting the program it stored (through the program
+    // parameter), then restoring the state, both on its own thread, and then runs audio; it
+    // keeps the parameter values the plug-in reports back and later hands them back to it, as
+    // JUCE's hosting does when it saves. The reopened state must be the saved one.
+    struct Case
+    {
+        const char* what;
+        const char* savedProgram;
+        juce::StringArray edits;
+        const char* hostProgram; // the program the host stored with the session
+        const char* shownProgram;
+    };
+
+    const Case cases[] = {
+        { "Struck Bells at 0 dB", "19", { "Master Volume=1" }, "19", "Struck Bells" },
+        { "Crunch with three changes", "5", { "FM Pitch=0.9", "Echo Time=0.1", "Master Volume=1" }, "5", "Crunch" },
+        { "Tuned Space with a change", "7", { "FM Pitch=0.9" }, "7", "Tuned Space (reordered)" },
+        // A session whose host missed a program change made in the plug-in: the state's
+        // program and values win.
+        { "Tuned Space with a change, host still at Crunch", "7", { "FM Pitch=0.9" }, "5", "Crunch" },
+    };
+
+    const auto dir = tempDir();
+
+    for (const auto& c : cases)
+    {
+        const auto saved = dir.getChildFile ("saved.state");
+        const auto programOnly = dir.getChildFile ("program-only.state");
+        const auto reopened = dir.getChildFile ("reopened.state");
+
+        juce::StringArray editArgs { BRIMVATTER_VST3_PATH, "--program", c.savedProgram };
+        for (const auto& edit : c.edits)
+            editArgs.addArray ({ "--set", edit });
+        editArgs.addArray ({ "--save-state", saved.getFullPathName() });
+        const auto edit = runHost (editArgs);
+        ASSERT_EQ (edit.exitCode, 0) << c.what << ": " << edit.output;
+        const auto plain = runHost (
+            { BRIMVATTER_VST3_PATH, "--program", c.savedProgram, "--save-state", programOnly.getFullPathName() });
+        ASSERT_EQ (plain.exitCode, 0) << c.what << ": " << plain.output;
+
+        const auto reopen =
+            runHost ({ BRIMVATTER_VST3_PATH, "--program", c.hostProgram, "--program-first", "--state",
+                       saved.getFullPathName(), "--out", dir.getChildFile ("reopened.wav").getFullPathName(),
+                       "--seconds", "0.05", "--save-state", reopened.getFullPathName() });
+        ASSERT_EQ (reopen.exitCode, 0) << c.what << ": " << reopen.output;
+        EXPECT_TRUE (reopen.output.contains (juce::String ("program: ") + c.shownProgram))
+            << c.what << ": " << reopen.output;
+
+        juce::MemoryBlock savedState, programState, reopenedState;
+        ASSERT_TRUE (saved.loadFileAsData (savedState) && programOnly.loadFileAsData (programState)
+                     && reopened.loadFileAsData (reopenedState));
+        EXPECT_FALSE (savedState == programState) << c.what << ": the changes did not reach the state";
+        EXPECT_TRUE (reopenedState == savedState) << c.what << ": the reopened session is not the saved one";
+    }
+}
+
 TEST (HeadlessHost, SameSeedRendersTheSameAudio)
 {
     const auto dir = tempDir();
@@ -213,6 +271,9 @@ TEST (HeadlessHost, BadInputsFailWithAMessage)
           "--program must be a program number from 0" },
         { "program negative", { BRIMVATTER_VST3_PATH, "--program", "-1" }, "--program must be from 0 to 21" },
         { "program one past the last", { BRIMVATTER_VST3_PATH, "--program", "22" }, "--program must be from 0 to 21" },
+        { "program first without a state",
+          { BRIMVATTER_VST3_PATH, "--program", "5", "--program-first" },
+          "--program-first needs --program and --state" },
         { "seed negative",
           { BRIMVATTER_VST3_PATH, "--seed", "-1" },
           "--seed must be a whole number from 0 to 4294967295" },

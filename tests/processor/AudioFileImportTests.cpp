@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <vector>
@@ -59,6 +61,72 @@ juce::MemoryBlock wavHeader (int channels, juce::uint32 rate, int bits, juce::ui
     out.write ("data", 4);
     out.writeInt ((int) dataBytes);
     return out.getMemoryBlock();
+}
+
+/** An AIFF file: a COMM chunk with the given fields, then an SSND chunk that says it holds
+    `ssndBytes` bytes of samples and holds `heldBytes`. */
+juce::MemoryBlock aiffFile (int channels, juce::uint32 frames, int bits, juce::uint32 ssndBytes, int heldBytes)
+{
+    juce::MemoryOutputStream out;
+    out.write ("FORM", 4);
+    out.writeIntBigEndian (4 + 8 + 18 + 8 + 8 + heldBytes);
+    out.write ("AIFFCOMM", 8);
+    out.writeIntBigEndian (18);
+    out.writeShortBigEndian ((short) channels);
+    out.writeIntBigEndian ((int) frames);
+    out.writeShortBigEndian ((short) bits);
+    // 44100 Hz as an 80-bit extended number: exponent 15, then the mantissa 44100 << 48.
+    const unsigned char rate[10] = { 0x40, 0x0e, 0xac, 0x44, 0, 0, 0, 0, 0, 0 };
+    out.write (rate, 10);
+    out.write ("SSND", 4);
+    out.writeIntBigEndian ((int) ssndBytes + 8);
+    out.writeIntBigEndian (0); // offset
+    out.writeIntBigEndian (0); // block size
+    juce::MemoryBlock samples ((size_t) heldBytes, true);
+    for (size_t i = 0; i < samples.getSize(); ++i)
+        samples[i] = (char) (i * 37);
+    out.write (samples.getData(), samples.getSize());
+    return out.getMemoryBlock();
+}
+
+/** A WAVE_FORMAT_EXTENSIBLE file of 16-bit samples, after a JUNK chunk, holding `frames`
+    frames; PCM, or a sub-format no reader knows. */
+juce::MemoryBlock extensibleWav (int channels, int frames, bool pcm = true)
+{
+    juce::MemoryOutputStream out;
+    const auto dataBytes = channels * 2 * frames;
+    out.write ("RIFF", 4);
+    out.writeInt (4 + 8 + 28 + 8 + 40 + 8 + dataBytes);
+    out.write ("WAVEJUNK", 8);
+    out.writeInt (28);
+    out.writeRepeatedByte (0, 28);
+    out.write ("fmt ", 4);
+    out.writeInt (40);
+    out.writeShort ((short) 0xfffe);
+    out.writeShort ((short) channels);
+    out.writeInt (44100);
+    out.writeInt (44100 * channels * 2);
+    out.writeShort ((short) (channels * 2));
+    out.writeShort (16);
+    out.writeShort (22); // the extension's size
+    out.writeShort (16); // valid bits
+    out.writeInt (0x3f); // channel mask: six speakers, the rest discrete
+    const unsigned char subFormat[16] = {
+        pcm ? 1 : 0x77, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71
+    };
+    out.write (subFormat, 16);
+    out.write ("data", 4);
+    out.writeInt (dataBytes);
+    out.writeRepeatedByte (0, (size_t) dataBytes);
+    return out.getMemoryBlock();
+}
+
+/** Makes `file` `bytes` long without writing the bytes past its end (a sparse file where the
+    file system keeps them): they read as zeros, as recorded silence would. */
+void extendTo (const juce::File& file, juce::int64 bytes)
+{
+    std::filesystem::resize_file (file.getFullPathName().toStdString(), (std::uintmax_t) bytes);
+    ASSERT_EQ (file.getSize(), bytes);
 }
 
 class AudioFileImport : public ::testing::Test
@@ -146,6 +214,45 @@ TEST_F (AudioFileImport, EachFormatImportsWithItsOwnRateAndChannels)
     }
 }
 
+// Files are read a slice at a time (watching for a file that ends early); a file of several
+// slices, or one frame past a slice, arrives whole.
+TEST_F (AudioFileImport, FilesOfSeveralReadsArriveWhole)
+{
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    juce::FlacAudioFormat flac;
+    juce::OggVorbisAudioFormat ogg;
+
+    const std::pair<const char*, juce::AudioFormat*> formats[] = {
+        { "wav", &wav }, { "aiff", &aiff }, { "flac", &flac }, { "ogg", &ogg }
+    };
+
+    for (const auto& [extension, format] : formats)
+        for (const int frames : { 65535, 65536, 65537, 200001 })
+        {
+            const auto name = juce::String (frames) + "." + extension;
+            const auto file = dir.getChildFile (name);
+            const bool lossy = format == &ogg;
+            writeAudioFile (file, *format, 2, 44100.0, frames, lossy ? 32 : 16);
+
+            BrimvatAudioProcessor p;
+            const auto result = p.tryLoadWavFile (file);
+            ASSERT_TRUE (result.loaded()) << name << ": " << result.reason;
+            if (lossy)
+            {
+                EXPECT_GE (p.wavBuffer->getNumSamples(), frames) << name;
+                continue;
+            }
+
+            ASSERT_EQ (p.wavBuffer->getNumSamples(), frames) << name;
+            for (const int i : { 0, 65535, frames - 1 })
+                for (int ch = 0; ch < 2; ++ch)
+                    EXPECT_NEAR (p.wavBuffer->getSample (ch, std::min (i, frames - 1)),
+                                 testSample (ch, std::min (i, frames - 1)), 1.0e-4f)
+                        << name << " frame " << i;
+        }
+}
+
 TEST_F (AudioFileImport, MonoPlaysOnBothSidesStereoOnItsOwn)
 {
     for (int channels : { 1, 2 })
@@ -210,6 +317,67 @@ TEST_F (AudioFileImport, RefusalsTellTheirReasonAndChangeNothing)
     const auto noRate = header ("no-rate.wav", wavHeader (1, 0, 16, 200), 200);
     const auto fastRate = header ("2-MHz.wav", wavHeader (1, 2000000, 16, 200), 200);
 
+    // Files shorter than their headers claim: the readers would make up the rest as silence.
+    const auto claimsTheCap = header ("claims-2^28.wav", wavHeader (1, 48000, 16, 1u << 29), 20);
+    const auto claimsAMinute = header ("claims-60-s.wav", wavHeader (1, 48000, 16, 60 * 48000 * 2), 10 * 2);
+    const auto fewFramesShort = header ("10-frames-short.wav", wavHeader (2, 44100, 16, 1000 * 4), 990 * 4);
+    const auto blob = [this] (const char* name, const juce::MemoryBlock& block)
+    {
+        const auto file = dir.getChildFile (name);
+        file.replaceWithData (block.getData(), block.getSize());
+        return file;
+    };
+    const auto aiffClaimsAMinute = blob ("claims-60-s.aiff", aiffFile (2, 60 * 44100, 16, 60 * 44100 * 4, 10 * 4));
+    const auto aiffFewFramesShort = blob ("10-frames-short.aif", aiffFile (1, 1000, 16, 1000 * 2, 990 * 2));
+
+    // A FLAC file's length is a field of its first block; patched, it claims 50,331,392 frames.
+    const auto flacFile = [this] (const char* name, int frames)
+    {
+        const auto file = dir.getChildFile (name);
+        juce::FlacAudioFormat flac;
+        writeAudioFile (file, flac, 2, 48000.0, frames, 16);
+        return file;
+    };
+    const auto flacClaims = flacFile ("claims-50M.flac", 4000);
+    {
+        juce::MemoryBlock bytes;
+        flacClaims.loadFileAsData (bytes);
+        // "fLaC", a block header, then 10 bytes of block and frame sizes; the next 8 bytes are
+        // the rate (20 bits), channels (3), bits (5) and the frame count (36).
+        ASSERT_EQ (juce::ByteOrder::bigEndianInt (bytes.begin() + 22), 4000u);
+        const juce::uint32 claimed = 50331392u;
+        for (int i = 0; i < 4; ++i)
+            bytes[(size_t) (22 + i)] = (char) (claimed >> (24 - 8 * i));
+        flacClaims.replaceWithData (bytes.getData(), bytes.getSize());
+    }
+    // Cut off while it was copied: its header still names every frame.
+    const auto flacCut = flacFile ("cut.flac", 48000);
+    {
+        juce::MemoryBlock bytes;
+        flacCut.loadFileAsData (bytes);
+        flacCut.replaceWithData (bytes.getData(), bytes.getSize() / 2);
+    }
+    // Cut off before its metadata ends: the stream info block, then a few bytes of the next one.
+    const auto flacCutInMetadata = flacFile ("cut-in-metadata.flac", 4000);
+    {
+        juce::MemoryBlock bytes;
+        flacCutInMetadata.loadFileAsData (bytes);
+        ASSERT_EQ (bytes[4] & 0x80, 0); // another metadata block follows the stream info
+        flacCutInMetadata.replaceWithData (bytes.getData(), 4 + 4 + 34 + 10);
+    }
+
+    // JUCE's WAV reader turns a channel count from the header into channel types before our
+    // limit is reached; past 127 discrete channels those types are out of range.
+    const auto extensibleMany = blob ("1726-channels.wav", extensibleWav (1726, 1));
+    const auto extensibleJustOver = blob ("65-channels-extensible.wav", extensibleWav (65, 10));
+    // JUCE's reader would build the channel types and only then refuse the sub-format: the
+    // count is read before it sees the file.
+    const auto extensibleUnknown = blob ("1726-channels-unknown.wav", extensibleWav (1726, 1, false));
+
+    // Sample widths the readers take but cannot convert.
+    const auto twelveBits = header ("12-bit.wav", wavHeader (1, 44100, 12, 1000), 1000);
+    const auto aiffWide = blob ("30000-bit.aiff", aiffFile (2, 1, 30000, 7500, 7500));
+
     struct Case
     {
         juce::File file;
@@ -228,6 +396,19 @@ TEST_F (AudioFileImport, RefusalsTellTheirReasonAndChangeNothing)
         { manyChannels, Status::tooManyChannels, "65 channels" },
         { noRate, Status::notAudio, "not in an audio format" }, // the reader takes no rate of 0
         { fastRate, Status::badSampleRate, "(2,000,000 Hz)" },
+        { claimsTheCap, Status::truncated, "shorter than its header claims" },
+        { claimsAMinute, Status::truncated, "shorter than its header claims" },
+        { fewFramesShort, Status::truncated, "shorter than its header claims" },
+        { aiffClaimsAMinute, Status::truncated, "shorter than its header claims" },
+        { aiffFewFramesShort, Status::truncated, "shorter than its header claims" },
+        { flacClaims, Status::truncated, "shorter than its header claims" },
+        { flacCut, Status::truncated, "shorter than its header claims" },
+        { flacCutInMetadata, Status::truncated, "shorter than its header claims" },
+        { extensibleMany, Status::tooManyChannels, "1726 channels" },
+        { extensibleJustOver, Status::tooManyChannels, "65 channels" },
+        { extensibleUnknown, Status::tooManyChannels, "1726 channels" },
+        { twelveBits, Status::unsupportedSampleSize, "12 bits" },
+        { aiffWide, Status::unsupportedSampleSize, "30000 bits" },
         { dir.getChildFile ("missing.wav"), Status::missing, "does not exist" },
         { juce::File(), Status::missing, "No file" },
     };
@@ -273,12 +454,13 @@ TEST_F (AudioFileImport, RefusalsTellTheirReasonAndChangeNothing)
 }
 
 // A file longer than the earlier limit of 2^26 samples (about 23 minutes of mono at 48 kHz)
-// now loads. Its header claims the length; the missing samples read as silence.
+// now loads: 128 MiB of silence after its header.
 TEST_F (AudioFileImport, LongFilesWithinTheLimitLoad)
 {
     constexpr juce::uint32 frames = (1u << 26) + 1;
     const auto file = dir.getChildFile ("long.wav");
     file.replaceWithData (wavHeader (1, 48000, 16, 2 * frames).getData(), 44);
+    extendTo (file, 44 + 2 * (juce::int64) frames);
 
     BrimvatAudioProcessor p;
     const auto result = p.tryLoadWavFile (file);
@@ -323,6 +505,7 @@ TEST_F (AudioFileImport, NoMemoryIsARefusalThatKeepsTheCurrentFile)
     const auto good = wavFile ("good.wav");
     const auto huge = dir.getChildFile ("huge.wav");
     huge.replaceWithData (wavHeader (2, 48000, 16, 1u << 28).getData(), 44); // 2^26 frames of 2 channels
+    extendTo (huge, 44 + (1 << 28));
 
     const auto importUnderCap = [&]
     {
@@ -394,6 +577,13 @@ TEST_F (AudioFileImport, RestoredPathRules)
     const auto missing = dir.getChildFile ("gone.wav").getFullPathName();
     const auto folder = dir.getChildFile ("folder.wav");
     folder.createDirectory();
+    // Refused at once rather than read as a minute of made-up silence on the host's thread.
+    const auto liar = dir.getChildFile ("claims-a-minute.wav");
+    {
+        auto bytes = wavHeader (1, 48000, 16, 60 * 48000 * 2);
+        bytes.append ("\1\2\3\4", 4);
+        liar.replaceWithData (bytes.getData(), bytes.getSize());
+    }
 
     const Case cases[] = {
         { "another existing file", second.getFullPathName(), true, second.getFullPathName() },
@@ -401,6 +591,7 @@ TEST_F (AudioFileImport, RestoredPathRules)
         { "no path", {}, false, first.getFullPathName() },
         { "missing file", missing, false, missing },
         { "a directory", folder.getFullPathName(), false, folder.getFullPathName() },
+        { "a file shorter than it claims", liar.getFullPathName(), false, liar.getFullPathName() },
         { "a relative path", "second.wav", false, "second.wav" },
     };
 

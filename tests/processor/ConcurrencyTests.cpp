@@ -22,7 +22,8 @@ constexpr double rate = 48000.0;
 constexpr int blockFrames = 256;
 constexpr int maxBlocks = (int) (4.0 * rate) / blockFrames;   // four seconds of audio at most
 constexpr int minBlocks = 64;                                 // rendered however slow the build
-constexpr auto wallBudget = std::chrono::milliseconds (2500); // after minBlocks, stop at this
+constexpr auto wallBudget = std::chrono::milliseconds (2500); // after the minimum, stop at this
+constexpr auto patience = std::chrono::seconds (60);          // only a worker that hangs takes this long
 
 /** Counts values a display would draw that are not finite. */
 struct FiniteCheck
@@ -155,6 +156,7 @@ TEST (Concurrency, RendersFiniteSoundWhileHostEditorAndDisplaysActAtOnce)
 
     std::atomic<bool> stop { false };
     std::atomic<int> ready { 0 };
+    std::atomic<int> workersThatActed { 0 };
 
     // Each worker repeats its action until the renderer is done.
     struct Worker
@@ -236,7 +238,8 @@ TEST (Concurrency, RendersFiniteSoundWhileHostEditorAndDisplaysActAtOnce)
                 while (! stop.load())
                 {
                     workers[w].action (rng);
-                    ++workers[w].iterations;
+                    if (++workers[w].iterations == 1)
+                        workersThatActed.fetch_add (1);
                     // A breath between actions, so that on two cores the renderer still gets its share.
                     std::this_thread::sleep_for (std::chrono::microseconds (100));
                 }
@@ -259,9 +262,13 @@ TEST (Concurrency, RendersFiniteSoundWhileHostEditorAndDisplaysActAtOnce)
             int heldKey = -1;
             const auto start = Clock::now();
 
-            for (; blocks < maxBlocks; ++blocks)
+            for (;; ++blocks)
             {
-                if (blocks >= minBlocks && Clock::now() - start > wallBudget)
+                // The minimum: every worker has acted while it rendered, however busy the machine.
+                // Only a worker that hangs ends the run without it, and fails below.
+                const auto elapsed = Clock::now() - start;
+                const bool enough = blocks >= minBlocks && workersThatActed.load() == (int) workers.size();
+                if ((enough && (blocks >= maxBlocks || elapsed > wallBudget)) || elapsed > patience)
                     break;
 
                 midi.clear();

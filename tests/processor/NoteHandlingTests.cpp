@@ -636,3 +636,66 @@ TEST_F (NoteFixture, LoopSettingsInFrames)
         }
     }
 }
+
+TEST (NoteHandlingBlocks, EventsShorterThanTheirStatusNeedsAreDropped)
+{
+    // Channel messages missing data bytes: read as whole messages, their missing bytes would
+    // come from whatever memory lies behind them. An all-sound-off without its value (B0 7B)
+    // would release every voice; a note-on of one byte would start a voice with a made-up key.
+    const std::vector<std::vector<juce::uint8>> shortEvents {
+        { 0x90 },      { 0x90, 60 }, { 0x80 }, { 0x80, 64 }, { 0xb0 }, { 0xb0, 123 },
+        { 0xb0, 120 }, { 0xa0, 60 }, { 0xe0 }, { 0xc0 },     { 0xd0 },
+    };
+
+    const auto isComplete = [] (const juce::MidiMessageMetadata& e)
+    { return e.data[0] >= 0xf0 || e.numBytes >= juce::MidiMessage::getMessageLengthFromFirstByte (e.data[0]); };
+
+    for (const bool arpOn : { false, true })
+    {
+        SCOPED_TRACE (arpOn ? "arpeggiator on" : "arpeggiator off");
+        BrimvatAudioProcessor p;
+        p.prepareToPlay (48000.0, 512);
+        setParam (p, "stack", 1.0f);
+        setParam (p, "arpOn", arpOn ? 1.0f : 0.0f);
+        p.captureBuffer.filled = 48000;
+        p.captureBuffer.writePos = 48000;
+
+        // Alone, they start nothing.
+        juce::MidiBuffer alone;
+        for (size_t i = 0; i < shortEvents.size(); ++i)
+            alone.addEvent (shortEvents[i].data(), (int) shortEvents[i].size(), (int) i);
+        ASSERT_EQ (alone.getNumEvents(), (int) shortEvents.size()) << "the buffer keeps short events";
+        renderBlock (p, 64, alone);
+        EXPECT_EQ (p.activeVoiceCount.load(), 0);
+        for (const auto event : p.arp.midiOut)
+            EXPECT_TRUE (isComplete (event)) << juce::String::toHexString (event.data, event.numBytes);
+
+        // Between whole events, the whole events still play: a note starts one voice and it
+        // keeps sounding; a program change and a SysEx pass beside them as before.
+        juce::MidiBuffer mixed;
+        mixed.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), 0);
+        for (size_t i = 0; i < shortEvents.size(); ++i)
+            mixed.addEvent (shortEvents[i].data(), (int) shortEvents[i].size(), 1 + (int) i);
+        mixed.addEvent (juce::MidiMessage::programChange (1, 3), 20);
+        const juce::uint8 sysex[] { 0xf0, 0x7d, 0x01, 0xf7 };
+        mixed.addEvent (sysex, 4, 21);
+        const juce::uint8 clock[] { 0xf8 };
+        mixed.addEvent (clock, 1, 22);
+        renderBlock (p, 64, mixed);
+
+        EXPECT_EQ (p.activeVoiceCount.load(), 1);
+        for (const auto& v : p.voices)
+            if (v.state != 0)
+            {
+                EXPECT_EQ (v.midiNote, 64);
+                EXPECT_LT (v.state, 4) << "released";
+            }
+        int passed = 0;
+        for (const auto event : p.arp.midiOut)
+        {
+            EXPECT_TRUE (isComplete (event)) << juce::String::toHexString (event.data, event.numBytes);
+            passed += event.data[0] >= 0xf0 || (event.data[0] & 0xf0) == 0xc0 ? 1 : 0;
+        }
+        EXPECT_EQ (passed, 3) << "the program change, the SysEx and the clock";
+    }
+}

@@ -2,10 +2,12 @@
 // migration of old states and what a restore refuses.
 #include <gtest/gtest.h>
 
+#include "tests/DocumentMutations.h"
 #include "tests/TestHelpers.h"
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -33,6 +35,17 @@ juce::MemoryBlock frame (const juce::String& text)
 }
 
 void restoreText (BrimvatAudioProcessor& p, const juce::String& text) { restore (p, frame (text)); }
+
+/** The same for text given as bytes (which may be anything). */
+juce::MemoryBlock frameBytes (const std::string& bytes)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt ((int) bytes.size());
+    out.write (bytes.data(), bytes.size());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
 
 juce::String documentOf (const juce::MemoryBlock& block)
 {
@@ -475,6 +488,78 @@ TEST (PluginState, RestoreTakesTheStoredProgramWithoutApplyingIt)
     EXPECT_EQ (p.getCurrentPresetName(), "Glitch Rolls");
 }
 
+namespace
+{
+/** What the processor tells its listeners (JUCE's VST3 wrapper among them) about parameter values. */
+struct AnnouncementRecorder final : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor* processor, int index, float value) override
+    {
+        ++count;
+        if (! juce::exactlyEqual (value, processor->getParameters()[index]->getValue()))
+            ++notCurrent;
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    int count = 0, notCurrent = 0;
+};
+} // namespace
+
+TEST (PluginState, RestoreAfterAProgramIsAnnouncedAgainAtTheNextBlock)
+{
+    // A VST3 host reopening a session selects the stored program and then restores the state,
+    // both on a thread of its own; JUCE's wrapper hands it the program's values only at the end
+    // of the next block, and none of the restored ones. That block announces the restored
+    // values again after them. p: program, r: restore, b: block (the last one is checked).
+    struct Case
+    {
+        const char* steps;
+        int announced;
+    };
+
+    const Case cases[] = {
+        { "prb", 133 },  // reopening a session
+        { "rb", 0 },     // a restore alone: the host reads the restored values itself
+        { "pbbrb", 0 },  // the program's values went to the host before the restore
+        { "pbrb", 133 }, // they may still be on their way during the first block
+        { "prbb", 0 },   // announced once
+        { "rpb", 0 },    // a program after the restore is the program's to announce
+        { "prrb", 133 },
+    };
+
+    BrimvatAudioProcessor source;
+    source.setCurrentProgram (7);
+    setParam (source, "fmPitch", 1234.0f);
+    const auto saved = save (source);
+
+    for (const auto& c : cases)
+    {
+        BrimvatAudioProcessor p;
+        p.prepareToPlay (48000.0, 256);
+        AnnouncementRecorder recorder;
+        p.addListener (&recorder);
+
+        for (const auto* step = c.steps; *step != 0; ++step)
+        {
+            recorder.count = recorder.notCurrent = 0;
+            if (*step == 'p')
+                p.setCurrentProgram (5);
+            else if (*step == 'r')
+                restore (p, saved);
+            else
+                renderBlock (p, 256);
+        }
+
+        EXPECT_EQ (recorder.count, c.announced) << c.steps;
+        EXPECT_EQ (recorder.notCurrent, 0) << c.steps;
+        if (juce::String (c.steps).trimCharactersAtEnd ("b").endsWithChar ('r'))
+        {
+            EXPECT_FLOAT_EQ (rawParam (p, "fmPitch"), 1234.0f) << c.steps;
+        }
+        p.removeListener (&recorder);
+    }
+}
+
 //==============================================================================
 TEST (PluginState, ParameterValuesAreMadeLegalBeforeTheTreeSeesThem)
 {
@@ -692,4 +777,202 @@ TEST (PluginState, OldStatesAreMigrated)
     const auto xml = xmlOf (save (p));
     EXPECT_NE (xml->getChildByAttribute ("id", "keyPlay"), nullptr);
     EXPECT_EQ (xml->getChildByAttribute ("id", "pitchMode")->getIntAttribute ("value"), 3);
+}
+
+//==============================================================================
+TEST (PluginState, OneParameterNamedTwiceKeepsItsFirstValueAndLaterEdits)
+{
+    // A hand-merged document: the second child of a parameter follows the first, or is
+    // separated from it by other children.
+    struct Case
+    {
+        const char* what;
+        const char* children;
+        float restored; // adsrDecayMax after the restore
+    };
+
+    const Case cases[] = {
+        { "side by side", "<PARAM id=\"adsrDecayMax\" value=\"1.5\"/><PARAM id=\"adsrDecayMax\" value=\"0.2\"/>",
+          1.5f },
+        { "apart",
+          "<PARAM id=\"adsrDecayMax\" value=\"0.5\"/><PARAM id=\"fmPitch\" value=\"300\"/>"
+          "<PARAM id=\"adsrDecayMax\" value=\"1.0\"/>",
+          0.5f },
+        { "first without a value", "<PARAM id=\"adsrDecayMax\"/><PARAM id=\"adsrDecayMax\" value=\"0.2\"/>", 1.0f },
+        { "three times",
+          "<PARAM id=\"adsrDecayMax\" value=\"0.7\"/><PARAM id=\"adsrDecayMax\" value=\"0.2\"/>"
+          "<PARAM id=\"adsrDecayMax\" value=\"0.3\"/>",
+          0.7f },
+    };
+
+    for (const auto& c : cases)
+    {
+        BrimvatAudioProcessor a;
+        restoreText (a, juce::String ("<BrimvatState>") + c.children + "</BrimvatState>");
+        EXPECT_NEAR (rawParam (a, "adsrDecayMax"), c.restored, 1e-6f) << c.what;
+
+        // The edit reaches the saved document and comes back.
+        setParam (a, "adsrDecayMax", 1.8f);
+        const auto saved = save (a);
+        const auto savedXml = xmlOf (saved);
+        int children = 0;
+        for (auto* child : savedXml->getChildIterator())
+            children += child->getStringAttribute ("id") == "adsrDecayMax" ? 1 : 0;
+        EXPECT_EQ (children, 1) << c.what;
+
+        BrimvatAudioProcessor b;
+        restore (b, saved);
+        EXPECT_FLOAT_EQ (rawParam (b, "adsrDecayMax"), rawParam (a, "adsrDecayMax")) << c.what;
+        EXPECT_FLOAT_EQ (rawParam (b, "fmPitch"), rawParam (a, "fmPitch")) << c.what;
+    }
+
+    // The parameter tree takes a child of any element name that carries a parameter's id as
+    // that parameter's, so such a child counts like a "PARAM" one, before or after it.
+    for (const auto* children : { "<NOTE id=\"fmPitch\" value=\"111\"/><PARAM id=\"fmPitch\" value=\"222\"/>",
+                                  "<PARAM id=\"fmPitch\" value=\"111\"/><NOTE id=\"fmPitch\" value=\"222\"/>",
+                                  "<NOTE id=\"fmPitch\" value=\"111\"/>" })
+    {
+        BrimvatAudioProcessor a;
+        restoreText (a, juce::String ("<BrimvatState>") + children + "</BrimvatState>");
+        EXPECT_FLOAT_EQ (rawParam (a, "fmPitch"), 111.0f) << children;
+        setParam (a, "fmPitch", 333.0f);
+        BrimvatAudioProcessor b;
+        restore (b, save (a));
+        EXPECT_FLOAT_EQ (rawParam (b, "fmPitch"), 333.0f) << children;
+    }
+}
+
+TEST (PluginState, AnAttributeWrittenTwiceBinaryDataOrTextInsideRefusesTheDocument)
+{
+    // XML forbids a repeated attribute; JUCE's parser keeps both, the value tree reads one and
+    // writes the other. A "base64:" attribute reaches the tree as a block of binary data.
+    const char* const documents[] = {
+        "<BrimvatState><PARAM id=\"fmPitch\" value=\"500\" value=\"600\"/></BrimvatState>",
+        "<BrimvatState><PARAM id=\"fmPitch\" id=\"masterVolume\" value=\"0.1\"/></BrimvatState>",
+        "<BrimvatState genOrder=\"4,3,2,1,0\" genOrder=\"0,1,2,3,4\"/>",
+        "<BrimvatState uiWidth=\"1000\" uiWidth=\"1000\"/>",
+        "<BrimvatState><PARAM id=\"fmPitch\" value=\"500\" base64:value=\"3.AAAA\"/></BrimvatState>",
+        // The tree would make a block of the size before the dot: 2 GB, or a negative size.
+        "<BrimvatState><PARAM id=\"fmPitch\" value=\"500\" base64:note=\"2000000000.A\"/></BrimvatState>",
+        "<BrimvatState><PARAM id=\"fmPitch\" value=\"500\"base64:note=\"-5.A\"/></BrimvatState>",
+        "<BrimvatState><PARAM id=\"fmPitch\" value=\"500\"><X a=\"1\" a=\"2\"/></PARAM></BrimvatState>",
+        "<BrimvatState>stray<PARAM id=\"fmPitch\" value=\"500\"/></BrimvatState>",
+        "<BrimvatState><PARAM id=\"fmPitch\" value=\"500\"/><![CDATA[x]]></BrimvatState>",
+    };
+
+    for (const auto* text : documents)
+    {
+        BrimvatAudioProcessor p;
+        makeNonDefault (p);
+        const Snapshot before (p);
+        restoreText (p, text);
+        EXPECT_TRUE (Snapshot (p) == before) << text;
+    }
+
+    // The same attribute on two elements is no repeat, nor is "base64:" inside a value.
+    BrimvatAudioProcessor p;
+    restoreText (p, "<BrimvatState uiWidth=\"1000\" presetPath=\"/p/base64:x.xml\"><PARAM id=\"fmPitch\" "
+                    "value=\"500\"/><PARAM id=\"masterVolume\" value=\"0.2\"/></BrimvatState>");
+    EXPECT_EQ (p.presetPath.get(), "/p/base64:x.xml");
+    EXPECT_EQ (p.uiWidth.load(), 1000);
+    EXPECT_FLOAT_EQ (rawParam (p, "fmPitch"), 500.0f);
+    EXPECT_FLOAT_EQ (rawParam (p, "masterVolume"), 0.2f);
+}
+
+TEST (PluginState, OnlyWellFormedUtf8IsRead)
+{
+    // The text around the bytes is a whole state; the bytes sit inside "genOrder" after the
+    // order, where JUCE's own check let them through.
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        bool accepted;
+    };
+
+    const Case cases[] = {
+        { "plain", "", true },
+        { "two-byte letter", "\xc3\xa9", true },
+        { "four-byte letter", "\xf0\x9f\x8e\xb9", true },
+        { "lead without its continuation", "\xd2)", false },
+        { "lone continuation", "\x80", false },
+        { "Latin-1", "\xe9", false },
+        { "overlong", "\xc0\xaf", false },
+        { "surrogate", "\xed\xa0\x80", false },
+        { "above U+10FFFF", "\xf4\x90\x80\x80", false },
+        { "five-byte form", "\xf8\x88\x80\x80\x80", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        BrimvatAudioProcessor p;
+        const std::string text = "<BrimvatState genOrder=\"4,3,2,1,0\" presetPath=\"/p/a" + c.bytes
+                                 + ".xml\"><PARAM id=\"fmPitch\" value=\"500\"/></BrimvatState>";
+        restore (p, frameBytes (text));
+        EXPECT_EQ (p.requestedGenOrder.load() == 0x29C, c.accepted) << c.what;
+        EXPECT_EQ (p.presetPath.get().isNotEmpty(), c.accepted) << c.what;
+        EXPECT_EQ (BrimvatAudioProcessor::readStateDocument (text.data(), text.size()).isValid(), c.accepted) << c.what;
+    }
+}
+
+TEST (PluginState, WhateverARestoreAcceptsSavesAndRestoresToTheSameValues)
+{
+    // Real saved states, damaged at random (seeded) the way hand merges and broken files do.
+    // Whether or not a restore takes a document, what the processor then holds, with about
+    // half its parameters edited, must come back from its saved state, and saving that again
+    // must give the same document.
+    std::vector<std::unique_ptr<juce::XmlElement>> seeds;
+    {
+        BrimvatAudioProcessor p;
+        seeds.push_back (xmlOf (save (p)));
+        makeNonDefault (p);
+        seeds.push_back (xmlOf (save (p)));
+
+        for (const int program : { 3, 12, 21 })
+        {
+            BrimvatAudioProcessor q;
+            q.setCurrentProgram (program);
+            seeds.push_back (xmlOf (save (q)));
+        }
+    }
+
+    juce::Random random (0x5eed);
+    constexpr int rounds = 300;
+    int accepted = 0;
+
+    for (int round = 0; round < rounds; ++round)
+    {
+        const auto text = documentmutation::mutate (*seeds[(size_t) round % seeds.size()], random);
+        accepted += BrimvatAudioProcessor::readStateDocument (text.data(), text.size()).isValid() ? 1 : 0;
+
+        BrimvatAudioProcessor a;
+        restore (a, frameBytes (text));
+
+        for (auto* param : a.getParameters())
+            if (random.nextBool())
+                param->setValueNotifyingHost (random.nextFloat());
+
+        const auto first = save (a);
+        BrimvatAudioProcessor b;
+        restore (b, first);
+
+        juce::StringArray lost;
+        for (auto* id : ParameterIds::all)
+            if (std::abs (rawParam (b, id) - rawParam (a, id)) > 1e-6f * std::max (1.0f, std::abs (rawParam (a, id))))
+                lost.add (juce::String (id) + " " + juce::String (rawParam (a, id)) + " -> "
+                          + juce::String (rawParam (b, id)));
+
+        EXPECT_TRUE (lost.isEmpty()) << "round " << round << ": " << lost.joinIntoString (", ") << "\n" << text;
+        EXPECT_EQ (b.arpStepsToString(), a.arpStepsToString()) << "round " << round;
+        EXPECT_EQ (b.requestedGenOrder.load(), a.requestedGenOrder.load()) << "round " << round;
+
+        const auto second = save (b);
+        BrimvatAudioProcessor c;
+        restore (c, second);
+        EXPECT_EQ (documentOf (save (c)), documentOf (second)) << "round " << round << "\n" << text;
+    }
+
+    // Most damage is of the kind a restore takes; the rest must be refused, not half read.
+    EXPECT_GT (accepted, rounds / 2);
+    EXPECT_LT (accepted, rounds);
 }

@@ -2,6 +2,7 @@
 
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
+#include "ui/look/TextFit.h"
 
 LabelledKnob::LabelledKnob (const juce::String& captionText)
     : caption (captionText)
@@ -60,6 +61,15 @@ void LabelledKnob::setCaption (const juce::String& newCaption)
     repaint();
 }
 
+void LabelledKnob::setCaptionHeight (float height)
+{
+    if (juce::approximatelyEqual (captionHeight, height))
+        return;
+
+    captionHeight = height;
+    repaint();
+}
+
 void LabelledKnob::enablementChanged() { repaint(); }
 
 juce::String LabelledKnob::formatValue (double value) const
@@ -75,13 +85,18 @@ void LabelledKnob::paint (juce::Graphics& g)
     const int top = juce::jmax (0, getHeight() - textRowsHeight);
     const bool enabled = isEnabled();
 
+    // Both rows keep clear of the knob's sides, so that the texts of knobs side by side never
+    // run into each other.
+    const auto row = [&] (int y, int height)
+    { return juce::Rectangle<int> (textMargin, y, juce::jmax (0, width - 2 * textMargin), height).toFloat(); };
+
     // Each text row only when the clip reaches it: a display beside the knob repaints often,
     // and laying out the text is the costly part.
     if (g.clipRegionIntersects ({ 0, top - 2, width, 18 }))
     {
-        g.setFont (headingFont (10.5f));
         g.setColour (enabled ? BrimColours::textPrimary : BrimColours::textDim);
-        g.drawFittedText (caption.toUpperCase(), 0, top, width, 14, juce::Justification::centred, 1, 0.7f);
+        TextFit::drawLine (g, caption.toUpperCase(), row (top, 14), juce::Justification::centred,
+                           headingFont (captionHeight));
     }
 
     if (! g.clipRegionIntersects ({ 0, top + 12, width, 19 }))
@@ -89,12 +104,13 @@ void LabelledKnob::paint (juce::Graphics& g)
 
     juce::Colour valueColour = BrimColours::textDim;
     if (enabled)
-        valueColour = slider.isMouseOverOrDragging() ? slider.findColour (juce::Slider::rotarySliderFillColourId)
-                                                     : BrimColours::textPrimary;
+        valueColour = slider.isMouseOverOrDragging()
+                          ? legibleOn (slider.findColour (juce::Slider::rotarySliderFillColourId), BrimColours::panel)
+                          : BrimColours::textPrimary;
 
-    g.setFont (BrimFonts::regular (12.5f));
     g.setColour (valueColour);
-    g.drawFittedText (formatValue (slider.getValue()), 0, top + 14, width, 15, juce::Justification::centred, 1);
+    TextFit::drawLine (g, formatValue (slider.getValue()), row (top + 14, 15), juce::Justification::centred,
+                       BrimFonts::regular (12.5f));
 }
 
 void LabelledKnob::resized() { slider.setBounds (0, 0, getWidth(), juce::jmax (0, getHeight() - textRowsHeight)); }

@@ -39,10 +39,17 @@ public:
     /** Height of the two text rows under the knob face. */
     static constexpr int textRowsHeight = 30;
 
+    /** The texts keep this far from the knob's left and right edges. */
+    static constexpr int textMargin = 4;
+
+    /** The caption's font height; a large knob may be given a larger one. */
+    void setCaptionHeight (float height);
+
 private:
     juce::String formatValue (double value) const;
 
     std::function<juce::String (float)> formatter;
+    float captionHeight = 10.5f;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LabelledKnob)

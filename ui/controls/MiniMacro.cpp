@@ -2,6 +2,13 @@
 
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
+#include "ui/look/TextFit.h"
+
+namespace
+{
+// Between the caption and its bar.
+constexpr int captionGap = 4;
+} // namespace
 
 MiniMacro::MiniMacro (const juce::String& captionText)
     : caption (captionText)
@@ -64,9 +71,12 @@ void MiniMacro::paint (juce::Graphics& g)
     const int h = getHeight();
     const int captionWidth = juce::jmin (w, 44);
 
-    g.setFont (headingFont (10.0f));
+    // The caption stands against its own bar, well away from the bar of the macro before it,
+    // so that the row reads as caption-bar pairs.
     g.setColour (BrimColours::textPrimary);
-    g.drawText (caption.toUpperCase(), 0, 0, captionWidth, h, juce::Justification::centredLeft, true);
+    TextFit::drawLine (g, caption.toUpperCase(),
+                       juce::Rectangle<int> (0, 0, juce::jmax (0, captionWidth - captionGap), h).toFloat(),
+                       juce::Justification::centredRight, headingFont (10.0f));
 
     const auto cw = (float) captionWidth;
     const auto barWidth = (float) juce::jmax (w - captionWidth, 0);

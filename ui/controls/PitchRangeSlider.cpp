@@ -2,6 +2,7 @@
 
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
+#include "ui/look/TextFit.h"
 
 #include <cmath>
 
@@ -237,6 +238,8 @@ void PitchRangeSlider::paint (juce::Graphics& g)
         else
             g.fillRect (mid, y - 0.5f, 5.0f, 1.0f);
 
+        // The scale's numbers are read, not just seen: they take the secondary text colour.
+        g.setColour (enabled ? BrimColours::textSecondary : BrimColours::textDim);
         if (k % 2 == 0)
             g.drawText (k == 0 ? juce::String ("0") : (s > 0 ? "+" : "") + juce::String (s),
                         juce::Rectangle<float> (0.0f, y - 6.0f, mid - 4.0f, 12.0f), juce::Justification::centredRight,
@@ -279,15 +282,15 @@ void PitchRangeSlider::paint (juce::Graphics& g)
     const int lowerTop = height - juce::jmin (height, 44);
     const int lowerHeight = juce::jmin (height, 14);
 
-    g.setFont (BrimFonts::regular (12.0f));
+    const auto row = [width] (int y, int h) { return juce::Rectangle<int> (0, y, width, h).toFloat(); };
     g.setColour (readoutColour (1));
-    g.drawFittedText (formatRangeSemitones (maxSemitones), 0, 0, width, juce::jmin (height, 18),
-                      juce::Justification::centred, 1);
+    TextFit::drawLine (g, formatRangeSemitones (maxSemitones), row (0, juce::jmin (height, 18)),
+                       juce::Justification::centred, BrimFonts::regular (12.0f));
     g.setColour (readoutColour (0));
-    g.drawFittedText (formatRangeSemitones (minSemitones), 0, lowerTop, width, lowerHeight,
-                      juce::Justification::centred, 1);
+    TextFit::drawLine (g, formatRangeSemitones (minSemitones), row (lowerTop, lowerHeight),
+                       juce::Justification::centred, BrimFonts::regular (12.0f));
 
-    g.setFont (headingFont (10.5f));
     g.setColour (enabled ? BrimColours::textPrimary : BrimColours::textDim);
-    g.drawFittedText ("PITCH", 0, lowerTop + lowerHeight + 2, width, 14, juce::Justification::centred, 1);
+    TextFit::drawLine (g, "PITCH", row (lowerTop + lowerHeight + 2, 14), juce::Justification::centred,
+                       headingFont (10.5f));
 }

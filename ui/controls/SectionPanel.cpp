@@ -2,6 +2,7 @@
 
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
+#include "ui/look/TextFit.h"
 
 #include <cmath>
 
@@ -12,6 +13,9 @@ constexpr int frameMilliseconds = 33;
 // The grey band of a switched-off block.
 const juce::Colour inactiveRoundedBand (153, 153, 153);
 constexpr juce::uint32 inactivePosterBand = 0xff8d8676;
+
+// The panel colour's share in the wash over a header past the soloed point.
+constexpr juce::uint8 hatchWashAlpha = 0x59;
 
 template <typename Value>
 bool storeIfChanged (Value& stored, const Value& newValue)
@@ -104,6 +108,19 @@ void SectionPanel::timerCallback()
         repaint (0, 0, getWidth(), headerHeight);
 }
 
+juce::Colour SectionPanel::bandColour() const
+{
+    juce::Colour band;
+    if (BrimColours::isConstructivist)
+        band = active ? accentColour : juce::Colour (inactivePosterBand);
+    else
+        band = active ? accentColour : inactiveRoundedBand.withAlpha (accentColour.getAlpha());
+
+    // The wash of a header past the soloed point lies over the band and under the title.
+    const auto shown = BrimColours::panel.overlaidWith (band);
+    return hatched ? shown.overlaidWith (BrimColours::panel.withAlpha (hatchWashAlpha)) : shown;
+}
+
 void SectionPanel::paint (juce::Graphics& g)
 {
     const auto w = (float) getWidth();
@@ -130,71 +147,120 @@ void SectionPanel::paint (juce::Graphics& g)
 
         g.setColour (active ? accentColour : inactiveRoundedBand.withAlpha (accentColour.getAlpha()));
         g.fillRoundedRectangle (3.0f, 3.0f, juce::jmax (w - 6.0f, 0.0f), 20.0f, 2.0f);
-
-        int titleX = 10;
-        if (orderNumber > 0)
-        {
-            const juce::Rectangle<float> badge (8.0f, 6.5f, 13.0f, 13.0f);
-            g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xe6));
-            g.drawRect (badge, 1.0f);
-            g.setFont (BrimFonts::bold (10.5f));
-            g.drawText (juce::String (orderNumber), badge, juce::Justification::centred, false);
-            titleX = 28;
-        }
-
-        g.setFont (BrimFonts::bold (11.5f).withExtraKerningFactor (0.1f));
-        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) (active ? 0xf2 : 0xbf)));
-        g.drawFittedText (title, titleX, 3, juce::jmax (0, getWidth() - titleX - headerRightInset), 20,
-                          juce::Justification::centredLeft, 1, 0.6f);
-        return;
     }
-
-    g.fillRect (0.0f, 0.0f, w, h);
-    g.setColour (BrimColours::panelBorder);
-    g.drawRect (juce::Rectangle<float> (0.0f, 0.0f, w, h), 2.0f);
-
-    if (! headerInClip)
-        return;
-
-    g.setColour (active ? accentColour : juce::Colour (inactivePosterBand));
-    juce::Path band;
-    band.addQuadrilateral (0.0f, 0.0f, w, 0.0f, w, header, 0.0f, header);
-    g.fillPath (band);
-
-    const float left = orderNumber > 0 ? 25.0f : 8.0f;
-    const float available = w - (float) headerRightInset - left - 14.0f;
-
-    auto font = BrimFonts::poster (13.0f);
-    auto textWidth = juce::GlyphArrangement::getStringWidth (font, title);
-    // An empty title measures 0 and is never shrunk.
-    if (textWidth > 0.0f && textWidth > available)
+    else
     {
-        font = BrimFonts::poster (13.0f * juce::jmax (0.65f, available / textWidth));
-        textWidth = juce::GlyphArrangement::getStringWidth (font, title);
+        g.fillRect (0.0f, 0.0f, w, h);
+        g.setColour (BrimColours::panelBorder);
+        g.drawRect (juce::Rectangle<float> (0.0f, 0.0f, w, h), 2.0f);
+
+        if (! headerInClip)
+            return;
+
+        g.setColour (active ? accentColour : juce::Colour (inactivePosterBand));
+        juce::Path band;
+        band.addQuadrilateral (0.0f, 0.0f, w, 0.0f, w, header, 0.0f, header);
+        g.fillPath (band);
+
+        // The slash follows the title where the header has room for both; a narrow header
+        // gives the title the slash's room.
+        const auto layout = titleLayout (g);
+        if (layout.withSlash)
+        {
+            const float slashX = layout.area.getX() + layout.width;
+            g.setColour (active ? slashColour() : slashColour().withAlpha ((juce::uint8) 0x66));
+            juce::Path slash;
+            slash.addQuadrilateral (slashX, header, slashX + 10.0f, 0.0f, slashX + 16.0f, 0.0f, slashX + 6.0f, header);
+            g.fillPath (slash);
+        }
     }
-    const float shown = juce::jmax (0.0f, juce::jmin (textWidth, available));
-    const float slashX = left + shown;
 
+    // Past the soloed point the badge and the title go over the header's wash (paintOverChildren).
+    if (! hatched)
+        paintBadgeAndTitle (g);
+}
+
+juce::Colour SectionPanel::slashColour() const
+{
     // The slash contrasts with the block's own side colour, also while the band is greyed out.
-    const auto slashBase = accentColour == BrimColours::playback ? BrimColours::generate : BrimColours::playback;
-    g.setColour (active ? slashBase : slashBase.withAlpha ((juce::uint8) 0x66));
-    juce::Path slash;
-    slash.addQuadrilateral (slashX, header, slashX + 10.0f, 0.0f, slashX + 16.0f, 0.0f, slashX + 6.0f, header);
-    g.fillPath (slash);
+    return accentColour == BrimColours::playback ? BrimColours::generate : BrimColours::playback;
+}
 
-    if (orderNumber > 0)
+SectionPanel::TitleLayout SectionPanel::titleLayout (juce::Graphics& g) const
+{
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+
+    // Laid out again only when something it depends on changed: the header repaints often
+    // while a lit listen pill on it pulses.
+    juce::String key;
+    key << title << '|' << getWidth() << '|' << headerRightInset << '|' << orderNumber << '|' << BrimColours::theme
+        << '|' << juce::String (scale, 3);
+    if (key == titleLayoutKey)
+        return titleLayoutMemo;
+
+    TitleLayout layout;
+
+    if (! BrimColours::isConstructivist)
+    {
+        const float left = orderNumber > 0 ? 28.0f : 10.0f;
+        layout.area = { left, 3.0f, juce::jmax (0.0f, (float) (getWidth() - headerRightInset) - left), 20.0f };
+        layout.font = TextFit::fit (title, BrimFonts::bold (11.5f).withExtraKerningFactor (0.1f),
+                                    layout.area.getWidth(), layout.area.getHeight(), scale);
+        titleLayoutKey = key;
+        titleLayoutMemo = layout;
+        return layout;
+    }
+
+    constexpr float slashRoom = 14.0f;
+    const float left = orderNumber > 0 ? 25.0f : 8.0f;
+    const float room = juce::jmax (0.0f, (float) (getWidth() - headerRightInset) - left);
+    const auto font = BrimFonts::poster (13.0f);
+
+    layout.area = { left, 1.0f, juce::jmax (0.0f, room - slashRoom), 24.0f };
+    layout.font = TextFit::fit (title, font, layout.area.getWidth(), layout.area.getHeight(), scale);
+    layout.withSlash = juce::approximatelyEqual (layout.font.getHeight(), font.getHeight())
+                       && juce::approximatelyEqual (layout.font.getHorizontalScale(), font.getHorizontalScale());
+    if (! layout.withSlash)
+    {
+        layout.area.setWidth (room);
+        layout.font = TextFit::fit (title, font, room, layout.area.getHeight(), scale);
+    }
+    layout.width = juce::jmin (layout.area.getWidth(), juce::GlyphArrangement::getStringWidth (layout.font, title));
+    titleLayoutKey = key;
+    titleLayoutMemo = layout;
+    return layout;
+}
+
+void SectionPanel::paintBadgeAndTitle (juce::Graphics& g) const
+{
+    if (! g.clipRegionIntersects ({ 0, 0, getWidth(), headerHeight + 4 }))
+        return;
+
+    if (orderNumber > 0 && ! BrimColours::isConstructivist)
+    {
+        const juce::Rectangle<float> badge (8.0f, 6.5f, 13.0f, 13.0f);
+        g.setColour (inkOn (bandColour()));
+        g.drawRect (badge, 1.0f);
+        g.setFont (BrimFonts::bold (10.5f));
+        g.drawText (juce::String (orderNumber), badge, juce::Justification::centred, false);
+    }
+    else if (orderNumber > 0)
     {
         const juce::Rectangle<float> badge (6.0f, 5.5f, 15.0f, 15.0f);
-        g.setColour (slashBase);
+        g.setColour (slashColour());
         g.fillEllipse (badge);
-        g.setColour (BrimColours::panel);
+        g.setColour (inkOn (slashColour()));
         g.setFont (BrimFonts::poster (11.0f));
         g.drawText (juce::String (orderNumber), badge, juce::Justification::centred, false);
     }
 
-    g.setColour (BrimColours::panel);
-    g.setFont (font);
-    g.drawFittedText (title, (int) left, 1, (int) std::ceil (shown) + 2, 24, juce::Justification::centredLeft, 1, 0.6f);
+    if (title.isEmpty())
+        return;
+
+    const auto layout = titleLayout (g);
+    g.setFont (layout.font);
+    g.setColour (inkOn (bandColour()));
+    g.drawText (title, layout.area, juce::Justification::centredLeft, true);
 }
 
 void SectionPanel::paintOverChildren (juce::Graphics& g)
@@ -239,12 +305,17 @@ void SectionPanel::paintOverChildren (juce::Graphics& g)
 
     if (hatched)
     {
-        juce::Graphics::ScopedSaveState state (g);
-        g.reduceClipRegion (0, 0, getWidth(), headerHeight);
-        g.setColour (BrimColours::panel.withAlpha ((juce::uint8) 0x59));
-        g.fillRect (0.0f, 0.0f, w, h);
-        g.setColour (BrimColours::textPrimary.withAlpha ((juce::uint8) 0x21));
-        for (float x = -h; x < w; x += 8.0f)
-            g.drawLine (x, h, x + h, 0.0f, 1.2f);
+        {
+            juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion (0, 0, getWidth(), headerHeight);
+            g.setColour (BrimColours::panel.withAlpha (hatchWashAlpha));
+            g.fillRect (0.0f, 0.0f, w, h);
+            g.setColour (BrimColours::textPrimary.withAlpha ((juce::uint8) 0x21));
+            for (float x = -h; x < w; x += 8.0f)
+                g.drawLine (x, h, x + h, 0.0f, 1.2f);
+        }
+
+        // The badge and the title stay whole and readable over the wash and the hatching.
+        paintBadgeAndTitle (g);
     }
 }

@@ -48,7 +48,22 @@ public:
     static constexpr int headerHeight = 26;
 
 private:
+    /** Where and in which font the title goes: fitted into the header between the badge and the
+        buttons; in the poster look with the slash after it when the header has room for both. */
+    struct TitleLayout
+    {
+        juce::Rectangle<float> area;
+        juce::Font font { juce::FontOptions() };
+        float width = 0.0f; // poster look: the title's drawn width, where the slash starts
+        bool withSlash = false;
+    };
+
     void timerCallback() override;
+    TitleLayout titleLayout (juce::Graphics&) const;
+    void paintBadgeAndTitle (juce::Graphics&) const;
+    /** The header band as it shows behind the title: grey while off, washed past the soloed point. */
+    juce::Colour bandColour() const;
+    juce::Colour slashColour() const;
 
     juce::String title;
     bool active = true;
@@ -60,6 +75,10 @@ private:
     juce::Colour accentColour;
     int orderNumber = 0;
     int headerRightInset = 12;
+
+    // The title's last layout and what it was made from.
+    mutable juce::String titleLayoutKey;
+    mutable TitleLayout titleLayoutMemo;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SectionPanel)
 };

@@ -2,6 +2,7 @@
 
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
+#include "ui/look/TextFit.h"
 
 namespace
 {
@@ -234,14 +235,14 @@ void ArpStepGrid::paint (juce::Graphics& g)
     const auto stepHead = playhead (0), velocityHead = playhead (1), ratchetHead = playhead (2),
                chanceHead = playhead (3);
 
-    g.setFont (headingFont (10.0f));
     g.setColour (BrimColours::textSecondary);
-    g.drawText ("VELOCITY", juce::Rectangle<float> (0.0f, 20.0f, 64.0f, 118.0f), juce::Justification::centredLeft,
-                false);
-    g.drawText ("STEP", juce::Rectangle<float> (0.0f, 146.0f, 64.0f, 20.0f), juce::Justification::centredLeft, false);
-    g.drawText ("RATCHET", juce::Rectangle<float> (0.0f, 174.0f, 64.0f, 20.0f), juce::Justification::centredLeft,
-                false);
-    g.drawText ("CHANCE", juce::Rectangle<float> (0.0f, 202.0f, 64.0f, 46.0f), juce::Justification::centredLeft, false);
+    const auto font = headingFont (10.0f);
+    // The lanes' names keep clear of the first column.
+    constexpr float labelWidth = 60.0f;
+    TextFit::drawLine (g, "VELOCITY", { 0.0f, 20.0f, labelWidth, 118.0f }, juce::Justification::centredLeft, font);
+    TextFit::drawLine (g, "STEP", { 0.0f, 146.0f, labelWidth, 20.0f }, juce::Justification::centredLeft, font);
+    TextFit::drawLine (g, "RATCHET", { 0.0f, 174.0f, labelWidth, 20.0f }, juce::Justification::centredLeft, font);
+    TextFit::drawLine (g, "CHANCE", { 0.0f, 202.0f, labelWidth, 46.0f }, juce::Justification::centredLeft, font);
 
     // A grid too narrow for its columns shows only its labels.
     if (! (cw > 0.0f))
@@ -267,10 +268,10 @@ void ArpStepGrid::paint (juce::Graphics& g)
             fillRounded (g, { x0 + 1.0f, 0.0f, cw - 2.0f, h }, 3.0f);
         }
 
-        g.setFont (BrimFonts::regular (10.0f));
-        g.setColour ((s % 4 == 0 ? BrimColours::textSecondary : BrimColours::textDim).withMultipliedAlpha (fS));
-        g.drawText (juce::String (s + 1), juce::Rectangle<float> (x0, 0.0f, cw, 16.0f), juce::Justification::centred,
-                    false);
+        // Each step's number is read; the first of every four stands out.
+        g.setColour ((s % 4 == 0 ? BrimColours::textPrimary : BrimColours::textSecondary).withMultipliedAlpha (fS));
+        TextFit::drawLine (g, juce::String (s + 1), { x0, 0.0f, cw, 16.0f }, juce::Justification::centred,
+                           BrimFonts::regular (10.0f));
 
         // VELOCITY
         g.setColour (withClampedAlpha (BrimColours::track, 0.35f * fV));
@@ -330,8 +331,9 @@ void ArpStepGrid::paint (juce::Graphics& g)
             if (partial)
             {
                 g.setColour (BrimColours::textPrimary.withMultipliedAlpha (fC));
-                g.drawText (juce::String (juce::roundToInt (chance * 100.0f)) + "%",
-                            juce::Rectangle<float> (x0, 202.0f, cw, 12.0f), juce::Justification::centred, false);
+                TextFit::drawLine (g, juce::String (juce::roundToInt (chance * 100.0f)) + "%",
+                                   { x0 + 1.0f, 202.0f, juce::jmax (0.0f, cw - 2.0f), 12.0f },
+                                   juce::Justification::centred, BrimFonts::regular (10.0f));
             }
         }
     }

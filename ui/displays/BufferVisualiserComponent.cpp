@@ -224,15 +224,16 @@ void BufferVisualiserComponent::repaintChanges (float oldReach, float oldWrite,
         const int xOld = columnOf (windowStart (oldWrite, oldReach));
         const int xNew = columnOf (windowStart (writeFraction, reachFraction));
         repaintAround (xOld, xNew, 2, 3, 0, h);
-        repaintColumns (xOld, xOld + 90, 0, juce::jmin (20, h));
-        repaintColumns (xNew, xNew + 90, 0, juce::jmin (20, h));
+        // The label stands on either side of the edge (paint step 9).
+        repaintColumns (xOld - 90, xOld + 90, 0, juce::jmin (20, h));
+        repaintColumns (xNew - 90, xNew + 90, 0, juce::jmin (20, h));
     }
 
     if (captureLength <= 0)
         return;
 
     // 4. Start marks: a voice that started, or a slot restarted (its age went down).
-    const double now = juce::Time::getMillisecondCounterHiRes();
+    const double now = clock();
     for (size_t k = 0; k < voiceInfo.size(); ++k)
     {
         const auto& v = voiceInfo[k];
@@ -340,25 +341,12 @@ void BufferVisualiserComponent::paint (juce::Graphics& g)
             g.reduceClipRegion (1, 1, innerW, innerH);
         }
     }
-    g.setFont (BrimFonts::regular (11.0f));
-
-    // 2. Time axis: a line per second, stronger every five, labelled at 0, 5, 10 and 15 s.
-    const auto label = [&] (int seconds, float x)
-    {
-        // Most repaints are narrow strips around the heads: a label they miss is left out.
-        const juce::Rectangle<float> area { x + 5.0f, bottom - 16.0f, 40.0f, 12.0f };
-        if (g.clipRegionIntersects (area.expanded (3.0f).getSmallestIntegerContainer()))
-            drawLedText (g, juce::String (seconds) + " s", area, juce::Justification::centredLeft,
-                         Lcd::text.withAlpha (0.8f), false);
-    };
-    label (0, 1.0f);
+    // 2. Time axis: a line per second, stronger every five; its labels go on top of the heads (9).
     for (int t = 1; t < 20; ++t)
     {
         const float x = 1.0f + (float) t * (float) innerW / 20.0f;
         g.setColour (t % 5 == 0 ? Lcd::grid : Lcd::grid.withAlpha (0.45f));
         g.fillRect (x, 1.0f, 1.0f, (float) innerH);
-        if (t % 5 == 0)
-            label (t, x);
     }
 
     // 3. Centre line.
@@ -376,7 +364,9 @@ void BufferVisualiserComponent::paint (juce::Graphics& g)
     // 5. The recorded waveform.
     paintPool (g, innerW, innerH);
 
-    // 6. Reach: how far back from the write head voices may start.
+    // 6. Reach: how far back from the write head voices may start (its label goes on top, 9).
+    float reachEdge = 0.0f;
+    bool reachLabelled = false;
     if (reachFraction < 0.999f)
     {
         const float rw = reachFraction * (float) innerW;
@@ -394,15 +384,8 @@ void BufferVisualiserComponent::paint (juce::Graphics& g)
 
         g.setColour (Lcd::amber.withAlpha (0.6f));
         g.fillRect (edge, 1.0f, 1.0f, (float) innerH);
-
-        if (rw > 84.0f)
-        {
-            g.setFont (headingFont (10.0f));
-            g.setColour (Lcd::bg.withAlpha (0.75f));
-            g.fillRect (edge + 4.0f, 4.0f, 72.0f, 13.0f);
-            drawLedText (g, "REACH " + juce::String (reachFraction * bufferSeconds, 1) + " s",
-                         { edge + 7.0f, 4.0f, 71.0f, 13.0f }, juce::Justification::centredLeft, Lcd::text, false);
-        }
+        reachEdge = edge;
+        reachLabelled = rw > 84.0f;
     }
 
     // 7. Voices.
@@ -417,7 +400,39 @@ void BufferVisualiserComponent::paint (juce::Graphics& g)
         g.fillRect (hx - 2.0f, 1.0f, 5.0f, 2.0f);
     }
 
-    // 9. The imported file's name.
+    // 9. The labels, over the heads and the waveform: the time axis at 0, 5, 10 and 15 s and
+    //     the reach, each on a backing of the display's colour.
+    const auto backedLabel = [&] (const juce::String& text, juce::Rectangle<float> area, juce::Colour colour)
+    {
+        // Most repaints are narrow strips around the heads: a label they miss is left out.
+        if (! g.clipRegionIntersects (area.expanded (3.0f).getSmallestIntegerContainer()))
+            return;
+
+        const float width =
+            juce::jmin (area.getWidth(), juce::GlyphArrangement::getStringWidth (g.getCurrentFont(), text));
+        g.setColour (Lcd::bg.withAlpha (0.75f));
+        g.fillRect (area.withWidth (width).expanded (3.0f, 0.0f).getSmallestIntegerContainer());
+        drawLedText (g, text, area, juce::Justification::centredLeft, colour, false);
+    };
+
+    g.setFont (BrimFonts::regular (11.0f));
+    for (int t = 0; t < 20; t += 5)
+    {
+        const float x = 1.0f + (float) t * (float) innerW / 20.0f;
+        backedLabel (juce::String (t) + " s", { x + 5.0f, bottom - 16.0f, 40.0f, 12.0f }, Lcd::text.withAlpha (0.8f));
+    }
+
+    if (reachLabelled)
+    {
+        // Beside the reach's edge, on the side with room for it.
+        g.setFont (headingFont (10.0f));
+        const auto text = "REACH " + juce::String (reachFraction * bufferSeconds, 1) + " s";
+        const float width = juce::jmin (71.0f, juce::GlyphArrangement::getStringWidth (g.getCurrentFont(), text));
+        const float x = reachEdge + 7.0f + width <= (float) innerW - 2.0f ? reachEdge + 7.0f : reachEdge - 7.0f - width;
+        backedLabel (text, { x, 4.0f, 71.0f, 13.0f }, Lcd::text);
+    }
+
+    // 10. The imported file's name.
     if (wavName.isNotEmpty())
     {
         g.setFont (BrimFonts::lcd (11.0f));
@@ -426,7 +441,7 @@ void BufferVisualiserComponent::paint (juce::Graphics& g)
                      juce::Justification::topRight, Lcd::text, false);
     }
 
-    // 10. Drop hint.
+    // 11. Drop hint.
     if (dragHighlight)
     {
         g.setColour (BrimColours::display.withAlpha (0.8f));
@@ -436,7 +451,7 @@ void BufferVisualiserComponent::paint (juce::Graphics& g)
         g.drawText ("Drop an audio file: it becomes the WAV source", inner, juce::Justification::centred, true);
     }
 
-    // 11. Frame.
+    // 12. Frame.
     g.restoreState();
     g.setColour (dragHighlight ? Lcd::amber : BrimColours::panelBorder.darker (0.35f));
     g.drawRoundedRectangle (1.5f, 1.5f, (float) juce::jmax (w - 3, 0), (float) juce::jmax (h - 3, 0), 4.0f, 3.0f);
@@ -582,7 +597,7 @@ void BufferVisualiserComponent::paintVoices (juce::Graphics& g, int innerW, int 
     }
 
     // 7.2 Start marks, fading out over four seconds.
-    const double now = juce::Time::getMillisecondCounterHiRes();
+    const double now = clock();
     for (const auto& mark : startMarks)
     {
         const float fade = (float) (1.0 - (now - mark.timeMs) / markLifeMs);

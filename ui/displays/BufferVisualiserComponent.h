@@ -5,6 +5,7 @@
 #include "processor/BrimvatAudioProcessor.h"
 
 #include <array>
+#include <functional>
 #include <vector>
 
 /** The live view of the 20-second capture buffer: time axis, the recorded waveform (the pool),
@@ -19,7 +20,7 @@ public:
     struct StartMark
     {
         float position = 0.0f; // fraction 0..1 of the buffer
-        double timeMs = 0.0;   // juce::Time::getMillisecondCounterHiRes() when it was made
+        double timeMs = 0.0;   // clock() when it was made
     };
 
     explicit BufferVisualiserComponent (BrimvatAudioProcessor&);
@@ -35,6 +36,10 @@ public:
     bool showWav = true;                       // draw the imported file's overview
     bool showPool = true;                      // draw the recorded waveform (heads and marks stay)
     bool dragHighlight = false;                // a file is being dragged over the editor
+
+    // The milliseconds that age the start marks: the high-resolution counter, or a clock a test
+    // steps by hand. Read by the tick and by paint.
+    std::function<double()> clock = [] { return juce::Time::getMillisecondCounterHiRes(); };
 
     // What the last tick saw (read-only for the owner).
     const std::vector<StartMark>& getStartMarks() const noexcept { return startMarks; }

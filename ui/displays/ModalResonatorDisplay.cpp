@@ -134,7 +134,7 @@ void ModalResonatorDisplay::paint (juce::Graphics& g)
     if (! labels)
     {
         const char* unit = view.isWaveguide ? " harmonics" : (view.isModal ? " modes" : " bands");
-        g.setColour (Lcd::faint);
+        g.setColour (legibleOn (Lcd::dim, Lcd::bg));
         g.drawText (juce::String (count) + unit, juce::Rectangle<float> (8.0f, baseline + 3.0f, plotWidth, 12.0f),
                     juce::Justification::centredRight, true);
     }

@@ -4,6 +4,7 @@
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
 #include "ui/look/LedText.h"
+#include "ui/look/TextFit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -795,18 +796,18 @@ void SignalPathComponent::paintNode (juce::Graphics& g, int index, juce::Rectang
     if (still)
     {
         g.setFont (headingFont (10.5f));
-        const juce::Rectangle<float> labelArea (x + 6.0f, y + 6.0f, std::max (0.0f, w - 12.0f), 12.0f);
+        // A movable block's name ends before its grip (right - 12 onwards).
+        const float labelRight = node.showGrip ? right - 15.0f : right - 6.0f;
+        const juce::Rectangle<float> labelArea (x + 6.0f, y + 6.0f, std::max (0.0f, labelRight - x - 6.0f), 12.0f);
         if (on)
         {
             drawLedText (g, node.label, labelArea, juce::Justification::centredLeft, zoneColour, true);
         }
         else
         {
-            g.setColour (Lcd::faint);
-            g.drawFittedText (node.label,
-                              { juce::roundToInt (x + 6.0f), juce::roundToInt (y + 6.0f),
-                                std::max (0, juce::roundToInt (w - 12.0f)), 12 },
-                              juce::Justification::centredLeft, 1, 0.75f);
+            // Dimmed, and still readable: which block is off is worth reading.
+            g.setColour (legibleOn (Lcd::dim, Lcd::bg2));
+            TextFit::drawLine (g, node.label, labelArea, juce::Justification::centredLeft, g.getCurrentFont());
         }
     }
 
@@ -891,11 +892,12 @@ void SignalPathComponent::paintNode (juce::Graphics& g, int index, juce::Rectang
             if (on)
             {
                 const juce::String text = db <= -59.9f ? juce::String ("-inf") : juce::String (juce::roundToInt (db));
-                drawLedText (g, text, readout, juce::Justification::centredRight, zoneColour.withAlpha (0.85f), false);
+                drawLedText (g, text, readout, juce::Justification::centredRight,
+                             legibleOn (zoneColour.withAlpha (0.85f), Lcd::bg2), false);
             }
             else
             {
-                g.setColour (Lcd::faint);
+                g.setColour (legibleOn (Lcd::dim, Lcd::bg2));
                 g.drawText ("OFF", readout, juce::Justification::centredRight, true);
             }
         }

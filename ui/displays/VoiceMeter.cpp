@@ -2,6 +2,7 @@
 
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
+#include "ui/look/TextFit.h"
 
 VoiceMeter::VoiceMeter (BrimvatAudioProcessor& p)
     : processor (p)
@@ -28,15 +29,16 @@ void VoiceMeter::paint (juce::Graphics& g)
     const int h = getHeight();
     const int labelW = juce::jmin (w, 48);
 
-    g.setFont (headingFont (10.5f));
-    g.setColour (BrimColours::textSecondary);
-    g.drawText ("VOICES", juce::Rectangle<int> (0, 0, labelW, h), juce::Justification::centredLeft, true);
+    // On the header band, where the secondary text colour of some themes is too faint.
+    const auto secondary = legibleOn (BrimColours::textSecondary, BrimColours::header);
+    g.setColour (secondary);
+    TextFit::drawLine (g, "VOICES", juce::Rectangle<int> (0, 0, labelW, h).toFloat(), juce::Justification::centredLeft,
+                       headingFont (10.5f));
 
-    g.setFont (BrimFonts::regular (12.0f));
-    g.setColour (shownCount > 0 ? BrimColours::textPrimary : BrimColours::textSecondary);
+    g.setColour (shownCount > 0 ? BrimColours::textPrimary : secondary);
     const int textW = juce::jmin (w - labelW, 44);
-    g.drawText (juce::String (shownCount) + " / 16", juce::Rectangle<int> (w - textW, 0, textW, h),
-                juce::Justification::centredRight, true);
+    TextFit::drawLine (g, juce::String (shownCount) + " / 16", juce::Rectangle<int> (w - textW, 0, textW, h).toFloat(),
+                       juce::Justification::centredRight, BrimFonts::regular (12.0f));
 
     const float y = (float) (h / 2 - 6);
     float x = (float) (labelW + 2);

@@ -88,7 +88,7 @@ void XYScopeComponent::paint (juce::Graphics& g)
     g.fillPath (outline);
 
     g.setFont (headingFont (9.5f));
-    g.setColour (Lcd::faint);
+    g.setColour (legibleOn (Lcd::dim, Lcd::bg));
     g.drawText ("XY", juce::Rectangle<int> (6, 3, juce::jmax (w - 12, 0), juce::jmax (h - 6, 0)),
                 juce::Justification::topLeft, true);
 }

@@ -33,6 +33,10 @@ constexpr LcdColours warmLcd { 0xff161514, 0xff201f1d, 0xffeee5cc, 0xffa59e8a,
 
 constexpr juce::uint32 constructivistGenerate = 0xff141414;
 
+// The inks of text on coloured bands and boxes outside the poster look.
+constexpr juce::uint32 lightInk = 0xfff4f3ef;
+constexpr juce::uint32 darkInk = 0xff1a1206;
+
 const NeutralColours& darkNeutrals = neutralColours[0];
 } // namespace
 
@@ -117,4 +121,54 @@ juce::Colour withClampedAlpha (juce::Colour colour, float alpha) noexcept
         alpha = alpha > 0.0f ? 1.0f : 0.0f; // NaN compares false: it counts as 0
 
     return colour.withAlpha (juce::jlimit (0.0f, 1.0f, alpha));
+}
+
+namespace
+{
+float linearChannel (juce::uint8 value) noexcept
+{
+    const float c = (float) value / 255.0f;
+    return c <= 0.04045f ? c / 12.92f : std::pow ((c + 0.055f) / 1.055f, 2.4f);
+}
+
+float relativeLuminance (juce::Colour c) noexcept
+{
+    return 0.2126f * linearChannel (c.getRed()) + 0.7152f * linearChannel (c.getGreen())
+           + 0.0722f * linearChannel (c.getBlue());
+}
+} // namespace
+
+float contrastRatio (juce::Colour a, juce::Colour b) noexcept
+{
+    const float la = relativeLuminance (a), lb = relativeLuminance (b);
+    return (juce::jmax (la, lb) + 0.05f) / (juce::jmin (la, lb) + 0.05f);
+}
+
+juce::Colour legibleOn (juce::Colour wanted, juce::Colour background, float ratio) noexcept
+{
+    const auto base = background.withAlpha (1.0f);
+    const auto colour = base.overlaidWith (wanted);
+    if (contrastRatio (colour, base) >= ratio)
+        return colour;
+
+    const auto target = contrastRatio (juce::Colours::white, base) >= contrastRatio (juce::Colours::black, base)
+                            ? juce::Colours::white
+                            : juce::Colours::black;
+
+    // The smallest step towards the target that reaches the ratio, to a 64th.
+    for (int step = 1; step < 64; ++step)
+    {
+        const auto moved = colour.interpolatedWith (target, (float) step / 64.0f);
+        if (contrastRatio (moved, base) >= ratio)
+            return moved;
+    }
+    return target;
+}
+
+juce::Colour inkOn (juce::Colour fill) noexcept
+{
+    const auto light = BrimColours::isConstructivist ? BrimColours::panel : juce::Colour (lightInk);
+    const auto dark = BrimColours::isConstructivist ? BrimColours::textPrimary : juce::Colour (darkInk);
+    const auto base = fill.withAlpha (1.0f);
+    return legibleOn (contrastRatio (light, base) >= contrastRatio (dark, base) ? light : dark, base);
 }

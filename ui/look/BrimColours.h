@@ -40,3 +40,21 @@ struct Lcd
 /** colour with its alpha replaced by alpha limited to 0..1 (NaN counts as 0), for alphas that
     come from a setting or a field: juce::Colour::withAlpha asserts outside 0..1. */
 juce::Colour withClampedAlpha (juce::Colour colour, float alpha) noexcept;
+
+/** The contrast ratio of two colours as the web's accessibility guidelines define it, from 1
+    (the same luminance) to 21 (black on white); both are taken as opaque. */
+float contrastRatio (juce::Colour a, juce::Colour b) noexcept;
+
+/** Text needs 4.5 : 1 against its background to be read easily; bold text of 14 pixels and more 3 : 1. */
+constexpr float textContrast = 4.5f;
+constexpr float largeTextContrast = 3.0f;
+
+/** wanted (composited over background when translucent), moved towards black or white, whichever
+    reaches further, as little as gives it the contrast ratio against background. A colour that
+    has it already comes back unchanged. */
+juce::Colour legibleOn (juce::Colour wanted, juce::Colour background, float ratio = textContrast) noexcept;
+
+/** The ink of text on a filled band or box of the given colour: the theme's light or dark ink,
+    whichever stands out more (the cream of the poster look and near black there; white and a
+    dark brown elsewhere), moved as far as legibleOn needs for body text. */
+juce::Colour inkOn (juce::Colour fill) noexcept;

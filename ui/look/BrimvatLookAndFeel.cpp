@@ -2,6 +2,7 @@
 
 #include "BrimColours.h"
 #include "BrimFonts.h"
+#include "TextFit.h"
 
 namespace
 {
@@ -46,9 +47,32 @@ void drawPosterCell (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour f
     g.drawRect (r, 1.5f);
 }
 
+/** A chooser narrower than this draws a smaller arrow, leaving its text the room. */
+constexpr float narrowChooserWidth = 80.0f;
+
+/** The width the poster select's red block takes at the right end of a chooser of this size. */
+float posterArrowWidth (float width, float height)
+{
+    const float inner = juce::jmax (0.0f, height - 3.0f);
+    return juce::jmin (width < narrowChooserWidth ? 12.0f : 18.0f, inner, juce::jmax (0.0f, width - 3.0f));
+}
+
+/** Where a chooser's text goes: from a little inside its left edge to a little before its arrow. */
+juce::Rectangle<int> chooserTextArea (int width, int height)
+{
+    const auto w = (float) width;
+    const float arrowLeft = BrimColours::isConstructivist ? w - 1.5f - posterArrowWidth (w, (float) height)
+                                                          : w - (w < narrowChooserWidth ? 12.0f : 16.0f);
+    const int left = 6;
+    const int right = juce::roundToInt (arrowLeft) - 3;
+    return { left, 1, juce::jmax (0, right - left), juce::jmax (0, height - 2) };
+}
+
 constexpr juce::uint32 ledOffGrey = 0xff5e5c58;
 constexpr juce::uint8 ledOutlineAlpha = 0x59;
 } // namespace
+
+const juce::Identifier BrimvatLookAndFeel::shortItemTextsProperty ("shortItemTexts");
 
 BrimvatLookAndFeel::BrimvatLookAndFeel() { refreshColours(); }
 
@@ -128,7 +152,7 @@ void drawPosterSelect (juce::Graphics& g, juce::Rectangle<float> r, bool enabled
 
     const auto inner =
         withSizeAtLeastZero (r.getX() + 1.5f, r.getY() + 1.5f, r.getWidth() - 3.0f, r.getHeight() - 3.0f);
-    const auto side = juce::jmin (18.0f, inner.getHeight(), inner.getWidth());
+    const auto side = posterArrowWidth (r.getWidth(), r.getHeight());
     const juce::Rectangle<float> block (inner.getRight() - side, inner.getY(), side, inner.getHeight());
 
     g.setColour (enabled ? BrimColours::posterRed : BrimColours::posterRed.interpolatedWith (BrimColours::panel, 0.5f));
@@ -173,8 +197,6 @@ void BrimvatLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& bu
     const int w = button.getWidth();
     const int h = button.getHeight();
 
-    g.setFont (getTextButtonFont (button, h));
-
     if (! button.isEnabled())
         g.setColour (BrimColours::textDim);
     else if (BrimColours::isConstructivist && pressed)
@@ -184,7 +206,8 @@ void BrimvatLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& bu
 
     // Moved right clear of the LED when on, and 1 down with the pressed face.
     const juce::Rectangle<int> area (6 + (on ? 5 : 0), pressed ? 1 : 0, juce::jmax (0, w - 12), h);
-    g.drawFittedText (button.getButtonText().toUpperCase(), area, juce::Justification::centred, 1);
+    TextFit::drawLine (g, button.getButtonText().toUpperCase(), area.toFloat(), juce::Justification::centred,
+                       getTextButtonFont (button, h));
 }
 
 void BrimvatLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
@@ -213,11 +236,11 @@ void BrimvatLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton
         g.drawEllipse (led, 0.6f);
     }
 
-    g.setFont (headingFont (11.0f));
     g.setColour (enabled ? BrimColours::textPrimary : BrimColours::textDim);
     const juce::Rectangle<int> area (22, 0, juce::jmax (0, button.getWidth() - 26),
                                      juce::jmax (0, button.getHeight() - 1));
-    g.drawFittedText (button.getButtonText().toUpperCase(), area, juce::Justification::centredLeft, 1);
+    TextFit::drawLine (g, button.getButtonText().toUpperCase(), area.toFloat(), juce::Justification::centredLeft,
+                       headingFont (11.0f));
 }
 
 //==============================================================================
@@ -390,7 +413,74 @@ void BrimvatLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height,
     const auto w = (float) width;
     const auto h = (float) height;
     g.setColour (enabled ? Lcd::text : Lcd::faint);
-    fillTriangle (g, { w - 16.0f, h * 0.5f - 2.0f }, { w - 8.0f, h * 0.5f - 2.0f }, { w - 12.0f, h * 0.5f + 3.0f });
+    if (w < narrowChooserWidth)
+        fillTriangle (g, { w - 11.0f, h * 0.5f - 1.5f }, { w - 5.0f, h * 0.5f - 1.5f }, { w - 8.0f, h * 0.5f + 2.5f });
+    else
+        fillTriangle (g, { w - 16.0f, h * 0.5f - 2.0f }, { w - 8.0f, h * 0.5f - 2.0f }, { w - 12.0f, h * 0.5f + 3.0f });
+}
+
+void BrimvatLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
+{
+    label.setBounds (chooserTextArea (box.getWidth(), box.getHeight()));
+    label.setBorderSize ({});
+    label.setFont (getComboBoxFont (box));
+}
+
+void BrimvatLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
+{
+    g.fillAll (label.findColour (juce::Label::backgroundColourId));
+
+    const auto font = getLabelFont (label);
+    const auto area = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds()).toFloat();
+
+    // A label tall enough for lines of text is JUCE's to lay out; a line of text, a chooser's
+    // among them, is fitted like every other.
+    const bool chooserText = dynamic_cast<juce::ComboBox*> (label.getParentComponent()) != nullptr;
+    if (label.isBeingEdited() || (! chooserText && area.getHeight() >= 2.5f * font.getHeight()))
+    {
+        juce::LookAndFeel_V4::drawLabel (g, label);
+        return;
+    }
+
+    const auto alpha = label.isEnabled() ? 1.0f : 0.5f;
+    auto text = label.getText();
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+
+    // A chooser too narrow for the chosen item's name shows its short name, when it has one.
+    if (auto* box = dynamic_cast<juce::ComboBox*> (label.getParentComponent()))
+    {
+        const auto fitted = TextFit::fit (text, font, area.getWidth(), area.getHeight(), scale);
+        const auto shortTexts = box->getProperties()[shortItemTextsProperty];
+        const int index = box->getSelectedItemIndex();
+        if (juce::GlyphArrangement::getStringWidth (fitted, text) > area.getWidth() + 0.01f && shortTexts.isArray()
+            && juce::isPositiveAndBelow (index, shortTexts.size()) && shortTexts[index].toString().isNotEmpty())
+            text = shortTexts[index].toString();
+    }
+
+    g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (alpha));
+    TextFit::drawLine (g, text, area, label.getJustificationType(), font);
+
+    g.setColour (label.findColour (juce::Label::outlineColourId).withMultipliedAlpha (alpha));
+    g.drawRect (label.getLocalBounds());
+}
+
+void BrimvatLookAndFeel::setCornerResizerMargin (float pixels) noexcept { cornerMargin = pixels; }
+
+void BrimvatLookAndFeel::drawCornerResizer (juce::Graphics& g, int w, int h, bool isMouseOver, bool isMouseDragging)
+{
+    // The grip keeps to the margin around the window's content: its lines lie in a square of
+    // twice the margin at the very corner, whose diagonal only reaches the content's corner.
+    const float side = (float) juce::jmin (w, h);
+    const float thickness = 1.2f;
+    const float grip = cornerMargin > 0.0f ? juce::jlimit (4.0f, side, 2.0f * cornerMargin - thickness) : side;
+    const float right = (float) w, bottom = (float) h;
+
+    g.setColour ((isMouseOver || isMouseDragging) ? BrimColours::textPrimary : BrimColours::textDim);
+    for (float i : { 0.0f, 0.34f, 0.67f })
+    {
+        const float d = grip * (1.0f - i);
+        g.drawLine (right - d, bottom, right, bottom - d, thickness);
+    }
 }
 
 juce::Font BrimvatLookAndFeel::getComboBoxFont (juce::ComboBox&)

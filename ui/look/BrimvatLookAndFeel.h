@@ -45,12 +45,29 @@ public:
                        int buttonH, juce::ComboBox&) override;
     juce::Font getComboBoxFont (juce::ComboBox&) override;
 
+    /** The chooser's text runs from just inside its left edge to just before its arrow (a
+        chooser narrower than 80 draws a smaller arrow). */
+    void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
+
+    /** A label's line of text fitted into its box (TextFit). A chooser's label shows the short
+        text of the chosen item when its name does not fit: the chooser's property
+        shortItemTextsProperty, an array of texts by item index (an empty one: none). */
+    void drawLabel (juce::Graphics&, juce::Label&) override;
+    static const juce::Identifier shortItemTextsProperty;
+
+    /** The grip of the window's resize corner keeps within this many pixels of the window's
+        edges (the margin around the content); 0 or less: the whole corner. */
+    void setCornerResizerMargin (float pixels) noexcept;
+    void drawCornerResizer (juce::Graphics&, int w, int h, bool isMouseOver, bool isMouseDragging) override;
+
     /** Rounded knob with an 11-tick scale, or a flat disc with a red pie in the poster look.
         Reads the slider's "bipolar" property (absent = false) and its rotarySliderFillColourId. */
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
 
 private:
+    float cornerMargin = 0.0f;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrimvatLookAndFeel)
 };
 

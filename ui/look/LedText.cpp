@@ -1,5 +1,7 @@
 #include "LedText.h"
 
+#include "TextFit.h"
+
 namespace
 {
 // The halo reaches this many units beyond the area on each side.
@@ -29,9 +31,8 @@ juce::String makeKey (const juce::String& text, int paddedW, int paddedH, juce::
     return key;
 }
 
-juce::Image renderLedImage (const juce::String& text, juce::Rectangle<float> area, juce::Justification justification,
-                            juce::Colour colour, const juce::Font& font, float scale, int imageW, int imageH,
-                            bool fitted)
+juce::Image renderHaloImage (const juce::String& text, juce::Rectangle<float> area, juce::Justification justification,
+                             juce::Colour colour, const juce::Font& font, float scale, int imageW, int imageH)
 {
     juce::Image image (juce::Image::ARGB, imageW, imageH, true);
     juce::Graphics ig (image);
@@ -39,16 +40,9 @@ juce::Image renderLedImage (const juce::String& text, juce::Rectangle<float> are
     ig.setFont (font);
 
     const auto draw = [&] (float dx, float dy)
-    {
-        if (fitted)
-            ig.drawFittedText (text, juce::Rectangle<float> (dx, dy, area.getWidth(), area.getHeight()).toNearestInt(),
-                               justification, 1, 0.75f);
-        else
-            ig.drawText (text, juce::Rectangle<float> (dx, dy, area.getWidth(), area.getHeight()), justification,
-                         false);
-    };
+    { ig.drawText (text, juce::Rectangle<float> (dx, dy, area.getWidth(), area.getHeight()), justification, true); };
 
-    // (2, 2) is the area itself: outer halo two units out, inner halo one unit out, then the core.
+    // (2, 2) is the area itself: outer halo two units out, inner halo one unit out.
     ig.setColour (colour.withMultipliedAlpha (0.09f));
     draw (0.0f, 2.0f);
     draw (2.0f, 0.0f);
@@ -60,9 +54,6 @@ juce::Image renderLedImage (const juce::String& text, juce::Rectangle<float> are
     draw (2.0f, 1.0f);
     draw (3.0f, 2.0f);
     draw (2.0f, 3.0f);
-
-    ig.setColour (colour.brighter (0.3f));
-    draw (2.0f, 2.0f);
     return image;
 }
 } // namespace
@@ -84,13 +75,16 @@ std::size_t ledTextCacheBytes()
 void drawLedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
                   juce::Justification justification, juce::Colour colour, bool fitted)
 {
-    const auto font = g.getCurrentFont();
     const float rawScale = g.getInternalContext().getPhysicalPixelScaleFactor();
 
     const float paddedW = area.getWidth() + 2.0f * haloReach;
     const float paddedH = area.getHeight() + 2.0f * haloReach;
     if (paddedW < 1.0f || paddedH < 1.0f || text.isEmpty())
         return;
+
+    // A fitted text is fitted like every other text of the editor; the halo takes its font.
+    const auto font = fitted ? TextFit::fit (text, g.getCurrentFont(), area.getWidth(), area.getHeight(), rawScale)
+                             : g.getCurrentFont();
 
     const float scale = juce::jlimit (1.0f, 4.0f, rawScale);
     const int keyW = juce::roundToInt (paddedW);
@@ -110,12 +104,18 @@ void drawLedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<f
             || ledTextCacheBytes() + imageBytes (imageW, imageH) > ledTextCacheMaxBytes)
             cache.clear();
 
-        auto image = renderLedImage (text, area, justification, colour, font, scale, imageW, imageH, fitted);
+        auto image = renderHaloImage (text, area, justification, colour, font, scale, imageW, imageH);
         found = cache.emplace (key, std::move (image)).first;
     }
 
-    // One image pixel falls on one device pixel; the caller's current colour must not fade it.
     juce::Graphics::ScopedSaveState state (g);
+
+    // One image pixel falls on one device pixel; the caller's current colour must not fade it.
     g.setOpacity (1.0f);
     g.drawImage (found->second, area.expanded (haloReach));
+
+    // The core is drawn as text, crisp at any scale; past the area's width it ends in an ellipsis.
+    g.setFont (font);
+    g.setColour (colour.brighter (0.3f));
+    g.drawText (text, area, justification, true);
 }

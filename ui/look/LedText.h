@@ -25,11 +25,11 @@ constexpr std::size_t ledTextCacheMaxBytes = 32u * 1024u * 1024u;
 std::size_t ledTextCacheBytes();
 
 /** Draws text like a lit display segment: a core in the colour brightened by 0.3 inside a
-    two-unit halo of the same hue. The core lands where g.drawText (text, area, justification)
-    would put it, in g's current font (set it just before the call). The colour's alpha scales
-    the whole glyph set. fitted draws on one line squeezed to at most 75 % width; otherwise
-    glyphs past the area's width are left out. Each distinct look is rendered once at the
-    context's pixel scale (limited to 1..4) and then drawn from ledTextCache(). An empty text
-    or an area whose grown size is below 1 draws nothing. */
+    two-unit halo of the same hue. The core is g.drawText (text, area, justification) in g's
+    current font (set it just before the call), ending in an ellipsis when it does not fit;
+    with fitted, the font is first fitted to the area (TextFit). The colour's alpha scales the
+    whole glyph set. Each distinct halo is rendered once at the context's pixel scale (limited to 1..4) and
+    then drawn from ledTextCache(); the core is drawn as text every time. An empty text or an
+    area whose grown size is below 1 draws nothing. */
 void drawLedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
                   juce::Justification justification, juce::Colour colour, bool fitted);

@@ -51,7 +51,9 @@ void BrimvatLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int 
             red = red.interpolatedWith (BrimColours::panel, 0.65f);
         }
 
-        const float disc = radius + 2.0f;
+        // The three marks lie 1.5 to 5.5 outside the disc: the 12 o'clock one ends 1.5 inside
+        // the knob's bounds, whole and clear of what lies above the knob.
+        const float disc = radius - 1.0f;
         g.setColour (body);
         g.fillEllipse (circle (centre, disc));
 
@@ -68,7 +70,7 @@ void BrimvatLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int 
 
         g.setColour (body);
         for (auto a : { rotaryStartAngle, mid, rotaryEndAngle })
-            radialLine (g, centre, a, disc + 2.0f, disc + 6.0f, 2.5f);
+            radialLine (g, centre, a, disc + 1.5f, disc + 5.5f, 2.5f);
 
         g.setColour (BrimColours::panel);
         radialLine (g, centre, angle, 0.0f, 0.92f * disc, 2.0f);

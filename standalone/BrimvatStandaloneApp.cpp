@@ -1,0 +1,89 @@
+#include "BrimvatStandaloneWindow.h"
+
+namespace
+{
+/** The Standalone application, as JUCE's own makes it but with a window that keeps to its
+    display. Its settings file is the one JUCE's keeps (~/.config/Brimvatter.settings on Linux):
+    the audio set-up, the plug-in's state and the window's place carry over. */
+class BrimvatStandaloneApp final : public juce::JUCEApplication
+{
+public:
+    BrimvatStandaloneApp()
+    {
+        juce::PropertiesFile::Options options;
+        options.applicationName = juce::CharPointer_UTF8 (JucePlugin_Name);
+        options.filenameSuffix = ".settings";
+        options.osxLibrarySubFolder = "Application Support";
+#if JUCE_LINUX || JUCE_BSD
+        options.folderName = "~/.config";
+#else
+        options.folderName = "";
+#endif
+        appProperties.setStorageParameters (options);
+    }
+
+    const juce::String getApplicationName() override { return juce::CharPointer_UTF8 (JucePlugin_Name); }
+    const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+    void anotherInstanceStarted (const juce::String&) override {}
+
+    void initialise (const juce::String&) override
+    {
+        // Without a display no window can be made; the plug-in still runs, as with JUCE's own.
+        if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        {
+            pluginHolder = createPluginHolder();
+            return;
+        }
+
+        mainWindow = std::make_unique<BrimvatStandaloneWindow> (
+            getApplicationName(),
+            juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+            createPluginHolder());
+        mainWindow->setVisible (true);
+    }
+
+    void shutdown() override
+    {
+        pluginHolder = nullptr;
+        mainWindow = nullptr;
+        appProperties.saveIfNeeded();
+    }
+
+    void systemRequestedQuit() override
+    {
+        if (pluginHolder != nullptr)
+            pluginHolder->savePluginState();
+
+        if (mainWindow != nullptr)
+            mainWindow->pluginHolder->savePluginState();
+
+        // An open dialog is asked to close first; quitting is tried again once it has.
+        if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
+        {
+            juce::Timer::callAfterDelay (100,
+                                         []
+                                         {
+                                             if (auto* app = juce::JUCEApplicationBase::getInstance())
+                                                 app->systemRequestedQuit();
+                                         });
+        }
+        else
+        {
+            quit();
+        }
+    }
+
+private:
+    std::unique_ptr<juce::StandalonePluginHolder> createPluginHolder()
+    {
+        return std::make_unique<juce::StandalonePluginHolder> (appProperties.getUserSettings(), false);
+    }
+
+    juce::ApplicationProperties appProperties;
+    std::unique_ptr<BrimvatStandaloneWindow> mainWindow;
+    std::unique_ptr<juce::StandalonePluginHolder> pluginHolder;
+};
+} // namespace
+
+JUCE_CREATE_APPLICATION_DEFINE (BrimvatStandaloneApp)

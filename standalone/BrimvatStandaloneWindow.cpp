@@ -1,0 +1,86 @@
+#include "BrimvatStandaloneWindow.h"
+
+#include "StandaloneWindowFit.h"
+
+BrimvatStandaloneWindow::BrimvatStandaloneWindow (const juce::String& title, juce::Colour backgroundColour,
+                                                  std::unique_ptr<juce::StandalonePluginHolder> holder)
+    : StandaloneFilterWindow (title, backgroundColour, std::move (holder))
+{
+    // JUCE has sized and placed the window by now, not yet shown it.
+    fitInsideDisplay();
+    tellWindowManager();
+}
+
+BrimvatStandaloneWindow::~BrimvatStandaloneWindow()
+{
+    cancelPendingUpdate();
+    standalonewindow::stopTellingWindowManager();
+}
+
+juce::AudioProcessorEditor* BrimvatStandaloneWindow::getEditor() const
+{
+    if (auto* processor = getAudioProcessor())
+        return processor->getActiveEditor();
+
+    return nullptr;
+}
+
+juce::Rectangle<int> BrimvatStandaloneWindow::usableArea() const
+{
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getBounds()))
+        return display->userArea;
+
+    return {};
+}
+
+void BrimvatStandaloneWindow::resized()
+{
+    StandaloneFilterWindow::resized();
+
+    // Grown past the display (a reset restores the editor's default size): shrunk again once
+    // the resize that did it has finished.
+    const auto area = usableArea();
+    if (! fitting && ! area.isEmpty() && ! area.contains (getBounds()))
+        triggerAsyncUpdate();
+
+    tellWindowManager(); // the frame may have changed (the notice strip comes and goes)
+}
+
+void BrimvatStandaloneWindow::parentHierarchyChanged()
+{
+    StandaloneFilterWindow::parentHierarchyChanged();
+    tellWindowManager(); // a new native window: tell its window manager too
+}
+
+void BrimvatStandaloneWindow::handleAsyncUpdate() { fitInsideDisplay(); }
+
+void BrimvatStandaloneWindow::fitInsideDisplay()
+{
+    auto* editor = getEditor();
+    const auto area = usableArea();
+
+    if (editor == nullptr || editor->getConstrainer() == nullptr || area.isEmpty())
+        return;
+
+    const juce::ScopedValueSetter<bool> busy (fitting, true);
+    const auto fit = standalonewindow::fitInside (getBounds(), { editor->getWidth(), editor->getHeight() },
+                                                  *editor->getConstrainer(), area);
+
+    // The window follows its editor's size (JUCE resizes it to fit its content).
+    if (fit.editorWidth != editor->getWidth() || fit.editorHeight != editor->getHeight())
+        editor->setSize (fit.editorWidth, fit.editorHeight);
+
+    setTopLeftPosition (fit.window.getPosition());
+}
+
+void BrimvatStandaloneWindow::tellWindowManager()
+{
+    auto* peer = getPeer();
+    auto* editor = getEditor();
+
+    if (peer == nullptr || editor == nullptr || editor->getConstrainer() == nullptr)
+        return;
+
+    const juce::Point<int> frame (getWidth() - editor->getWidth(), getHeight() - editor->getHeight());
+    standalonewindow::tellWindowManager (*peer, standalonewindow::hintsFor (frame, *editor->getConstrainer()));
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_audio_plugin_client/juce_audio_plugin_client.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+
+/** JUCE's Standalone window, kept to the display it opens on. JUCE sizes it to the editor's
+    stored size and, opened for the first time, centres it on the display: on a display lower
+    than the window its title bar (with the Options and close buttons) lands above the screen.
+    This window then shrinks the editor, down to the editor's smallest size, until the whole
+    window fits the display's usable area, and moves it inside that area: on opening, when its
+    stored place is restored, and whenever its editor grows past the display (as a reset to
+    the default state does). It also tells the window manager its smallest and largest size and
+    its proportions, which JUCE leaves out, so that no window manager shrinks it below what its
+    editor can show. Message thread only. */
+class BrimvatStandaloneWindow final : public juce::StandaloneFilterWindow, private juce::AsyncUpdater
+{
+public:
+    BrimvatStandaloneWindow (const juce::String& title, juce::Colour backgroundColour,
+                             std::unique_ptr<juce::StandalonePluginHolder> holder);
+    ~BrimvatStandaloneWindow() override;
+
+    void resized() override;
+    void parentHierarchyChanged() override;
+
+private:
+    void handleAsyncUpdate() override;
+
+    juce::AudioProcessorEditor* getEditor() const;
+    /** The usable area of the display the window is on. */
+    juce::Rectangle<int> usableArea() const;
+    void fitInsideDisplay();
+    void tellWindowManager();
+
+    bool fitting = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrimvatStandaloneWindow)
+};

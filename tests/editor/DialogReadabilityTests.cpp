@@ -1,0 +1,257 @@
+// Every dialog the editor puts in front of the user, opened the way the user opens it in each
+// theme and painted as the screen shows it: every line of its text (title, message, field
+// names, fields, buttons) must stand out from what it is drawn on by a contrast ratio of at
+// least 4.5 : 1. With BRIMVATTER_TEST_PICTURES set, the dialogs are written there as
+// dialog-NAME-THEME.png.
+#include "PresetTestHelpers.h"
+#include "TextContrast.h"
+
+#include "editor/BrimvatAudioProcessorEditor.h"
+#include "tools/EditorScene.h"
+
+using namespace editortest;
+
+namespace
+{
+constexpr double minimumContrast = 4.5;
+
+/** The newest alert window on the design surface. */
+juce::AlertWindow* newestDialog (BrimvatAudioProcessorEditor& editor)
+{
+    juce::AlertWindow* found = nullptr;
+    for (auto* child : editor.getContent().getChildren())
+        if (auto* w = dynamic_cast<juce::AlertWindow*> (child))
+            found = w;
+    return found;
+}
+
+void collectDescendants (juce::Component& parent, std::vector<juce::Component*>& out)
+{
+    for (auto* child : parent.getChildren())
+        if (child->isVisible())
+        {
+            out.push_back (child);
+            collectDescendants (*child, out);
+        }
+}
+
+/** What a test sees of one dialog: its picture and the areas that hold text. */
+struct DialogPicture
+{
+    juce::Image image;
+    std::vector<std::pair<juce::String, juce::Rectangle<int>>> textAreas;
+};
+
+/** The dialog painted at the editor's design scale, with the areas of its text: the buttons,
+    the fields and the labels among its descendants (a label drawn in no colour at all is
+    there for screen readers only), and the extra areas the dialog paints text into itself. */
+DialogPicture pictureOf (juce::Component& dialog,
+                         std::vector<std::pair<juce::String, juce::Rectangle<int>>> ownTextAreas)
+{
+    DialogPicture picture { dialog.createComponentSnapshot (dialog.getLocalBounds(), true, 1.0f),
+                            std::move (ownTextAreas) };
+
+    std::vector<juce::Component*> parts;
+    collectDescendants (dialog, parts);
+
+    for (auto* part : parts)
+    {
+        const auto bounds = dialog.getLocalArea (part->getParentComponent(), part->getBounds());
+
+        if (auto* button = dynamic_cast<juce::TextButton*> (part))
+            picture.textAreas.push_back ({ "button \"" + button->getButtonText() + "\"", bounds.reduced (5) });
+        else if (auto* field = dynamic_cast<juce::TextEditor*> (part);
+                 field != nullptr && field->getText().isNotEmpty())
+            picture.textAreas.push_back ({ "field \"" + field->getText() + "\"", bounds.reduced (3) });
+        else if (auto* label = dynamic_cast<juce::Label*> (part);
+                 label != nullptr && label->getText().isNotEmpty() && ! label->isBeingEdited()
+                 && ! label->findColour (juce::Label::textColourId).isTransparent())
+            picture.textAreas.push_back ({ "label \"" + label->getText() + "\"", bounds.reduced (1) });
+    }
+
+    return picture;
+}
+
+/** Every text area holds at least one line (the title and message area at least two), and
+    every line reaches the minimum contrast against its background. */
+void expectReadable (const DialogPicture& picture, const juce::String& what)
+{
+    for (const auto& [name, area] : picture.textAreas)
+    {
+        const auto lines = textLines (picture.image, area);
+        const size_t wanted = name.startsWith ("title") ? 2 : 1;
+
+        EXPECT_GE (lines.size(), wanted) << what << ", " << name << ": its text is not there to see";
+
+        for (const auto& line : lines)
+            EXPECT_GE (line.contrast, minimumContrast)
+                << what << ", " << name << ": text " << line.ink.toDisplayString (false) << " on "
+                << line.background.toDisplayString (false) << " in rows " << line.rows.getY() << ".."
+                << line.rows.getBottom();
+    }
+}
+
+/** An alert window's own text areas: the title and message above its fields and buttons, and
+    the name it paints above each field. */
+std::vector<std::pair<juce::String, juce::Rectangle<int>>> alertTextAreas (juce::AlertWindow& w)
+{
+    int controlsTop = w.getHeight();
+    std::vector<std::pair<juce::String, juce::Rectangle<int>>> areas;
+
+    for (auto* child : w.getChildren())
+    {
+        if (auto* field = dynamic_cast<juce::TextEditor*> (child))
+        {
+            const juce::Rectangle<int> name (field->getX(), field->getY() - 14, field->getWidth(), 14);
+            areas.push_back ({ "name of field \"" + field->getName() + "\"", name });
+            controlsTop = juce::jmin (controlsTop, name.getY() - 2);
+        }
+        else if (dynamic_cast<juce::Button*> (child) != nullptr)
+            controlsTop = juce::jmin (controlsTop, child->getY() - 2);
+    }
+
+    areas.push_back (
+        { "title and message", juce::Rectangle<int>::leftTopRightBottom (12, 12, w.getWidth() - 12, controlsTop) });
+    return areas;
+}
+
+struct DialogReadability : EditorTest
+{
+    void SetUp() override
+    {
+        ignoreXErrors();
+        home = std::make_unique<TemporaryHome>();
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        processor.reset();
+        home.reset();
+        BrimColours::setTheme (themeAtLoad().theme);
+        EditorTest::TearDown();
+    }
+
+    /** The editor, opened in theme as a user who chose that theme opens it. */
+    BrimvatAudioProcessorEditor& openIn (int theme)
+    {
+        editor.reset();
+        processor = std::make_unique<BrimvatAudioProcessor>();
+        editorscene::storeTheme (theme);
+        editor = std::make_unique<BrimvatAudioProcessorEditor> (*processor);
+        showOnDesktop (*editor); // a modal dialog takes the keyboard focus: only on screen
+        return *editor;
+    }
+
+    juce::File preset (const juce::String& relativePath) const
+    {
+        return home->presetFolder().getChildFile (relativePath);
+    }
+
+    /** The newest dialog, checked and pictured; then closed with its last button. */
+    void checkAndClose (const juce::String& title, int theme)
+    {
+        auto* w = newestDialog (*editor);
+        ASSERT_NE (w, nullptr) << "no dialog \"" << title << "\"";
+        ASSERT_EQ (w->getName(), title);
+
+        const auto what = "\"" + title + "\" in the " + editorscene::themeName (theme) + " theme";
+        const auto picture = pictureOf (*w, alertTextAreas (*w));
+        writePictureIfAsked (picture.image, "dialog-" + title.removeCharacters (" ").toLowerCase() + "-"
+                                                + editorscene::themeName (theme));
+        expectReadable (picture, what);
+
+        w->getButton (w->getNumButtons() - 1)->triggerClick();
+        runMessageLoopFor (30);
+    }
+
+    std::unique_ptr<TemporaryHome> home;
+    std::unique_ptr<BrimvatAudioProcessor> processor;
+    std::unique_ptr<BrimvatAudioProcessorEditor> editor;
+};
+} // namespace
+
+TEST_F (DialogReadability, EveryDialogOfThePresetBarAndTheImportIsReadableInEveryTheme)
+{
+    for (const int theme : { 0, 1, 2 })
+    {
+        auto& e = openIn (theme);
+        auto& bar = e.getPresetBar();
+        ASSERT_EQ (BrimColours::theme, theme);
+
+        // A user preset to save over and to delete; a file where a folder should be, and one
+        // where the trash should be, so that saving into that folder and deleting fail.
+        preset ("Pads/Warm.xml").getParentDirectory().createDirectory();
+        ASSERT_TRUE (processor->createPresetState().createXml()->writeTo (preset ("Pads/Warm.xml")));
+        preset ("Blocked").replaceWithText ("not a folder");
+        bar.loadFile (preset ("Pads/Warm.xml"));
+
+        bar.saveAs();
+        checkAndClose ("Save Preset", theme);
+
+        bar.saveAs();
+        newestDialog (e)->getButton (0)->triggerClick(); // "Save" under the name that exists
+        runMessageLoopFor (30);
+        checkAndClose ("Replace Preset", theme);
+
+        bar.saveAs();
+        newestDialog (e)->getTextEditor ("folder")->setText ("Blocked");
+        newestDialog (e)->getButton (0)->triggerClick();
+        runMessageLoopFor (30);
+        checkAndClose ("Preset not saved", theme);
+
+        bar.deleteCurrent();
+        checkAndClose ("Delete Preset", theme);
+
+        const auto trash = home->home().getChildFile (".local/share/Trash");
+        trash.getParentDirectory().createDirectory();
+        trash.replaceWithText ("not a folder");
+        bar.deleteCurrent();
+        newestDialog (e)->getButton (0)->triggerClick(); // "Delete"
+        runMessageLoopFor (30);
+        checkAndClose ("Preset not deleted", theme);
+        trash.deleteFile();
+
+        bar.loadFile (preset ("missing.xml"));
+        checkAndClose ("Preset not loaded", theme);
+
+        e.filesDropped ({ home->home().getChildFile ("notes.txt").getFullPathName() }, 10, 10);
+        checkAndClose ("Audio file not loaded", theme);
+
+        EXPECT_EQ (newestDialog (e), nullptr);
+    }
+}
+
+TEST_F (DialogReadability, TheFolderChooserIsReadableInEveryThemeWhereItIsDrawnHere)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the system's own folder chooser is shown here, not one drawn by this process";
+
+    for (const int theme : { 0, 1, 2 })
+    {
+        auto& e = openIn (theme);
+        home->presetFolder().getChildFile ("Pads").createDirectory();
+
+        e.getPresetBar().getPresenter().chooseFolder (home->presetFolder(), [] (const juce::File&) {});
+        runMessageLoopFor (30);
+
+        juce::FileChooserDialogBox* box = nullptr;
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* c = dynamic_cast<juce::FileChooserDialogBox*> (desktop.getComponent (i)))
+                box = c;
+
+        ASSERT_NE (box, nullptr) << "no folder chooser";
+        const auto what = juce::String ("the folder chooser in the ") + editorscene::themeName (theme) + " theme";
+
+        // Its heading (the title in bold, then the instructions) at the top of its content.
+        const auto content =
+            box->getLocalArea (box->getContentComponent(), box->getContentComponent()->getLocalBounds());
+        const auto picture = pictureOf (*box, { { "heading", content.reduced (6).withHeight (20) } });
+        writePictureIfAsked (picture.image, juce::String ("dialog-folderchooser-") + editorscene::themeName (theme));
+        expectReadable (picture, what);
+
+        e.getPresetBar().setPresenter (std::make_unique<WindowPresetPresenter> (e.getContent())); // closes it
+        runMessageLoopFor (30);
+    }
+}
