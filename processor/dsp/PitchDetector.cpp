@@ -52,17 +52,22 @@ bool PitchDetector::pushAnalysisSample() noexcept
         ringPos = 0;
 
     const int h = hopCount;
+    hopCount = h >= 511 ? 0 : h + 1;
+
+    if (! analyse)
+    {
+        nextLag = 0;
+        return false;
+    }
+
     if (h >= 511)
     {
-        hopCount = 0;
         if (! startAnalysis())
             return false;
     }
-    else
+    else if (nextLag <= 0)
     {
-        hopCount = h + 1;
-        if (nextLag <= 0)
-            return false;
+        return false;
     }
 
     return lagStep();

@@ -531,3 +531,76 @@ TEST (MonitorMix, OffIsExactSoloReplacesAndLevelMatchHoldsUnity)
     p.mixMonitor (l.data(), r.data(), 480, 3);
     EXPECT_TRUE (std::isfinite (p.monitorGain) && std::isfinite (p.monitorMeanSquare));
 }
+
+// The pitch analysis of the recording runs only while something reads it: the editor's
+// read-out, whose poll sets pitchReadoutPolled and keeps it going for a second, or the voices
+// in Key mode, which tune to the pitch map. Otherwise the read-outs keep their last values
+// and the map's blocks keep the clarity 0 ("no pitch") that the recording gives them.
+TEST (PitchAnalysis, RunsWhileTheReadOutIsPolledOrTheVoicesTune)
+{
+    const auto clarityFound = [] (const BrimvatAudioProcessor& p)
+    {
+        return std::any_of (p.captureBuffer.clarityMap.begin(), p.captureBuffer.clarityMap.end(),
+                            [] (float c) { return c > 0.5f; });
+    };
+
+    struct Case
+    {
+        const char* name;
+        float pitchMode;
+        bool polled;
+        bool analyses;
+    };
+    const Case cases[] { { "free, unread", 0.0f, false, false },
+                         { "lock, unread", 2.0f, false, false },
+                         { "free, read-out polled", 0.0f, true, true },
+                         { "key", 1.0f, false, true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        BrimvatAudioProcessor p;
+        p.prepareToPlay (48000.0, 512);
+        allBlocksOff (p);
+        setParam (p, "pitchMode", c.pitchMode);
+        {
+            // A 375 Hz tone (128 frames a period) that the analysis reads clearly.
+            auto file = std::make_unique<juce::AudioBuffer<float>> (2, 4096);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 4096; ++i)
+                    file->setSample (ch, i, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * i / 128.0));
+            playRecording (p, std::move (file));
+        }
+
+        for (int block = 0; block < 100; ++block)
+        {
+            if (c.polled)
+                p.pitchReadoutPolled.store (true);
+            renderBlock (p, 512);
+        }
+
+        EXPECT_EQ (p.detectedNote.load() > 0.0f, c.analyses);
+        EXPECT_EQ (clarityFound (p), c.analyses);
+        if (c.analyses)
+            EXPECT_NEAR (p.detectedNote.load(), 66.23f, 0.05f); // 375 Hz
+
+        // A poll while nothing else reads starts the analyses within a hop or two, and they
+        // stop again a second after the last poll.
+        if (! c.analyses)
+        {
+            p.pitchReadoutPolled.store (true);
+            for (int block = 0; block < 10; ++block)
+                renderBlock (p, 512);
+            EXPECT_NEAR (p.detectedNote.load(), 66.23f, 0.05f);
+
+            for (int block = 0; block < 100; ++block)
+                renderBlock (p, 512);
+            const float clarityBefore = p.detectedClarity.load();
+            p.detectedClarity.store (-2.0f); // a marker no analysis writes
+            for (int block = 0; block < 10; ++block)
+                renderBlock (p, 512);
+            EXPECT_EQ (p.detectedClarity.load(), -2.0f);
+            EXPECT_GT (clarityBefore, 0.5f);
+        }
+    }
+}
