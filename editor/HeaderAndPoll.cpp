@@ -180,7 +180,6 @@ void BrimvatAudioProcessorEditor::pollDetectedPitch()
 {
     const float note = audioProcessor.detectedNote.load();
     const float clarity = audioProcessor.detectedClarity.load();
-    audioProcessor.pitchReadoutPolled.store (true, std::memory_order_relaxed); // keeps the analysis running
 
     // NaN fails both comparisons: "no pitch" in the dim colour.
     juce::String text ("no pitch");

@@ -107,10 +107,6 @@ public:
     std::atomic<bool> simpleView { false };
     std::atomic<float> detectedNote { -1.0f };
     std::atomic<float> detectedClarity { 0.0f };
-    /** Set by whatever shows detectedNote and detectedClarity, each time it reads them (the
-        editor's poll): the pitch analysis runs for the second of audio after it. Without such
-        a reader it runs only while the voices tune to the pitch map (Key mode). */
-    std::atomic<bool> pitchReadoutPolled { false };
 
     juce::AudioProcessorValueTreeState apvts;
 
@@ -211,7 +207,6 @@ public:
     std::atomic<int> activeVoiceCount { 0 };
 
     PitchDetector pitchDetector;
-    int pitchReadoutFrames = 0; // audio thread: frames left for a reader of the last poll
 
     //==============================================================================
     // Key, gate and macro state.

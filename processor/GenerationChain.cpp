@@ -92,13 +92,6 @@ void BrimvatAudioProcessor::runGenerationChain (int numSamples, int monitorPoint
     const int firstSlot = captureBuffer.writePos;
     captureBuffer.writeFrames (L, R, numSamples);
 
-    // The analysis runs only while something reads it: the editor's read-out (its poll keeps
-    // it going for a second) or the voices' tuning to the pitch map. A block it skips keeps
-    // the clarity 0 the recording gives it, "no pitch found" to the voices.
-    const bool polled = pitchReadoutPolled.exchange (false, std::memory_order_relaxed);
-    pitchReadoutFrames = polled ? (int) sampleRate : juce::jmax (0, pitchReadoutFrames - numSamples);
-    pitchDetector.analyse = pitchReadoutFrames > 0 || pitchModeIndex == PitchMode::key;
-
     for (int i = 0; i < numSamples; ++i)
     {
         if (pitchDetector.pushFrame (L[i], R[i]))

@@ -52,22 +52,17 @@ bool PitchDetector::pushAnalysisSample() noexcept
         ringPos = 0;
 
     const int h = hopCount;
-    hopCount = h >= 511 ? 0 : h + 1;
-
-    if (! analyse)
-    {
-        nextLag = 0;
-        return false;
-    }
-
     if (h >= 511)
     {
+        hopCount = 0;
         if (! startAnalysis())
             return false;
     }
-    else if (nextLag <= 0)
+    else
     {
-        return false;
+        hopCount = h + 1;
+        if (nextLag <= 0)
+            return false;
     }
 
     return lagStep();

@@ -38,11 +38,6 @@ public:
     float note = -1.0f; // fractional MIDI note of the last analysis; -1 = none
     float clarity = 0.0f;
 
-    /** Whether anything reads the results: while false the frames still pass through the
-        decimation into the history, so that an analysis can start on the next hop after it
-        turns true, but no analysis starts and one under way is dropped. */
-    bool analyse = true;
-
     /** Sizes the analysis for a rate: about 24 kHz after decimation, lags for 50..1500 Hz. */
     void prepare (double sampleRate)
     {

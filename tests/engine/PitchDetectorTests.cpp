@@ -315,44 +315,4 @@ TEST_P (PitchDetectorRates, HugeOrNonFiniteInputNeverPublishesNaN)
     }
 }
 
-// With nothing reading the results the analyses are left out, but the history keeps filling:
-// the first analysis after they are wanted again starts on the next hop and gives what an
-// analysis that never stopped gives there, at the same frame.
-TEST_P (PitchDetectorRates, AnalysesLeftOutWhileUnreadResumeOnTheNextHopAsIfNeverStopped)
-{
-    const double fs = GetParam();
-    const int frames = (int) fs;
-    const auto tone = fmTone (330.0, 1.5);
-
-    PitchDetector always, paused;
-    always.prepare (fs);
-    paused.prepare (fs);
-
-    const int stopAt = frames / 5, resumeAt = frames / 2;
-    const auto before = feed (always, tone, stopAt, fs);
-    ASSERT_EQ (feed (paused, tone, stopAt, fs).size(), before.size());
-
-    // Stopped half-way through an analysis: it is dropped, and nothing more is published.
-    paused.analyse = false;
-    const auto duringAlways = feed (always, tone, resumeAt - stopAt, fs, stopAt);
-    EXPECT_TRUE (feed (paused, tone, resumeAt - stopAt, fs, stopAt).empty());
-    EXPECT_EQ (paused.nextLag, 0);
-    ASSERT_FALSE (duringAlways.empty());
-
-    paused.analyse = true;
-    const auto afterAlways = feed (always, tone, frames - resumeAt, fs, resumeAt);
-    const auto afterPaused = feed (paused, tone, frames - resumeAt, fs, resumeAt);
-    ASSERT_GE (afterAlways.size(), 3u);
-
-    // The analysis under way when the pause ended was never started by the paused detector.
-    const size_t skipped = afterAlways.size() - afterPaused.size();
-    EXPECT_LE (skipped, 1u);
-    for (size_t i = 0; i < afterPaused.size(); ++i)
-    {
-        EXPECT_EQ (afterPaused[i].frame, afterAlways[i + skipped].frame) << i;
-        EXPECT_EQ (afterPaused[i].note, afterAlways[i + skipped].note) << i;
-        EXPECT_EQ (afterPaused[i].clarity, afterAlways[i + skipped].clarity) << i;
-    }
-}
-
 INSTANTIATE_TEST_SUITE_P (Rates, PitchDetectorRates, ::testing::Values (44100.0, 48000.0, 96000.0));
