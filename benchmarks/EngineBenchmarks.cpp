@@ -7,6 +7,7 @@
 #include "processor/BrimvatAudioProcessor.h"
 #include "processor/FactoryPresets.h"
 
+#include <cstdlib>
 #include <memory>
 
 namespace
@@ -132,8 +133,22 @@ void engineProgram16VoicesModal32 (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (engineIdle)->Unit (benchmark::kMicrosecond);
-BENCHMARK (engineInit16Voices)->Unit (benchmark::kMicrosecond);
-BENCHMARK (engineHeaviest16VoicesModal32)->Unit (benchmark::kMicrosecond);
-BENCHMARK (engineProgram16Voices)->DenseRange (0, 21)->Unit (benchmark::kMicrosecond);
-BENCHMARK (engineProgram16VoicesModal32)->DenseRange (0, 21)->Unit (benchmark::kMicrosecond);
+namespace
+{
+/** With BRIMVATTER_BENCHMARK_BLOCKS=N in the environment every engine benchmark renders exactly
+    N blocks in a single run instead of running for a time, so that an instruction count
+    (scripts/engine-ratio.sh --instructions) does not depend on the machine's speed. */
+void blocksAsAsked (benchmark::internal::Benchmark* b)
+{
+    const char* text = std::getenv ("BRIMVATTER_BENCHMARK_BLOCKS");
+    const long blocks = text != nullptr ? std::strtol (text, nullptr, 10) : 0;
+    if (blocks > 0)
+        b->Iterations (blocks);
+}
+} // namespace
+
+BENCHMARK (engineIdle)->Unit (benchmark::kMicrosecond)->Apply (blocksAsAsked);
+BENCHMARK (engineInit16Voices)->Unit (benchmark::kMicrosecond)->Apply (blocksAsAsked);
+BENCHMARK (engineHeaviest16VoicesModal32)->Unit (benchmark::kMicrosecond)->Apply (blocksAsAsked);
+BENCHMARK (engineProgram16Voices)->DenseRange (0, 21)->Unit (benchmark::kMicrosecond)->Apply (blocksAsAsked);
+BENCHMARK (engineProgram16VoicesModal32)->DenseRange (0, 21)->Unit (benchmark::kMicrosecond)->Apply (blocksAsAsked);

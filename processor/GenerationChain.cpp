@@ -86,15 +86,17 @@ void BrimvatAudioProcessor::runGenerationChain (int numSamples, int monitorPoint
     tapScope (ScopePoint::capture, L, R, numSamples, monitorPoint);
     Scope::tapStaged (scopes.data() + ScopePoint::source, ScopePoint::capture - ScopePoint::source + 1);
 
-    // Record every frame, then let the pitch analysis see it.
+    // Record the chunk (non-finite samples as 0), then let the pitch analysis see it frame by
+    // frame: a result lands in the map at the slot of its frame, which the recording has
+    // already passed, as it would frame by frame.
+    const int firstSlot = captureBuffer.writePos;
+    captureBuffer.writeFrames (L, R, numSamples);
+
     for (int i = 0; i < numSamples; ++i)
     {
-        const int slot = captureBuffer.writePos;
-        captureBuffer.writeFrame (L[i], R[i]); // non-finite samples are recorded as 0
-
         if (pitchDetector.pushFrame (L[i], R[i]))
         {
-            captureBuffer.storePitch (slot, pitchDetector.note, pitchDetector.clarity);
+            captureBuffer.storePitch (firstSlot + i, pitchDetector.note, pitchDetector.clarity);
             // Note first: a reader that sees the new clarity also sees its note.
             detectedNote.exchange (pitchDetector.note);
             detectedClarity.exchange (pitchDetector.clarity);

@@ -3,6 +3,7 @@
 #include "BrimvatAudioProcessor.h"
 #include "dsp/DcBlocker.h"
 #include "dsp/DspHelpers.h"
+#include "dsp/FastMath.h"
 
 #include <climits>
 #include <cmath>
@@ -43,8 +44,10 @@ inline double wrapPhase (double p) noexcept { return wrapInto (p, twoPi); }
     and the figure moves on as soon as the setting is sane again. */
 inline double finiteStep (double step) noexcept { return std::isfinite (step) ? step : 0.0; }
 
-inline float sinF (double phase) noexcept { return (float) std::sin (phase); }
-inline float cosF (double phase) noexcept { return (float) std::cos (phase); }
+// The figures' phases stay within a turn or two: the polynomial (error below 1e-13) rounds to
+// the same float as the library's sine but for a rare last bit, at a fraction of its cost.
+inline float sinF (double phase) noexcept { return (float) FastMath::sin (phase); }
+inline float cosF (double phase) noexcept { return (float) FastMath::cos (phase); }
 
 struct FigureSteps
 {
@@ -130,6 +133,19 @@ void renderAttractor (MathSource& ms, const BrimvatAudioProcessor::MathSettings&
     }
 }
 
+/** |x|^e: for a positive finite |x| and a finite e as 2^(e log2 |x|) with the polynomial
+    logarithm and power, in place of a pow per term and sample. For |x| <= 1 and e > 0, as
+    the figure has them, the result is at most 1 and off by less than 3e-7; 0, infinities
+    and NaN go to std::pow. */
+inline float powerOfMagnitude (float x, float e) noexcept
+{
+    const float magnitude = std::abs (x);
+    if (! (magnitude > 0.0f && std::isfinite (magnitude) && std::isfinite (e)))
+        return std::pow (magnitude, e);
+
+    return FastMath::exp2 (e * FastMath::log2 (magnitude));
+}
+
 /** The natural log of the smallest of 1 and |cos t|^n2 + |sin t|^n3 over 513 angles from 0 to pi/2:
     the largest radius of the curve, by which every radius is divided. */
 float superformulaNormaliser (float n2, float n3) noexcept
@@ -177,7 +193,7 @@ void renderSuperformula (MathSource& ms, const BrimvatAudioProcessor::MathSettin
     for (int i = 0; i < numSamples; ++i)
     {
         const double u = uScale * ms.angle;
-        const float sum = std::pow (std::abs (cosF (u)), n2) + std::pow (std::abs (sinF (u)), n3);
+        const float sum = powerOfMagnitude (cosF (u), n2) + powerOfMagnitude (sinF (u), n3);
         const float logSum = std::log (sum > 1.0e-30f ? sum : 1.0e-30f);
         const float r = juce::jmin (1.0f, std::exp (-(logSum - ms.superNormLog) / n1));
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -160,6 +161,7 @@ void Arpeggiator::process (const juce::MidiBuffer& input, int numSamples, const 
                            const HostTiming& timing) noexcept
 {
     midiOut.clear();
+    lastOutputFrame = std::numeric_limits<int>::min();
     const auto n = juce::jmax (0, numSamples);
 
     if (! settings.on)
@@ -784,6 +786,52 @@ bool Arpeggiator::addToOutput (const juce::uint8* data, int size, int frame) noe
     if (needed > room)
         return false;
 
+    // MidiBuffer::addEvent looks for an event's place from the start of the buffer, even for
+    // one that goes at the end, so a block of n events cost n^2 / 2 steps: thousands of events
+    // took hundreds of milliseconds. Events come in frame order almost always and go straight
+    // to the end; only one that belongs before others (a scheduled note) is inserted.
+    if (frame >= lastOutputFrame && appendToOutput (data, size, frame))
+    {
+        lastOutputFrame = frame;
+        return true;
+    }
+
     midiOut.addEvent (data, size, frame);
+    lastOutputFrame = juce::jmax (lastOutputFrame, frame);
+    return true;
+}
+
+bool Arpeggiator::appendToOutput (const juce::uint8* data, int size, int frame) noexcept
+{
+    // Measured as addEvent measures it: a SysEx up to its end byte, any other message by its
+    // status. Meta events (0xff), which a live block does not carry, are left to addEvent.
+    const auto status = data[0];
+    if (status < 0x80 || status == 0xff)
+        return false;
+
+    int numBytes = 1;
+    if (status == 0xf0 || status == 0xf7)
+    {
+        while (numBytes < size)
+            if (data[numBytes++] == 0xf7)
+                break;
+    }
+    else
+    {
+        numBytes = juce::jmin (size, juce::MidiMessage::getMessageLengthFromFirstByte (status));
+    }
+
+    if (numBytes > (int) std::numeric_limits<juce::uint16>::max())
+        return false; // addEvent refuses it
+
+    // MidiBuffer's own layout: the frame, the size, then the bytes (the room check relies on
+    // it too). The storage was reserved in prepare, so this never allocates.
+    constexpr int header = (int) (sizeof (juce::int32) + sizeof (juce::uint16));
+    const int start = midiOut.data.size();
+    midiOut.data.insertMultiple (start, 0, header + numBytes);
+    auto* d = midiOut.data.begin() + start;
+    juce::writeUnaligned<juce::int32> (d, frame);
+    juce::writeUnaligned<juce::uint16> (d + sizeof (juce::int32), (juce::uint16) numBytes);
+    std::memcpy (d + header, data, (size_t) numBytes);
     return true;
 }

@@ -192,6 +192,12 @@ private:
     void addNoteOff (int note, int frame, int channel = 1) noexcept;
     /** Adds an event to midiOut when it fits in the reserved storage; false when it was dropped. */
     bool addToOutput (const juce::uint8* data, int size, int frame) noexcept;
+    /** Writes an event at the end of midiOut as MidiBuffer::addEvent would store it there; false,
+        with nothing written, for a meta event or one without a status byte. */
+    bool appendToOutput (const juce::uint8* data, int size, int frame) noexcept;
+
+    // The latest frame in midiOut this block; an event at or after it belongs at the end.
+    int lastOutputFrame = std::numeric_limits<int>::min();
 
     // Notes that went through unchanged while the arpeggiator was off and are still down,
     // by the MIDI channel (1..16) they came on; 0 = not down. Their note-offs would be

@@ -1,5 +1,7 @@
 #include "AsrStage.h"
 
+#include "FastMath.h"
+
 #include "DspHelpers.h"
 
 #include <algorithm>
@@ -62,7 +64,7 @@ void AsrStage::processStereo (float* left, float* right, int numSamples) noexcep
         return;
 
     const float m = 7.0f * drive + 1.0f;
-    const float n = std::tanh (m);
+    const float n = FastMath::tanh (m);
     const bool driveOn = drive > 0.001f;
 
     const double r = targetRates[(size_t) std::clamp (rateIndex, 0, 3)];
@@ -84,8 +86,8 @@ void AsrStage::processStereo (float* left, float* right, int numSamples) noexcep
 
         if (driveOn)
         {
-            l = std::tanh (m * l) / n;
-            rr = std::tanh (m * rr) / n;
+            l = FastMath::tanh (m * l) / n;
+            rr = FastMath::tanh (m * rr) / n;
         }
 
         if (compOn)
@@ -93,10 +95,12 @@ void AsrStage::processStereo (float* left, float* right, int numSamples) noexcep
             const float peak = std::max (std::abs (l), std::abs (rr));
             const float c = peak > envelope ? attackCoef : releaseCoef;
             envelope = peak + (envelope - peak) * c;
-            const float level = envelope > 0.0f ? std::max (20.0f * std::log10 (envelope), -100.0f) : -100.0f;
+            // Decibels through base-2 logarithms and powers: the polynomial ones (relative
+            // errors below 3e-7) instead of a log10 and a pow per frame.
+            const float level = envelope > 0.0f ? std::max (6.02059991f * FastMath::log2 (envelope), -100.0f) : -100.0f;
             const float over = std::max (level - threshold, 0.0f);
             const float gainDb = makeup - over * slope;
-            const float g = gainDb > -100.0f ? std::pow (10.0f, 0.05f * gainDb) : 0.0f;
+            const float g = gainDb > -100.0f ? FastMath::exp2 (0.166096404f * gainDb) : 0.0f;
             l *= g;
             rr *= g;
         }

@@ -1,5 +1,7 @@
 #include "ChaoticFlow.h"
 
+#include "FastMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
@@ -69,9 +71,9 @@ inline void flowDerivative (const double* p, const double* s, double* ds) noexce
     }
     else if constexpr (flow == 3) // Thomas
     {
-        ds[0] = std::sin (y) - p[0] * x;
-        ds[1] = std::sin (z) - p[0] * y;
-        ds[2] = std::sin (x) - p[0] * z;
+        ds[0] = FastMath::sin (y) - p[0] * x;
+        ds[1] = FastMath::sin (z) - p[0] * y;
+        ds[2] = FastMath::sin (x) - p[0] * z;
     }
     else if constexpr (flow == 4) // Halvorsen
     {
@@ -175,6 +177,65 @@ void integrate (const double* p, double* state, int n, double h) noexcept
 
         for (int i = 0; i < 3; ++i)
             state[i] += sixthStep * (k1[i] + 2.0 * k2[i] + 2.0 * k3[i] + k4[i]);
+    }
+}
+
+/** sin (a + d) from sin a and cos a, for a small step d: the series of sin d and cos d to
+    d^9 and d^10 leave an error below 1e-18 for |d| <= 0.1; a larger step (a state far off the
+    attractor) takes the sine of a + d itself. */
+inline double sineAfterStep (double sinA, double cosA, double a, double d) noexcept
+{
+    if (! (std::abs (d) <= 0.1))
+        return FastMath::sin (a + d);
+
+    const double d2 = d * d;
+    const double d4 = d2 * d2;
+    const double sinD =
+        d * ((1.0 - d2 * (1.0 / 6.0)) + d4 * ((1.0 / 120.0 - d2 * (1.0 / 5040.0)) + d4 * (1.0 / 362880.0)));
+    const double cosD =
+        (1.0 - d2 * 0.5) + d4 * ((1.0 / 24.0 - d2 * (1.0 / 720.0)) + d4 * (1.0 / 40320.0 - d2 * (1.0 / 3628800.0)));
+    return sinA * cosD + cosA * sinD;
+}
+
+/** The Thomas flow's Runge-Kutta steps. Each of its stages needs the sines of the state moved
+    a little along the last slope; one after the other they made a long chain of dependent
+    sines per step. Here the sines and cosines of the step's starting point are worked out
+    together, and each stage turns them by its small step with the angle-sum rule, which is a
+    short chain. The result differs from four sines per stage by rounding alone (below 1e-15). */
+template <>
+void integrate<3> (const double* p, double* state, int n, double h) noexcept
+{
+    const double b = p[0];
+    const double halfStep = 0.5 * h;
+    const double sixthStep = h / 6.0;
+
+    for (int step = 0; step < n; ++step)
+    {
+        const double x = state[0], y = state[1], z = state[2];
+        const double sx = FastMath::sin (x), sy = FastMath::sin (y), sz = FastMath::sin (z);
+        const double cx = FastMath::cos (x), cy = FastMath::cos (y), cz = FastMath::cos (z);
+
+        // ds = (sin y - b x, sin z - b y, sin x - b z) at the start, then at the three trial points.
+        const double k1x = sy - b * x, k1y = sz - b * y, k1z = sx - b * z;
+
+        double dx = halfStep * k1x, dy = halfStep * k1y, dz = halfStep * k1z;
+        const double k2x = sineAfterStep (sy, cy, y, dy) - b * (x + dx);
+        const double k2y = sineAfterStep (sz, cz, z, dz) - b * (y + dy);
+        const double k2z = sineAfterStep (sx, cx, x, dx) - b * (z + dz);
+
+        dx = halfStep * k2x, dy = halfStep * k2y, dz = halfStep * k2z;
+        const double k3x = sineAfterStep (sy, cy, y, dy) - b * (x + dx);
+        const double k3y = sineAfterStep (sz, cz, z, dz) - b * (y + dy);
+        const double k3z = sineAfterStep (sx, cx, x, dx) - b * (z + dz);
+
+        dx = h * k3x, dy = h * k3y, dz = h * k3z;
+        const double k4x = sineAfterStep (sy, cy, y, dy) - b * (x + dx);
+        const double k4y = sineAfterStep (sz, cz, z, dz) - b * (y + dy);
+        const double k4z = sineAfterStep (sx, cx, x, dx) - b * (z + dz);
+
+        state[0] += sixthStep * (k1x + 2.0 * k2x + 2.0 * k3x + k4x);
+        state[1] += sixthStep * (k1y + 2.0 * k2y + 2.0 * k3y + k4y);
+        state[2] += sixthStep * (k1z + 2.0 * k2z + 2.0 * k3z + k4z);
     }
 }
 
@@ -338,7 +399,7 @@ void ChaoticFlow::advance (double dt, float* out, int numOutputs) noexcept
         e += (absDev > e ? attackCoef : releaseCoef) * (absDev - e);
 
         if (i < numOutputs)
-            out[i] = std::tanh (1.3f * dev / (3.0f * std::max (e, 1.0e-6f)));
+            out[i] = FastMath::tanh (1.3f * dev / (3.0f * std::max (e, 1.0e-6f)));
     }
 
     if (settling)

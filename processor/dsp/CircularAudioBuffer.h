@@ -3,6 +3,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -63,6 +64,52 @@ struct CircularAudioBuffer
         storeRelaxed (writePos, writePos + 1 < length ? writePos + 1 : 0);
         if (filled < length)
             storeRelaxed (filled, filled + 1);
+    }
+
+    /** writeFrame for each frame of a chunk in turn, with the same result: the samples, the
+        key and clarity maps, the write head and the count. Audio thread only. */
+    void writeFrames (const float* left, const float* right, int numFrames) noexcept
+    {
+        if (length <= 0 || numFrames <= 0)
+            return;
+
+        if (writePos < 0 || writePos >= length)
+            storeRelaxed (writePos, wrap (writePos));
+
+        float* outL = buffer.getWritePointer (0);
+        float* outR = numChannels >= 2 ? buffer.getWritePointer (1) : nullptr;
+        int pos = writePos;
+
+        for (int done = 0; done < numFrames;)
+        {
+            // Up to the end of the ring at most, then on from its start.
+            const int run = std::min (numFrames - done, length - pos);
+
+            for (int i = 0; i < run; ++i)
+            {
+                const float l = left[done + i];
+                storeRelaxed (outL[pos + i], std::isfinite (l) ? l : 0.0f);
+            }
+            if (outR != nullptr)
+                for (int i = 0; i < run; ++i)
+                {
+                    const float r = right[done + i];
+                    storeRelaxed (outR[pos + i], std::isfinite (r) ? r : 0.0f);
+                }
+
+            // Every 64-frame block the run touches takes the key; every 1024-frame block that
+            // starts in it loses its clarity.
+            for (int block = pos / 64; block <= (pos + run - 1) / 64; ++block)
+                keyMap[(size_t) block] = recordKey;
+            for (int start = (pos + 1023) / 1024 * 1024; start < pos + run; start += 1024)
+                clarityMap[(size_t) (start / 1024)] = 0.0f;
+
+            done += run;
+            pos = pos + run < length ? pos + run : 0;
+        }
+
+        storeRelaxed (writePos, pos);
+        storeRelaxed (filled, (int) std::min ((juce::int64) length, (juce::int64) filled + numFrames));
     }
 
     /** For a display while the audio thread records: the write head, the frames recorded and

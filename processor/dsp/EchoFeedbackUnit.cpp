@@ -9,32 +9,59 @@ namespace
 {
 constexpr float kMinModDepth = 0.0001f;
 
-struct Line
+// The frames are taken in pieces no longer than this, and never longer than the shortest delay
+// in them, so that no frame of a piece reads what an earlier frame of it wrote.
+constexpr int maxPiece = 64;
+
+/** One channel's line over a piece whose reads all lie before it: the taps first, then the
+    loop's damping and DC blocker frame by frame, then the clipper over the piece (four at a
+    time for the exponent 8), then the writes. Each frame does the arithmetic it would do on
+    its own, so the samples are the same. */
+void runLinePiece (float* io, int n, float* line, int length, int& write, float& damp, DcBlocker& dc,
+                   const int* delayInts, const float* delayFracs, float damping, float feedback,
+                   const SoftClip& saturator) noexcept
 {
-    std::vector<float>& buffer;
-    int& write;
-    float& damp;
-    DcBlocker& dc;
-};
+    float taps[maxPiece];
+    alignas (16) float pushed[maxPiece];
 
-inline float runLine (Line line, float x, int length, int i, float frac, float damping, float feedback,
-                      const SoftClip& saturator) noexcept
-{
-    // With 2 <= i <= length - 2 and the write position inside the line, each sum below stays
-    // under twice the length: one conditional subtraction is the remainder.
-    auto* b = line.buffer.data();
-    int idx0 = length - i + line.write;
-    idx0 = idx0 >= length ? idx0 - length : idx0;
-    const int idx1 = idx0 == 0 ? length - 1 : idx0 - 1;
-    const float tap = b[idx0] + (b[idx1] - b[idx0]) * frac;
+    for (int k = 0; k < n; ++k)
+    {
+        // With 2 <= delay <= length - 2 and the write position inside the line, each sum below
+        // stays under twice the length: one conditional subtraction is the remainder.
+        const int w = write + k < length ? write + k : write + k - length;
+        int idx0 = length - delayInts[k] + w;
+        idx0 = idx0 >= length ? idx0 - length : idx0;
+        const int idx1 = idx0 == 0 ? length - 1 : idx0 - 1;
+        taps[k] = line[idx0] + (line[idx1] - line[idx0]) * delayFracs[k];
+    }
 
-    float d = damping * line.damp + (1.0f - damping) * tap;
-    line.damp = std::isfinite (d) ? d : 0.0f;
+    float state = damp;
+    for (int k = 0; k < n; ++k)
+    {
+        const float d = damping * state + (1.0f - damping) * taps[k];
+        state = std::isfinite (d) ? d : 0.0f;
+        pushed[k] = dc.process (state * feedback) + io[k];
+    }
+    damp = state;
 
-    b[line.write] = saturator.process (line.dc.process (line.damp * feedback) + x);
-    line.write = line.write + 1 == length ? 0 : line.write + 1;
+    int k = 0;
+#if defined(__SSE2__)
+    if (saturator.exponent >= 8.0f && saturator.exponent <= 8.0f)
+    {
+        const __m128 threshold = _mm_set1_ps (saturator.threshold);
+        for (; k + 4 <= n; k += 4)
+            _mm_store_ps (pushed + k, SoftClip::processEighth (_mm_load_ps (pushed + k), threshold));
+    }
+#endif
+    for (; k < n; ++k)
+        pushed[k] = saturator.process (pushed[k]);
 
-    return x + tap;
+    for (int j = 0; j < n; ++j)
+    {
+        line[write] = pushed[j];
+        write = write + 1 == length ? 0 : write + 1;
+        io[j] += taps[j];
+    }
 }
 } // namespace
 
@@ -90,40 +117,70 @@ void EchoFeedbackUnit::processStereoBlock (float* left, float* right, int numSam
     const float maxDelay = (float) (length - 2);
     const bool modulated = modDepth > kMinModDepth;
 
-    for (int n = 0; n < numSamples; ++n)
+    // The delays of up to a piece of frames, the modulation running frame by frame. A frame
+    // whose delay would read what its piece writes is carried over to start the next piece.
+    int delayInts[maxPiece];
+    float delayFracs[maxPiece];
+    bool carried = false;
+
+    for (int start = 0; start < numSamples;)
     {
-        float d = delaySamples;
-
-        if (modulated)
+        int n = 0;
+        if (carried)
         {
-            modPhase += modRate / fs;
-
-            if (! (modPhase >= 0.0f && modPhase < 1.0f))
-            {
-                // Wrapped by whole turns, so no rate can make the clock run away.
-                modPhase = std::isfinite (modPhase) ? modPhase - std::floor (modPhase) : 0.0f;
-
-                if (modPhase >= 1.0f)
-                    modPhase = 0.0f;
-
-                modTarget = modDistribution (rng);
-            }
-
-            modSmoothed += (modTarget - modSmoothed) * (1.0f - k);
-
-            const float e = pitchLocked ? std::round (2.0f * modDepth * modTarget) : 2.0f * modDepth * modSmoothed;
-            d = delaySamples * std::exp2 (e);
+            delayInts[0] = delayInts[maxPiece - 1];
+            delayFracs[0] = delayFracs[maxPiece - 1];
+            carried = false;
+            n = 1;
         }
 
-        // Clamped in every case, so no read can leave the line whatever delaySamples holds
-        // (NaN included).
-        d = d >= 2.0f ? std::min (d, maxDelay) : 2.0f;
+        for (; n < maxPiece && start + n < numSamples; ++n)
+        {
+            float d = delaySamples;
 
-        const int i = (int) d;
-        const float frac = d - (float) i;
+            if (modulated)
+            {
+                modPhase += modRate / fs;
 
-        left[n] = runLine ({ bufferL, writeL, dampL, dcL }, left[n], length, i, frac, damping, feedback, saturator);
-        right[n] = runLine ({ bufferR, writeR, dampR, dcR }, right[n], length, i, frac, damping, feedback, saturator);
+                if (! (modPhase >= 0.0f && modPhase < 1.0f))
+                {
+                    // Wrapped by whole turns, so no rate can make the clock run away.
+                    modPhase = std::isfinite (modPhase) ? modPhase - std::floor (modPhase) : 0.0f;
+
+                    if (modPhase >= 1.0f)
+                        modPhase = 0.0f;
+
+                    modTarget = modDistribution (rng);
+                }
+
+                modSmoothed += (modTarget - modSmoothed) * (1.0f - k);
+
+                const float e = pitchLocked ? std::round (2.0f * modDepth * modTarget) : 2.0f * modDepth * modSmoothed;
+                d = delaySamples * std::exp2 (e);
+            }
+
+            // Clamped in every case, so no read can leave the line whatever delaySamples holds
+            // (NaN included).
+            d = d >= 2.0f ? std::min (d, maxDelay) : 2.0f;
+
+            const int whole = (int) d;
+            if (whole <= n) // at least 2, so never the piece's first or second frame
+            {
+                delayInts[maxPiece - 1] = whole;
+                delayFracs[maxPiece - 1] = d - (float) whole;
+                carried = true;
+                break;
+            }
+
+            delayInts[n] = whole;
+            delayFracs[n] = d - (float) whole;
+        }
+
+        runLinePiece (left + start, n, bufferL.data(), length, writeL, dampL, dcL, delayInts, delayFracs, damping,
+                      feedback, saturator);
+        runLinePiece (right + start, n, bufferR.data(), length, writeR, dampR, dcR, delayInts, delayFracs, damping,
+                      feedback, saturator);
+        start += n;
     }
 
     // A non-finite input reaches the output through the dry path.

@@ -1,6 +1,7 @@
 #include "FeedbackDelayNetwork.h"
 
 #include "DspHelpers.h"
+#include "FastMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -162,7 +163,7 @@ void FeedbackDelayNetwork::processSampleStereo (float& left, float& right) noexc
         if (phase >= 1.0f)
             phase -= std::floor (phase);
 
-        y[i] = lines[i].popSample ((float) baseDelays[i] + std::sin (6.2831855f * phase) * modDepth);
+        y[i] = lines[i].popSample ((float) baseDelays[i] + FastMath::sinTurns (phase) * modDepth);
     }
 
     // 3. Mixing.
@@ -273,28 +274,46 @@ bool FeedbackDelayNetwork::processPieceVectorised (float* left, float* right, in
     // The requested delays, frame by frame with the eight lines side by side. Nothing is
     // changed before they are known to be usable.
     alignas (16) float requested[maxPiece][8];
-    float phases[8];
+    alignas (16) float phases[8];
 
+    // The modulation phases advance by less than a turn from inside the turn, so the wrap of
+    // the frame by frame path (minus the floor, at 1 or above) is a subtraction of 1.
     for (size_t i = 0; i < 8; ++i)
+        if (! (lfoPhase[i] >= 0.0f && lfoPhase[i] < 1.0f && lfoIncrement[i] >= 0.0f && lfoIncrement[i] < 1.0f))
+            return false;
+
     {
-        float phase = lfoPhase[i];
-        const float increment = lfoIncrement[i];
-
-        for (int k = 0; k < numSamples; ++k)
+        const __m128 one = _mm_set1_ps (1.0f);
+        const __m128 depth = _mm_set1_ps (modDepth);
+        __m128 phase[2], increment[2], base[2];
+        for (size_t h = 0; h < 2; ++h)
         {
-            phase += increment;
-
-            if (phase >= 1.0f)
-                phase -= std::floor (phase);
-
-            const float delay = (float) baseDelays[i] + std::sin (6.2831855f * phase) * modDepth;
-            if (! (delay >= 0))
-                return false; // popSample would keep the set-up in force: the frame by frame path does that
-
-            requested[k][i] = delay;
+            phase[h] = _mm_loadu_ps (lfoPhase.data() + 4 * h);
+            increment[h] = _mm_loadu_ps (lfoIncrement.data() + 4 * h);
+            base[h] = _mm_cvtepi32_ps (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (baseDelays.data() + 4 * h)));
         }
 
-        phases[i] = phase;
+        __m128 usable = _mm_castsi128_ps (_mm_set1_epi32 (-1));
+        for (int k = 0; k < numSamples; ++k)
+        {
+            for (size_t h = 0; h < 2; ++h)
+            {
+                phase[h] = _mm_add_ps (phase[h], increment[h]);
+                phase[h] = _mm_sub_ps (phase[h], _mm_and_ps (_mm_cmpge_ps (phase[h], one), one));
+
+                const __m128 delay = _mm_add_ps (base[h], _mm_mul_ps (FastMath::sinTurns (phase[h]), depth));
+                usable = _mm_and_ps (usable, _mm_cmpge_ps (delay, _mm_setzero_ps()));
+                _mm_store_ps (&requested[k][4 * h], delay);
+            }
+        }
+
+        // popSample would keep the set-up in force for a delay below 0 (or NaN): the frame by
+        // frame path does that.
+        if (_mm_movemask_ps (usable) != 0xf)
+            return false;
+
+        _mm_store_ps (phases, phase[0]);
+        _mm_store_ps (phases + 4, phase[1]);
     }
 
     alignas (16) float diffused[2][maxPiece];
@@ -342,6 +361,11 @@ bool FeedbackDelayNetwork::processPieceVectorised (float* left, float* right, in
     const __m128 hadamardScale = _mm_set1_ps (0.35355338f);
     const __m128 dampingGain = _mm_set1_ps (damping);
     const __m128 passGain = _mm_set1_ps (1.0f - damping);
+
+    // The clipper's usual exponent runs in the frames, four lines at a time; any other is
+    // applied after them.
+    const bool clipHere = saturator.exponent >= 8.0f && saturator.exponent <= 8.0f;
+    const __m128 clipThreshold = _mm_set1_ps (saturator.threshold);
 
     __m128 limited[2] { zero, zero }, setFrac[2] { zero, zero }, alpha[2] { zero, zero };
     alignas (16) int ints[8];
@@ -433,7 +457,8 @@ bool FeedbackDelayNetwork::processPieceVectorised (float* left, float* right, in
             dcIn[h] = x;
             dcOut[h] = f;
 
-            _mm_store_ps (pushed + 4 * h, _mm_add_ps (f, _mm_mul_ps (input, sign[h]))); // clipped below
+            const __m128 sum = _mm_add_ps (f, _mm_mul_ps (input, sign[h]));
+            _mm_store_ps (pushed + 4 * h, clipHere ? SoftClip::processEighth (sum, clipThreshold) : sum);
         }
 
         for (size_t i = 0; i < 8; ++i)
@@ -471,11 +496,14 @@ bool FeedbackDelayNetwork::processPieceVectorised (float* left, float* right, in
         dc[i].y1 = dcOuts[i];
     }
 
-    // The clipper over what the frames pushed. It leaves a value below its threshold as it is,
-    // so only the others (NaN included) go through it: first listed without a branch, then
-    // clipped, which spares the guesses on a signal that hovers around the threshold.
+    // Any other exponent: the clipper over what the frames pushed. It leaves a value below its
+    // threshold as it is, so only the others (NaN included) go through it: first listed without
+    // a branch, then clipped, which spares the guesses on a signal that hovers around the threshold.
     for (const auto& c : cursors)
     {
+        if (clipHere)
+            break;
+
         int listed[maxPiece];
         int count = 0;
         int pos = c.writePos;

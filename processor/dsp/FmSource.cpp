@@ -1,6 +1,7 @@
 #include "FmSource.h"
 
 #include "DspHelpers.h"
+#include "FastMath.h"
 
 #include <cmath>
 
@@ -133,9 +134,11 @@ void FmSource::process (float* left, float* right, int numSamples, std::mt19937&
         const float f = juce::jmin (pingFreq * std::exp2 (sweepEnv * sweep / 12.0f), limit);
         const double index = (double) (indexAmount * amp * amp);
 
-        const double m = std::sin (modPhase + fb);
+        // The polynomial sine (error below 1e-13) rounds to the library's float but for a
+        // rare last bit.
+        const double m = FastMath::sin (modPhase + fb);
         lastMod = (float) m;
-        const double c = std::sin (carrierPhase + index * m);
+        const double c = FastMath::sin (carrierPhase + index * m);
 
         const float out = (float) c * amp;
         left[i] = out * gainL;

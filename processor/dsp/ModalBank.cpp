@@ -1,6 +1,7 @@
 #include "ModalBank.h"
 
 #include "DcBlocker.h"
+#include "FastMath.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -357,9 +358,13 @@ void ModalBank::process (float* buffer, int numSamples) noexcept
             float d = DcBlocker::step (x, dcIn, dcOut, 0.995f);
             if (! std::isfinite (d)) // only reachable from inputs near the float range's end
                 d = dcOut = 0.0f;
-            excitation[i] = std::tanh (drive * d) * driveNorm;
+            excitation[i] = drive * d;
             sum[i] = 0.0f;
         }
+
+        // Apart from the blocker's recursion, so that the compiler can take four at a time.
+        for (int i = 0; i < n; ++i)
+            excitation[i] = std::tanh (excitation[i]) * driveNorm;
 
         int k = 0;
 #if JUCE_USE_SIMD

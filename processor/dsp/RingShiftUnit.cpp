@@ -1,6 +1,7 @@
 #include "RingShiftUnit.h"
 
 #include "DspHelpers.h"
+#include "FastMath.h"
 
 #include <cmath>
 
@@ -90,12 +91,14 @@ void RingShiftUnit::processStereo (float* leftData, float* rightData, int numSam
 
     for (int n = 0; n < numSamples; ++n)
     {
-        const auto ringSine = (float) std::sin (ringPhase);
+        // The polynomial sine (error below 1e-13) rounds to the library's float but for a
+        // rare last bit.
+        const auto ringSine = (float) FastMath::sin (ringPhase);
 
         if (shifting)
         {
-            const auto s = (float) std::sin (shiftPhase);
-            const auto c = (float) std::cos (shiftPhase);
+            const auto s = (float) FastMath::sin (shiftPhase);
+            const auto c = (float) FastMath::cos (shiftPhase);
 
             leftData[n] = ring (shiftSample (left, leftData[n], s, c), ringSine, mix);
             rightData[n] = ring (shiftSample (right, rightData[n], s, c), ringSine, mix);

@@ -1201,3 +1201,104 @@ TEST (ArpeggiatorRobustness, LongRandomRunLeavesNoNoteHanging)
     EXPECT_LE (tracker.longestArpNote, (juce::int64) (4.0 * longestStep) + 1);
     EXPECT_EQ (rig.arp->midiOut.data.begin(), storage); // stayed inside the reservation
 }
+
+//==============================================================================
+namespace
+{
+bool sameBytes (const juce::MidiBuffer& a, const juce::MidiBuffer& b)
+{
+    return a.data.size() == b.data.size() && std::equal (a.data.begin(), a.data.end(), b.data.begin());
+}
+} // namespace
+
+// Events that arrive in frame order go straight to the end of midiOut; an event that belongs
+// before others (a scheduled note of the pattern) is inserted in its place. Either way midiOut
+// must hold exactly what JUCE's ordered insert builds from the same events in the same order:
+// the same bytes, frames and places, for every kind and length of message.
+TEST (ArpeggiatorOutput, HoldsWhatJucesOrderedInsertBuilds)
+{
+    // Off: every complete event passes as it came, a crowd of every kind of message included.
+    {
+        Arpeggiator arp;
+        arp.prepare (48000.0);
+
+        juce::MidiBuffer in;
+        const juce::uint8 sysex[] { 0xf0, 0x7d, 0x01, 0x02, 0x03, 0xf7 };
+        const juce::uint8 shortNoteOn[] { 0x91, 0x40 }; // cut short: dropped
+        const juce::uint8 clock[] { 0xf8 };
+        for (int i = 0; i < 3000; ++i)
+        {
+            const int frame = i * 512 / 3000;
+            switch (i % 9)
+            {
+                case 0:
+                    in.addEvent (juce::MidiMessage::noteOn (1 + i % 16, i % 128, (juce::uint8) (1 + i % 127)), frame);
+                    break;
+                case 1: in.addEvent (juce::MidiMessage::noteOff (1 + i % 16, (i + 64) % 128), frame); break;
+                case 2: in.addEvent (juce::MidiMessage::controllerEvent (1, i % 120, i % 128), frame); break;
+                case 3: in.addEvent (juce::MidiMessage::programChange (2, i % 128), frame); break;
+                case 4: in.addEvent (juce::MidiMessage::channelPressureChange (3, i % 128), frame); break;
+                case 5: in.addEvent (juce::MidiMessage::pitchWheel (4, i % 16384), frame); break;
+                case 6: in.addEvent (sysex, (int) sizeof (sysex), frame); break;
+                case 7: in.addEvent (shortNoteOn, (int) sizeof (shortNoteOn), frame); break;
+                default: in.addEvent (clock, (int) sizeof (clock), frame); break;
+            }
+        }
+        in.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 0), 600); // past the block's end
+
+        juce::MidiBuffer expected;
+        for (const auto event : in)
+            if (event.data[0] != 0x91 || event.numBytes >= 3)
+                expected.addEvent (event.data, event.numBytes, event.samplePosition);
+
+        arp.process (in, 512, {}, {});
+        EXPECT_TRUE (sameBytes (arp.midiOut, expected));
+        EXPECT_EQ (arp.midiOut.getNumEvents(), 3001 - 333);
+    }
+
+    // On: the controllers pass in frame order while the pattern's notes, merged at the end of
+    // each block, land between them. The pattern alone (no controllers: they change nothing in
+    // it) gives the notes and the order they were added in; inserted with JUCE's addEvent after
+    // the block's controllers, they must give that block's midiOut.
+    {
+        Arpeggiator withControllers, notesOnly;
+        withControllers.prepare (48000.0);
+        notesOnly.prepare (48000.0);
+
+        auto settings = runningSettings();
+        settings.tempo = 300.0; // 1/32: 1200 frames a step, with ratchets below
+        settings.beatsPerStep = 0.125;
+        for (auto& step : withControllers.steps)
+            step.ratchet.store (3);
+        for (auto& step : notesOnly.steps)
+            step.ratchet.store (3);
+
+        for (int block = 0; block < 40; ++block)
+        {
+            juce::MidiBuffer keys, crowd;
+            if (block == 0)
+                for (const int note : { 60, 64, 67 })
+                    keys.addEvent (juce::MidiMessage::noteOn (keyChannel, note, (juce::uint8) 100), 5);
+            if (block == 30)
+                keys.addEvent (juce::MidiMessage::noteOff (keyChannel, 64), 200);
+
+            crowd = keys;
+            for (int frame = 0; frame < 512; frame += 3)
+                crowd.addEvent (juce::MidiMessage::controllerEvent (keyChannel, 1, frame % 128), frame);
+
+            withControllers.process (crowd, 512, settings, {});
+            notesOnly.process (keys, 512, settings, {});
+
+            juce::MidiBuffer expected;
+            for (const auto event : crowd)
+                if ((event.data[0] & 0xf0) == 0xb0)
+                    expected.addEvent (event.data, event.numBytes, event.samplePosition);
+            for (const auto event : notesOnly.midiOut)
+                expected.addEvent (event.data, event.numBytes, event.samplePosition);
+
+            ASSERT_TRUE (sameBytes (withControllers.midiOut, expected)) << "block " << block;
+            if (block == 2)
+                EXPECT_GT (notesOnly.midiOut.getNumEvents(), 0); // the pattern plays in this stretch
+        }
+    }
+}

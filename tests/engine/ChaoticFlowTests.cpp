@@ -413,3 +413,61 @@ TEST_P (ChaoticFlowLongRun, HighestPitchesAtEveryMorphNeverRestart)
 }
 
 INSTANTIATE_TEST_SUITE_P (ChaoticFlow, ChaoticFlowLongRun, ::testing::Range (0, ChaoticFlow::numFlows), flowTestName);
+
+//==============================================================================
+// The Thomas flow steps with polynomial sines, turned along each stage by the angle-sum rule;
+// its outputs go through the polynomial tanh. Against the equations stepped with the library's
+// functions, tick by tick from the same state (over a longer run the trajectories part, as
+// any two chaotic ones do), the state may differ by rounding alone and the outputs by the
+// tanh's error.
+TEST (ChaoticFlowTick, ThomasStepsMatchTheEquationsWithTheLibrarysFunctions)
+{
+    auto flow = preparedFlow (3);
+    flow.setMorph (0.3f);
+    const double b = flow.params[0];
+    const double dt = 40.0 / 48000.0; // one sub-step a tick at a figure pitch of 40 Hz
+    const double h = dt * ChaoticFlow::def (3).speed;
+
+    double worstState = 0.0, worstOutput = 0.0;
+    for (int tick = 0; tick < 100000; ++tick)
+    {
+        // One classic Runge-Kutta step of the Thomas equations with std::sin.
+        const auto derivative = [b] (const double* s, double* ds)
+        {
+            ds[0] = std::sin (s[1]) - b * s[0];
+            ds[1] = std::sin (s[2]) - b * s[1];
+            ds[2] = std::sin (s[0]) - b * s[2];
+        };
+        double s[3], k1[3], k2[3], k3[3], k4[3], t[3];
+        std::copy (flow.state, flow.state + 3, s);
+        derivative (s, k1);
+        for (int i = 0; i < 3; ++i)
+            t[i] = s[i] + 0.5 * h * k1[i];
+        derivative (t, k2);
+        for (int i = 0; i < 3; ++i)
+            t[i] = s[i] + 0.5 * h * k2[i];
+        derivative (t, k3);
+        for (int i = 0; i < 3; ++i)
+            t[i] = s[i] + h * k3[i];
+        derivative (t, k4);
+
+        float x, y, z;
+        flow.tick (dt, x, y, z);
+        const float outputs[3] { x, y, z };
+
+        for (int i = 0; i < 3; ++i)
+        {
+            const double expected = s[i] + h / 6.0 * (k1[i] + 2.0 * k2[i] + 2.0 * k3[i] + k4[i]);
+            worstState = std::max (worstState, std::abs (flow.state[i] - expected));
+
+            // The normaliser's output from its state after the tick, with the library's tanh.
+            const float dev = (float) flow.state[i] - flow.mean[i];
+            const float exact = std::tanh (1.3f * dev / (3.0f * std::max (flow.envelope[i], 1.0e-6f)));
+            worstOutput = std::max (worstOutput, (double) std::abs (outputs[i] - exact));
+        }
+    }
+
+    EXPECT_LT (worstState, 1.0e-13);
+    EXPECT_LT (worstOutput, 5.0e-7);
+    EXPECT_EQ (flow.restartCount, 0);
+}

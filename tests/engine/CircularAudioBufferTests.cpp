@@ -175,3 +175,54 @@ TEST (CircularAudioBuffer, EachBlockOfTenTwentyFourStartsWithoutAValidClarity)
     EXPECT_EQ (capture.pitchMap[2], 70.0f); // the old pitch stays until an analysis overwrites it
     EXPECT_EQ (capture.clarityMap[1], 0.8f);
 }
+
+// The render path records a chunk at a time: writeFrames must leave exactly what writeFrame
+// frame by frame leaves, for chunks that cross the end of the ring, start 64- and 1024-frame
+// blocks, carry non-finite samples and change the key between them.
+TEST (CircularAudioBuffer, ChunksRecordAsFrameByFrame)
+{
+    CircularAudioBuffer frames, chunks;
+    frames.prepare (3000.0); // 60000 frames: the chunks below wrap round the ring twice
+    chunks.prepare (3000.0);
+    for (auto* c : { &frames, &chunks })
+    {
+        std::fill (c->clarityMap.begin(), c->clarityMap.end(), 0.5f); // as an analysis left them
+        std::fill (c->keyMap.begin(), c->keyMap.end(), 7.0f);
+    }
+
+    std::vector<float> left (1500), right (1500);
+    int written = 0;
+    for (int chunk = 0; written < 2 * frames.length + 777; ++chunk)
+    {
+        const int n = 1 + (chunk * 389) % 1499;
+        for (int i = 0; i < n; ++i)
+        {
+            left[(size_t) i] = stamp (written + i);
+            right[(size_t) i] =
+                (written + i) % 1013 == 0 ? std::numeric_limits<float>::quiet_NaN() : -stamp (written + i);
+        }
+        if (chunk % 7 == 3)
+            left[0] = std::numeric_limits<float>::infinity();
+
+        const float key = chunk % 5 == 0 ? -1.0f : (float) (40 + chunk % 30);
+        frames.recordKey = chunks.recordKey = key;
+        for (int i = 0; i < n; ++i)
+            frames.writeFrame (left[(size_t) i], right[(size_t) i]);
+        chunks.writeFrames (left.data(), right.data(), n);
+        written += n;
+
+        ASSERT_EQ (chunks.writePos, frames.writePos) << chunk;
+        ASSERT_EQ (chunks.filled, frames.filled) << chunk;
+    }
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < frames.length; ++i)
+            ASSERT_EQ (chunks.buffer.getSample (ch, i), frames.buffer.getSample (ch, i)) << ch << " " << i;
+    EXPECT_EQ (chunks.keyMap, frames.keyMap);
+    EXPECT_EQ (chunks.clarityMap, frames.clarityMap);
+
+    CircularAudioBuffer unprepared;
+    unprepared.writeFrames (left.data(), right.data(), 100);
+    EXPECT_EQ (unprepared.writePos, 0);
+    EXPECT_EQ (unprepared.filled, 0);
+}

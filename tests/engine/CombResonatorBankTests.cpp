@@ -4,6 +4,7 @@
 #include "processor/dsp/CombResonatorBank.h"
 #include "tests/ResonatorTestHelpers.h"
 
+#include <cstring>
 #include <memory>
 
 using namespace resonator_test;
@@ -32,6 +33,11 @@ struct CombRig
 };
 
 constexpr double kScale = 0.35355338; // 1 / sqrt (8)
+
+bool sameBits (const std::vector<float>& a, const std::vector<float>& b)
+{
+    return a.size() == b.size() && std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) == 0;
+}
 } // namespace
 
 TEST (CombResonatorBankDelays, ImpulseResponseHasATapPerCombAtItsDelay)
@@ -162,4 +168,63 @@ TEST (CombResonatorBankLifecycle, UnpreparedPassesTheSignalAndAdvancesTheRamps)
     EXPECT_EQ (l, l0);
     EXPECT_EQ (r, r0);
     EXPECT_FLOAT_EQ (root.getCurrentValue(), 164.0f);
+}
+
+// The sixteen lines run side by side when they are written at one position (always, from
+// preparation on); otherwise one at a time. A bank whose lines are turned round by different
+// amounts, with the write positions turned the same way, holds the same signal: both must
+// give the same samples, the same lines and the same levels, bit for bit, while the root,
+// the loop gain and the damping glide and the signal rings loud enough to saturate.
+TEST (CombResonatorBankPaths, SideBySideFramesMatchOneLineAtATime)
+{
+    constexpr int frames = 6000;
+    auto l = noise (frames), r = noise (frames, 0.5f, 7u);
+
+    CombRig inStep (44100.0, 300.0f, 0.97f, 0.4f);
+    CombRig turned (44100.0, 300.0f, 0.97f, 0.4f);
+
+    // A first stretch in step, so the lines hold a signal before they are turned.
+    auto firstL = l, firstR = r;
+    inStep.run (firstL, firstR, 0.6f);
+    turned.run (l, r, 0.6f);
+    ASSERT_TRUE (sameBits (firstL, l));
+
+    auto& bank = *turned.bank;
+    const int length = CombResonatorBank::kLineLength;
+    for (size_t k = 0; k < bank.combs.size(); ++k)
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            auto& line = ch == 0 ? bank.combs[k].bufferL : bank.combs[k].bufferR;
+            const int shift = 1 + 7 * (int) k + 3 * (int) ch;
+            std::rotate (line.rbegin(), line.rbegin() + shift, line.rend());
+            bank.write[k][ch] = (bank.write[k][ch] + shift) % length;
+        }
+
+    for (auto* rig : { &inStep, &turned })
+    {
+        rig->root.setTargetValue (2500.0f);
+        rig->loopGain.setTargetValue (0.999f);
+        rig->brightness.setTargetValue (0.1f);
+    }
+
+    auto aL = noise (frames, 3.0f, 11u), aR = noise (frames, 3.0f, 12u);
+    aL[100] = std::numeric_limits<float>::quiet_NaN(); // the guards too
+    aR[200] = std::numeric_limits<float>::infinity();
+    auto bL = aL, bR = aR;
+    inStep.run (aL, aR, 0.6f);
+    turned.run (bL, bR, 0.6f);
+
+    EXPECT_TRUE (sameBits (aL, bL));
+    EXPECT_TRUE (sameBits (aR, bR));
+    EXPECT_EQ (inStep.bank->levels, bank.levels);
+    EXPECT_EQ (inStep.bank->damp, bank.damp);
+    for (size_t k = 0; k < bank.combs.size(); ++k)
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            const auto& a = ch == 0 ? inStep.bank->combs[k].bufferL : inStep.bank->combs[k].bufferR;
+            const auto& b = ch == 0 ? bank.combs[k].bufferL : bank.combs[k].bufferR;
+            const int shift = 1 + 7 * (int) k + 3 * (int) ch;
+            for (int i = 0; i < length; ++i)
+                ASSERT_EQ (a[(size_t) i], b[(size_t) ((i + shift) % length)]) << "comb " << k << " channel " << ch;
+        }
 }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -390,5 +391,130 @@ TEST (DcBlocker, TenHertzPoleRemovesDcAndPassesAudio)
                 peak = std::max (peak, std::abs (out));
         }
         EXPECT_NEAR (peak, 1.0f, 0.002f);
+    }
+}
+
+//==============================================================================
+namespace
+{
+/** The echo frame by frame, as the unit worked before it took its frames in pieces: the
+    reference its pieces must match bit for bit. Uses and moves the unit's own state. */
+void echoFrameByFrame (EchoFeedbackUnit& u, float* left, float* right, int numSamples)
+{
+    const int length = u.bufferLength;
+    const auto fs = (float) u.sampleRate;
+    const float k = std::exp (-1.0f / (0.004f * fs));
+    const float maxDelay = (float) (length - 2);
+    const bool modulated = u.modDepth > 0.0001f;
+
+    struct Line
+    {
+        std::vector<float>& buffer;
+        int& write;
+        float& damp;
+        DcBlocker& dc;
+    };
+    const auto runLine = [&] (Line line, float x, int i, float frac)
+    {
+        auto* b = line.buffer.data();
+        int idx0 = length - i + line.write;
+        idx0 = idx0 >= length ? idx0 - length : idx0;
+        const int idx1 = idx0 == 0 ? length - 1 : idx0 - 1;
+        const float tap = b[idx0] + (b[idx1] - b[idx0]) * frac;
+        const float d = u.damping * line.damp + (1.0f - u.damping) * tap;
+        line.damp = std::isfinite (d) ? d : 0.0f;
+        b[line.write] = u.saturator.process (line.dc.process (line.damp * u.feedback) + x);
+        line.write = line.write + 1 == length ? 0 : line.write + 1;
+        return x + tap;
+    };
+
+    for (int n = 0; n < numSamples; ++n)
+    {
+        float d = u.delaySamples;
+        if (modulated)
+        {
+            u.modPhase += u.modRate / fs;
+            if (! (u.modPhase >= 0.0f && u.modPhase < 1.0f))
+            {
+                u.modPhase = std::isfinite (u.modPhase) ? u.modPhase - std::floor (u.modPhase) : 0.0f;
+                if (u.modPhase >= 1.0f)
+                    u.modPhase = 0.0f;
+                u.modTarget = u.modDistribution (u.rng);
+            }
+            u.modSmoothed += (u.modTarget - u.modSmoothed) * (1.0f - k);
+            const float e =
+                u.pitchLocked ? std::round (2.0f * u.modDepth * u.modTarget) : 2.0f * u.modDepth * u.modSmoothed;
+            d = u.delaySamples * std::exp2 (e);
+        }
+        d = d >= 2.0f ? std::min (d, maxDelay) : 2.0f;
+        const int i = (int) d;
+        const float frac = d - (float) i;
+        left[n] = runLine ({ u.bufferL, u.writeL, u.dampL, u.dcL }, left[n], i, frac);
+        right[n] = runLine ({ u.bufferR, u.writeR, u.dampR, u.dcR }, right[n], i, frac);
+    }
+}
+} // namespace
+
+// The unit takes its frames in pieces that never read what they write (the taps, then the
+// loop, then the clipper four at a time): the same samples and state as frame by frame, for
+// short and long delays (down to 2 frames), a delay swept by the modulation, glided or
+// jumping between octaves, the gentle and the driven clipper, and chunks of any length.
+TEST (EchoFeedbackUnit, PiecesMatchFrameByFrame)
+{
+    struct Case
+    {
+        const char* name;
+        float delayMs, modDepth, drive;
+        bool pitchLocked;
+        int chunk;
+    };
+    const Case cases[] {
+        { "short", 1.17f, 0.0f, 0.0f, false, 512 }, { "two frames", 0.01f, 0.0f, 0.0f, false, 61 },
+        { "long", 180.0f, 0.0f, 0.0f, false, 1 },   { "glided", 3.0f, 0.8f, 0.0f, false, 97 },
+        { "octaves", 2.0f, 1.0f, 0.0f, true, 256 }, { "driven", 10.0f, 0.3f, 0.7f, false, 480 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EchoFeedbackUnit pieces, frames;
+        for (auto* u : { &pieces, &frames })
+        {
+            u->prepare (48000.0);
+            u->setDelayMs (c.delayMs);
+            u->feedback = 1.2f; // loud enough to reach the clipper
+            u->damping = 0.3f;
+            u->modDepth = c.modDepth;
+            u->modRate = 7.0f;
+            u->pitchLocked = c.pitchLocked;
+            u->setDrive (c.drive);
+        }
+
+        std::mt19937 rng (9);
+        std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+        std::vector<float> l (20000), r (20000);
+        for (size_t i = 0; i < l.size(); ++i)
+        {
+            l[i] = noise (rng) * (i < 2000 ? 1.0f : 0.05f);
+            r[i] = noise (rng) * 0.5f;
+        }
+
+        auto pl = l, pr = r, fl = l, fr = r;
+        for (size_t start = 0; start < l.size(); start += (size_t) c.chunk)
+        {
+            const int n = (int) std::min ((size_t) c.chunk, l.size() - start);
+            pieces.processStereoBlock (pl.data() + start, pr.data() + start, n);
+        }
+        echoFrameByFrame (frames, fl.data(), fr.data(), (int) l.size());
+
+        for (size_t i = 0; i < l.size(); ++i)
+        {
+            ASSERT_EQ (pl[i], fl[i]) << i;
+            ASSERT_EQ (pr[i], fr[i]) << i;
+        }
+        EXPECT_EQ (pieces.bufferL, frames.bufferL);
+        EXPECT_EQ (pieces.bufferR, frames.bufferR);
+        EXPECT_EQ (pieces.modSmoothed, frames.modSmoothed);
+        EXPECT_EQ (pieces.writeL, frames.writeL);
     }
 }

@@ -1,11 +1,17 @@
 // Golden renders: every factory program, and a few set-ups with every block on, rendered with
 // seeded random sources and a fixed MIDI phrase. A fingerprint of each render (RMS and peak per
-// channel over a few segments, plus a hash of the exact sample bits) is compared with the table
-// in tests/processor/golden/golden-renders.txt, so that a change meant to keep the sound keeps it.
+// channel over a few segments, the spectral centroid of each, plus a hash of the exact sample
+// bits) is compared with the table in tests/processor/golden/golden-renders.txt, so that a
+// change meant to keep the sound keeps it.
 //
 // The comparison allows a relative difference of 1e-5 (and an absolute one of 1e-7 near
 // silence), so the table holds in optimised and in instrumented builds alike; a render whose
 // bits differ while its figures stay within that is reported but passes.
+//
+// A render driven by a chaotic flow (the FLOW source, or the filter swept by a flow) is held to
+// its sound instead: a change in the last bit of the flow's arithmetic (a faster sine, another
+// compiler) moves its trajectory away from the old one for good, as chaos does. Its level must
+// stay within 0.1 dB per segment and channel and its spectral centroid within 1 %.
 //
 // To write the table anew after an intended change of the sound:
 //     BRIMVATTER_REGENERATE_GOLDEN=1 build/tests/processor/BrimvatterTests --gtest_filter='GoldenRender*'
@@ -33,10 +39,24 @@ constexpr int numSegments = 4;
 constexpr double relativeTolerance = 1.0e-5;
 constexpr double absoluteTolerance = 1.0e-7;
 
+// The sameness of a chaotic render: level and spectral centroid, in segments that sound.
+constexpr double levelToleranceDb = 0.1;
+constexpr double centroidTolerance = 0.01;
+constexpr double soundingRms = 1.0e-4;
+
+constexpr int centroidFftOrder = 11; // 2048-point frames, Hann-windowed, one after the other
+
 struct Fingerprint
 {
-    std::array<double, numSegments * 4> figures {}; // per segment: rms L, peak L, rms R, peak R
+    // Per segment: rms L, peak L, rms R, peak R; then per segment the centroid (Hz) of L and R.
+    std::array<double, numSegments * 6> figures {};
     std::uint64_t hash = 0;
+
+    double rms (int segment, int channel) const { return figures[(size_t) (segment * 4 + channel * 2)]; }
+    double centroid (int segment, int channel) const
+    {
+        return figures[(size_t) (numSegments * 4 + segment * 2 + channel)];
+    }
 };
 
 struct Case
@@ -48,6 +68,43 @@ struct Case
     std::function<void (BrimvatAudioProcessor&)> setUp;        // before preparation
     std::function<void (BrimvatAudioProcessor&, int)> atBlock; // before each block (index)
 };
+
+/** A chaotic flow drives the sound: the FLOW source, or the filter swept by a flow. */
+bool drivenByAFlow (BrimvatAudioProcessor& p)
+{
+    const bool flowSource = (int) rawParam (p, "inputMode") == InputMode::flow;
+    const bool flowSweep = rawParam (p, "filterOn") > 0.5f && rawParam (p, "lfoShape") >= 1.5f;
+    return flowSource || flowSweep;
+}
+
+/** The power-weighted mean frequency of a segment: its spectrum averaged over 2048-frame
+    Hann-windowed frames, DC left out; 0 for a segment shorter than a frame or without power. */
+double spectralCentroid (const std::vector<float>& samples, double rate)
+{
+    constexpr int size = 1 << centroidFftOrder;
+    juce::dsp::FFT fft (centroidFftOrder);
+    std::vector<float> frame (2 * size);
+    std::vector<double> power (size / 2, 0.0);
+
+    for (size_t start = 0; start + size <= samples.size(); start += size)
+    {
+        std::fill (frame.begin(), frame.end(), 0.0f);
+        for (int i = 0; i < size; ++i)
+            frame[(size_t) i] = samples[start + (size_t) i]
+                                * (float) (0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * i / size));
+        fft.performFrequencyOnlyForwardTransform (frame.data());
+        for (int k = 1; k < size / 2; ++k)
+            power[(size_t) k] += (double) frame[(size_t) k] * (double) frame[(size_t) k];
+    }
+
+    double weighted = 0.0, total = 0.0;
+    for (int k = 1; k < size / 2; ++k)
+    {
+        weighted += power[(size_t) k] * k * rate / size;
+        total += power[(size_t) k];
+    }
+    return total > 0.0 ? weighted / total : 0.0;
+}
 
 /** The phrase: a chord built up, a run of single notes, a high note held over the end. */
 juce::MidiBuffer phraseEventsIn (double rate, juce::int64 start, int length)
@@ -83,17 +140,21 @@ juce::MidiBuffer phraseEventsIn (double rate, juce::int64 start, int length)
     return midi;
 }
 
-Fingerprint render (const Case& c)
+/** Renders a case; `flowDriven`, when given, tells whether a chaotic flow drives it. */
+Fingerprint render (const Case& c, bool* flowDriven = nullptr)
 {
     BrimvatAudioProcessor p;
     p.seedRandomGenerators (20251);
     c.setUp (p);
     p.setRateAndBufferSizeDetails (c.rate, c.block);
     p.prepareToPlay (c.rate, c.block);
+    if (flowDriven != nullptr)
+        *flowDriven = drivenByAFlow (p);
 
     const auto total = (juce::int64) std::llround (c.seconds * c.rate);
     const auto segmentLength = total / numSegments;
     std::array<double, numSegments * 2> sumSquares {};
+    std::array<std::vector<float>, numSegments * 2> segmentSamples;
     Fingerprint fp;
     std::uint64_t hash = 1469598103934665603ull; // FNV-1a over the samples' bits
 
@@ -116,6 +177,7 @@ Fingerprint render (const Case& c)
             {
                 const float s = buffer.getSample ((int) ch, i);
                 sumSquares[segment * 2 + ch] += (double) s * (double) s;
+                segmentSamples[segment * 2 + ch].push_back (s);
                 auto& peak = fp.figures[segment * 4 + ch * 2 + 1];
                 peak = std::max (peak, (double) std::abs (s));
 
@@ -131,7 +193,11 @@ Fingerprint render (const Case& c)
         const auto frames =
             (double) (segment + 1 < (size_t) numSegments ? segmentLength : total - segmentLength * (numSegments - 1));
         for (size_t ch = 0; ch < 2; ++ch)
+        {
             fp.figures[segment * 4 + ch * 2] = std::sqrt (sumSquares[segment * 2 + ch] / frames);
+            fp.figures[numSegments * 4 + segment * 2 + ch] =
+                spectralCentroid (segmentSamples[segment * 2 + ch], c.rate);
+        }
     }
     fp.hash = hash;
     return fp;
@@ -323,7 +389,8 @@ TEST (GoldenRender, EveryProgramAndEveryBlockOnMatchTheTable)
     if (juce::SystemStats::getEnvironmentVariable ("BRIMVATTER_REGENERATE_GOLDEN", {}).isNotEmpty())
     {
         std::ofstream out (tablePath);
-        out << "# Golden renders: name, then per segment rms L, peak L, rms R, peak R, then the bits' hash.\n"
+        out << "# Golden renders: name, then per segment rms L, peak L, rms R, peak R, then per segment the\n"
+               "# spectral centroid (Hz) of L and R, then the bits' hash.\n"
                "# Written by BRIMVATTER_REGENERATE_GOLDEN=1 BrimvatterTests --gtest_filter='GoldenRender*'.\n";
         for (const auto& c : cases)
             out << formatLine (c.name, render (c)) << '\n';
@@ -340,21 +407,43 @@ TEST (GoldenRender, EveryProgramAndEveryBlockOnMatchTheTable)
         SCOPED_TRACE (c.name);
         const auto found = table.find (c.name);
         ASSERT_NE (found, table.end());
-        const auto actual = render (c);
+        bool flowDriven = false;
+        const auto actual = render (c, &flowDriven);
         const auto& expected = found->second;
 
-        for (size_t k = 0; k < actual.figures.size(); ++k)
-            EXPECT_TRUE (withinTolerance (expected.figures[k], actual.figures[k]))
-                << "segment " << k / 4 << " figure " << k % 4 << ": expected " << expected.figures[k] << ", got "
-                << actual.figures[k];
+        if (flowDriven)
+        {
+            for (int segment = 0; segment < numSegments; ++segment)
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    SCOPED_TRACE (testing::Message() << "segment " << segment << " channel " << ch);
+                    const double rmsWas = expected.rms (segment, ch), rms = actual.rms (segment, ch);
+                    EXPECT_EQ (rmsWas >= soundingRms, rms >= soundingRms) << rmsWas << " then, " << rms << " now";
+                    if (rmsWas < soundingRms || rms < soundingRms)
+                        continue;
+
+                    EXPECT_LE (std::abs (20.0 * std::log10 (rms / rmsWas)), levelToleranceDb)
+                        << "level " << rmsWas << " then, " << rms << " now";
+                    const double centroidWas = expected.centroid (segment, ch);
+                    EXPECT_LE (std::abs (actual.centroid (segment, ch) - centroidWas), centroidTolerance * centroidWas)
+                        << "centroid " << centroidWas << " Hz then, " << actual.centroid (segment, ch) << " Hz now";
+                }
+        }
+        else
+        {
+            for (size_t k = 0; k < actual.figures.size(); ++k)
+                EXPECT_TRUE (withinTolerance (expected.figures[k], actual.figures[k]))
+                    << "figure " << k << ": expected " << expected.figures[k] << ", got " << actual.figures[k];
+        }
 
         // Silence everywhere would match a table of silence: the renders must sound.
-        EXPECT_GT (*std::max_element (actual.figures.begin(), actual.figures.end()), 1.0e-3);
+        EXPECT_GT (*std::max_element (actual.figures.begin(), actual.figures.begin() + numSegments * 4), 1.0e-3);
 
         if (actual.hash == expected.hash)
             ++bitExact;
         else
-            std::cout << "[ golden   ] " << c.name << ": within tolerance, not bit-exact\n";
+            std::cout << "[ golden   ] " << c.name << (flowDriven ? " (flow-driven)" : "")
+                      << ": within tolerance, not bit-exact\n";
     }
     std::cout << "[ golden   ] " << bitExact << " of " << cases.size() << " renders bit-exact\n";
 }
