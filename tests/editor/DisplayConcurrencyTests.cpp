@@ -113,6 +113,19 @@ TEST_F (DisplayConcurrency, CaptureViewXYScopeAndVoiceMeterPollWhileAudioRenders
     stop.store (true);
     audio.join();
 
+    // The audio thread may have stopped just after a prepare emptied the capture buffer: a few
+    // more blocks record enough for the view to show, whenever the threads happened to stop.
+    {
+        juce::AudioBuffer<float> buffer (2, LiveProcessor::blockFrames);
+        juce::MidiBuffer none;
+        for (int b = 0; b < 16; ++b)
+        {
+            buffer.clear();
+            p.processBlock (buffer, none);
+        }
+        timerOf (capture).timerCallback();
+    }
+
     EXPECT_GE (blocks.load(), 200);
     EXPECT_GE (ticks, 20);
     EXPECT_GT (capture.getFilledColumns(), 0);

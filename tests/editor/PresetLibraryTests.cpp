@@ -676,7 +676,9 @@ TEST_F (PresetLibraryTest, APathThatIsNotUtf8IsNoPlaceForPresets)
     const auto rawRoot = makeRawFolder (home->home(), "caf\xe9");
     makeRawFolder (home->home(), "caf\xe9/sub");
     writeRawFile (rawRoot + "/sub/P.xml");
-    const juce::File root (juce::String::fromUTF8 (rawRoot.data(), (int) rawRoot.size()));
+    // Made as a directory listing makes a name, without fromUTF8's check (which asserts).
+    const juce::File root (juce::String (juce::CharPointer_UTF8 (rawRoot.data()),
+                                         juce::CharPointer_UTF8 (rawRoot.data() + rawRoot.size())));
     const auto inner = root.getChildFile ("sub/P.xml");
 
     EXPECT_FALSE (PresetPaths::isWellFormed (root));
