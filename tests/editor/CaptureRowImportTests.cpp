@@ -1,4 +1,5 @@
 #include "EditorWindowTestHelpers.h"
+#include "PresetTestHelpers.h"
 
 // Audio files reach the WAV source by the import dialog or by a drop on the editor: which drags
 // the editor takes, the highlight while a file hovers, what a drop hands to the import, and how
@@ -182,4 +183,37 @@ TEST_F (CaptureRowImport, TheImportButtonAsksForAnAudioFileAndImportsTheChoice)
     ASSERT_NE (late.file().getFileName(), wav.file().getFileName());
     dialogs->choosers.back().onChosen (late.file());
     EXPECT_EQ (processor.wavName.get(), wav.file().getFileName());
+}
+
+TEST_F (CaptureRowImport, ASecondImportChooserReplacesTheFirstAndLeavesOtherChoosersOpen)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the system's own chooser is shown here, not one drawn by this process";
+
+    ignoreXErrors();
+    const auto choosersOnScreen = []
+    {
+        int count = 0;
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (dynamic_cast<juce::FileChooserDialogBox*> (desktop.getComponent (i)) != nullptr)
+                ++count;
+        return count;
+    };
+
+    auto& editor = openShowingDialogs();
+    showOnDesktop (editor);
+
+    editor.openImportDialog();
+    editor.openImportDialog();
+    deliverPostedMessages();
+    EXPECT_EQ (choosersOnScreen(), 1) << "the first import chooser went";
+
+    editor.getPresetBar().chooseFolder();
+    deliverPostedMessages();
+    EXPECT_EQ (choosersOnScreen(), 2) << "the folder chooser opens beside it";
+
+    current.reset();
+    deliverPostedMessages();
+    EXPECT_EQ (choosersOnScreen(), 0) << "both close with the editor";
 }
