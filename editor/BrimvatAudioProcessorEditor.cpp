@@ -5,15 +5,17 @@
 
 #include <cmath>
 
-BrimvatAudioProcessorEditor::BrimvatAudioProcessorEditor (BrimvatAudioProcessor& p)
+BrimvatAudioProcessorEditor::BrimvatAudioProcessorEditor (BrimvatAudioProcessor& p,
+                                                          std::unique_ptr<DialogPresenter> presenter)
     : juce::AudioProcessorEditor (p)
     , audioProcessor (p)
+    , dialogs (presenter != nullptr ? std::move (presenter) : std::make_unique<WindowDialogPresenter> (content))
     , voiceMeter (p)
     , bufferView (p)
     , signalPath (p)
     , input (p)
     , resonator (p)
-    , presetBar (p, content)
+    , presetBar (p, *dialogs)
     , arpOverlay (p)
     , infoOverlay (p)
     , pitchKeyboard (p)
@@ -23,7 +25,6 @@ BrimvatAudioProcessorEditor::BrimvatAudioProcessorEditor (BrimvatAudioProcessor&
     // or the first editor of a process would look different from every later one.
     loadStoredTheme();
 
-    dialogs = std::make_unique<AlertWindowPresenter> (content);
     content.setOpaque (true);
 
     // Children are added bottom first: the order of addition is the stacking order.
@@ -79,12 +80,6 @@ void BrimvatAudioProcessorEditor::paint (juce::Graphics& g)
     g.excludeClipRegion (
         { 0, 0, (int) std::floor ((float) designWidth * scale), (int) std::floor ((float) designHeight * scale) });
     g.fillAll (BrimColours::background);
-}
-
-void BrimvatAudioProcessorEditor::setDialogPresenter (std::unique_ptr<DialogPresenter> presenter)
-{
-    if (presenter != nullptr)
-        dialogs = std::move (presenter);
 }
 
 void BrimvatAudioProcessorEditor::loadStoredTheme()

@@ -46,7 +46,9 @@ class BrimvatAudioProcessorEditor : public juce::AudioProcessorEditor,
                                     private juce::Timer
 {
 public:
-    explicit BrimvatAudioProcessorEditor (BrimvatAudioProcessor&);
+    /** dialogs: where the editor's questions, messages, menus and choosers go; by default alert
+        windows on the design surface and the system's chooser (tests pass one that records). */
+    explicit BrimvatAudioProcessorEditor (BrimvatAudioProcessor&, std::unique_ptr<DialogPresenter> dialogs = nullptr);
     ~BrimvatAudioProcessorEditor() override;
 
     void paint (juce::Graphics&) override;
@@ -77,12 +79,10 @@ public:
     /** The design surface, host of the dialogs. */
     EditorContent& getContent() noexcept { return content; }
 
-    /** Where the editor's messages and questions go (alert windows on the design surface). */
+    /** Where the editor's messages, questions, menus and choosers go. */
     DialogPresenter& getDialogs() noexcept { return *dialogs; }
-    /** Replaces the dialog presenter (tests record dialogs instead of showing them). */
-    void setDialogPresenter (std::unique_ptr<DialogPresenter> presenter);
 
-    /** Applies theme t (0 dark, 1 light, 2 constructivist): palette, look and feel, group
+    /** Applies theme (0 dark, 1 light, 2 constructivist): palette, look and feel, group
         colours, then repaints everything. The preset bar calls it after a theme or motion
         choice. */
     void themeChanged (int theme);
@@ -324,6 +324,7 @@ private:
     BrimvatLookAndFeel lookAndFeel;
     EditorContent content;
     std::vector<std::pair<SectionPanel*, std::unique_ptr<DimCover>>> dimCovers;
+    // Before everything that asks it for a dialog; it closes what is still open when it goes.
     std::unique_ptr<DialogPresenter> dialogs;
     juce::TooltipWindow tooltipWindow { this, 600 };
     VoiceMeter voiceMeter;
@@ -381,7 +382,6 @@ private:
     std::unique_ptr<ButtonAttachment> soloAttachment;
 
     std::vector<PanelSwitch> panelSwitches;
-    std::unique_ptr<juce::FileChooser> importChooser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrimvatAudioProcessorEditor)
 };

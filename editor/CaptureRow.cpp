@@ -77,20 +77,16 @@ void BrimvatAudioProcessorEditor::previewPressed()
 
 void BrimvatAudioProcessorEditor::openImportDialog()
 {
-    // The earlier chooser (and a dialog it still shows) goes only once the new one is in place.
-    importChooser = std::make_unique<juce::FileChooser> ("Import Audio File",
-                                                         juce::File::getSpecialLocation (juce::File::userHomeDirectory),
-                                                         "*.wav;*.aif;*.aiff;*.flac", true, false, nullptr);
-
     juce::Component::SafePointer<BrimvatAudioProcessorEditor> editor (this);
-    importChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                                [editor] (const juce::FileChooser& chooser)
-                                {
-                                    const auto file = chooser.getResult();
-                                    if (editor == nullptr || file == juce::File() || ! file.existsAsFile())
-                                        return;
-                                    editor->importAudioFile (file);
-                                });
+    dialogs->chooseFile ("Import Audio File", juce::File::getSpecialLocation (juce::File::userHomeDirectory),
+                         "*.wav;*.aif;*.aiff;*.flac",
+                         juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                         [editor] (const juce::File& file)
+                         {
+                             if (editor == nullptr || file == juce::File() || ! file.existsAsFile())
+                                 return;
+                             editor->importAudioFile (file);
+                         });
 }
 
 void BrimvatAudioProcessorEditor::importAudioFile (const juce::File& file)

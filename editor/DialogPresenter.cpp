@@ -1,5 +1,12 @@
 #include "DialogPresenter.h"
 
+#include <algorithm>
+
+#if JUCE_LINUX || JUCE_BSD
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 std::unique_ptr<juce::AlertWindow> createDialogWindow (juce::Component& host, const juce::String& title,
                                                        const juce::String& message)
 {
@@ -11,59 +18,182 @@ std::unique_ptr<juce::AlertWindow> createDialogWindow (juce::Component& host, co
     return window;
 }
 
-AlertWindowPresenter::AlertWindowPresenter (juce::Component& hostComponent)
+WindowDialogPresenter::WindowDialogPresenter (juce::Component& hostComponent)
     : host (hostComponent)
 {
 }
 
-AlertWindowPresenter::~AlertWindowPresenter()
+WindowDialogPresenter::~WindowDialogPresenter()
 {
-    // Deleting a modal window dismisses it with result 0; its callback then finds no presenter.
-    openWindows.clear();
+    // JUCE stops deleting a dismissed modal window once its parent has gone, so the open ones
+    // are deleted here, while the host still exists; their handlers then find no presenter.
+    choosers.clear();
+    openDialogs.clear();
+
+    // JUCE checks a menu's target only when the mouse moves: without this the menu would stay
+    // on screen after the editor has gone. It is modal, so the open menu is this one.
+    if (menuOpen)
+    {
+        menuOpen = false; // its answer, whenever it comes, finds the menu no longer open
+        juce::PopupMenu::dismissAllActiveMenus();
+    }
 }
 
-void AlertWindowPresenter::confirm (const juce::String& title, const juce::String& message,
-                                    const juce::String& buttonText, std::function<void()> action)
+void WindowDialogPresenter::confirm (const juce::String& title, const juce::String& message,
+                                     const juce::String& buttonText, std::function<void()> action)
 {
     auto window = createDialogWindow (host, title, message);
     window->addButton (buttonText, 1, juce::KeyPress (juce::KeyPress::returnKey));
+
     if (action)
         window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
+    show (std::move (window),
+          [action = std::move (action)] (juce::AlertWindow&, int result)
+          {
+              if (result == 1 && action)
+                  action();
+          });
+}
+
+void WindowDialogPresenter::askForText (const juce::String& title, const juce::String& message,
+                                        std::vector<TextField> fields, const juce::String& buttonText,
+                                        std::function<void (const juce::StringArray&)> onAnswer)
+{
+    auto window = createDialogWindow (host, title, message);
+
+    juce::StringArray names;
+    for (const auto& field : fields)
+    {
+        window->addTextEditor (field.name, field.text, field.caption);
+        names.add (field.name);
+    }
+
+    window->addButton (buttonText, 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    show (std::move (window),
+          [names, onAnswer = std::move (onAnswer)] (juce::AlertWindow& w, int result)
+          {
+              if (result != 1 || ! onAnswer)
+                  return;
+
+              juce::StringArray texts;
+              for (const auto& name : names)
+                  texts.add (w.getTextEditorContents (name));
+              onAnswer (texts);
+          });
+}
+
+void WindowDialogPresenter::showMenu (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult)
+{
+    menuOpen = true;
+    menu.showMenuAsync (
+        juce::PopupMenu::Options().withTargetComponent (&target),
+        [self = juce::WeakReference<WindowDialogPresenter> (this), onResult = std::move (onResult)] (int result)
+        {
+            if (self == nullptr || ! self->menuOpen)
+                return;
+            self->menuOpen = false;
+            if (onResult)
+                onResult (result);
+        });
+}
+
+void WindowDialogPresenter::chooseFile (const juce::String& title, const juce::File& start,
+                                        const juce::String& patterns, int browserFlags,
+                                        std::function<void (const juce::File&)> onChosen)
+{
+    auto chooser = std::make_unique<juce::FileChooser> (title, start, patterns, true, false);
+    auto* raw = chooser.get();
+
+    // The earlier chooser of this title (and a dialog it still shows) goes only once the new
+    // one is in place.
+    auto earlier = std::find_if (choosers.begin(), choosers.end(),
+                                 [&title] (const OpenChooser& open) { return open.title == title; });
+    if (earlier != choosers.end())
+        std::swap (earlier->chooser, chooser);
+    else
+        choosers.push_back ({ title, std::move (chooser) });
+    chooser.reset();
+
+    raw->launchAsync (browserFlags,
+                      [onChosen = std::move (onChosen)] (const juce::FileChooser& fc)
+                      {
+                          if (onChosen)
+                              onChosen (fc.getResult());
+                      });
+}
+
+void WindowDialogPresenter::reveal (const juce::File& folder)
+{
+#if JUCE_LINUX || JUCE_BSD
+    // JUCE opens it through "/bin/sh -c" with the path in plain double quotes, so a folder name
+    // holding "$(...)" or a quote would run as a command. The path goes to xdg-open as its one
+    // argument instead, from a grandchild so that no zombie is left behind.
+    if (! folder.isDirectory())
+        return;
+
+    const auto path = folder.getFullPathName();
+    const char* const argv[] = { "xdg-open", path.toRawUTF8(), nullptr };
+
+    const auto child = ::fork();
+
+    if (child == 0)
+    {
+        ::setsid();
+
+        if (::fork() == 0)
+        {
+            ::execvp (argv[0], const_cast<char* const*> (argv));
+            ::_exit (127);
+        }
+
+        ::_exit (0);
+    }
+
+    if (child > 0)
+        ::waitpid (child, nullptr, 0);
+#else
+    folder.revealToUser();
+#endif
+}
+
+void WindowDialogPresenter::show (std::unique_ptr<juce::AlertWindow> window,
+                                  std::function<void (juce::AlertWindow&, int)> onEnd)
+{
     window->setVisible (true);
     window->setCentrePosition (host.getWidth() / 2, host.getHeight() / 2);
 
     auto* raw = window.get();
-    openWindows.push_back (std::move (window));
+    openDialogs.push_back (std::move (window));
 
-    juce::WeakReference<AlertWindowPresenter> self (this);
-    raw->enterModalState (true,
-                          juce::ModalCallbackFunction::create (
-                              [self, raw, action = std::move (action)] (int result)
-                              {
-                                  if (self == nullptr)
-                                      return;
-                                  self->finished (raw);
-                                  if (result == 1 && action)
-                                      action();
-                              }),
-                          false);
+    raw->enterModalState (
+        true,
+        juce::ModalCallbackFunction::create (
+            [self = juce::WeakReference<WindowDialogPresenter> (this), raw, onEnd = std::move (onEnd)] (int result)
+            {
+                if (self == nullptr)
+                    return;
+
+                // The window is kept until its handler has read it.
+                if (const auto ended = self->takeBack (raw))
+                    onEnd (*ended, result);
+            }),
+        false);
 }
 
-std::vector<juce::AlertWindow*> AlertWindowPresenter::getOpenDialogs() const
+std::unique_ptr<juce::AlertWindow> WindowDialogPresenter::takeBack (juce::AlertWindow* window)
 {
-    std::vector<juce::AlertWindow*> result;
-    for (const auto& window : openWindows)
-        result.push_back (window.get());
-    return result;
-}
-
-void AlertWindowPresenter::finished (juce::AlertWindow* window)
-{
-    for (auto it = openWindows.begin(); it != openWindows.end(); ++it)
+    for (auto it = openDialogs.begin(); it != openDialogs.end(); ++it)
+    {
         if (it->get() == window)
         {
-            openWindows.erase (it);
-            return;
+            auto owned = std::move (*it);
+            openDialogs.erase (it);
+            return owned;
         }
+    }
+
+    return {};
 }

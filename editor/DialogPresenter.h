@@ -6,18 +6,47 @@
 #include <memory>
 #include <vector>
 
-/** How the editor puts a question or a message in front of the user. The editor owns one and
-    hands it on to the parts that report errors; tests replace it with one that records. */
+/** Everything the editor puts in front of the user besides its own window: questions and
+    messages, questions with text fields, popup menus, the system's file chooser and file
+    browser. All of it ends later, on the message thread; whoever asks checks in its handler
+    that it still exists. The editor owns one and hands it to the parts that ask (the preset
+    bar, the capture row); tests replace it with one that records and answers. */
 class DialogPresenter
 {
 public:
     virtual ~DialogPresenter() = default;
 
-    /** Shows a modal dialog and returns at once. Its first button reads buttonText; with an
-        action a "Cancel" button follows. The action runs only when the dialog ends with the
-        first button; without one the dialog is a message with that single button. */
+    /** A modal dialog whose first button reads buttonText; with an action a "Cancel" button
+        follows, and the action runs only when the dialog ends with the first button. Without
+        one it is a message with that single button. Returns at once. */
     virtual void confirm (const juce::String& title, const juce::String& message, const juce::String& buttonText,
                           std::function<void()> action) = 0;
+
+    /** One text field of a question: the name it is known by, the text it starts with and the
+        caption shown with it. */
+    struct TextField
+    {
+        juce::String name, text, caption;
+    };
+
+    /** A modal dialog with text fields, then a button reading buttonText and "Cancel". onAnswer
+        gets the fields' texts, in the order of fields, when it ends with the first button;
+        nothing happens otherwise. Returns at once. */
+    virtual void askForText (const juce::String& title, const juce::String& message, std::vector<TextField> fields,
+                             const juce::String& buttonText,
+                             std::function<void (const juce::StringArray& texts)> onAnswer) = 0;
+
+    /** Shows menu at target; onResult gets the chosen id, 0 when it was dismissed. */
+    virtual void showMenu (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult) = 0;
+
+    /** The system's chooser titled title, starting at start and showing the files that match
+        patterns ("*.wav;*.aif"); browserFlags are juce::FileBrowserComponent's flags. onChosen
+        gets the choice, File() when it was cancelled. */
+    virtual void chooseFile (const juce::String& title, const juce::File& start, const juce::String& patterns,
+                             int browserFlags, std::function<void (const juce::File&)> onChosen) = 0;
+
+    /** Opens folder in the system's file browser. */
+    virtual void reveal (const juce::File& folder) = 0;
 };
 
 /** A dialog window for host, not shown yet: title and message, no icon, and nothing else until
@@ -29,27 +58,41 @@ public:
 std::unique_ptr<juce::AlertWindow> createDialogWindow (juce::Component& host, const juce::String& title,
                                                        const juce::String& message);
 
-/** Dialogs as alert windows inside host (the editor's design surface, so they scale with it),
-    centred on it, modal and asynchronous. A dialog still open when the presenter goes is
-    closed without running its action. Message thread only. */
-class AlertWindowPresenter final : public DialogPresenter
+/** The presenter of the editor: alert windows inside host (the editor's design surface, so they
+    scale with it) centred on it, modal and asynchronous; JUCE's popup menu; the system's file
+    chooser. The windows, the menu and the choosers belong to it: when it goes, whatever is
+    still open is closed and none of their handlers runs. Message thread only. */
+class WindowDialogPresenter final : public DialogPresenter
 {
 public:
-    explicit AlertWindowPresenter (juce::Component& host);
-    ~AlertWindowPresenter() override;
+    explicit WindowDialogPresenter (juce::Component& host);
+    ~WindowDialogPresenter() override;
 
     void confirm (const juce::String& title, const juce::String& message, const juce::String& buttonText,
                   std::function<void()> action) override;
-
-    /** The dialogs that have not ended yet, oldest first. */
-    std::vector<juce::AlertWindow*> getOpenDialogs() const;
+    void askForText (const juce::String& title, const juce::String& message, std::vector<TextField> fields,
+                     const juce::String& buttonText, std::function<void (const juce::StringArray&)> onAnswer) override;
+    void showMenu (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult) override;
+    /** A new chooser replaces one of the same title that is still open. */
+    void chooseFile (const juce::String& title, const juce::File& start, const juce::String& patterns, int browserFlags,
+                     std::function<void (const juce::File&)> onChosen) override;
+    void reveal (const juce::File& folder) override;
 
 private:
-    void finished (juce::AlertWindow* window);
+    void show (std::unique_ptr<juce::AlertWindow> window, std::function<void (juce::AlertWindow&, int)> onEnd);
+    std::unique_ptr<juce::AlertWindow> takeBack (juce::AlertWindow* window);
 
     juce::Component& host;
-    std::vector<std::unique_ptr<juce::AlertWindow>> openWindows;
+    std::vector<std::unique_ptr<juce::AlertWindow>> openDialogs;
+    // Each kept while its dialog may be open; a new one replaces the one of the same title.
+    struct OpenChooser
+    {
+        juce::String title;
+        std::unique_ptr<juce::FileChooser> chooser;
+    };
+    std::vector<OpenChooser> choosers;
+    bool menuOpen = false;
 
-    JUCE_DECLARE_WEAK_REFERENCEABLE (AlertWindowPresenter)
-    JUCE_DECLARE_NON_COPYABLE (AlertWindowPresenter)
+    JUCE_DECLARE_WEAK_REFERENCEABLE (WindowDialogPresenter)
+    JUCE_DECLARE_NON_COPYABLE (WindowDialogPresenter)
 };

@@ -14,11 +14,11 @@ const juce::String productTitle ("BRIMVATTER");
 
 void drawScrew (juce::Graphics& g, juce::Rectangle<float> head, juce::Line<float> slot)
 {
-    g.setColour (juce::Colour (0xff8e8c86));
+    g.setColour (BrimColours::screwHead);
     g.fillEllipse (head);
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) (BrimColours::isDark ? 0x33 : 0x59)));
     g.drawEllipse (head, 0.8f);
-    g.setColour (juce::Colour (0xff4e4c48));
+    g.setColour (BrimColours::screwSlot);
     g.drawLine (slot, 1.4f);
 }
 

@@ -35,10 +35,7 @@ void BrimvatAudioProcessorEditor::addHeaderControls()
     pitchRootBox.setTooltip ("Root note: the key in Key and Lock, and the chain's tuning in Lock");
     addChildComponent (pitchRootBox);
 
-    pitchKeyboard.setTooltip ("Root and scale. Click a key: it becomes the Root. Right-click a key: add or remove that "
-                              "tone (Custom scale). Arrows: octave. Green LED = in the scale, red = Root; keys light "
-                              "while voices play them");
-    addAndMakeVisible (pitchKeyboard);
+    addAndMakeVisible (pitchKeyboard); // its tooltip is its own
 
     gateAttachment = std::make_unique<ButtonAttachment> (apvts, "keyGate", gateToggle);
     gateToggle.setTooltip ("Play: the source only sounds while a key is held (Release in INPUT); off, it keeps "

@@ -530,7 +530,6 @@ private:
     void cacheParameterPointers();
     void prepareUnits();
     void resetResonator() noexcept;
-    static float blendTowards (float value, float amount, float goal) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrimvatAudioProcessor)
 };

@@ -65,7 +65,8 @@ void BrimvatAudioProcessor::runGenerationChain (int numSamples, int monitorPoint
 
     const float lfoDepth = SweptBandpass::depthWithChaos (lfoDepthParam->load (std::memory_order_relaxed), chaosAmount);
     const float lfoQDepth = lfoQDepthParam->load (std::memory_order_relaxed);
-    const float resonatorMix = blendTowards (modalMixParam->load (std::memory_order_relaxed), 0.8f * bodyAmount, 1.0f);
+    const float resonatorMix =
+        Dsp::blendTowards (modalMixParam->load (std::memory_order_relaxed), 0.8f * bodyAmount, 1.0f);
 
     for (int k = 0; k < GenBlock::count; ++k)
     {

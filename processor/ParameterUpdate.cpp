@@ -5,6 +5,7 @@
 
 namespace
 {
+using Dsp::blendTowards;
 using Dsp::clamp01;
 using Dsp::nearestEven;
 
@@ -24,20 +25,6 @@ inline void setIfChanged (T& stored, T value, bool& dirty) noexcept
     }
 }
 } // namespace
-
-float BrimvatAudioProcessor::blendTowards (float value, float amount, float goal) noexcept
-{
-    return value + clamp01 (amount) * (goal - value);
-}
-
-void BrimvatAudioProcessor::resetResonator() noexcept
-{
-    combBank.reset();
-    modalL.reset();
-    modalR.reset();
-    for (auto& w : waveguides)
-        w.reset();
-}
 
 void BrimvatAudioProcessor::updateParameters()
 {

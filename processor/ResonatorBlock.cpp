@@ -1,6 +1,15 @@
-// Generation block 4: dispatch to the resonator kind in force, the dry/wet mix, and the snapshot
-// the resonator display draws from.
+// Generation block 4: clearing the resonators, dispatch to the resonator kind in force, the dry/wet
+// mix, and the snapshot the resonator display draws from.
 #include "BrimvatAudioProcessor.h"
+
+void BrimvatAudioProcessor::resetResonator() noexcept
+{
+    combBank.reset();
+    modalL.reset();
+    modalR.reset();
+    for (auto& w : waveguides)
+        w.reset();
+}
 
 void BrimvatAudioProcessor::runResonatorBlock (float* left, float* right, int numSamples, float resonatorMix) noexcept
 {

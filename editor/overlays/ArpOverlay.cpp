@@ -246,7 +246,7 @@ void ArpOverlay::resized()
 
 void ArpOverlay::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0x8C000000));
+    g.fillAll (BrimColours::arpShade);
 
     const auto p = panelBounds.toFloat();
     g.setColour (BrimColours::panel);

@@ -55,8 +55,6 @@ float infoGlow (int level)
 
 namespace
 {
-constexpr juce::uint32 playbackBoxText = 0xFF1A1206;
-
 juce::Colour boxFill (BoxKind kind)
 {
     switch (kind)
@@ -72,9 +70,8 @@ juce::Colour boxText (BoxKind kind)
 {
     switch (kind)
     {
-        case BoxKind::Generate: return BrimColours::isConstructivist ? BrimColours::panel : juce::Colour (0xF2FFFFFF);
-        case BoxKind::Playback:
-            return BrimColours::isConstructivist ? BrimColours::panel : juce::Colour (playbackBoxText);
+        case BoxKind::Generate: return BrimColours::isConstructivist ? BrimColours::panel : BrimColours::generateBoxInk;
+        case BoxKind::Playback: return BrimColours::isConstructivist ? BrimColours::panel : BrimColours::darkInk;
         case BoxKind::Neutral:
         default: return BrimColours::textPrimary;
     }

@@ -115,7 +115,7 @@ void InfoOverlay::resized()
     contentBounds = inner + sheetBounds.getPosition();
 }
 
-void InfoOverlay::paint (juce::Graphics& g) { g.fillAll (juce::Colour (0x99000000)); }
+void InfoOverlay::paint (juce::Graphics& g) { g.fillAll (BrimColours::helpShade); }
 
 bool InfoOverlay::keyPressed (const juce::KeyPress& key)
 {

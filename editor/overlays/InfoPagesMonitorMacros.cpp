@@ -92,7 +92,7 @@ void InfoOverlay::paintMacros (juce::Graphics& g, juce::Rectangle<float> area)
         g.fillRect (at.rect (x, 4, cardWidth, 52));
 
         g.setColour (BrimColours::isConstructivist ? BrimColours::panel
-                     : card.playbackSide           ? juce::Colour (0xFF1A1206)
+                     : card.playbackSide           ? BrimColours::darkInk
                                                    : juce::Colours::white);
         g.setFont (BrimColours::isConstructivist ? BrimFonts::poster (20.0f)
                                                  : BrimFonts::bold (17.0f).withExtraKerningFactor (0.1f));

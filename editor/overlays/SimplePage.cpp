@@ -31,10 +31,6 @@ constexpr const char* hintText = "Macros push several controls at once, on top o
 /** The page's own reading of Reach: always seconds, also below one second. */
 juce::String formatSeconds (float value) { return juce::String ((double) value, 2) + " s"; }
 
-/** The macro header's grey in the dark theme, where the secondary text colour would be too
-    light for the white title. */
-const juce::Colour darkMacroHeader { 0xFF5A5C61 };
-
 // The boxes' header, their inner margin and the macros' texts.
 constexpr int boxHeader = SectionPanel::headerHeight;
 constexpr int boxMargin = 14;
@@ -131,7 +127,7 @@ juce::String SimplePage::macroDescription (int index)
 
 void SimplePage::lookAndFeelChanged()
 {
-    macroPanel.setAccentColour (BrimColours::isDark ? darkMacroHeader : BrimColours::textSecondary);
+    macroPanel.setAccentColour (BrimColours::isDark ? BrimColours::darkMacroHeader : BrimColours::textSecondary);
     essentialsPanel.setAccentColour (BrimColours::playback);
 }
 

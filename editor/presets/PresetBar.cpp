@@ -1,5 +1,6 @@
-// The preset bar: its children, the preset menu and the arrows. The preset files themselves
-// are handled in PresetLibrary.cpp, the settings in UserSettings.cpp.
+// The preset bar: its children, the preset menu, the arrows, and its work on the preset files,
+// reported to the user through the dialog presenter. The plain functions on the files are in
+// PresetLibrary.cpp, the settings in UserSettings.cpp.
 #include "PresetBar.h"
 
 #include "PresetLibrary.h"
@@ -13,6 +14,8 @@
 namespace
 {
 constexpr int firstUserPresetId = 1000;
+
+juce::String quoted (const juce::String& s) { return "\"" + s + "\""; }
 
 enum MenuId
 {
@@ -61,10 +64,9 @@ juce::String menuText (const juce::File& f)
 } // namespace
 
 //==============================================================================
-PresetBar::PresetBar (BrimvatAudioProcessor& p, juce::Component& hostComponent)
+PresetBar::PresetBar (BrimvatAudioProcessor& p, DialogPresenter& presenter)
     : processor (p)
-    , host (hostComponent)
-    , presenter (std::make_unique<WindowPresetPresenter> (hostComponent))
+    , dialogs (presenter)
 {
     settings.setStorageParameters (UserSettings::options());
     auto* stored = settings.getUserSettings();
@@ -122,16 +124,10 @@ bool PresetBar::storedMotion() { return UserSettings::storedMotion (settings.get
 
 juce::PropertiesFile::Options PresetBar::settingsOptions() { return UserSettings::options(); }
 
-void PresetBar::setPresenter (std::unique_ptr<PresetPresenter> newPresenter)
-{
-    jassert (newPresenter != nullptr);
-    presenter = std::move (newPresenter);
-}
-
 void PresetBar::confirm (const juce::String& title, const juce::String& message, const juce::String& buttonText,
                          std::function<void()> action)
 {
-    presenter->confirm (title, message, buttonText, std::move (action));
+    dialogs.confirm (title, message, buttonText, std::move (action));
 }
 
 juce::File PresetBar::currentFile() const { return PresetPaths::absoluteFile (processor.presetPath.get()); }
@@ -186,12 +182,12 @@ void PresetBar::showMenu()
     menu.setLookAndFeel (&getLookAndFeel());
 
     // The menu may end after the bar has gone (the editor closed while it was open).
-    presenter->showMenu (std::move (menu), *display,
-                         [safe = juce::Component::SafePointer<PresetBar> (this), snapshot] (int result)
-                         {
-                             if (auto* bar = safe.getComponent())
-                                 bar->menuItemChosen (result, snapshot);
-                         });
+    dialogs.showMenu (std::move (menu), *display,
+                      [safe = juce::Component::SafePointer<PresetBar> (this), snapshot] (int result)
+                      {
+                          if (auto* bar = safe.getComponent())
+                              bar->menuItemChosen (result, snapshot);
+                      });
 }
 
 void PresetBar::addPresetItems (juce::PopupMenu& menu, const juce::Array<juce::File>& snapshot, int begin, int end,
@@ -238,7 +234,7 @@ void PresetBar::menuItemChosen (int result, const juce::Array<juce::File>& snaps
         {
             case saveAsId: saveAs(); break;
             case deleteId: deleteCurrent(); break;
-            case showFolderId: presenter->reveal (presetFolder); break;
+            case showFolderId: dialogs.reveal (presetFolder); break;
             case chooseFolderId: chooseFolder(); break;
             case defaultFolderId: setFolder (UserSettings::defaultPresetFolder()); break;
             case darkThemeId:
@@ -293,6 +289,173 @@ void PresetBar::step (int delta)
         loadFile (files[next - numPrograms]);
 
     refresh();
+}
+
+//==============================================================================
+// The user preset library.
+
+juce::Array<juce::File> PresetBar::userPresets() const { return PresetLibrary::listPresets (presetFolder); }
+
+void PresetBar::loadFile (const juce::File& file)
+{
+    auto state = PresetLibrary::readPresetFile (file);
+
+    if (! state.isValid())
+    {
+        confirm ("Preset not loaded", quoted (file.getFileName()) + " is not a Brimvatter preset.", "OK", {});
+        refresh();
+        return;
+    }
+
+    // A parameter the file does not name returns to its default, not to the value it had. The
+    // processor makes every stored value legal as it applies them.
+    PresetLibrary::fillMissingParameters (state, processor.getParameters());
+    processor.applyState (state);
+    processor.presetPath.set (file.getFullPathName());
+    refresh();
+}
+
+void PresetBar::saveAs()
+{
+    dialogs.askForText ("Save Preset", "Name, and a folder inside the preset folder (optional, e.g. Pads/Dark):",
+                        { { "name", processor.getCurrentPresetName(), "Name" },
+                          { "folder", PresetLibrary::folderTextFor (currentFile(), presetFolder), "Folder" } },
+                        "Save",
+                        [safe = juce::Component::SafePointer<PresetBar> (this)] (const juce::StringArray& texts)
+                        {
+                            if (auto* bar = safe.getComponent())
+                                bar->saveChosen (texts[0], texts[1]);
+                        });
+}
+
+void PresetBar::saveChosen (const juce::String& nameText, const juce::String& folderText)
+{
+    const auto target = PresetLibrary::saveTarget (presetFolder, nameText, folderText, currentFile());
+
+    if (! PresetPaths::isInsideFolder (target, presetFolder))
+    {
+        reportNotSaved (target);
+        refresh();
+        return;
+    }
+
+    if (target.existsAsFile())
+    {
+        confirm ("Replace Preset", quoted (target.getFileNameWithoutExtension()) + " already exists. Replace it?",
+                 "Replace",
+                 [safe = juce::Component::SafePointer<PresetBar> (this), target]
+                 {
+                     if (auto* bar = safe.getComponent())
+                         bar->writePreset (target);
+                 });
+        return;
+    }
+
+    writePreset (target);
+}
+
+void PresetBar::writePreset (const juce::File& file)
+{
+    const auto written = [&]
+    {
+        // Checked before anything is created, and again once the folders exist.
+        if (! PresetPaths::isInsideFolder (file, presetFolder))
+            return false;
+
+        const auto state = processor.createPresetState();
+        const auto xml = state.isValid() ? state.createXml() : nullptr;
+
+        return xml != nullptr && file.getParentDirectory().createDirectory().wasOk()
+               && PresetPaths::isInsideFolder (file, presetFolder)
+               && PresetLibrary::replaceFileWith (file, PresetLibrary::presetFileBytes (*xml));
+    }();
+
+    if (written)
+        processor.presetPath.set (file.getFullPathName());
+    else
+        reportNotSaved (file);
+
+    refresh();
+}
+
+void PresetBar::reportNotSaved (const juce::File& file)
+{
+    confirm ("Preset not saved", "Could not write " + file.getFullPathName(), "OK", {});
+}
+
+void PresetBar::deleteCurrent()
+{
+    const auto file = currentFile();
+
+    // A path restored from a host project can name any file: only our own presets go.
+    if (! PresetLibrary::isDeletablePreset (file, presetFolder))
+        return;
+
+    confirm ("Delete Preset", "Move " + quoted (file.getFileNameWithoutExtension()) + " to the Trash?", "Delete",
+             [safe = juce::Component::SafePointer<PresetBar> (this), file]
+             {
+                 if (auto* bar = safe.getComponent())
+                     bar->deleteConfirmed (file);
+             });
+}
+
+void PresetBar::deleteConfirmed (const juce::File& file)
+{
+    if (file.exists() && ! PresetLibrary::isDeletablePreset (file, presetFolder))
+    {
+        refresh();
+        return;
+    }
+
+    const auto before = userPresets();
+    const int index = before.indexOf (file);
+
+    if (! PresetLibrary::moveToTrash (file))
+    {
+        confirm ("Preset not deleted", "Could not move " + file.getFullPathName() + " to the Trash.", "OK", {});
+        refresh();
+        return;
+    }
+
+    const auto after = userPresets();
+
+    if (after.isEmpty())
+        processor.setCurrentProgram (processor.getCurrentProgram()); // the host is not told
+    else
+        loadFile (after[index < 0 ? 0 : juce::jmin (index, after.size() - 1)]);
+
+    refresh();
+}
+
+void PresetBar::setFolder (const juce::File& folder)
+{
+    const auto defaultFolder = UserSettings::defaultPresetFolder();
+    presetFolder = PresetPaths::isUsableFolder (folder) ? folder : defaultFolder;
+    presetFolder.createDirectory();
+
+    auto* file = settings.getUserSettings();
+
+    if (presetFolder == defaultFolder)
+        UserSettings::remove (file, "presetFolder");
+    else
+        UserSettings::store (file, "presetFolder", presetFolder.getFullPathName());
+}
+
+void PresetBar::chooseFolder()
+{
+    dialogs.chooseFile ("Choose the preset folder", presetFolder, "*.xml",
+                        juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
+                            | juce::FileBrowserComponent::canSelectDirectories,
+                        [safe = juce::Component::SafePointer<PresetBar> (this)] (const juce::File& chosen)
+                        {
+                            auto* bar = safe.getComponent();
+
+                            if (bar == nullptr || chosen == juce::File() || ! chosen.exists())
+                                return;
+
+                            // Picking a preset file picks the folder that holds it.
+                            bar->setFolder (chosen.isDirectory() ? chosen : chosen.getParentDirectory());
+                        });
 }
 
 //==============================================================================

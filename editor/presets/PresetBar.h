@@ -3,8 +3,8 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "PresetPresenter.h"
 #include "UserSettings.h"
+#include "editor/DialogPresenter.h"
 #include "processor/BrimvatAudioProcessor.h"
 
 #include <functional>
@@ -18,9 +18,10 @@
 class PresetBar : public juce::Component
 {
 public:
-    /** host: the component the dialogs are shown on (the editor's design surface). Opens the
-        settings file, picks the preset folder and creates it. */
-    PresetBar (BrimvatAudioProcessor& processor, juce::Component& host);
+    /** dialogs: where the bar's questions, messages, menu and chooser go (the editor's
+        presenter); it must outlive the bar. Opens the settings file, picks the preset folder
+        and creates it. */
+    PresetBar (BrimvatAudioProcessor& processor, DialogPresenter& dialogs);
     ~PresetBar() override;
 
     void resized() override;
@@ -63,13 +64,9 @@ public:
     /** Asks whether to move the current user preset to the trash, then does it and loads its
         neighbour. Nothing when the current preset is not a preset file inside presetFolder. */
     void deleteCurrent();
-    /** A dialog on the host (see PresetPresenter::confirm). */
+    /** A dialog through the presenter (see DialogPresenter::confirm). */
     void confirm (const juce::String& title, const juce::String& message, const juce::String& buttonText,
                   std::function<void()> action);
-
-    /** Replaces the presenter of the dialogs, the menu and the chooser (tests record with it). */
-    void setPresenter (std::unique_ptr<PresetPresenter> newPresenter);
-    PresetPresenter& getPresenter() noexcept { return *presenter; }
 
     //==============================================================================
     /** An arrow button; its name (and text, never drawn) is "Previous preset" or "Next preset". */
@@ -113,7 +110,7 @@ public:
     std::function<void (int)> onThemeChanged;
 
     BrimvatAudioProcessor& processor;
-    juce::Component& host;
+    DialogPresenter& dialogs;
     UserSettings::Files settings;
     juce::File presetFolder;
 
@@ -133,9 +130,6 @@ private:
     void saveChosen (const juce::String& nameText, const juce::String& folderText);
     void deleteConfirmed (const juce::File& file);
     void reportNotSaved (const juce::File& file);
-
-    // Last, so that its dialogs, menu handlers and chooser end before anything they reach.
-    std::unique_ptr<PresetPresenter> presenter;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBar)
 };

@@ -1,9 +1,7 @@
-// Preset files: the plain functions of the library, then the preset bar's operations on them.
+// Preset files: listing, cleaning names, reading, writing and trashing them.
 #include "PresetLibrary.h"
 
-#include "PresetBar.h"
 #include "PresetPaths.h"
-#include "UserSettings.h"
 #include "processor/BrimvatAudioProcessor.h"
 #include "processor/StrictUtf8.h"
 
@@ -18,8 +16,6 @@
 
 namespace
 {
-juce::String quoted (const juce::String& s) { return "\"" + s + "\""; }
-
 /** Calls visit (file, isFolder) for each entry of dir but "." and "..", in the order the
     system gives them, until visit returns false. An entry whose name is not well-formed UTF-8
     is visited as File(): JUCE's own listing copies such a name into a string sized for what
@@ -373,167 +369,4 @@ bool PresetLibrary::moveToTrash (const juce::File& f)
 #endif
 
     return f.moveToTrash() && ! f.exists();
-}
-
-//==============================================================================
-// The preset bar's work on the files, reported to the user through its presenter.
-
-juce::Array<juce::File> PresetBar::userPresets() const { return PresetLibrary::listPresets (presetFolder); }
-
-void PresetBar::loadFile (const juce::File& file)
-{
-    auto state = PresetLibrary::readPresetFile (file);
-
-    if (! state.isValid())
-    {
-        confirm ("Preset not loaded", quoted (file.getFileName()) + " is not a Brimvatter preset.", "OK", {});
-        refresh();
-        return;
-    }
-
-    // A parameter the file does not name returns to its default, not to the value it had. The
-    // processor makes every stored value legal as it applies them.
-    PresetLibrary::fillMissingParameters (state, processor.getParameters());
-    processor.applyState (state);
-    processor.presetPath.set (file.getFullPathName());
-    refresh();
-}
-
-void PresetBar::saveAs()
-{
-    presenter->askToSave (
-        processor.getCurrentPresetName(), PresetLibrary::folderTextFor (currentFile(), presetFolder),
-        [safe = juce::Component::SafePointer<PresetBar> (this)] (const juce::String& name, const juce::String& folder)
-        {
-            if (auto* bar = safe.getComponent())
-                bar->saveChosen (name, folder);
-        });
-}
-
-void PresetBar::saveChosen (const juce::String& nameText, const juce::String& folderText)
-{
-    const auto target = PresetLibrary::saveTarget (presetFolder, nameText, folderText, currentFile());
-
-    if (! PresetPaths::isInsideFolder (target, presetFolder))
-    {
-        reportNotSaved (target);
-        refresh();
-        return;
-    }
-
-    if (target.existsAsFile())
-    {
-        confirm ("Replace Preset", quoted (target.getFileNameWithoutExtension()) + " already exists. Replace it?",
-                 "Replace",
-                 [safe = juce::Component::SafePointer<PresetBar> (this), target]
-                 {
-                     if (auto* bar = safe.getComponent())
-                         bar->writePreset (target);
-                 });
-        return;
-    }
-
-    writePreset (target);
-}
-
-void PresetBar::writePreset (const juce::File& file)
-{
-    const auto written = [&]
-    {
-        // Checked before anything is created, and again once the folders exist.
-        if (! PresetPaths::isInsideFolder (file, presetFolder))
-            return false;
-
-        const auto state = processor.createPresetState();
-        const auto xml = state.isValid() ? state.createXml() : nullptr;
-
-        return xml != nullptr && file.getParentDirectory().createDirectory().wasOk()
-               && PresetPaths::isInsideFolder (file, presetFolder)
-               && PresetLibrary::replaceFileWith (file, PresetLibrary::presetFileBytes (*xml));
-    }();
-
-    if (written)
-        processor.presetPath.set (file.getFullPathName());
-    else
-        reportNotSaved (file);
-
-    refresh();
-}
-
-void PresetBar::reportNotSaved (const juce::File& file)
-{
-    confirm ("Preset not saved", "Could not write " + file.getFullPathName(), "OK", {});
-}
-
-void PresetBar::deleteCurrent()
-{
-    const auto file = currentFile();
-
-    // A path restored from a host project can name any file: only our own presets go.
-    if (! PresetLibrary::isDeletablePreset (file, presetFolder))
-        return;
-
-    confirm ("Delete Preset", "Move " + quoted (file.getFileNameWithoutExtension()) + " to the Trash?", "Delete",
-             [safe = juce::Component::SafePointer<PresetBar> (this), file]
-             {
-                 if (auto* bar = safe.getComponent())
-                     bar->deleteConfirmed (file);
-             });
-}
-
-void PresetBar::deleteConfirmed (const juce::File& file)
-{
-    if (file.exists() && ! PresetLibrary::isDeletablePreset (file, presetFolder))
-    {
-        refresh();
-        return;
-    }
-
-    const auto before = userPresets();
-    const int index = before.indexOf (file);
-
-    if (! PresetLibrary::moveToTrash (file))
-    {
-        confirm ("Preset not deleted", "Could not move " + file.getFullPathName() + " to the Trash.", "OK", {});
-        refresh();
-        return;
-    }
-
-    const auto after = userPresets();
-
-    if (after.isEmpty())
-        processor.setCurrentProgram (processor.getCurrentProgram()); // the host is not told
-    else
-        loadFile (after[index < 0 ? 0 : juce::jmin (index, after.size() - 1)]);
-
-    refresh();
-}
-
-void PresetBar::setFolder (const juce::File& folder)
-{
-    const auto defaultFolder = UserSettings::defaultPresetFolder();
-    presetFolder = PresetPaths::isUsableFolder (folder) ? folder : defaultFolder;
-    presetFolder.createDirectory();
-
-    auto* file = settings.getUserSettings();
-
-    if (presetFolder == defaultFolder)
-        UserSettings::remove (file, "presetFolder");
-    else
-        UserSettings::store (file, "presetFolder", presetFolder.getFullPathName());
-}
-
-void PresetBar::chooseFolder()
-{
-    presenter->chooseFolder (presetFolder,
-                             [safe = juce::Component::SafePointer<PresetBar> (this)] (const juce::File& chosen)
-                             {
-                                 auto* bar = safe.getComponent();
-
-                                 if (bar == nullptr || chosen == juce::File() || ! chosen.exists())
-                                     return;
-
-                                 // Picking a preset file picks the folder that holds it.
-                                 bar->setFolder (chosen.isDirectory() ? chosen : chosen.getParentDirectory());
-                             });
 }

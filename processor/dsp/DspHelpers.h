@@ -16,6 +16,13 @@ inline int nearestEven (float x) noexcept { return (int) std::nearbyint (x); }
 
 inline float clamp01 (float x) noexcept { return juce::jlimit (0.0f, 1.0f, x); }
 
+/** value moved towards goal by amount (limited to 0 .. 1): value at 0, goal at 1. How a macro
+    pulls a setting towards its extreme. */
+inline float blendTowards (float value, float amount, float goal) noexcept
+{
+    return value + clamp01 (amount) * (goal - value);
+}
+
 /** `x`, or 0 where it is not finite: a sample that may enter or leave a unit. */
 inline float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
 

@@ -1,4 +1,5 @@
 #include "EditorWindowTestHelpers.h"
+#include "PresetTestHelpers.h"
 
 // Audio files reach the WAV source by the import dialog or by a drop on the editor: which drags
 // the editor takes, the highlight while a file hovers, what a drop hands to the import, and how
@@ -125,7 +126,7 @@ TEST_F (CaptureRowImport, ARefusedDropIsReportedAndTheCurrentFileStays)
         const auto& dialog = dialogs->dialogs.front();
         EXPECT_EQ (dialog.title, "Audio file not loaded");
         EXPECT_TRUE (dialog.message.startsWith (c.message)) << dialog.message;
-        EXPECT_EQ (dialog.buttonText, "OK");
+        EXPECT_EQ (dialog.buttons.joinIntoString ("|"), "OK");
         EXPECT_FALSE (dialog.action) << "a message, no question";
         EXPECT_EQ (processor.wavName.get(), loadedName);
     }
@@ -145,4 +146,74 @@ TEST_F (CaptureRowImport, TheDialogsChoiceGoesThroughTheSameImport)
     editor.importAudioFile (wav.file());
     EXPECT_EQ (dialogs->dialogs.size(), 1u);
     EXPECT_EQ (processor.wavName.get(), wav.file().getFileName());
+}
+
+TEST_F (CaptureRowImport, TheImportButtonAsksForAnAudioFileAndImportsTheChoice)
+{
+    auto& editor = open();
+    auto* button = buttonWithText<juce::TextButton> (editor, "Import WAV");
+    ASSERT_NE (button, nullptr);
+
+    button->triggerClick();
+    deliverPostedMessages();
+    ASSERT_EQ (dialogs->choosers.size(), 1u);
+    const auto& chooser = dialogs->choosers.back();
+    EXPECT_EQ (chooser.title, "Import Audio File");
+    EXPECT_EQ (chooser.start, juce::File::getSpecialLocation (juce::File::userHomeDirectory));
+    EXPECT_EQ (chooser.patterns, "*.wav;*.aif;*.aiff;*.flac");
+    EXPECT_EQ (chooser.browserFlags, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles);
+
+    // Cancelled, or a file gone meanwhile: nothing is loaded and nothing is said.
+    for (const auto& choice : { juce::File(), juce::File ("/no/such/take.wav") })
+        chooser.onChosen (choice);
+    EXPECT_TRUE (processor.wavName.isEmpty());
+    EXPECT_TRUE (dialogs->dialogs.empty());
+
+    TempSineWav wav;
+    ASSERT_TRUE (wav.ok);
+    chooser.onChosen (wav.file());
+    EXPECT_EQ (processor.wavName.get(), wav.file().getFileName());
+
+    // An answer that comes after the editor has gone does nothing.
+    button->triggerClick();
+    deliverPostedMessages();
+    ASSERT_EQ (dialogs->choosers.size(), 2u);
+    current.reset();
+    TempSineWav late;
+    ASSERT_NE (late.file().getFileName(), wav.file().getFileName());
+    dialogs->choosers.back().onChosen (late.file());
+    EXPECT_EQ (processor.wavName.get(), wav.file().getFileName());
+}
+
+TEST_F (CaptureRowImport, ASecondImportChooserReplacesTheFirstAndLeavesOtherChoosersOpen)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the system's own chooser is shown here, not one drawn by this process";
+
+    ignoreXErrors();
+    const auto choosersOnScreen = []
+    {
+        int count = 0;
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (dynamic_cast<juce::FileChooserDialogBox*> (desktop.getComponent (i)) != nullptr)
+                ++count;
+        return count;
+    };
+
+    auto& editor = openShowingDialogs();
+    showOnDesktop (editor);
+
+    editor.openImportDialog();
+    editor.openImportDialog();
+    deliverPostedMessages();
+    EXPECT_EQ (choosersOnScreen(), 1) << "the first import chooser went";
+
+    editor.getPresetBar().chooseFolder();
+    deliverPostedMessages();
+    EXPECT_EQ (choosersOnScreen(), 2) << "the folder chooser opens beside it";
+
+    current.reset();
+    deliverPostedMessages();
+    EXPECT_EQ (choosersOnScreen(), 0) << "both close with the editor";
 }

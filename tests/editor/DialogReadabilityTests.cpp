@@ -232,7 +232,7 @@ TEST_F (DialogReadability, TheFolderChooserIsReadableInEveryThemeWhereItIsDrawnH
         auto& e = openIn (theme);
         home->presetFolder().getChildFile ("Pads").createDirectory();
 
-        e.getPresetBar().getPresenter().chooseFolder (home->presetFolder(), [] (const juce::File&) {});
+        e.getPresetBar().chooseFolder();
         runMessageLoopFor (30);
 
         juce::FileChooserDialogBox* box = nullptr;
@@ -251,7 +251,7 @@ TEST_F (DialogReadability, TheFolderChooserIsReadableInEveryThemeWhereItIsDrawnH
         writePictureIfAsked (picture.image, juce::String ("dialog-folderchooser-") + editorscene::themeName (theme));
         expectReadable (picture, what);
 
-        e.getPresetBar().setPresenter (std::make_unique<WindowPresetPresenter> (e.getContent())); // closes it
+        editor.reset(); // closes it
         runMessageLoopFor (30);
     }
 }

@@ -1,7 +1,7 @@
 // The editor opened and destroyed again and again while audio renders, the way a host opens and
 // closes a plug-in's window: in every theme, at sizes inside and outside the limits, with the
 // overlays and the simple page open, and with one of its dialogs, the "Save Preset" dialog or
-// the preset menu still open when it goes: the real ones, through the editor's own presenters
+// the preset menu still open when it goes: the real ones, through the editor's own presenter
 // (the test process can make desktop windows, see tools/HeadlessDisplay.h). Nothing may outlive
 // it: no modal component, no desktop window (the menu's included), no cached LED image or help
 // text; the dialogs' and the menu's late answers must find nothing to touch. Under
@@ -76,7 +76,7 @@ TEST_F (EditorConcurrency, OpensAndClosesAHundredTimesWhileAudioRenders)
         const int overlays = (cycle / 5) % 4; // bit 0: arpeggiator, bit 1: help
 
         {
-            // Not through open(): this editor keeps its own presenters. In a window, as in a
+            // Not through open(): this editor keeps its own presenter. In a window, as in a
             // host: its dialogs take the keyboard focus.
             BrimvatAudioProcessorEditor editor (processor);
             editor.themeChanged (cycle % 3);

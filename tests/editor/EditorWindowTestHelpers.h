@@ -5,6 +5,7 @@
 // look-ups of its children by type, tooltip and text, the way a user finds them on screen.
 
 #include "EditorTestHelpers.h"
+#include "RecordingDialogPresenter.h"
 
 #include "editor/BrimvatAudioProcessorEditor.h"
 #include "tests/TestHelpers.h"
@@ -18,25 +19,6 @@
 
 namespace editortest
 {
-/** Dialogs as the editor asked for them; a test presses their buttons. */
-class RecordingPresenter final : public DialogPresenter
-{
-public:
-    struct Dialog
-    {
-        juce::String title, message, buttonText;
-        std::function<void()> action;
-    };
-
-    void confirm (const juce::String& title, const juce::String& message, const juce::String& buttonText,
-                  std::function<void()> action) override
-    {
-        dialogs.push_back ({ title, message, buttonText, std::move (action) });
-    }
-
-    std::vector<Dialog> dialogs;
-};
-
 /** The editor's timer (a private base): one tick of its poll. */
 inline void pollOnce (BrimvatAudioProcessorEditor& editor) { ((juce::Timer&) editor).timerCallback(); }
 
@@ -120,6 +102,7 @@ struct EditorWindowTest : EditorTest
 
     void TearDown() override
     {
+        dialogs.reset(); // recorded menus use the editor's look and feel: they go first
         current.reset();
         home.getFile().deleteRecursively();
         if (savedHome.isNotEmpty())
@@ -127,14 +110,23 @@ struct EditorWindowTest : EditorTest
         EditorTest::TearDown();
     }
 
-    /** Opens (or reopens) the editor on processor. */
+    /** Opens (or reopens) the editor on processor, its dialogs recorded in a new log. */
     BrimvatAudioProcessorEditor& open()
     {
+        dialogs.reset();
+        current.reset();
+        dialogs = std::make_shared<DialogLog>();
+        current = std::make_unique<BrimvatAudioProcessorEditor> (processor,
+                                                                 std::make_unique<RecordingDialogPresenter> (dialogs));
+        return *current;
+    }
+
+    /** Opens (or reopens) the editor on processor with the dialogs it shows a user. */
+    BrimvatAudioProcessorEditor& openShowingDialogs()
+    {
+        dialogs.reset();
         current.reset();
         current = std::make_unique<BrimvatAudioProcessorEditor> (processor);
-        auto recorder = std::make_unique<RecordingPresenter>();
-        dialogs = recorder.get();
-        current->setDialogPresenter (std::move (recorder));
         return *current;
     }
 
@@ -142,7 +134,7 @@ struct EditorWindowTest : EditorTest
     juce::String savedHome;
     BrimvatAudioProcessor processor;
     std::unique_ptr<BrimvatAudioProcessorEditor> current; // the editor open() made
-    RecordingPresenter* dialogs = nullptr;
+    std::shared_ptr<DialogLog> dialogs;                   // what it asked for, when recorded
 };
 
 } // namespace editortest

@@ -25,7 +25,7 @@ struct PresetBarInEditor : EditorWindowTest
         look and feel must outlive whatever uses it. */
     void close()
     {
-        barLog.reset();
+        dialogs.reset();
         current.reset();
     }
 
@@ -33,21 +33,16 @@ struct PresetBarInEditor : EditorWindowTest
     BrimvatAudioProcessorEditor& openRecording()
     {
         close();
-        auto& editor = open();
-        barLog = std::make_shared<PresenterLog>();
-        editor.getPresetBar().setPresenter (std::make_unique<RecordingPresetPresenter> (barLog));
-        return editor;
+        return open();
     }
 
     void pick (BrimvatAudioProcessorEditor& editor, int id)
     {
         editor.getPresetBar().showMenu();
-        barLog->menus.back().onResult (id);
+        dialogs->menus.back().onResult (id);
     }
 
     juce::File settingsFile() const { return home.getFile().getChildFile (".config/Kemlo/Brimvatter.settings"); }
-
-    std::shared_ptr<PresenterLog> barLog;
 };
 } // namespace
 
@@ -109,7 +104,7 @@ TEST_F (PresetBarInEditor, AThemeChoiceRepaintsTheEditorAndPersists)
 TEST_F (PresetBarInEditor, ClosingTheEditorClosesTheBarsDialogs)
 {
     ignoreXErrors();
-    auto& editor = open();
+    auto& editor = openShowingDialogs();
     showOnDesktop (editor); // as in a host: the dialog takes the keyboard focus
     editor.getPresetBar().saveAs();
 

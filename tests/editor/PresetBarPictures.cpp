@@ -32,8 +32,8 @@ TEST_F (PresetBarTest, PresetBarPicturesPerTheme)
     for (const auto* name : { "Warm Pad.xml", "Glass.xml", "Pads/Dark/Low Drone.xml", "Pads/Shimmer.xml" })
         writePresetFile (name);
 
+    makeBar (std::make_unique<WindowDialogPresenter> (host));
     bar->loadFile (preset ("Pads/Shimmer.xml"));
-    bar->setPresenter (std::make_unique<WindowPresetPresenter> (host));
 
     struct Strip : juce::Component
     {

@@ -264,7 +264,7 @@ TEST_F (PresetMenuTest, IdsOutsideEveryRangeAndDismissalOnlyRefresh)
         EXPECT_EQ (soundAndPath(), before) << id;
     }
 
-    EXPECT_TRUE (log->dialogs.empty() && log->saveDialogs.empty() && log->choosers.empty());
+    EXPECT_TRUE (log->dialogs.empty() && log->questions.empty() && log->choosers.empty());
 }
 
 TEST_F (PresetMenuTest, AMenuAnswersFromItsOwnSnapshot)
@@ -468,29 +468,32 @@ TEST_F (PresetBarTest, TheSaveDialogIsFilledFromTheCurrentPreset)
 {
     processor->setCurrentProgram (3);
     bar->saveAs();
-    EXPECT_EQ (log->saveDialogs.back().name, processor->getProgramName (3));
-    EXPECT_EQ (log->saveDialogs.back().folder, "");
+    ASSERT_EQ (log->questions.size(), 1u);
+    EXPECT_EQ (log->questions.back().title, "Save Preset");
+    EXPECT_EQ (log->questions.back().buttons.joinIntoString ("|"), "Save|Cancel");
+    EXPECT_EQ (log->questions.back().textOf ("name"), processor->getProgramName (3));
+    EXPECT_EQ (log->questions.back().textOf ("folder"), "");
 
     writePresetFile ("Pads/Dark/Warm.xml");
     processor->presetPath.set (preset ("Pads/Dark/Warm.xml").getFullPathName());
     bar->saveAs();
-    EXPECT_EQ (log->saveDialogs.back().name, "Warm");
-    EXPECT_EQ (log->saveDialogs.back().folder, "Pads/Dark");
+    EXPECT_EQ (log->questions.back().textOf ("name"), "Warm");
+    EXPECT_EQ (log->questions.back().textOf ("folder"), "Pads/Dark");
 
     writePresetFile ("Top.xml");
     processor->presetPath.set (preset ("Top.xml").getFullPathName());
     bar->saveAs();
-    EXPECT_EQ (log->saveDialogs.back().name, "Top");
-    EXPECT_EQ (log->saveDialogs.back().folder, "");
+    EXPECT_EQ (log->questions.back().textOf ("name"), "Top");
+    EXPECT_EQ (log->questions.back().textOf ("folder"), "");
 
     processor->presetPath.set ("Pads/Dark/Rel.xml"); // relative: no folder is made up from it
     bar->saveAs();
-    EXPECT_EQ (log->saveDialogs.back().name, "Rel");
-    EXPECT_EQ (log->saveDialogs.back().folder, "");
+    EXPECT_EQ (log->questions.back().textOf ("name"), "Rel");
+    EXPECT_EQ (log->questions.back().textOf ("folder"), "");
 
     bar->saveButton.triggerClick();
     deliverPostedMessages();
-    EXPECT_EQ (log->saveDialogs.size(), 5u) << "the Save button opens the dialog";
+    EXPECT_EQ (log->questions.size(), 5u) << "the Save button opens the dialog";
 }
 
 TEST_F (PresetBarTest, AnExistingFileIsReplacedOnlyAfterAsking)
@@ -542,9 +545,8 @@ TEST_F (PresetBarTest, TheWrittenFileHoldsThePresetStateOnly)
 
     // Loading it back into a fresh processor gives the same document.
     BrimvatAudioProcessor other;
-    juce::Component otherHost;
-    PresetBar otherBar (other, otherHost);
-    otherBar.setPresenter (std::make_unique<RecordingPresetPresenter> (log));
+    RecordingDialogPresenter otherDialogs (log);
+    PresetBar otherBar (other, otherDialogs);
     otherBar.loadFile (preset ("Bytes.xml"));
     EXPECT_EQ (other.createPresetState().createXml()->toString(),
                processor->createPresetState().createXml()->toString());
@@ -876,9 +878,9 @@ TEST_F (PresetMenuTest, HandlersThatEndAfterTheBarHasGoneDoNothing)
 
     log->menus[0].onResult (1005);
     log->menus[0].onResult (3);
-    log->saveDialogs[0].onSave ("Late", "");
+    log->questions[0].onAnswer ({ "Late", "" });
     log->dialogs[0].action();
-    log->choosers[0](home->home());
+    log->choosers[0].onChosen (home->home());
 
     EXPECT_EQ (soundAndPath(), before);
     EXPECT_TRUE (preset ("A.xml").existsAsFile());
@@ -895,7 +897,7 @@ struct WindowPresenterTest : PresetBarTest
         ignoreXErrors();
         PresetBarTest::SetUp();
         showOnDesktop (host);
-        bar->setPresenter (std::make_unique<WindowPresetPresenter> (host));
+        makeBar (std::make_unique<WindowDialogPresenter> (host));
     }
 
     juce::AlertWindow* openDialog() const
@@ -968,7 +970,7 @@ TEST_F (WindowPresenterTest, AnErrorHasOneOkButton)
     EXPECT_EQ (openDialog(), nullptr);
 }
 
-TEST_F (WindowPresenterTest, DialogsAndMenusStillOpenWhenTheBarGoesAreClosedAndDoNothing)
+TEST_F (WindowPresenterTest, DialogsAndMenusStillOpenWhenTheEditorGoesAreClosedAndDoNothing)
 {
     writePresetFile ("A.xml");
     bar->loadFile (preset ("A.xml"));
@@ -979,10 +981,12 @@ TEST_F (WindowPresenterTest, DialogsAndMenusStillOpenWhenTheBarGoesAreClosedAndD
     bar->showMenu();
     deliverPostedMessages();
 
+    // As the editor goes: the bar first, then the presenter.
     bar.reset();
+    presenter.reset();
     deliverPostedMessages();
 
-    EXPECT_EQ (openDialog(), nullptr) << "deleted with the bar, not leaked";
+    EXPECT_EQ (openDialog(), nullptr) << "deleted with the presenter, not leaked";
     EXPECT_EQ (host.getNumChildComponents(), 0);
     EXPECT_TRUE (preset ("A.xml").existsAsFile());
     juce::PopupMenu::dismissAllActiveMenus();
@@ -1007,7 +1011,7 @@ TEST_F (WindowPresenterTest, TheFolderIsShownWithoutAShellReadingItsName)
 
     const juce::String oldPath (std::getenv ("PATH"));
     ::setenv ("PATH", (bin.getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
-    bar->getPresenter().reveal (folder);
+    presenter->reveal (folder);
     ::setenv ("PATH", oldPath.toRawUTF8(), 1);
 
     // The opener runs as a process of its own, which nothing here can join: wait for its record.

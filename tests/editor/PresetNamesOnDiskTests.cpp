@@ -105,8 +105,8 @@ TEST_F (PresetBarTest, ResavingKeepsAFolderWhoseNameTheFolderTextCannotSpell)
         bar->loadFile (preset (name + "/Warm.xml"));
 
         bar->saveAs();
-        const auto proposed = log->saveDialogs.back().folder;
-        log->saveDialogs.back().onSave ("Warmer", proposed);
+        const auto proposed = log->questions.back().textOf ("folder");
+        log->questions.back().onAnswer ({ "Warmer", proposed });
 
         EXPECT_TRUE (preset (name + "/Warmer.xml").existsAsFile()) << folderName << " proposed as " << proposed;
         EXPECT_EQ (processor->presetPath.get(), preset (name + "/Warmer.xml").getFullPathName()) << folderName;
@@ -122,7 +122,7 @@ TEST_F (PresetBarTest, ResavingKeepsAFolderWhoseNameTheFolderTextCannotSpell)
 
     // A folder text the user changed is read as typed.
     bar->saveAs();
-    log->saveDialogs.back().onSave ("Other", "a/b");
+    log->questions.back().onAnswer ({ "Other", "a/b" });
     EXPECT_TRUE (preset ("a/b/Other.xml").existsAsFile());
 }
 #endif

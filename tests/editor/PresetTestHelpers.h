@@ -1,11 +1,11 @@
 #pragma once
 
 // Helpers of the preset bar tests: a temporary home folder for every test (no test may touch
-// the user's own settings or presets), a presenter that records the dialogs, menus and
-// choosers the bar asks for and answers them by hand, a walk of a built popup menu, and a
-// bar on a real processor.
+// the user's own settings or presets), a walk of a built popup menu, and a bar on a real
+// processor whose dialogs, menus and choosers are recorded and answered by hand.
 
 #include "EditorTestHelpers.h"
+#include "RecordingDialogPresenter.h"
 #include "TemporaryHome.h"
 
 #include "editor/presets/PresetBar.h"
@@ -38,87 +38,6 @@ inline std::string fileBytes (const juce::File& f)
     f.loadFileAsData (block);
     return block.toString().toStdString();
 }
-
-/** Every dialog, menu and chooser the bar asked for, in order; kept apart from the presenter
-    so that a test can answer after the bar (and its presenter) has gone. */
-struct PresenterLog
-{
-    struct Dialog
-    {
-        juce::String title, message;
-        juce::StringArray buttons;
-        std::function<void()> action;
-    };
-
-    struct SaveDialog
-    {
-        juce::String name, folder;
-        std::function<void (const juce::String&, const juce::String&)> onSave;
-    };
-
-    struct Menu
-    {
-        juce::PopupMenu menu;
-        juce::Component* target = nullptr;
-        std::function<void (int)> onResult;
-    };
-
-    std::vector<Dialog> dialogs;
-    std::vector<SaveDialog> saveDialogs;
-    std::vector<Menu> menus;
-    std::vector<std::function<void (const juce::File&)>> choosers;
-    std::vector<juce::File> revealed;
-
-    /** Ends the last dialog with its first button: runs its action. */
-    void pressFirstButtonOfLastDialog()
-    {
-        ASSERT_FALSE (dialogs.empty());
-
-        if (auto action = dialogs.back().action)
-            action();
-    }
-};
-
-class RecordingPresetPresenter final : public PresetPresenter
-{
-public:
-    explicit RecordingPresetPresenter (std::shared_ptr<PresenterLog> l)
-        : log (std::move (l))
-    {
-    }
-
-    void confirm (const juce::String& title, const juce::String& message, const juce::String& buttonText,
-                  std::function<void()> action) override
-    {
-        juce::StringArray buttons { buttonText };
-
-        if (action)
-            buttons.add ("Cancel");
-
-        log->dialogs.push_back ({ title, message, buttons, std::move (action) });
-    }
-
-    void askToSave (const juce::String& name, const juce::String& folder,
-                    std::function<void (const juce::String&, const juce::String&)> onSave) override
-    {
-        log->saveDialogs.push_back ({ name, folder, std::move (onSave) });
-    }
-
-    void showMenu (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult) override
-    {
-        log->menus.push_back ({ std::move (menu), &target, std::move (onResult) });
-    }
-
-    void chooseFolder (const juce::File&, std::function<void (const juce::File&)> onChosen) override
-    {
-        log->choosers.push_back (std::move (onChosen));
-    }
-
-    void reveal (const juce::File& folder) override { log->revealed.push_back (folder); }
-
-private:
-    std::shared_ptr<PresenterLog> log;
-};
 
 /** One item of a built popup menu as a user sees it. */
 struct MenuEntry
@@ -197,8 +116,9 @@ inline void ignoreXErrors()
 #endif
 }
 
-/** A preset bar at the editor's size on a real processor, in a temporary home, answering
-    through a recording presenter. The theme and motion switch are put back afterwards. */
+/** A preset bar on a real processor, in a temporary home, answering through a recording
+    presenter (or another one a test gives it); host is the editor's size. The theme and motion
+    switch are put back afterwards. */
 struct PresetBarTest : EditorTest
 {
     void SetUp() override
@@ -212,6 +132,7 @@ struct PresetBarTest : EditorTest
     void TearDown() override
     {
         bar.reset();
+        presenter.reset();
         processor.reset();
         home.reset();
         BrimColours::setTheme (themeAtLoad().theme);
@@ -219,12 +140,13 @@ struct PresetBarTest : EditorTest
         EditorTest::TearDown();
     }
 
-    void makeBar()
+    /** A new bar, with a new log, asking dialogs (null: a recording presenter). */
+    void makeBar (std::unique_ptr<DialogPresenter> dialogs = nullptr)
     {
         bar.reset();
-        log = std::make_shared<PresenterLog>();
-        bar = std::make_unique<PresetBar> (*processor, host);
-        bar->setPresenter (std::make_unique<RecordingPresetPresenter> (log));
+        log = std::make_shared<DialogLog>();
+        presenter = dialogs != nullptr ? std::move (dialogs) : std::make_unique<RecordingDialogPresenter> (log);
+        bar = std::make_unique<PresetBar> (*processor, *presenter);
         bar->setBounds (0, 0, 292, 26);
     }
 
@@ -246,8 +168,8 @@ struct PresetBarTest : EditorTest
     void saveAs (const juce::String& name, const juce::String& folder)
     {
         bar->saveAs();
-        ASSERT_FALSE (log->saveDialogs.empty());
-        log->saveDialogs.back().onSave (name, folder);
+        ASSERT_FALSE (log->questions.empty());
+        log->questions.back().onAnswer ({ name, folder });
     }
 
     juce::File preset (const juce::String& relativePath) const
@@ -287,7 +209,8 @@ struct PresetBarTest : EditorTest
     std::unique_ptr<TemporaryHome> home;
     std::unique_ptr<BrimvatAudioProcessor> processor;
     juce::Component host;
-    std::shared_ptr<PresenterLog> log;
+    std::shared_ptr<DialogLog> log;
+    std::unique_ptr<DialogPresenter> presenter;
     std::unique_ptr<PresetBar> bar;
 };
 

@@ -141,12 +141,18 @@ TEST_F (PresetBarTest, FolderChoicesAreStoredAndTheDefaultRemovesTheKey)
     // A chosen preset file selects the folder that holds it.
     pick (903);
     ASSERT_EQ (log->choosers.size(), 1u);
-    log->choosers.back() (mine.getChildFile ("Pads/One.xml"));
+    EXPECT_EQ (log->choosers.back().title, "Choose the preset folder");
+    EXPECT_EQ (log->choosers.back().start, bar->presetFolder);
+    EXPECT_EQ (log->choosers.back().patterns, "*.xml");
+    EXPECT_EQ (log->choosers.back().browserFlags, juce::FileBrowserComponent::openMode
+                                                      | juce::FileBrowserComponent::canSelectFiles
+                                                      | juce::FileBrowserComponent::canSelectDirectories);
+    log->choosers.back().onChosen (mine.getChildFile ("Pads/One.xml"));
     EXPECT_EQ (bar->presetFolder, mine.getChildFile ("Pads"));
     EXPECT_EQ (storedValues (home->settingsFile())["presetFolder"], mine.getChildFile ("Pads").getFullPathName());
 
     bar->chooseFolder();
-    log->choosers.back() (mine);
+    log->choosers.back().onChosen (mine);
     EXPECT_EQ (bar->presetFolder, mine);
     EXPECT_EQ (storedValues (home->settingsFile())["presetFolder"], mine.getFullPathName());
 
@@ -154,7 +160,7 @@ TEST_F (PresetBarTest, FolderChoicesAreStoredAndTheDefaultRemovesTheKey)
     for (const auto& chosen : { juce::File(), mine.getChildFile ("gone") })
     {
         bar->chooseFolder();
-        log->choosers.back() (chosen);
+        log->choosers.back().onChosen (chosen);
         EXPECT_EQ (bar->presetFolder, mine);
     }
 

@@ -26,7 +26,7 @@ void ListenButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
         g.setColour (highlighted ? BrimColours::control.darker (0.06f) : BrimColours::control);
         g.fillRoundedRectangle (0.5f, 0.5f, w, juce::jmax (h - (down ? 1.0f : 2.0f), 0.0f), 2.0f);
 
-        g.setColour (juce::Colour (0xff5e5c58));
+        g.setColour (BrimColours::ledOff);
         g.fillEllipse (4.5f, h * 0.5f - 2.5f, 5.0f, 5.0f);
 
         g.setFont (headingFont (9.0f));
@@ -61,7 +61,7 @@ void ListenButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
     g.fillEllipse (5.0f, ih * 0.5f - 0.5f, 5.0f, 5.0f);
 
     g.setFont (headingFont (9.5f));
-    g.setColour (BrimColours::isConstructivist ? BrimColours::panel : juce::Colour (0xff1a1206));
+    g.setColour (BrimColours::isConstructivist ? BrimColours::panel : BrimColours::darkInk);
     g.drawText ("MON", juce::Rectangle<float> (9.0f, 2.0f, juce::jmax (iw - 7.0f, 0.0f), ih),
                 juce::Justification::centred, true);
 }

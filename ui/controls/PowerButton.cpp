@@ -26,13 +26,13 @@ void PowerButton::paintButton (juce::Graphics& g, bool highlighted, bool)
     }
 
     const juce::Rectangle<float> socket (cx - 7.0f, cy - 7.0f, 14.0f, 14.0f);
-    g.setColour (juce::Colour (highlighted ? 0xf21b1c1a : 0xd91b1c1a));
+    g.setColour (highlighted ? BrimColours::lampSocketHover : BrimColours::lampSocket);
     g.fillEllipse (socket);
-    g.setColour (juce::Colour (0x996d6e6a));
+    g.setColour (BrimColours::lampRim);
     g.drawEllipse (socket, 0.7f);
 
-    juce::ColourGradient lens (juce::Colour (on ? 0xffeaffd8 : 0xff4a5c45), cx - 0.8f, cy - 0.8f,
-                               on ? BrimColours::ledGreen.darker (0.15f) : juce::Colour (0xff222b20), cx + 5.0f, cy,
+    juce::ColourGradient lens (on ? BrimColours::lampLensOn : BrimColours::lampLensOff, cx - 0.8f, cy - 0.8f,
+                               on ? BrimColours::ledGreen.darker (0.15f) : BrimColours::lampLensOffEdge, cx + 5.0f, cy,
                                true);
     if (on)
         lens.addColour (0.45, BrimColours::ledGreen.brighter (0.35f));

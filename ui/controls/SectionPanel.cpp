@@ -10,10 +10,6 @@ namespace
 {
 constexpr int frameMilliseconds = 33;
 
-// The grey band of a switched-off block.
-const juce::Colour inactiveRoundedBand (153, 153, 153);
-constexpr juce::uint32 inactivePosterBand = 0xff8d8676;
-
 // The panel colour's share in the wash over a header past the soloed point.
 constexpr juce::uint8 hatchWashAlpha = 0x59;
 
@@ -112,9 +108,9 @@ juce::Colour SectionPanel::bandColour() const
 {
     juce::Colour band;
     if (BrimColours::isConstructivist)
-        band = active ? accentColour : juce::Colour (inactivePosterBand);
+        band = active ? accentColour : BrimColours::inactivePosterBand;
     else
-        band = active ? accentColour : inactiveRoundedBand.withAlpha (accentColour.getAlpha());
+        band = active ? accentColour : BrimColours::inactiveBand.withAlpha (accentColour.getAlpha());
 
     // The wash of a header past the soloed point lies over the band and under the title.
     const auto shown = BrimColours::panel.overlaidWith (band);
@@ -145,7 +141,7 @@ void SectionPanel::paint (juce::Graphics& g)
         if (! headerInClip)
             return;
 
-        g.setColour (active ? accentColour : inactiveRoundedBand.withAlpha (accentColour.getAlpha()));
+        g.setColour (active ? accentColour : BrimColours::inactiveBand.withAlpha (accentColour.getAlpha()));
         g.fillRoundedRectangle (3.0f, 3.0f, juce::jmax (w - 6.0f, 0.0f), 20.0f, 2.0f);
     }
     else
@@ -157,7 +153,7 @@ void SectionPanel::paint (juce::Graphics& g)
         if (! headerInClip)
             return;
 
-        g.setColour (active ? accentColour : juce::Colour (inactivePosterBand));
+        g.setColour (active ? accentColour : BrimColours::inactivePosterBand);
         juce::Path band;
         band.addQuadrilateral (0.0f, 0.0f, w, 0.0f, w, header, 0.0f, header);
         g.fillPath (band);

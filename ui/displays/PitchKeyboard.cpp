@@ -229,8 +229,8 @@ void PitchKeyboard::paint (juce::Graphics& g)
         const auto inScale = (mask & (1 << interval)) != 0;
         const auto isRoot = interval == 0;
 
-        auto fill = black ? (inScale ? BrimColours::knobBody : juce::Colour (0xFF57554F))
-                          : (inScale ? juce::Colour (0xFFF3F2EE) : juce::Colour (0xFFCFCDC6));
+        auto fill = black ? (inScale ? BrimColours::knobBody : BrimColours::blackKeyOutOfScale)
+                          : (inScale ? BrimColours::whiteKeyInScale : BrimColours::whiteKeyOutOfScale);
         if (! enabled)
             fill = fill.interpolatedWith (BrimColours::panel, 0.5f);
         g.setColour (fill);
@@ -249,7 +249,7 @@ void PitchKeyboard::paint (juce::Graphics& g)
         }
         else
         {
-            g.setColour (juce::Colour (0xFF4E4C48));
+            g.setColour (BrimColours::keyOutline);
             g.drawRect (r, 0.8f);
         }
 

@@ -33,10 +33,6 @@ constexpr LcdColours warmLcd { 0xff161514, 0xff201f1d, 0xffeee5cc, 0xffa59e8a,
 
 constexpr juce::uint32 constructivistGenerate = 0xff141414;
 
-// The inks of text on coloured bands and boxes outside the poster look.
-constexpr juce::uint32 lightInk = 0xfff4f3ef;
-constexpr juce::uint32 darkInk = 0xff1a1206;
-
 const NeutralColours& darkNeutrals = neutralColours[0];
 } // namespace
 
@@ -65,6 +61,29 @@ juce::Colour BrimColours::textDim { darkNeutrals.textDim };
 juce::Colour BrimColours::posterRed { 0xffc8261c };
 juce::Colour BrimColours::playback { BrimColours::accent };
 juce::Colour BrimColours::generate { BrimColours::accentAlt };
+
+const juce::Colour BrimColours::lightInk { 0xfff4f3ef };
+const juce::Colour BrimColours::darkInk { 0xff1a1206 };
+const juce::Colour BrimColours::generateBoxInk { 0xf2ffffff };
+const juce::Colour BrimColours::ledOff { 0xff5e5c58 };
+const juce::Colour BrimColours::lampSocket { 0xd91b1c1a };
+const juce::Colour BrimColours::lampSocketHover { 0xf21b1c1a };
+const juce::Colour BrimColours::lampRim { 0x996d6e6a };
+const juce::Colour BrimColours::lampLensOn { 0xffeaffd8 };
+const juce::Colour BrimColours::lampLensOff { 0xff4a5c45 };
+const juce::Colour BrimColours::lampLensOffEdge { 0xff222b20 };
+const juce::Colour BrimColours::knobPointer { 0xfff4f3ef };
+const juce::Colour BrimColours::screwHead { 0xff8e8c86 };
+const juce::Colour BrimColours::screwSlot { 0xff4e4c48 };
+const juce::Colour BrimColours::whiteKeyInScale { 0xfff3f2ee };
+const juce::Colour BrimColours::whiteKeyOutOfScale { 0xffcfcdc6 };
+const juce::Colour BrimColours::blackKeyOutOfScale { 0xff57554f };
+const juce::Colour BrimColours::keyOutline { 0xff4e4c48 };
+const juce::Colour BrimColours::inactiveBand { 0xff999999 };
+const juce::Colour BrimColours::inactivePosterBand { 0xff8d8676 };
+const juce::Colour BrimColours::darkMacroHeader { 0xff5a5c61 };
+const juce::Colour BrimColours::helpShade { 0x99000000 };
+const juce::Colour BrimColours::arpShade { 0x8c000000 };
 
 juce::Colour Lcd::bg { greenLcd.bg };
 juce::Colour Lcd::bg2 { greenLcd.bg2 };
@@ -167,8 +186,8 @@ juce::Colour legibleOn (juce::Colour wanted, juce::Colour background, float rati
 
 juce::Colour inkOn (juce::Colour fill) noexcept
 {
-    const auto light = BrimColours::isConstructivist ? BrimColours::panel : juce::Colour (lightInk);
-    const auto dark = BrimColours::isConstructivist ? BrimColours::textPrimary : juce::Colour (darkInk);
+    const auto light = BrimColours::isConstructivist ? BrimColours::panel : BrimColours::lightInk;
+    const auto dark = BrimColours::isConstructivist ? BrimColours::textPrimary : BrimColours::darkInk;
     const auto base = fill.withAlpha (1.0f);
     return legibleOn (contrastRatio (light, base) >= contrastRatio (dark, base) ? light : dark, base);
 }

@@ -26,6 +26,23 @@ struct BrimColours
 
     // Copies (not references) of the side accents, rewritten by every setTheme.
     static juce::Colour playback, generate;
+
+    // The colours that stay the same in every theme.
+    // The inks of text on coloured bands and boxes outside the poster look; a generation box's
+    // ink on the help pages.
+    static const juce::Colour lightInk, darkInk, generateBoxInk;
+    // Drawn hardware: an unlit LED, the power lamp's socket (and under the mouse), rim and lens
+    // (lit, unlit, and the unlit lens's edge), the knob's pointer, the backdrop's screws, and the
+    // pitch keyboard's keys (in the scale a black key takes knobBody) and their outline.
+    static const juce::Colour ledOff, lampSocket, lampSocketHover, lampRim, lampLensOn, lampLensOff, lampLensOffEdge;
+    static const juce::Colour knobPointer, screwHead, screwSlot;
+    static const juce::Colour whiteKeyInScale, whiteKeyOutOfScale, blackKeyOutOfScale, keyOutline;
+    // The header band of a panel whose block is off, in the rounded and in the poster look; the
+    // SIMPLE page's macro header in the dark theme, where the secondary text colour would be too
+    // light for its white title.
+    static const juce::Colour inactiveBand, inactivePosterBand, darkMacroHeader;
+    // The shades the help and the arpeggiator overlays lay over the editor.
+    static const juce::Colour helpShade, arpShade;
 };
 
 /** The palette of the surfaces drawn like a backlit liquid-crystal display: popup menus,

@@ -68,7 +68,6 @@ juce::Rectangle<int> chooserTextArea (int width, int height)
     return { left, 1, juce::jmax (0, right - left), juce::jmax (0, height - 2) };
 }
 
-constexpr juce::uint32 ledOffGrey = 0xff5e5c58;
 constexpr juce::uint8 ledOutlineAlpha = 0x59;
 } // namespace
 
@@ -230,7 +229,7 @@ void BrimvatLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton
     }
     else
     {
-        g.setColour (on ? BrimColours::ledRed : juce::Colour (ledOffGrey));
+        g.setColour (on ? BrimColours::ledRed : BrimColours::ledOff);
         g.fillEllipse (led);
         g.setColour (juce::Colours::black.withAlpha (ledOutlineAlpha));
         g.drawEllipse (led, 0.6f);

@@ -6,8 +6,6 @@
 
 namespace
 {
-constexpr juce::uint32 pointerWhite = 0xfff4f3ef;
-
 // The point at angle a (radians clockwise from 12 o'clock) and distance d from the centre.
 juce::Point<float> polar (juce::Point<float> centre, float a, float d)
 {
@@ -100,7 +98,7 @@ void BrimvatLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int 
     g.drawEllipse (circle (centre, capRadius), 1.2f);
 
     const auto pointer =
-        enabled ? juce::Colour (pointerWhite) : juce::Colour (pointerWhite).interpolatedWith (BrimColours::panel, 0.6f);
+        enabled ? BrimColours::knobPointer : BrimColours::knobPointer.interpolatedWith (BrimColours::panel, 0.6f);
     g.setColour (pointer);
     radialLine (g, centre, angle, 0.25f * bodyRadius, 0.92f * bodyRadius, 2.2f);
 }
