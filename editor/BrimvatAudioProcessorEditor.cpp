@@ -2,6 +2,7 @@
 
 #include "ui/look/BrimColours.h"
 #include "ui/look/LedText.h"
+#include "ui/look/TextLayouts.h"
 
 #include <cmath>
 
@@ -64,10 +65,11 @@ BrimvatAudioProcessorEditor::~BrimvatAudioProcessorEditor()
 {
     stopTimer();
     setLookAndFeel (nullptr);
-    // Both caches hold images and layouts of this process's fonts; they must not outlive the
+    // The caches hold images and layouts of this process's fonts; they must not outlive the
     // last editor (JUCE may shut down after it).
     ledTextCache().clear();
     infoTextCache().clear();
+    TextLayouts::clearCache();
 }
 
 void BrimvatAudioProcessorEditor::paint (juce::Graphics& g)
