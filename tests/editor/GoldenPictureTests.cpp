@@ -1,0 +1,377 @@
+#include "EditorWindowTestHelpers.h"
+
+#include "processor/ParameterIds.h"
+#include "processor/SignalPath.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+// The whole editor painted in a fixed set of scenes and compared pixel for pixel with the
+// pictures in tests/editor/golden/, so that a change meant to keep the editor's looks keeps them.
+// Every scene is reproducible: the processor is seeded (BRIMVATTER_SEED), renders a fixed number
+// of blocks, and the timers of the editor and its displays are ticked by hand on a clock of
+// their own that the blocks step; the message loop never runs, so no timer fires by itself.
+// After a change meant to change the looks, write the pictures anew and commit them with it:
+//   BRIMVATTER_REGENERATE_GOLDEN=1 xvfb-run -a build/tests/editor/BrimvatterEditorTests --gtest_filter='*GoldenPictures*'
+// A picture that differs is written as NAME-actual.png into the folder named by
+// BRIMVATTER_TEST_PICTURES (or the temporary folder), for a person to compare.
+
+#ifndef BRIMVATTER_GOLDEN_PICTURES
+#error "BRIMVATTER_GOLDEN_PICTURES must name the folder of the golden pictures"
+#endif
+
+using namespace editortest;
+
+namespace
+{
+constexpr const char* seedText = "20261214";
+
+/** Sets BRIMVATTER_SEED for the processors made while it lives (each reads it once, when
+    constructed), then puts back what was there. */
+struct ScopedSeed
+{
+    ScopedSeed()
+    {
+        if (const auto* previous = std::getenv ("BRIMVATTER_SEED"))
+            saved = previous;
+        ::setenv ("BRIMVATTER_SEED", seedText, 1);
+    }
+    ~ScopedSeed()
+    {
+        if (saved.has_value())
+            ::setenv ("BRIMVATTER_SEED", saved->c_str(), 1);
+        else
+            ::unsetenv ("BRIMVATTER_SEED");
+    }
+    std::optional<std::string> saved;
+};
+
+/** The timer of a component of ours, private bases included, or null. The tooltip window is left
+    alone: it follows the real mouse. */
+juce::Timer* timerOf (juce::Component& c)
+{
+    if (dynamic_cast<juce::TooltipWindow*> (&c) != nullptr)
+        return nullptr;
+    if (auto* t = dynamic_cast<juce::Timer*> (&c))
+        return t;
+
+    // C-style casts reach the private juce::Timer bases.
+    if (auto* x = dynamic_cast<BrimvatAudioProcessorEditor*> (&c))
+        return &(juce::Timer&) *x;
+    if (auto* x = dynamic_cast<SectionPanel*> (&c))
+        return &(juce::Timer&) *x;
+    if (auto* x = dynamic_cast<ListenButton*> (&c))
+        return &(juce::Timer&) *x;
+    if (auto* x = dynamic_cast<SignalPathComponent*> (&c))
+        return &(juce::Timer&) *x;
+    if (auto* x = dynamic_cast<VoiceMeter*> (&c))
+        return &(juce::Timer&) *x;
+    if (auto* x = dynamic_cast<ArpStepGrid*> (&c))
+        return &(juce::Timer&) *x;
+    if (auto* x = dynamic_cast<BufferVisualiserComponent*> (&c))
+        return &(juce::Timer&) *x;
+    if (auto* x = dynamic_cast<PitchKeyboard*> (&c))
+        return &(juce::Timer&) *x;
+    if (auto* x = dynamic_cast<ModalResonatorDisplay*> (&c))
+        return &(juce::Timer&) *x;
+    if (auto* x = dynamic_cast<XYScopeComponent*> (&c))
+        return &(juce::Timer&) *x;
+    if (auto* x = dynamic_cast<InfoOverlay*> (&c))
+        return &(juce::Timer&) *x;
+    if (auto* x = dynamic_cast<ArpOverlay*> (&c))
+        return &(juce::Timer&) *x;
+    return nullptr;
+}
+
+void collectTimers (juce::Component& c,
+                    std::vector<std::pair<juce::Component::SafePointer<juce::Component>, juce::Timer*>>& out)
+{
+    if (auto* t = timerOf (c))
+        out.emplace_back (&c, t);
+    for (auto* child : c.getChildren())
+        collectTimers (*child, out);
+}
+
+/** A seeded processor with the editor open on it, audio rendered block by block and the
+    editor's timers ticked on a clock the blocks step. */
+struct Stage
+{
+    explicit Stage (int theme)
+    {
+        editorscene::storeTheme (theme);
+        processor.setRateAndBufferSizeDetails (editorscene::sampleRate, editorscene::blockFrames);
+        processor.prepareToPlay (editorscene::sampleRate, editorscene::blockFrames);
+    }
+
+    void openEditor()
+    {
+        editor = std::make_unique<BrimvatAudioProcessorEditor> (processor);
+        editor->setDialogPresenter (std::make_unique<RecordingPresenter>());
+        editor->setSize (BrimvatAudioProcessorEditor::designWidth, BrimvatAudioProcessorEditor::designHeight);
+        for (auto* view : childrenOfType<BufferVisualiserComponent> (*editor))
+            view->clock = [this] { return clockMs; };
+    }
+
+    /** Renders blocks of 10 ms, starting a note on every 25th when strikes, and after each block
+        fires every running timer whose interval has come round on the clock. */
+    void run (int blocks, bool strikes = true)
+    {
+        const double blockMs = 1000.0 * editorscene::blockFrames / editorscene::sampleRate;
+        for (int i = 0; i < blocks; ++i, ++blockCount)
+        {
+            juce::MidiBuffer midi;
+            if (strikes && blockCount % 25 == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 50 + (blockCount * 7) % 24,
+                                                          (juce::uint8) (60 + (blockCount * 13) % 60)),
+                               0);
+            juce::AudioBuffer<float> buffer (2, editorscene::blockFrames);
+            buffer.clear();
+            processor.processBlock (buffer, midi);
+
+            const double before = clockMs;
+            clockMs += blockMs;
+            if (editor != nullptr)
+                tickTimers (before);
+        }
+    }
+
+    void tickTimers (double before)
+    {
+        std::vector<std::pair<juce::Component::SafePointer<juce::Component>, juce::Timer*>> timers;
+        collectTimers (*editor, timers);
+        for (auto& [component, timer] : timers)
+        {
+            if (component == nullptr || ! timer->isTimerRunning())
+                continue;
+            const double interval = timer->getTimerInterval();
+            if (std::floor (clockMs / interval) > std::floor (before / interval))
+                timer->timerCallback();
+        }
+    }
+
+    juce::Image paint (float scale)
+    {
+        juce::Image image (juce::Image::RGB, juce::roundToInt ((float) editor->getWidth() * scale),
+                           juce::roundToInt ((float) editor->getHeight() * scale), true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        editor->paintEntireComponent (g, true);
+        return image;
+    }
+
+    ScopedSeed seed;
+    BrimvatAudioProcessor processor; // after the seed: it reads it when made
+    std::unique_ptr<BrimvatAudioProcessorEditor> editor;
+    double clockMs = 0.0;
+    int blockCount = 0;
+};
+
+/** A program playing with every block on and a chord held through it. */
+void playEveryBlockOn (Stage& stage)
+{
+    stage.processor.setCurrentProgram (12);
+    for (const auto* id : ParameterIds::blockSwitches)
+        setParam (stage.processor, id, 1.0f);
+
+    juce::MidiBuffer chord;
+    for (int key : { 55, 62, 67 })
+        chord.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) 100), 0);
+    juce::AudioBuffer<float> buffer (2, editorscene::blockFrames);
+    buffer.clear();
+    stage.processor.processBlock (buffer, chord);
+    stage.run (200);
+}
+
+struct Scene
+{
+    std::string name;
+    int theme; // 0 dark, 1 light, 2 constructivist
+    float scale;
+    std::function<void (Stage&)> play;
+};
+
+void PrintTo (const Scene& scene, std::ostream* out) { *out << scene.name; }
+
+/** Opens the editor over a program with every block on and lets it follow for a while. */
+void editorOverEveryBlock (Stage& s)
+{
+    playEveryBlockOn (s);
+    s.openEditor();
+    s.run (60);
+}
+
+std::vector<Scene> scenes()
+{
+    std::vector<Scene> list {
+        { "editor-dark", 0, 1.0f, editorOverEveryBlock },
+        { "editor-light", 1, 1.0f, editorOverEveryBlock },
+        { "editor-constructivist", 2, 1.0f, editorOverEveryBlock },
+        { "editor-constructivist-x2", 2, 2.0f, editorOverEveryBlock },
+        { "solo-reverb-light", 1, 1.0f,
+          [] (Stage& s)
+          {
+              playEveryBlockOn (s);
+              setParam (s.processor, "monitorPoint", (float) MonitorPoint::Reverb);
+              setParam (s.processor, "monitorSolo", 1.0f);
+              s.openEditor();
+              s.run (60);
+          } },
+        { "play-mode-dark", 0, 1.0f,
+          [] (Stage& s)
+          {
+              playEveryBlockOn (s);
+              setParam (s.processor, "pitchMode", (float) PitchMode::play);
+              s.openEditor();
+              s.run (60);
+          } },
+        { "simple-constructivist", 2, 1.0f,
+          [] (Stage& s)
+          {
+              playEveryBlockOn (s);
+              s.openEditor();
+              s.run (30);
+              s.editor->getSimpleToggle().setToggleState (true, juce::sendNotificationSync);
+              s.run (30);
+          } },
+        { "arp-light", 1, 1.0f,
+          [] (Stage& s)
+          {
+              playEveryBlockOn (s);
+              editorscene::holdArpChord (s.processor, 1.0);
+              s.openEditor();
+              s.editor->getArpOverlay().open();
+              s.run (60, false);
+          } },
+    };
+
+    // Each help page opened afresh and left running for 51 ticks of its animation (about 1.7
+    // units of its time), with the chord still sounding; the first page at x2 too.
+    const char* const pageNames[] = { "overview", "generation", "playback", "pitch", "gate", "monitor", "macros" };
+    static_assert (std::size (pageNames) == InfoOverlay::numPages);
+    for (int page = 0; page < InfoOverlay::numPages; ++page)
+        for (float scale : { 1.0f, 2.0f })
+        {
+            if (scale > 1.0f && page != 0)
+                continue;
+            list.push_back ({ std::string ("help-") + pageNames[page] + (scale > 1.0f ? "-x2" : ""), 0, scale,
+                              [page] (Stage& s)
+                              {
+                                  playEveryBlockOn (s);
+                                  s.openEditor();
+                                  s.run (20);
+                                  auto& overlay = s.editor->getInfoOverlay();
+                                  overlay.showPage (page);
+                                  overlay.open();
+                                  s.run (170);
+                              } });
+        }
+    return list;
+}
+
+bool regenerating()
+{
+    return juce::SystemStats::getEnvironmentVariable ("BRIMVATTER_REGENERATE_GOLDEN", {}).isNotEmpty();
+}
+
+juce::File goldenFolder() { return juce::File (BRIMVATTER_GOLDEN_PICTURES); }
+
+bool writePng (const juce::Image& image, const juce::File& file)
+{
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat png;
+    return out.openedOk() && png.writeImageToStream (image, out);
+}
+
+/** Where a picture that differs goes for a person to compare. */
+juce::File failureFolder()
+{
+    if (const auto* folder = std::getenv ("BRIMVATTER_TEST_PICTURES"); folder != nullptr && *folder != 0)
+        return juce::File::getCurrentWorkingDirectory().getChildFile (folder);
+    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("brimvatter-golden-pictures");
+}
+
+/** Pixels that differ between two images of the same size: their count and bounding box. */
+std::pair<int, juce::Rectangle<int>> differences (const juce::Image& a, const juce::Image& b)
+{
+    int count = 0;
+    juce::Rectangle<int> area;
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (da.getPixelColour (x, y).getARGB() != db.getPixelColour (x, y).getARGB())
+            {
+                const juce::Rectangle<int> pixel (x, y, 1, 1);
+                area = count == 0 ? pixel : area.getUnion (pixel);
+                ++count;
+            }
+    return { count, area };
+}
+
+class GoldenPictures : public EditorTest, public ::testing::WithParamInterface<Scene>
+{
+protected:
+    void SetUp() override
+    {
+        if (const auto* previous = std::getenv ("HOME"))
+            savedHome = previous;
+        editorscene::useHomeFolder (home.getFile());
+    }
+
+    void TearDown() override
+    {
+        home.getFile().deleteRecursively();
+        if (savedHome.isNotEmpty())
+            ::setenv ("HOME", savedHome.toRawUTF8(), 1);
+        EditorTest::TearDown();
+    }
+
+    juce::TemporaryFile home;
+    juce::String savedHome;
+};
+} // namespace
+
+TEST_P (GoldenPictures, MatchTheStoredPicture)
+{
+    const auto& scene = GetParam();
+    juce::Image picture;
+    {
+        Stage stage (scene.theme);
+        scene.play (stage);
+        picture = stage.paint (scene.scale);
+    }
+
+    const auto file = goldenFolder().getChildFile (scene.name + ".png");
+    if (regenerating())
+    {
+        ASSERT_TRUE (writePng (picture, file)) << file.getFullPathName();
+        GTEST_SKIP() << "golden picture written to " << file.getFullPathName();
+    }
+
+    ASSERT_TRUE (file.existsAsFile()) << file.getFullPathName()
+                                      << " is missing (BRIMVATTER_REGENERATE_GOLDEN=1 writes it)";
+    const auto golden = juce::ImageFileFormat::loadFrom (file);
+    ASSERT_TRUE (golden.isValid()) << file.getFullPathName();
+    ASSERT_EQ (golden.getWidth(), picture.getWidth());
+    ASSERT_EQ (golden.getHeight(), picture.getHeight());
+
+    const auto [count, area] = differences (golden.convertedToFormat (juce::Image::RGB), picture);
+    if (count != 0)
+    {
+        const auto actual = failureFolder().getChildFile (scene.name + "-actual.png");
+        writePng (picture, actual);
+        FAIL() << count << " pixels differ from " << file.getFullPathName() << " within "
+               << area.toString().toStdString() << "; this run's picture: " << actual.getFullPathName();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Scenes, GoldenPictures, ::testing::ValuesIn (scenes()),
+                          [] (const ::testing::TestParamInfo<Scene>& info)
+                          {
+                              auto name = info.param.name;
+                              std::replace (name.begin(), name.end(), '-', '_');
+                              return name;
+                          });
