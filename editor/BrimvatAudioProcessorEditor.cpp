@@ -2,7 +2,6 @@
 
 #include "ui/look/BrimColours.h"
 #include "ui/look/LedText.h"
-#include "ui/look/TextLayouts.h"
 
 #include <cmath>
 
@@ -65,11 +64,10 @@ BrimvatAudioProcessorEditor::~BrimvatAudioProcessorEditor()
 {
     stopTimer();
     setLookAndFeel (nullptr);
-    // The caches hold images and layouts of this process's fonts; they must not outlive the
+    // Both caches hold images and layouts of this process's fonts; they must not outlive the
     // last editor (JUCE may shut down after it).
     ledTextCache().clear();
     infoTextCache().clear();
-    TextLayouts::clearCache();
 }
 
 void BrimvatAudioProcessorEditor::paint (juce::Graphics& g)

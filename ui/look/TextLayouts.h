@@ -9,8 +9,9 @@
     there every text missed and was shaped anew. drawText here draws exactly what
     Graphics::drawText draws (the same layout, in the context's current font and colour, at the
     same place), from a cache that holds every text of the editor. Message thread only (a
-    paint elsewhere lays its text out without the cache); emptied wholesale when a miss finds
-    it full, and by the editor's destructor. */
+    paint elsewhere lays its text out without the cache). Like JUCE's own it lives as long as
+    the process's GUI (JUCE deletes it as it shuts down), so a reopened editor finds its lines
+    laid out; a miss that finds it full empties it first. */
 namespace TextLayouts
 {
 /** As g.drawText (text, area, justification, useEllipsesIfTooBig). */
