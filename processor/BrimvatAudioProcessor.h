@@ -173,9 +173,16 @@ public:
     juce::AudioBuffer<float> monitorBuffer;
 
     std::array<Scope, ScopePoint::count> scopes; // indexed by ScopePoint
-    std::array<RelaxedAtomic<float>, 2048> xyRingL {};
-    std::array<RelaxedAtomic<float>, 2048> xyRingR {};
+    // The source's last xyRingSize stereo frames for the XY scope; xyRingIndex is the next frame
+    // written, the oldest one.
+    static constexpr int xyRingSize = 2048; // a power of two
+    std::array<RelaxedAtomic<float>, xyRingSize> xyRingL {};
+    std::array<RelaxedAtomic<float>, xyRingSize> xyRingR {};
     std::atomic<int> xyRingIndex { 0 };
+
+    /** Copies the XY ring into left and right (xyRingSize frames each), oldest frame first. Any
+        thread: each value is read on its own, so a chunk written meanwhile may show partly. */
+    void readXyRing (float* left, float* right) const noexcept;
 
     /** One switch per switchable block, indexed by BlockSwitch. */
     std::array<BlockBypass, BlockSwitch::count> bypass {};

@@ -42,6 +42,26 @@ inline int decode (int code, int* slots, int numSlots) noexcept
     return code;
 }
 
+/** Encodes slots (block numbers, slot 0 first) into a code; -1 when they are not a permutation
+    of 0..numSlots-1, so that no invalid order is ever written. */
+constexpr int encode (const int* slots, int numSlots) noexcept
+{
+    if (numSlots < 1 || numSlots > 8)
+        return -1;
+
+    int seen = 0;
+    int code = 0;
+    for (int i = 0; i < numSlots; ++i)
+    {
+        const int block = slots[i];
+        if (block < 0 || block >= numSlots || (seen & (1 << block)) != 0)
+            return -1;
+        seen |= 1 << block;
+        code |= block << (3 * i);
+    }
+    return code;
+}
+
 static_assert (identity (5) == genIdentity && identity (2) == outIdentity);
 static_assert (isPermutation (0x2A3, 5) && ! isPermutation (0x4689, 5) && ! isPermutation (-1, 2));
 } // namespace OrderCode

@@ -1,26 +1,40 @@
 // The first stage of every chunk: one of the ten sources into genBuffer, the Play-mode key
-// gate, the input gain, the Source meter and the XY ring. Audio thread only.
+// gate, the input gain, the Source meter and the XY ring. Audio thread only, but for
+// readXyRing, which the XY scope calls on the message thread.
 #include "BrimvatAudioProcessor.h"
 #include "dsp/DspHelpers.h"
 #include "dsp/Scales.h"
 
 namespace
 {
+using XyRing = std::array<RelaxedAtomic<float>, BrimvatAudioProcessor::xyRingSize>;
+
 /** The XY scope reads these rings without a lock while they fill; it may see a slot of the
     newest chunk before the index moves past it. */
-void writeXyRing (std::array<RelaxedAtomic<float>, 2048>& ringL, std::array<RelaxedAtomic<float>, 2048>& ringR,
-                  std::atomic<int>& ringIndex, const float* L, const float* R, int numSamples) noexcept
+void writeXyRing (XyRing& ringL, XyRing& ringR, std::atomic<int>& ringIndex, const float* L, const float* R,
+                  int numSamples) noexcept
 {
     int k = ringIndex.load (std::memory_order_relaxed);
     for (int i = 0; i < numSamples; ++i)
     {
         ringL[(size_t) k] = std::isfinite (L[i]) ? L[i] : 0.0f;
         ringR[(size_t) k] = std::isfinite (R[i]) ? R[i] : 0.0f;
-        k = (k + 1) & 2047;
+        k = (k + 1) & (BrimvatAudioProcessor::xyRingSize - 1);
     }
     ringIndex.store (k, std::memory_order_relaxed);
 }
 } // namespace
+
+void BrimvatAudioProcessor::readXyRing (float* left, float* right) const noexcept
+{
+    const int oldest = xyRingIndex.load (std::memory_order_relaxed) & (xyRingSize - 1);
+    for (int k = 0; k < xyRingSize; ++k)
+    {
+        const auto j = (size_t) ((oldest + k) & (xyRingSize - 1));
+        left[k] = xyRingL[j].get();
+        right[k] = xyRingR[j].get();
+    }
+}
 
 void BrimvatAudioProcessor::renderSource (int mode, float* L, float* R, int numSamples) noexcept
 {

@@ -178,9 +178,7 @@ void BrimvatAudioProcessor::renderVoice (Voice& v, float* left, float* right, in
         double p = readPos;
         if (looping)
         {
-            // The scrub triangle moves the window between +scrubRange and -scrubRange.
-            const double scrub = (double) (std::abs (scrubPhase - 0.5f) * 4.0f - 1.0f) * scrubRange;
-            p = wrapPosition (loopStart + loopPhase + scrub, len);
+            p = wrapPosition (loopStart + loopPhase + scrubOffset (scrubPhase, scrubRange), len);
             readPos = p;
         }
 

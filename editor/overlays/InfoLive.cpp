@@ -3,6 +3,7 @@
 #include "processor/BrimvatAudioProcessor.h"
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
+#include "ui/look/LevelGlow.h"
 #include "ui/look/TextFit.h"
 
 #include <algorithm>
@@ -47,10 +48,8 @@ float infoGlow (int level)
         return 0.0f;
 
     const auto& scopes = infoLive.processor->scopes;
-    const float r = scopes[(size_t) std::min (level, (int) scopes.size() - 1)].rms.load (std::memory_order_relaxed);
-    // Single precision on purpose: -60 dB (0.001) then lands exactly on 0 instead of a hair above.
-    const float d = r > 0.0f ? std::max (20.0f * std::log10 (r), -60.0f) + 60.0f : 0.0f;
-    return std::min (1.0f, d / 50.0f);
+    return LevelGlow::glow (
+        scopes[(size_t) std::min (level, (int) scopes.size() - 1)].rms.load (std::memory_order_relaxed), 50.0f);
 }
 
 namespace

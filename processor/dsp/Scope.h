@@ -11,10 +11,12 @@
 
 struct Scope
 {
-    std::array<RelaxedAtomic<float>, 256> ring {}; // per 16 samples: the signed sample of largest magnitude
-    std::atomic<int> writeIndex { 0 };             // next slot of ring; the oldest value sits here
-    std::atomic<float> rms { 0.0f };               // sqrt of meanSquare, published once per chunk
-    std::atomic<float> peak { 0.0f };              // peakHold, published once per chunk
+    static constexpr int ringSize = 256; // values the ring holds (a power of two)
+
+    std::array<RelaxedAtomic<float>, ringSize> ring {}; // per 16 samples: the signed sample of largest magnitude
+    std::atomic<int> writeIndex { 0 };                  // next slot of ring; the oldest value sits here
+    std::atomic<float> rms { 0.0f };                    // sqrt of meanSquare, published once per chunk
+    std::atomic<float> peak { 0.0f };                   // peakHold, published once per chunk
 
     int counter = 0; // samples taken into the current group of 16
     float blockMax = 0.0f;
@@ -48,6 +50,15 @@ struct Scope
     {
         flushStage();
         tapNow (left, right, numSamples);
+    }
+
+    /** Copies the ring into out (ringSize values), oldest value first. Any thread: each value is
+        read on its own, so a chunk written meanwhile may show partly. */
+    void readOldestFirst (float* out) const noexcept
+    {
+        const int oldest = writeIndex.load (std::memory_order_relaxed) & (ringSize - 1);
+        for (int k = 0; k < ringSize; ++k)
+            out[k] = ring[(size_t) ((oldest + k) & (ringSize - 1))].get();
     }
 
     //==============================================================================
@@ -142,7 +153,7 @@ private:
         if (counter >= 15)
         {
             ring[(size_t) index] = blockMax;
-            index = (index + 1) & 255;
+            index = (index + 1) & (ringSize - 1);
             blockMax = 0.0f;
             counter = 0;
         }
@@ -199,7 +210,7 @@ private:
                 if (counters[j] >= 15)
                 {
                     scope.ring[(size_t) index[j]] = blockMaxes[j];
-                    index[j] = (index[j] + 1) & 255;
+                    index[j] = (index[j] + 1) & (ringSize - 1);
                     blockMaxes[j] = 0.0f;
                     counters[j] = 0;
                 }

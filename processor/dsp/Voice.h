@@ -4,6 +4,8 @@
 
 #include "RelaxedAtomic.h"
 
+#include <cmath>
+
 /** A voice field the displays read while the audio thread plays: the audio thread works on
     local copies inside its loops and stores once per chunk. */
 template <typename T>
@@ -58,3 +60,11 @@ struct Voice
     float scrubInc = 0.0f;
     float jitter = 0.0f;
 };
+
+/** How far the scrub moves a looping voice's read window from its loop start, in frames: a
+    triangle over the scrub phase, +scrubRange -> -scrubRange -> +scrubRange per cycle. The
+    engine reads with it and the capture view draws the window with it. */
+inline double scrubOffset (float scrubPhase, double scrubRange) noexcept
+{
+    return (double) (std::abs (scrubPhase - 0.5f) * 4.0f - 1.0f) * scrubRange;
+}

@@ -5,6 +5,7 @@
 #include "tests/TestHelpers.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -407,6 +408,36 @@ TEST (GenerationChain, InvalidOrderCodesNeverIndexPastTheBlocks)
     EXPECT_EQ (p.orderFadeState, 0); // an invalid request is not re-faded every chunk
 }
 
+TEST (GenerationChain, OrderCodesEncodeEveryPermutationAndRefuseTheRest)
+{
+    // Every order of five and of two blocks goes through encode and decode unchanged.
+    for (const int size : { 5, 2 })
+    {
+        int order[5] = { 0, 1, 2, 3, 4 };
+        do
+        {
+            const int code = OrderCode::encode (order, size);
+            ASSERT_TRUE (OrderCode::isPermutation (code, size)) << code;
+            int slots[5] {};
+            EXPECT_EQ (OrderCode::decode (code, slots, size), code);
+            EXPECT_TRUE (std::equal (order, order + size, slots)) << code;
+        } while (std::next_permutation (order, order + size));
+    }
+    EXPECT_EQ (OrderCode::encode (std::array<int, 5> { 0, 1, 2, 3, 4 }.data(), 5), OrderCode::genIdentity);
+    EXPECT_EQ (OrderCode::encode (std::array<int, 2> { 0, 1 }.data(), 2), OrderCode::outIdentity);
+
+    struct Case
+    {
+        std::array<int, 5> slots;
+        int size;
+    };
+    for (const auto& c : { Case { { 0, 1, 2, 3, 3 }, 5 }, // a block twice
+                           Case { { 0, 1, 2, 3, 5 }, 5 }, // a block that does not exist
+                           Case { { 0, -1, 2, 3, 4 }, 5 }, Case { { 1, 1, 0, 0, 0 }, 2 }, Case { { 0, 1, 2, 3, 4 }, 0 },
+                           Case { { 0, 1, 2, 3, 4 }, 9 } })
+        EXPECT_EQ (OrderCode::encode (c.slots.data(), c.size), -1) << c.slots[0] << c.slots[1] << " of " << c.size;
+}
+
 TEST (Scope, RingValuesSpanChunkBorders)
 {
     Scope s;
@@ -427,6 +458,46 @@ TEST (Scope, RingValuesSpanChunkBorders)
     s.tap (bad, bad, 16);
     EXPECT_EQ (s.ring[1], 0.0f);
     EXPECT_TRUE (std::isfinite (s.rms.load()));
+}
+
+TEST (Scope, ReadsOldestFirstAcrossTheWrap)
+{
+    // 300 groups of 16 samples, group g at g / 1000: the ring wraps once and holds the last 256
+    // groups, the oldest at the write index.
+    Scope s;
+    s.prepare (48000.0);
+    std::vector<float> signal (300 * 16);
+    for (size_t i = 0; i < signal.size(); ++i)
+        signal[i] = (float) (i / 16) / 1000.0f;
+    s.tap (signal.data(), signal.data(), (int) signal.size());
+    ASSERT_EQ (s.writeIndex.load(), 300 - Scope::ringSize);
+
+    float shown[Scope::ringSize];
+    s.readOldestFirst (shown);
+    for (int k = 0; k < Scope::ringSize; ++k)
+        ASSERT_FLOAT_EQ (shown[k], (float) (300 - Scope::ringSize + k) / 1000.0f) << k;
+}
+
+TEST (Scope, XyRingReadsOldestFirstAcrossTheWrap)
+{
+    // Frame j holds j (left) and -j (right); with the write index at 1500 the copy runs
+    // 1500 .. 2047, then 0 .. 1499.
+    BrimvatAudioProcessor p;
+    constexpr int size = BrimvatAudioProcessor::xyRingSize;
+    for (int j = 0; j < size; ++j)
+    {
+        p.xyRingL[(size_t) j] = (float) j;
+        p.xyRingR[(size_t) j] = (float) -j;
+    }
+    p.xyRingIndex.store (1500);
+
+    std::vector<float> left (size), right (size);
+    p.readXyRing (left.data(), right.data());
+    for (int k = 0; k < size; ++k)
+    {
+        ASSERT_EQ (left[(size_t) k], (float) ((1500 + k) % size)) << k;
+        ASSERT_EQ (right[(size_t) k], (float) -((1500 + k) % size)) << k;
+    }
 }
 
 TEST (MonitorMix, SamplesAboveHalfPassASoftKnee)

@@ -31,8 +31,7 @@ BrimvatAudioProcessor::VoiceReadInfo readInfoOf (const Voice& v) noexcept
     {
         const double loopStart = v.loopStart.get();
         const double scrubRange = v.scrubRange.get();
-        // The same offset the engine adds while it reads a looping voice: +1 -> -1 -> +1 per cycle.
-        info.windowStart = loopStart + scrubRange * (4.0 * std::abs ((double) v.scrubPhase.get() - 0.5) - 1.0);
+        info.windowStart = loopStart + scrubOffset (v.scrubPhase.get(), scrubRange);
         info.loopLength = v.loopLength.get();
         info.loopStart = loopStart;
         info.scrubRange = scrubRange;
@@ -167,31 +166,55 @@ void BufferVisualiserComponent::repaintColumns (int x0, int x1, int y0, int y1)
         repaint (area);
 }
 
-void BufferVisualiserComponent::repaintChanges (float oldReach, float oldWrite,
-                                                const std::array<BrimvatAudioProcessor::VoiceReadInfo, 16>& old,
-                                                int oldFilled)
+void BufferVisualiserComponent::repaintAround (int a, int b, int before, int after, int y0, int y1)
 {
-    const int w = getWidth();
-    const int h = getHeight();
-    const int halfInnerW = juce::jmax (w - 2, 0) / 2;
-    const int cols = (int) peaks.size();
-
-    // Strips around two columns: one strip spanning both unless they lie far apart.
-    const auto repaintAround = [&] (int a, int b, int before, int after, int y0, int y1)
+    // One strip spanning both columns unless they lie far apart.
+    if (std::abs (a - b) > juce::jmax (getWidth() - 2, 0) / 2)
     {
-        if (std::abs (a - b) > halfInnerW)
-        {
-            repaintColumns (a - before, a + after, y0, y1);
-            repaintColumns (b - before, b + after, y0, y1);
-        }
-        else
-        {
-            repaintColumns (juce::jmin (a, b) - before, juce::jmax (a, b) + after, y0, y1);
-        }
-    };
+        repaintColumns (a - before, a + after, y0, y1);
+        repaintColumns (b - before, b + after, y0, y1);
+    }
+    else
+    {
+        repaintColumns (juce::jmin (a, b) - before, juce::jmax (a, b) + after, y0, y1);
+    }
+}
 
-    // 1. Pool columns whose peak or fill changed, one pixel more on each side (the outline of
-    //    the next column depends on this one).
+void BufferVisualiserComponent::repaintChanges (float oldReach, float oldWrite, const VoiceInfos& old, int oldFilled)
+{
+    const int h = getHeight();
+
+    repaintPoolChanges (oldFilled);
+
+    // The write head.
+    repaintAround (columnOf (oldWrite), columnOf (writeFraction), 3, 4, 0, h);
+
+    // The reach's edge and its label.
+    if (reachFraction < 0.999f)
+    {
+        const auto windowStart = [] (float write, float reach)
+        { return write - reach < 0.0f ? write - reach + 1.0f : write - reach; };
+        const int xOld = columnOf (windowStart (oldWrite, oldReach));
+        const int xNew = columnOf (windowStart (writeFraction, reachFraction));
+        repaintAround (xOld, xNew, 2, 3, 0, h);
+        // The label stands on either side of the edge (paintLabels).
+        repaintColumns (xOld - 90, xOld + 90, 0, juce::jmin (20, h));
+        repaintColumns (xNew - 90, xNew + 90, 0, juce::jmin (20, h));
+    }
+
+    if (captureLength <= 0)
+        return;
+
+    updateStartMarks (old);
+    repaintVoiceChanges (old);
+}
+
+void BufferVisualiserComponent::repaintPoolChanges (int oldFilled)
+{
+    // Pool columns whose peak or fill changed, one pixel more on each side (the outline of the
+    // next column depends on this one).
+    const int h = getHeight();
+    const int cols = (int) peaks.size();
     changedColumns.resize ((size_t) cols, 0);
     int runStart = -1;
     for (int c = 0; c <= cols; ++c)
@@ -212,27 +235,12 @@ void BufferVisualiserComponent::repaintChanges (float oldReach, float oldWrite,
             runStart = -1;
         }
     }
+}
 
-    // 2. Write head.
-    repaintAround (columnOf (oldWrite), columnOf (writeFraction), 3, 4, 0, h);
-
-    // 3. Reach edge and its label.
-    if (reachFraction < 0.999f)
-    {
-        const auto windowStart = [] (float write, float reach)
-        { return write - reach < 0.0f ? write - reach + 1.0f : write - reach; };
-        const int xOld = columnOf (windowStart (oldWrite, oldReach));
-        const int xNew = columnOf (windowStart (writeFraction, reachFraction));
-        repaintAround (xOld, xNew, 2, 3, 0, h);
-        // The label stands on either side of the edge (paint step 9).
-        repaintColumns (xOld - 90, xOld + 90, 0, juce::jmin (20, h));
-        repaintColumns (xNew - 90, xNew + 90, 0, juce::jmin (20, h));
-    }
-
-    if (captureLength <= 0)
-        return;
-
-    // 4. Start marks: a voice that started, or a slot restarted (its age went down).
+void BufferVisualiserComponent::updateStartMarks (const VoiceInfos& old)
+{
+    // A voice that started, or a slot restarted (its age went down), leaves a mark.
+    const int h = getHeight();
     const double now = clock();
     for (size_t k = 0; k < voiceInfo.size(); ++k)
     {
@@ -258,8 +266,13 @@ void BufferVisualiserComponent::repaintChanges (float oldReach, float oldWrite,
                       startMarks.end());
     if (startMarks.size() > maxStartMarks)
         startMarks.erase (startMarks.begin(), startMarks.end() - (std::ptrdiff_t) maxStartMarks);
+}
 
-    // 5. Loop windows and read heads with their trails and rings.
+void BufferVisualiserComponent::repaintVoiceChanges (const VoiceInfos& old)
+{
+    // Loop windows, and read heads with their trails and rings, where they were and where they are.
+    const int w = getWidth();
+    const int h = getHeight();
     const auto repaintLoopWindow = [&] (const BrimvatAudioProcessor::VoiceReadInfo& v)
     {
         if (! v.active || v.loopLength <= 0.0)
@@ -308,40 +321,57 @@ void BufferVisualiserComponent::paint (juce::Graphics& g)
     const int h = getHeight();
     const int innerW = juce::jmax (w - 2, 0);
     const int innerH = juce::jmax (h - 2, 0);
-    const float bottom = (float) (1 + innerH);
-    const float cy = (float) (1 + innerH / 2);
-    const auto inner = juce::Rectangle<float> (1.0f, 1.0f, (float) innerW, (float) innerH);
 
-    // 1. Background, then everything else inside the rounded inner area.
     g.setColour (BrimColours::display);
     g.fillRoundedRectangle (0.0f, 0.0f, (float) w, (float) h, 4.0f);
 
+    // Everything else inside the rounded inner area, bottom to top.
     g.saveState();
-    {
-        // Away from the rounded corners the rounded clip lets every pixel of the inner area
-        // through whole: a rectangle clips the same there, and keeps the renderer's clip a
-        // list of rectangles (the strips of a tick), far cheaper to fill than a path's.
-        const int cornerW = juce::jmin (5, innerW), cornerH = juce::jmin (5, innerH);
-        bool nearCorner = false;
-        for (const auto& corner :
-             { juce::Rectangle<int> (1, 1, cornerW, cornerH),
-               juce::Rectangle<int> (1 + innerW - cornerW, 1, cornerW, cornerH),
-               juce::Rectangle<int> (1, 1 + innerH - cornerH, cornerW, cornerH),
-               juce::Rectangle<int> (1 + innerW - cornerW, 1 + innerH - cornerH, cornerW, cornerH) })
-            nearCorner = nearCorner || g.clipRegionIntersects (corner);
+    clipToInner (g, innerW, innerH);
+    paintTimeAxis (g, innerW, innerH);
+    paintImportedFile (g, innerW, innerH);
+    paintPool (g, innerW, innerH);
+    const auto reach = paintReach (g, innerW, innerH);
+    if (captureLength > 0)
+        paintVoices (g, innerW, innerH);
+    paintWriteHead (g, innerW, innerH);
+    paintLabels (g, innerW, innerH, reach);
+    paintDropHint (g, innerW, innerH);
+    g.restoreState();
 
-        if (nearCorner)
-        {
-            juce::Path clip;
-            clip.addRoundedRectangle (inner, 3.5f);
-            g.reduceClipRegion (clip);
-        }
-        else
-        {
-            g.reduceClipRegion (1, 1, innerW, innerH);
-        }
+    g.setColour (dragHighlight ? Lcd::amber : BrimColours::panelBorder.darker (0.35f));
+    g.drawRoundedRectangle (1.5f, 1.5f, (float) juce::jmax (w - 3, 0), (float) juce::jmax (h - 3, 0), 4.0f, 3.0f);
+}
+
+void BufferVisualiserComponent::clipToInner (juce::Graphics& g, int innerW, int innerH)
+{
+    // Away from the rounded corners the rounded clip lets every pixel of the inner area
+    // through whole: a rectangle clips the same there, and keeps the renderer's clip a
+    // list of rectangles (the strips of a tick), far cheaper to fill than a path's.
+    const int cornerW = juce::jmin (5, innerW), cornerH = juce::jmin (5, innerH);
+    bool nearCorner = false;
+    for (const auto& corner : { juce::Rectangle<int> (1, 1, cornerW, cornerH),
+                                juce::Rectangle<int> (1 + innerW - cornerW, 1, cornerW, cornerH),
+                                juce::Rectangle<int> (1, 1 + innerH - cornerH, cornerW, cornerH),
+                                juce::Rectangle<int> (1 + innerW - cornerW, 1 + innerH - cornerH, cornerW, cornerH) })
+        nearCorner = nearCorner || g.clipRegionIntersects (corner);
+
+    if (nearCorner)
+    {
+        juce::Path clip;
+        clip.addRoundedRectangle (juce::Rectangle<float> (1.0f, 1.0f, (float) innerW, (float) innerH), 3.5f);
+        g.reduceClipRegion (clip);
     }
-    // 2. Time axis: a line per second, stronger every five; its labels go on top of the heads (9).
+    else
+    {
+        g.reduceClipRegion (1, 1, innerW, innerH);
+    }
+}
+
+void BufferVisualiserComponent::paintTimeAxis (juce::Graphics& g, int innerW, int innerH)
+{
+    // A line per second, stronger every five (the labels go on top of the heads, paintLabels),
+    // and the centre line.
     for (int t = 1; t < 20; ++t)
     {
         const float x = 1.0f + (float) t * (float) innerW / 20.0f;
@@ -349,59 +379,61 @@ void BufferVisualiserComponent::paint (juce::Graphics& g)
         g.fillRect (x, 1.0f, 1.0f, (float) innerH);
     }
 
-    // 3. Centre line.
     g.setColour (Lcd::grid.withAlpha (0.6f));
-    g.fillRect (1.0f, cy, (float) innerW, 1.0f);
+    g.fillRect (1.0f, (float) (1 + innerH / 2), (float) innerW, 1.0f);
+}
 
-    // 4. The imported file, stretched over the whole buffer whatever its own length.
+void BufferVisualiserComponent::paintImportedFile (juce::Graphics& g, int innerW, int innerH)
+{
+    // Stretched over the whole buffer whatever its own length.
     if (showWav && thumbnail != nullptr && thumbnail->getTotalLength() > 0.0)
     {
         g.setColour (Lcd::dim.withAlpha (0.22f));
         thumbnail->drawChannels (g, { 1, 9, innerW, juce::jmax (innerH - 16, 0) }, 0.0, thumbnail->getTotalLength(),
                                  1.0f);
     }
+}
 
-    // 5. The recorded waveform.
-    paintPool (g, innerW, innerH);
+BufferVisualiserComponent::ReachEdge BufferVisualiserComponent::paintReach (juce::Graphics& g, int innerW, int innerH)
+{
+    // How far back from the write head voices may start (its label goes on top, paintLabels).
+    ReachEdge reach;
+    if (reachFraction >= 0.999f)
+        return reach;
 
-    // 6. Reach: how far back from the write head voices may start (its label goes on top, 9).
-    float reachEdge = 0.0f;
-    bool reachLabelled = false;
-    if (reachFraction < 0.999f)
+    const float rw = reachFraction * (float) innerW;
+    const float hx = writeFraction * (float) innerW;
+    const float start = 1.0f + hx - rw;
+    float edge = start;
+
+    g.setColour (Lcd::amber.withAlpha (0.08f));
+    g.fillRect (juce::jmax (start, 1.0f), 1.0f, juce::jmin (hx, rw), (float) innerH);
+    if (start < 1.0f)
     {
-        const float rw = reachFraction * (float) innerW;
-        const float hx = writeFraction * (float) innerW;
-        const float start = 1.0f + hx - rw;
-        float edge = start;
-
-        g.setColour (Lcd::amber.withAlpha (0.08f));
-        g.fillRect (juce::jmax (start, 1.0f), 1.0f, juce::jmin (hx, rw), (float) innerH);
-        if (start < 1.0f)
-        {
-            g.fillRect (1.0f + (float) innerW - (rw - hx), 1.0f, rw - hx, (float) innerH);
-            edge = 1.0f + (float) innerW + hx - rw;
-        }
-
-        g.setColour (Lcd::amber.withAlpha (0.6f));
-        g.fillRect (edge, 1.0f, 1.0f, (float) innerH);
-        reachEdge = edge;
-        reachLabelled = rw > 84.0f;
+        g.fillRect (1.0f + (float) innerW - (rw - hx), 1.0f, rw - hx, (float) innerH);
+        edge = 1.0f + (float) innerW + hx - rw;
     }
 
-    // 7. Voices.
-    if (captureLength > 0)
-        paintVoices (g, innerW, innerH);
+    g.setColour (Lcd::amber.withAlpha (0.6f));
+    g.fillRect (edge, 1.0f, 1.0f, (float) innerH);
+    reach.x = edge;
+    reach.labelled = rw > 84.0f;
+    return reach;
+}
 
-    // 8. Write head with its cap.
-    {
-        const float hx = 1.0f + writeFraction * (float) innerW;
-        g.setColour (Lcd::text.withAlpha (0.9f));
-        g.fillRect (hx, 1.0f, 1.0f, (float) innerH);
-        g.fillRect (hx - 2.0f, 1.0f, 5.0f, 2.0f);
-    }
+void BufferVisualiserComponent::paintWriteHead (juce::Graphics& g, int innerW, int innerH)
+{
+    const float hx = 1.0f + writeFraction * (float) innerW;
+    g.setColour (Lcd::text.withAlpha (0.9f));
+    g.fillRect (hx, 1.0f, 1.0f, (float) innerH);
+    g.fillRect (hx - 2.0f, 1.0f, 5.0f, 2.0f); // its cap
+}
 
-    // 9. The labels, over the heads and the waveform: the time axis at 0, 5, 10 and 15 s and
-    //     the reach, each on a backing of the display's colour.
+void BufferVisualiserComponent::paintLabels (juce::Graphics& g, int innerW, int innerH, ReachEdge reach)
+{
+    // Over the heads and the waveform: the time axis at 0, 5, 10 and 15 s and the reach, each on
+    // a backing of the display's colour, then the imported file's name.
+    const float bottom = (float) (1 + innerH);
     const auto backedLabel = [&] (const juce::String& text, juce::Rectangle<float> area, juce::Colour colour)
     {
         // Most repaints are narrow strips around the heads: a label they miss is left out.
@@ -422,17 +454,16 @@ void BufferVisualiserComponent::paint (juce::Graphics& g)
         backedLabel (juce::String (t) + " s", { x + 5.0f, bottom - 16.0f, 40.0f, 12.0f }, Lcd::text.withAlpha (0.8f));
     }
 
-    if (reachLabelled)
+    if (reach.labelled)
     {
         // Beside the reach's edge, on the side with room for it.
         g.setFont (headingFont (10.0f));
         const auto text = "REACH " + juce::String (reachFraction * bufferSeconds, 1) + " s";
         const float width = juce::jmin (71.0f, juce::GlyphArrangement::getStringWidth (g.getCurrentFont(), text));
-        const float x = reachEdge + 7.0f + width <= (float) innerW - 2.0f ? reachEdge + 7.0f : reachEdge - 7.0f - width;
+        const float x = reach.x + 7.0f + width <= (float) innerW - 2.0f ? reach.x + 7.0f : reach.x - 7.0f - width;
         backedLabel (text, { x, 4.0f, 71.0f, 13.0f }, Lcd::text);
     }
 
-    // 10. The imported file's name.
     if (wavName.isNotEmpty())
     {
         g.setFont (BrimFonts::lcd (11.0f));
@@ -440,21 +471,19 @@ void BufferVisualiserComponent::paint (juce::Graphics& g)
                      { 9.0f, 6.0f, (float) juce::jmax (innerW - 16, 0), (float) juce::jmax (innerH - 10, 0) },
                      juce::Justification::topRight, Lcd::text, false);
     }
+}
 
-    // 11. Drop hint.
-    if (dragHighlight)
-    {
-        g.setColour (BrimColours::display.withAlpha (0.8f));
-        g.fillRect (inner);
-        g.setColour (Lcd::text);
-        g.setFont (BrimFonts::regular (13.0f));
-        g.drawText ("Drop an audio file: it becomes the WAV source", inner, juce::Justification::centred, true);
-    }
+void BufferVisualiserComponent::paintDropHint (juce::Graphics& g, int innerW, int innerH)
+{
+    if (! dragHighlight)
+        return;
 
-    // 12. Frame.
-    g.restoreState();
-    g.setColour (dragHighlight ? Lcd::amber : BrimColours::panelBorder.darker (0.35f));
-    g.drawRoundedRectangle (1.5f, 1.5f, (float) juce::jmax (w - 3, 0), (float) juce::jmax (h - 3, 0), 4.0f, 3.0f);
+    const auto inner = juce::Rectangle<float> (1.0f, 1.0f, (float) innerW, (float) innerH);
+    g.setColour (BrimColours::display.withAlpha (0.8f));
+    g.fillRect (inner);
+    g.setColour (Lcd::text);
+    g.setFont (BrimFonts::regular (13.0f));
+    g.drawText ("Drop an audio file: it becomes the WAV source", inner, juce::Justification::centred, true);
 }
 
 void BufferVisualiserComponent::paintPool (juce::Graphics& g, int innerW, int innerH)
@@ -470,11 +499,11 @@ void BufferVisualiserComponent::paintPool (juce::Graphics& g, int innerW, int in
     if (n < 1 || iw < 1 || ih < 2)
         return;
 
-    if (! waveImage.isValid() || waveImage.getWidth() != iw || waveImage.getHeight() != ih
-        || ! juce::exactlyEqual (s, drawnScale))
+    // A new size or pixel scale draws every column again; otherwise the columns that changed.
+    if (waveImage.beginKey().add ({ (std::uint32_t) iw, (std::uint32_t) ih }).add (s).isStale())
     {
-        if (waveImage.getWidth() != iw || waveImage.getHeight() != ih)
-            waveImage = juce::Image (juce::Image::ARGB, iw, ih, true);
+        if (waveImage.get().getWidth() != iw || waveImage.get().getHeight() != ih)
+            waveImage.replace (iw, ih);
         drawPoolColumns (true, n, s);
     }
     else if (waveDirty)
@@ -486,18 +515,18 @@ void BufferVisualiserComponent::paintPool (juce::Graphics& g, int innerW, int in
     waveNeedsFullRedraw = false;
     std::fill (changedColumns.begin(), changedColumns.end(), (juce::uint8) 0);
     drawnColumnCount = n;
-    drawnScale = s;
 
     g.setOpacity (1.0f); // the image carries its own alphas
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.drawImage (waveImage, 1, 1, innerW, innerH, 0, 0, iw, ih);
+    g.drawImage (waveImage.get(), 1, 1, innerW, innerH, 0, 0, iw, ih);
     g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
 }
 
 void BufferVisualiserComponent::drawPoolColumns (bool everyColumn, int n, float s)
 {
-    const int iw = waveImage.getWidth();
-    const int ih = waveImage.getHeight();
+    auto& image = waveImage.get();
+    const int iw = image.getWidth();
+    const int ih = image.getHeight();
     const int innerH = juce::jmax (getHeight() - 2, 0);
     const int cols = (int) peaks.size();
 
@@ -529,11 +558,11 @@ void BufferVisualiserComponent::drawPoolColumns (bool everyColumn, int n, float 
     const int forcedFrom = n != drawnColumnCount ? juce::jmin (oldEnd, xEnd) - 2 : iw;
     const int forcedTo = n != drawnColumnCount ? juce::jmax (oldEnd, xEnd) + 2 : -1;
 
-    juce::Image::BitmapData data (waveImage, juce::Image::BitmapData::readWrite);
+    juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
     const auto pixel = [&] (int x, int y) { return reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (x, y)); };
 
     if (everyColumn)
-        waveImage.clear (waveImage.getBounds());
+        image.clear (image.getBounds());
 
     for (int x = 0; x < iw; ++x)
     {
@@ -570,7 +599,7 @@ void BufferVisualiserComponent::paintVoices (juce::Graphics& g, int innerW, int 
     const float cy = (float) (1 + innerH / 2);
     const auto xOf = [innerW] (float fraction) { return 1.0f + fraction * (float) innerW; };
 
-    // 7.1 Loop windows with their scrub range.
+    // Loop windows with their scrub range.
     for (const auto& v : voiceInfo)
     {
         if (! v.active || v.loopLength <= 0.0)
@@ -596,7 +625,7 @@ void BufferVisualiserComponent::paintVoices (juce::Graphics& g, int innerW, int 
         g.fillRect (wx + ww - 1.5f, bottom - 12.0f, 1.5f, 8.0f);
     }
 
-    // 7.2 Start marks, fading out over four seconds.
+    // Start marks, fading out over four seconds.
     const double now = clock();
     for (const auto& mark : startMarks)
     {
@@ -611,7 +640,7 @@ void BufferVisualiserComponent::paintVoices (juce::Graphics& g, int innerW, int 
         g.fillPath (triangle);
     }
 
-    // 7.3 Read heads.
+    // Read heads.
     const double ringSamples = hostSampleRate > 0.0 ? 0.18 * hostSampleRate : 8640.0;
     for (const auto& v : voiceInfo)
     {

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "processor/BrimvatAudioProcessor.h"
+#include "ui/look/KeyedImage.h"
 
 #include <array>
 #include <functional>
@@ -47,19 +48,42 @@ public:
     float getReachFraction() const noexcept { return reachFraction; }
 
 private:
-    void timerCallback() override;
-    void repaintChanges (float oldReach, float oldWrite,
-                         const std::array<BrimvatAudioProcessor::VoiceReadInfo, 16>& old, int oldFilled);
-    void repaintColumns (int x0, int x1, int y0, int y1);
+    using VoiceInfos = std::array<BrimvatAudioProcessor::VoiceReadInfo, 16>;
 
+    // The tick: it copies what the processor shows, then repaints the strips that changed.
+    void timerCallback() override;
+    void repaintChanges (float oldReach, float oldWrite, const VoiceInfos& old, int oldFilled);
+    void repaintPoolChanges (int oldFilled);
+    /** Adds the voices that started to the start marks and repaints every mark. */
+    void updateStartMarks (const VoiceInfos& old);
+    void repaintVoiceChanges (const VoiceInfos& old);
+    void repaintColumns (int x0, int x1, int y0, int y1);
+    /** Strips around two columns: one spanning both unless they lie far apart. */
+    void repaintAround (int a, int b, int before, int after, int y0, int y1);
+
+    /** Where the reach's edge was drawn, and whether it is wide enough for its label. */
+    struct ReachEdge
+    {
+        float x = 0.0f;
+        bool labelled = false;
+    };
+
+    // The layers of a paint, bottom to top (inside the frame, which is drawn last).
+    void clipToInner (juce::Graphics&, int innerW, int innerH);
+    void paintTimeAxis (juce::Graphics&, int innerW, int innerH);
+    void paintImportedFile (juce::Graphics&, int innerW, int innerH);
     void paintPool (juce::Graphics&, int innerW, int innerH);
     void drawPoolColumns (bool everyColumn, int n, float s);
+    ReachEdge paintReach (juce::Graphics&, int innerW, int innerH);
     void paintVoices (juce::Graphics&, int innerW, int innerH);
+    void paintWriteHead (juce::Graphics&, int innerW, int innerH);
+    void paintLabels (juce::Graphics&, int innerW, int innerH, ReachEdge reach);
+    void paintDropHint (juce::Graphics&, int innerW, int innerH);
 
     float fractionOf (double frames) const noexcept;
     int columnOf (float fraction) const noexcept;
 
-    juce::Image waveImage;
+    KeyedImage waveImage; // the pool, keyed by its pixel size and scale
     float reachFraction = 1.0f;
     std::vector<float> peaks, previousPeaks;
     bool waveDirty = true; // the pool image must be drawn again (some or all of its columns)
@@ -74,7 +98,6 @@ private:
     std::vector<juce::uint8> changedColumns;
     bool waveNeedsFullRedraw = true;
     int drawnColumnCount = 0; // columns the image holds
-    float drawnScale = 0.0f;  // pixel scale it was drawn at
 
     // The capture length and sample rate as of the last tick: paint reads no processor state.
     int captureLength = 0;

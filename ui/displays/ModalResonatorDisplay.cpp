@@ -3,6 +3,7 @@
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
 #include "ui/look/LedText.h"
+#include "ui/look/LevelGlow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,9 +75,7 @@ void ModalResonatorDisplay::timerCallback()
 
     for (int k = 0; k < view.count; ++k)
     {
-        const float v = view.levels[(size_t) k];
-        const float target =
-            v > 0.0f ? juce::jlimit (0.0f, 1.0f, (std::max (20.0f * std::log10 (v), -60.0f) + 60.0f) / 60.0f) : 0.0f;
+        const float target = LevelGlow::glow (view.levels[(size_t) k], 60.0f);
 
         // A rise shows at once, a fall glides 12 % of the way per tick.
         if (target > shown[k])

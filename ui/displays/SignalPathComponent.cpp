@@ -4,6 +4,7 @@
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
 #include "ui/look/LedText.h"
+#include "ui/look/LevelGlow.h"
 #include "ui/look/TextFit.h"
 
 #include <algorithm>
@@ -82,17 +83,38 @@ float sampleY (float v, float mid, float half)
     return mid - (v > 0.0f ? magnitude : (v < 0.0f ? -magnitude : 0.0f)) * half;
 }
 
-float levelToDb (float level)
-{
-    return (level > 0.0f && std::isfinite (level)) ? std::max (20.0f * std::log10 (level), -60.0f) : -60.0f;
-}
-
 /** The level read-out's text as a number: the rounded decibels, or the lowest int for "-inf". */
 int readoutCode (float level)
 {
-    const float db = levelToDb (level);
+    const float db = LevelGlow::toDb (level);
     return db <= -59.9f ? std::numeric_limits<int>::min() : juce::roundToInt (db);
 }
+
+/** A tile's drawing grid: its frame half a pixel inside its bounds r, the scope's box and the
+    level's track. */
+struct TileGeometry
+{
+    explicit TileGeometry (juce::Rectangle<float> r)
+        : x (r.getX() + 0.5f)
+        , y (r.getY() + 0.5f)
+        , w (std::max (0.0f, r.getWidth() - 1.0f))
+        , h (std::max (0.0f, r.getHeight() - 1.0f))
+        , right (x + w)
+        , bottom (y + h)
+        , sx (x + 5.0f)
+        , sw (std::max (0.0f, w - 10.0f))
+        , top (y + 21.0f)
+        , sh (std::max (0.0f, h - 34.0f))
+        , mid (top + sh / 2.0f)
+        , half (sh / 2.0f)
+        , trackWidth (std::max (0.0f, w - 38.0f))
+    {
+    }
+
+    float x, y, w, h, right, bottom;
+    float sx, sw, top, sh, mid, half; // the scope's box, its middle and half height
+    float trackWidth;                 // the level's track
+};
 
 /** Where paintNode draws the moving parts of a tile with a tap (r: the tile's bounds), each
     with a pixel to spare: the scope, the level bar for the two levels and the read-out with
@@ -104,24 +126,196 @@ struct TapAreas
 
 TapAreas tapAreas (juce::Rectangle<float> r, float level, float otherLevel)
 {
-    const float x = r.getX() + 0.5f;
-    const float y = r.getY() + 0.5f;
-    const float w = std::max (0.0f, r.getWidth() - 1.0f);
-    const float h = std::max (0.0f, r.getHeight() - 1.0f);
-    const float bottom = y + h;
-    const float sx = x + 5.0f;
-    const float top = y + 21.0f;
-    const float trackWidth = std::max (0.0f, w - 38.0f);
-    const auto barWidth = [trackWidth] (float l)
-    { return std::max (0.0f, (levelToDb (l) + 60.0f) / 60.0f * trackWidth); };
-    const float barEnd = x + 6.0f + std::max ({ trackWidth, barWidth (level), barWidth (otherLevel) });
+    const TileGeometry t (r);
+    const auto barWidth = [&t] (float l)
+    { return std::max (0.0f, (LevelGlow::toDb (l) + 60.0f) / 60.0f * t.trackWidth); };
+    const float barEnd = t.x + 6.0f + std::max ({ t.trackWidth, barWidth (level), barWidth (otherLevel) });
 
     using Area = juce::Rectangle<float>;
-    return { Area::leftTopRightBottom (sx - 1.0f, top - 2.0f, std::max (sx + 2.0f, x + w - 4.0f),
-                                       top + std::max (0.0f, h - 34.0f) + 2.0f),
-             Area::leftTopRightBottom (x + 4.0f, bottom - 8.0f, barEnd, bottom - 3.0f),
-             Area::leftTopRightBottom (x + w - 34.0f, bottom - 15.0f, std::max (x + w - 34.0f, x + w - 2.0f),
-                                       bottom + 3.0f) };
+    return { Area::leftTopRightBottom (t.sx - 1.0f, t.top - 2.0f, std::max (t.sx + 2.0f, t.x + t.w - 4.0f),
+                                       t.top + t.sh + 2.0f),
+             Area::leftTopRightBottom (t.x + 4.0f, t.bottom - 8.0f, barEnd, t.bottom - 3.0f),
+             Area::leftTopRightBottom (t.x + t.w - 34.0f, t.bottom - 15.0f,
+                                       std::max (t.x + t.w - 34.0f, t.x + t.w - 2.0f), t.bottom + 3.0f) };
+}
+
+/** How a tile is drawn in its state: its colours, switched on, listened to, under the mouse. */
+struct TileLook
+{
+    juce::Colour accent, zoneColour;
+    bool on, listened, hot;
+};
+
+// One tile's layers, bottom to top.
+
+void paintTileFrame (juce::Graphics& g, const TileGeometry& t, const TileLook& look, bool floating)
+{
+    g.setColour (floating ? Lcd::bg2.brighter (0.12f) : (look.hot ? Lcd::bg2.brighter (0.05f) : Lcd::bg2));
+    g.fillRoundedRectangle (t.x, t.y, t.w, t.h, 4.0f);
+
+    if (floating)
+        g.setColour (look.accent);
+    else if (look.listened)
+        g.setColour (look.zoneColour);
+    else
+        g.setColour (look.hot ? Lcd::grid.brighter (0.3f) : Lcd::grid);
+    g.drawRoundedRectangle (t.x, t.y, t.w, t.h, 4.0f, floating || look.listened ? 1.5f : 1.0f);
+
+    // The top bar, lit while the block is on.
+    g.setColour (look.accent.withAlpha (look.on ? 0.8f : 0.3f));
+    g.fillRoundedRectangle (t.x + 4.0f, t.y + 2.0f, std::max (0.0f, t.w - 8.0f), 2.0f, 1.0f);
+}
+
+void paintTileComet (juce::Graphics& g, const TileGeometry& t, const TileLook& look, float flow, float phase)
+{
+    // A three-step comet runs along the top bar every 26 pixels, faster the louder the tap.
+    juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (outerPixels (t.x + 4.0f, t.y + 1.5f, t.right - 4.0f, t.y + 4.5f));
+    const auto c = look.accent.brighter (0.6f).withAlpha (juce::jlimit (0.0f, 1.0f, 0.4f + 0.6f * flow));
+    for (float d = t.x + 4.0f - 26.0f + std::fmod (phase, 26.0f); d < t.right - 4.0f; d += 26.0f)
+    {
+        g.setColour (c.withMultipliedAlpha (1.0f / 3.0f));
+        g.fillRect (d, t.y + 1.5f, 4.0f, 3.0f);
+        g.setColour (c.withMultipliedAlpha (2.0f / 3.0f));
+        g.fillRect (d + 4.0f, t.y + 1.5f, 4.0f, 3.0f);
+        g.setColour (c);
+        g.fillRect (d + 8.0f, t.y + 1.5f, 4.0f, 3.0f);
+    }
+}
+
+void paintTileCaption (juce::Graphics& g, const SignalPathComponent::Node& node, const TileGeometry& t,
+                       const TileLook& look)
+{
+    g.setFont (headingFont (10.5f));
+    // A movable block's name ends before its grip (right - 12 onwards).
+    const float labelRight = node.showGrip ? t.right - 15.0f : t.right - 6.0f;
+    const juce::Rectangle<float> labelArea (t.x + 6.0f, t.y + 6.0f, std::max (0.0f, labelRight - t.x - 6.0f), 12.0f);
+    if (look.on)
+    {
+        drawLedText (g, node.label, labelArea, juce::Justification::centredLeft, look.zoneColour, true);
+    }
+    else
+    {
+        // Dimmed, and still readable: which block is off is worth reading.
+        g.setColour (legibleOn (Lcd::dim, Lcd::bg2));
+        TextFit::drawLine (g, node.label, labelArea, juce::Justification::centredLeft, g.getCurrentFont());
+    }
+}
+
+void paintTileGrip (juce::Graphics& g, const TileGeometry& t, const TileLook& look)
+{
+    g.setColour (look.hot ? Lcd::dim : Lcd::faint);
+    const float gx = t.right - 12.0f;
+    const float gy = t.y + 8.0f;
+    for (float dy : { 0.0f, 3.0f, 6.0f })
+        for (float dx : { 0.0f, 3.0f })
+            g.fillEllipse (gx + dx, gy + dy, 1.6f, 1.6f);
+}
+
+void paintTileScope (juce::Graphics& g, const SignalPathComponent::Node& node, const TileGeometry& t,
+                     const TileLook& look, juce::RectangleList<float>& scopeColumns)
+{
+    // One rectangle per device-pixel column, spanning the samples that fall on it and joined to
+    // the column before; all filled at once.
+    const float scale = std::max (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const float px = 1.0f / scale;
+    const int columns = std::max (1, (int) (t.sw / px));
+    const float x0 = std::round (t.sx / px) * px;
+
+    scopeColumns.clear();
+    float previousY = t.mid;
+    for (int c = 0; c < columns; ++c)
+    {
+        const int first = c * Scope::ringSize / columns;
+        const int last = std::max (first + 1, (c + 1) * Scope::ringSize / columns);
+
+        float lo = previousY, hi = previousY, lastY = t.mid;
+        for (int k = first; k < last; ++k)
+        {
+            lastY = sampleY (node.scope[k], t.mid, t.half);
+            lo = std::min (lo, lastY);
+            hi = std::max (hi, lastY);
+        }
+        if (c == 0)
+            lo = hi = lastY; // the trace starts with a dot
+
+        const float top = std::floor ((lo - 0.5f) / px) * px;
+        const float bottom = std::ceil ((hi + 0.5f) / px) * px;
+        if (bottom - top > 0.0f)
+            scopeColumns.addWithoutMerging ({ x0 + (float) c * px, top, px, bottom - top });
+        previousY = lastY;
+    }
+
+    if (look.on)
+        g.setColour (look.listened ? look.zoneColour : Lcd::text.withAlpha (0.75f));
+    else
+        g.setColour (Lcd::faint.withAlpha (0.5f));
+    g.fillRectList (scopeColumns);
+}
+
+void paintTileTap (juce::Graphics& g, const SignalPathComponent::Node& node, juce::Rectangle<float> r,
+                   const TileGeometry& t, const TileLook& look, bool still, bool moving,
+                   juce::RectangleList<float>& scopeColumns)
+{
+    // Each moving part only where the clip lets something of it through.
+    const auto areas = tapAreas (r, node.level, node.level);
+    if (moving && g.clipRegionIntersects (outerPixels (areas.scope)))
+        paintTileScope (g, node, t, look, scopeColumns);
+
+    const float db = LevelGlow::toDb (node.level);
+    if (still)
+    {
+        g.setColour (Lcd::track.withAlpha (0.6f));
+        g.fillRoundedRectangle (t.x + 5.0f, t.bottom - 7.0f, t.trackWidth, 2.5f, 1.0f);
+    }
+    if (! moving)
+        return;
+
+    if (g.clipRegionIntersects (outerPixels (areas.level)))
+    {
+        g.setColour ((look.on ? look.accent : Lcd::faint).withAlpha (0.9f));
+        g.fillRoundedRectangle (t.x + 5.0f, t.bottom - 7.0f, std::max (0.0f, (db + 60.0f) / 60.0f * t.trackWidth), 2.5f,
+                                1.0f);
+    }
+
+    g.setFont (BrimFonts::regular (10.5f));
+    const juce::Rectangle<float> readout (t.right - 31.0f, t.bottom - 11.75f, 26.0f, 12.0f);
+    if (g.clipRegionIntersects (outerPixels (areas.readout)))
+    {
+        if (look.on)
+        {
+            const juce::String text = db <= -59.9f ? juce::String ("-inf") : juce::String (juce::roundToInt (db));
+            drawLedText (g, text, readout, juce::Justification::centredRight,
+                         legibleOn (look.zoneColour.withAlpha (0.85f), Lcd::bg2), false);
+        }
+        else
+        {
+            g.setColour (legibleOn (Lcd::dim, Lcd::bg2));
+            g.drawText ("OFF", readout, juce::Justification::centredRight, true);
+        }
+    }
+}
+
+void paintBufferGauge (juce::Graphics& g, const TileGeometry& t, const TileLook& look, bool still, bool moving,
+                       float bufferSeconds)
+{
+    // The capture buffer's tile: how much of its 20 seconds is recorded.
+    if (still)
+    {
+        g.setColour (Lcd::track.withAlpha (0.6f));
+        g.fillRoundedRectangle (t.sx, t.mid - 3.0f, t.sw, 6.0f, 2.0f);
+    }
+    if (moving)
+    {
+        g.setColour (look.accent);
+        g.fillRoundedRectangle (t.sx, t.mid - 3.0f, juce::jlimit (0.0f, 1.0f, bufferSeconds / 20.0f) * t.sw, 6.0f,
+                                2.0f);
+
+        g.setFont (BrimFonts::regular (10.5f));
+        const auto text = juce::String (std::min (20.0f, bufferSeconds), 1) + " / 20 s";
+        drawLedText (g, text, { t.sx, t.mid + 4.0f, t.sw, std::max (0.0f, t.top + t.sh - (t.mid + 4.0f)) },
+                     juce::Justification::centred, Lcd::text, false);
+    }
 }
 } // namespace
 
@@ -352,19 +546,9 @@ void SignalPathComponent::dropDraggedBlock (const Node& dragged)
     ++count;
 
     // Only a full permutation is written.
-    if (count != size)
+    const int code = count == size ? OrderCode::encode (list, size) : -1;
+    if (code < 0)
         return;
-
-    int seen = 0;
-    int code = 0;
-    for (int k = 0; k < size; ++k)
-    {
-        const int block = list[k];
-        if (block < 0 || block >= size || (seen & (1 << block)) != 0)
-            return;
-        seen |= 1 << block;
-        code |= block << (3 * k);
-    }
 
     (generation ? processor.requestedGenOrder : processor.requestedOutOrder).exchange (code);
 }
@@ -408,49 +592,75 @@ void SignalPathComponent::timerCallback()
     bool repaintAll = dragging;
 
     // While a drag is under way the view keeps its own order, whatever happens outside.
-    if (! dragging)
-    {
-        int gen[numGenSlots], out[numOutSlots];
-        OrderCode::decode (processor.requestedGenOrder.load(), gen, numGenSlots);
-        OrderCode::decode (processor.requestedOutOrder.load(), out, numOutSlots);
+    if (! dragging && pollBlockOrder())
+        repaintAll = true;
+    if (pollSwitches())
+        repaintAll = true;
 
-        if (! std::equal (gen, gen + numGenSlots, shownGenOrder)
-            || ! std::equal (out, out + numOutSlots, shownOutOrder))
-        {
-            rebuildDisplayOrder();
-            repaintAll = true;
-        }
-    }
+    pollTaps (repaintAll);
+    advanceFlow (repaintAll);
+    pollBuffer (repaintAll);
 
+    // One rectangle around everything that changed: the software renderer pays for every
+    // rectangle of a fragmented clip again in each rounded shape, path and image it draws.
+    if (repaintAll)
+        repaint();
+    else if (! pendingRepaint.isEmpty())
+        repaint (pendingRepaint);
+    pendingRepaint = {};
+}
+
+bool SignalPathComponent::pollBlockOrder()
+{
+    int gen[numGenSlots], out[numOutSlots];
+    OrderCode::decode (processor.requestedGenOrder.load(), gen, numGenSlots);
+    OrderCode::decode (processor.requestedOutOrder.load(), out, numOutSlots);
+
+    if (std::equal (gen, gen + numGenSlots, shownGenOrder) && std::equal (out, out + numOutSlots, shownOutOrder))
+        return false;
+
+    rebuildDisplayOrder();
+    return true;
+}
+
+bool SignalPathComponent::pollSwitches()
+{
     const int monitorPoint =
         monitorPointValue != nullptr ? juce::roundToInt (monitorPointValue->load (std::memory_order_relaxed)) : 0;
     const bool solo = monitorSoloValue != nullptr && monitorSoloValue->load (std::memory_order_relaxed) > 0.5f;
+    const auto mask = lampMask();
+
+    if (monitorPoint == shownMonitorPoint && solo == shownSolo && mask == onMask)
+        return false;
+
+    shownMonitorPoint = monitorPoint;
+    shownSolo = solo;
+    onMask = mask;
+    return true;
+}
+
+std::uint32_t SignalPathComponent::lampMask() const noexcept
+{
     std::uint32_t mask = 0;
     for (size_t i = 0; i < nodes.size(); ++i)
         if (isOn (nodes[i]))
             mask |= 1u << i;
+    return mask;
+}
 
-    if (monitorPoint != shownMonitorPoint || solo != shownSolo || mask != onMask)
-    {
-        shownMonitorPoint = monitorPoint;
-        shownSolo = solo;
-        onMask = mask;
-        repaintAll = true;
-    }
-
+void SignalPathComponent::pollTaps (bool repaintAll)
+{
     for (auto& node : nodes)
     {
         if (node.tap < 0)
             continue;
 
         const auto& scope = processor.scopes[(size_t) std::min (node.tap, lastScope)];
-        const int w = scope.writeIndex.load (std::memory_order_relaxed) & 255;
-        float fresh[256];
-        for (int k = 0; k < 256; ++k)
-            fresh[k] = scope.ring[(size_t) ((w + k) & 255)].get();
+        float fresh[Scope::ringSize];
+        scope.readOldestFirst (fresh);
         const float level = scope.rms.load (std::memory_order_relaxed);
 
-        const bool scopeChanged = ! std::equal (fresh, fresh + 256, node.scope);
+        const bool scopeChanged = ! std::equal (std::begin (fresh), std::end (fresh), node.scope);
         const bool levelChanged = ! juce::exactlyEqual (level, node.level);
         if (! scopeChanged && ! levelChanged)
             continue;
@@ -469,10 +679,13 @@ void SignalPathComponent::timerCallback()
                               areas.readout.getBottom());
         }
 
-        std::copy (fresh, fresh + 256, node.scope);
+        std::copy (std::begin (fresh), std::end (fresh), node.scope);
         node.level = level;
     }
+}
 
+void SignalPathComponent::advanceFlow (bool repaintAll)
+{
     flowLevel.resize (nodes.size(), 0.0f);
     flowPhase.resize (nodes.size(), 0.0f);
 
@@ -487,9 +700,7 @@ void SignalPathComponent::timerCallback()
         if (BrimColours::motion)
         {
             if (node.tap >= 0)
-                target = node.level > 0.0f ? juce::jlimit (
-                             0.0f, 1.0f, (std::max (20.0f * std::log10 (node.level), -60.0f) + 60.0f) / 50.0f)
-                                           : 0.0f;
+                target = LevelGlow::glow (node.level, 50.0f);
             else
                 target = previous; // the buffer carries the limiter's flow on to the voices
         }
@@ -513,34 +724,27 @@ void SignalPathComponent::timerCallback()
             }
         }
     }
+}
 
+void SignalPathComponent::pollBuffer (bool repaintAll)
+{
     // The lock only keeps a resize away; the audio thread never takes it, so a busy lock means
     // the recording is being prepared: keep the last value for this tick.
-    {
-        const auto& capture = processor.captureBuffer;
-        const juce::ScopedTryLock lock (capture.lock);
-        if (lock.isLocked())
-        {
-            const auto rate = (float) std::max (processor.sampleRateForDisplay.load (std::memory_order_relaxed), 1.0);
-            const float seconds = (float) capture.filledForDisplay() / rate;
-            if (std::abs (seconds - bufferSeconds) >= 0.05f)
-            {
-                bufferSeconds = seconds;
-                if (! repaintAll)
-                    for (const auto& node : nodes)
-                        if (node.tap < 0)
-                            repaintGrown (node.bounds);
-            }
-        }
-    }
+    const auto& capture = processor.captureBuffer;
+    const juce::ScopedTryLock lock (capture.lock);
+    if (! lock.isLocked())
+        return;
 
-    // One rectangle around everything that changed: the software renderer pays for every
-    // rectangle of a fragmented clip again in each rounded shape, path and image it draws.
-    if (repaintAll)
-        repaint();
-    else if (! pendingRepaint.isEmpty())
-        repaint (pendingRepaint);
-    pendingRepaint = {};
+    const auto rate = (float) std::max (processor.sampleRateForDisplay.load (std::memory_order_relaxed), 1.0);
+    const float seconds = (float) capture.filledForDisplay() / rate;
+    if (std::abs (seconds - bufferSeconds) < 0.05f)
+        return;
+
+    bufferSeconds = seconds;
+    if (! repaintAll)
+        for (const auto& node : nodes)
+            if (node.tap < 0)
+                repaintGrown (node.bounds);
 }
 
 //==============================================================================
@@ -558,27 +762,20 @@ void SignalPathComponent::paintBackground (juce::Graphics& g)
 void SignalPathComponent::refreshStillLayer (float scale)
 {
     // Everything the still layer's pixels depend on.
-    freshKey.clear();
-    freshKey.insert (freshKey.end(), { (std::uint32_t) getWidth(), (std::uint32_t) getHeight(), (std::uint32_t) scale,
-                                       (std::uint32_t) hoverIndex, (std::uint32_t) shownMonitorPoint,
-                                       (std::uint32_t) BrimColours::theme });
-    std::uint32_t lamps = 0;
-    for (size_t i = 0; i < nodes.size(); ++i)
-        if (isOn (nodes[i]))
-            lamps |= 1u << i;
-    freshKey.push_back (lamps);
+    stillLayer.beginKey()
+        .add ({ (std::uint32_t) getWidth(), (std::uint32_t) getHeight(), (std::uint32_t) scale,
+                (std::uint32_t) hoverIndex, (std::uint32_t) shownMonitorPoint, (std::uint32_t) BrimColours::theme })
+        .add (lampMask());
     for (const auto& colour : { BrimColours::panelBorder, Lcd::bg, Lcd::bg2, Lcd::text, Lcd::dim, Lcd::faint, Lcd::grid,
                                 Lcd::track, Lcd::amber })
-        freshKey.push_back (colour.getARGB());
+        stillLayer.add (colour);
     for (int i : displayOrder)
-        freshKey.push_back ((std::uint32_t) i);
+        stillLayer.add ((std::uint32_t) i);
 
-    if (stillLayer.isValid() && freshKey == stillKey)
+    if (! stillLayer.isStale())
         return;
 
-    stillKey.swap (freshKey);
-    stillLayer = juce::Image (juce::Image::ARGB, getWidth() * (int) scale, getHeight() * (int) scale, true);
-    juce::Graphics g (stillLayer);
+    juce::Graphics g (stillLayer.replace (getWidth() * (int) scale, getHeight() * (int) scale));
     g.addTransform (juce::AffineTransform::scale (scale));
     paintBackground (g);
     const size_t n = std::min (displayOrder.size(), tileBounds.size());
@@ -586,56 +783,67 @@ void SignalPathComponent::refreshStillLayer (float scale)
         paintNode (g, displayOrder[p], tileBounds[p], false, Layer::still);
 }
 
+void SignalPathComponent::paintStillLayer (juce::Graphics& g, float scale)
+{
+    // One image pixel on one device pixel. The corners, which blend with what lies behind the
+    // view, are always drawn directly.
+    refreshStillLayer (scale);
+    const int w = getWidth(), h = getHeight();
+    const juce::Rectangle<int> corners[] = {
+        { 0, 0, 5, 5 }, { w - 5, 0, 5, 5 }, { 0, h - 5, 5, 5 }, { w - 5, h - 5, 5, 5 }
+    };
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        for (const auto& corner : corners)
+            g.excludeClipRegion (corner);
+        g.setOpacity (1.0f);
+        g.drawImageTransformed (stillLayer.get(), juce::AffineTransform::scale (1.0f / scale));
+    }
+    for (const auto& corner : corners)
+    {
+        if (g.clipRegionIntersects (corner))
+        {
+            juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion (corner);
+            paintBackground (g);
+        }
+    }
+}
+
 void SignalPathComponent::paint (juce::Graphics& g)
 {
-    const auto height = (float) getHeight();
-
     // Between ticks only the flow, the scopes and the levels change: at a whole pixel scale the
-    // rest comes from an image drawn once, one image pixel on one device pixel. The corners,
-    // which blend with what lies behind the view, are always drawn directly. While a tile is
-    // dragged everything is drawn directly.
+    // rest comes from an image drawn once. While a tile is dragged everything is drawn directly.
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const bool still = ! dragging && scale >= 1.0f && scale <= 4.0f && juce::exactlyEqual (scale, std::floor (scale))
                        && getWidth() > 8 && getHeight() > 8;
     if (still)
-    {
-        refreshStillLayer (scale);
-        const int w = getWidth(), h = getHeight();
-        const juce::Rectangle<int> corners[] = {
-            { 0, 0, 5, 5 }, { w - 5, 0, 5, 5 }, { 0, h - 5, 5, 5 }, { w - 5, h - 5, 5, 5 }
-        };
-        {
-            juce::Graphics::ScopedSaveState state (g);
-            for (const auto& corner : corners)
-                g.excludeClipRegion (corner);
-            g.setOpacity (1.0f);
-            g.drawImageTransformed (stillLayer, juce::AffineTransform::scale (1.0f / scale));
-        }
-        for (const auto& corner : corners)
-        {
-            if (g.clipRegionIntersects (corner))
-            {
-                juce::Graphics::ScopedSaveState state (g);
-                g.reduceClipRegion (corner);
-                paintBackground (g);
-            }
-        }
-    }
+        paintStillLayer (g, scale);
     else
-    {
         paintBackground (g);
-    }
 
-    const int n = (int) std::min (displayOrder.size(), tileBounds.size());
-    const auto nodeAtPosition = [this] (int p) -> const Node& { return nodes[(size_t) displayOrder[(size_t) p]]; };
+    const int soloPosition = soloDisplayPosition();
+    paintArrows (g, soloPosition);
+    paintTiles (g, soloPosition, still ? Layer::moving : Layer::whole);
+    if (dragging && pressIndex >= 0)
+        paintDraggedTile (g);
+}
 
+int SignalPathComponent::soloDisplayPosition() const noexcept
+{
     // Tiles behind the soloed point are not heard: everything after its last tile is dimmed.
+    const int n = (int) std::min (displayOrder.size(), tileBounds.size());
     int soloPosition = n;
     if (shownSolo && shownMonitorPoint != 0)
         for (int p = 0; p < n; ++p)
-            if (nodeAtPosition (p).monitorPoint == shownMonitorPoint)
+            if (nodes[(size_t) displayOrder[(size_t) p]].monitorPoint == shownMonitorPoint)
                 soloPosition = p;
+    return soloPosition;
+}
 
+void SignalPathComponent::paintArrows (juce::Graphics& g, int soloPosition)
+{
+    const int n = (int) std::min (displayOrder.size(), tileBounds.size());
     for (int p = 0; p + 1 < n; ++p)
     {
         const auto& from = tileBounds[(size_t) p];
@@ -649,13 +857,14 @@ void SignalPathComponent::paint (juce::Graphics& g)
             continue;
 
         const bool heard = p < soloPosition;
-        const auto base =
-            (nodeAtPosition (p + 1).zone == 2 ? Lcd::amber : Lcd::text).withMultipliedAlpha (heard ? 1.0f : 0.25f);
+        const auto base = (nodes[(size_t) displayOrder[(size_t) p + 1]].zone == 2 ? Lcd::amber : Lcd::text)
+                              .withMultipliedAlpha (heard ? 1.0f : 0.25f);
         const auto fromNode = (size_t) displayOrder[(size_t) p];
         const float f = heard && fromNode < flowLevel.size() ? flowLevel[fromNode] : 0.0f;
 
         if (f > 0.0f)
         {
+            // A dashed line running with the flow.
             g.setColour (base.withMultipliedAlpha (0.25f));
             g.fillRect (start, mid - 1.0f, std::max (0.0f, lineEnd - start), 2.0f);
 
@@ -680,7 +889,11 @@ void SignalPathComponent::paint (juce::Graphics& g)
         head.addTriangle (end - 7.0f, mid - 5.0f, end - 7.0f, mid + 5.0f, end, mid);
         g.fillPath (head);
     }
+}
 
+void SignalPathComponent::paintTiles (juce::Graphics& g, int soloPosition, Layer layer)
+{
+    const int n = (int) std::min (displayOrder.size(), tileBounds.size());
     for (int p = 0; p < n; ++p)
     {
         const int i = displayOrder[(size_t) p];
@@ -699,231 +912,78 @@ void SignalPathComponent::paint (juce::Graphics& g)
         }
         else
         {
-            paintNode (g, i, tile, false, still ? Layer::moving : Layer::whole);
+            paintNode (g, i, tile, false, layer);
         }
 
         if (p > soloPosition)
-        {
-            juce::Graphics::ScopedSaveState state (g);
-            g.reduceClipRegion (tilePixels);
-            g.setColour (Lcd::bg.withAlpha ((juce::uint8) 0x99));
-            g.fillRect (tile);
-            g.setColour (Lcd::dim.withAlpha ((juce::uint8) 0x59));
-            for (float d = tile.getX() - tile.getHeight(); d < tile.getRight(); d += 7.0f)
-                g.drawLine (d, tile.getBottom(), d + tile.getHeight(), tile.getY(), 1.0f);
-        }
-    }
-
-    if (dragging && pressIndex >= 0)
-    {
-        const auto& dragged = nodes[(size_t) pressIndex];
-
-        // The other tiles of the dragged block's chain, left to right.
-        juce::Rectangle<float> others[numGenSlots];
-        int count = 0;
-        for (int p = 0; p < n && count < numGenSlots; ++p)
-            if (displayOrder[(size_t) p] != pressIndex && nodeAtPosition (p).group == dragged.group)
-                others[count++] = tileBounds[(size_t) p];
-
-        float markerX = dragged.bounds.getCentreX();
-        if (count > 0)
-            markerX = std::max (0, dropSlot) < count ? others[std::max (0, dropSlot)].getX() - 7.0f
-                                                     : others[count - 1].getRight() + 7.0f;
-
-        g.setColour (dragged.group == 1 ? Lcd::text : Lcd::amber);
-        g.fillRoundedRectangle (markerX - 1.5f, 2.0f, 3.0f, std::max (0.0f, height - 4.0f), 1.5f);
-
-        const auto& b = dragged.bounds;
-        paintNode (g, pressIndex, { dragX - grabOffset, b.getY() - 2.0f, b.getWidth(), b.getHeight() }, true);
+            paintNotHeard (g, tile);
     }
 }
 
+void SignalPathComponent::paintNotHeard (juce::Graphics& g, juce::Rectangle<float> tile)
+{
+    // A veil with diagonal hatching over a tile after the soloed point.
+    juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (outerPixels (tile));
+    g.setColour (Lcd::bg.withAlpha ((juce::uint8) 0x99));
+    g.fillRect (tile);
+    g.setColour (Lcd::dim.withAlpha ((juce::uint8) 0x59));
+    for (float d = tile.getX() - tile.getHeight(); d < tile.getRight(); d += 7.0f)
+        g.drawLine (d, tile.getBottom(), d + tile.getHeight(), tile.getY(), 1.0f);
+}
+
+void SignalPathComponent::paintDraggedTile (juce::Graphics& g)
+{
+    const int n = (int) std::min (displayOrder.size(), tileBounds.size());
+    const auto& dragged = nodes[(size_t) pressIndex];
+
+    // The other tiles of the dragged block's chain, left to right.
+    juce::Rectangle<float> others[numGenSlots];
+    int count = 0;
+    for (int p = 0; p < n && count < numGenSlots; ++p)
+        if (displayOrder[(size_t) p] != pressIndex && nodes[(size_t) displayOrder[(size_t) p]].group == dragged.group)
+            others[count++] = tileBounds[(size_t) p];
+
+    // The drop marker: before the tile the block would land in front of, or after the last.
+    float markerX = dragged.bounds.getCentreX();
+    if (count > 0)
+        markerX = std::max (0, dropSlot) < count ? others[std::max (0, dropSlot)].getX() - 7.0f
+                                                 : others[count - 1].getRight() + 7.0f;
+
+    g.setColour (dragged.group == 1 ? Lcd::text : Lcd::amber);
+    g.fillRoundedRectangle (markerX - 1.5f, 2.0f, 3.0f, std::max (0.0f, (float) getHeight() - 4.0f), 1.5f);
+
+    const auto& b = dragged.bounds;
+    paintNode (g, pressIndex, { dragX - grabOffset, b.getY() - 2.0f, b.getWidth(), b.getHeight() }, true);
+}
+
+//==============================================================================
 void SignalPathComponent::paintNode (juce::Graphics& g, int index, juce::Rectangle<float> r, bool floating, Layer layer)
 {
     const auto& node = nodes[(size_t) index];
-
-    const float x = r.getX() + 0.5f;
-    const float y = r.getY() + 0.5f;
-    const float w = std::max (0.0f, r.getWidth() - 1.0f);
-    const float h = std::max (0.0f, r.getHeight() - 1.0f);
-    const float right = x + w;
-    const float bottom = y + h;
-
-    const auto accent = accentFor (node.zone);
-    const auto zoneColour = zoneColourFor (node.zone);
-    const bool on = isOn (node);
-    const bool listened = shownMonitorPoint != 0 && node.monitorPoint == shownMonitorPoint;
-    const bool hot = index == hoverIndex || floating;
+    const TileGeometry t (r);
+    const TileLook look { accentFor (node.zone), zoneColourFor (node.zone), isOn (node),
+                          shownMonitorPoint != 0 && node.monitorPoint == shownMonitorPoint,
+                          index == hoverIndex || floating };
     const bool still = layer != Layer::moving;
     const bool moving = layer != Layer::still;
 
     if (still)
-    {
-        g.setColour (floating ? Lcd::bg2.brighter (0.12f) : (hot ? Lcd::bg2.brighter (0.05f) : Lcd::bg2));
-        g.fillRoundedRectangle (x, y, w, h, 4.0f);
+        paintTileFrame (g, t, look, floating);
 
-        if (floating)
-            g.setColour (accent);
-        else if (listened)
-            g.setColour (zoneColour);
-        else
-            g.setColour (hot ? Lcd::grid.brighter (0.3f) : Lcd::grid);
-        g.drawRoundedRectangle (x, y, w, h, 4.0f, floating || listened ? 1.5f : 1.0f);
-
-        g.setColour (accent.withAlpha (on ? 0.8f : 0.3f));
-        g.fillRoundedRectangle (x + 4.0f, y + 2.0f, std::max (0.0f, w - 8.0f), 2.0f, 1.0f);
-    }
-
-    // A three-step comet runs along the top bar every 26 pixels, faster the louder the tap.
     const float flow = (size_t) index < flowLevel.size() ? flowLevel[(size_t) index] : 0.0f;
-    if (moving && flow > 0.0f && ! floating && right - 4.0f > x + 4.0f)
-    {
-        juce::Graphics::ScopedSaveState state (g);
-        g.reduceClipRegion (outerPixels (x + 4.0f, y + 1.5f, right - 4.0f, y + 4.5f));
-        const auto c = accent.brighter (0.6f).withAlpha (juce::jlimit (0.0f, 1.0f, 0.4f + 0.6f * flow));
-        const float phase = (size_t) index < flowPhase.size() ? flowPhase[(size_t) index] : 0.0f;
-        for (float d = x + 4.0f - 26.0f + std::fmod (phase, 26.0f); d < right - 4.0f; d += 26.0f)
-        {
-            g.setColour (c.withMultipliedAlpha (1.0f / 3.0f));
-            g.fillRect (d, y + 1.5f, 4.0f, 3.0f);
-            g.setColour (c.withMultipliedAlpha (2.0f / 3.0f));
-            g.fillRect (d + 4.0f, y + 1.5f, 4.0f, 3.0f);
-            g.setColour (c);
-            g.fillRect (d + 8.0f, y + 1.5f, 4.0f, 3.0f);
-        }
-    }
+    if (moving && flow > 0.0f && ! floating && t.right - 4.0f > t.x + 4.0f)
+        paintTileComet (g, t, look, flow, (size_t) index < flowPhase.size() ? flowPhase[(size_t) index] : 0.0f);
 
     if (still)
     {
-        g.setFont (headingFont (10.5f));
-        // A movable block's name ends before its grip (right - 12 onwards).
-        const float labelRight = node.showGrip ? right - 15.0f : right - 6.0f;
-        const juce::Rectangle<float> labelArea (x + 6.0f, y + 6.0f, std::max (0.0f, labelRight - x - 6.0f), 12.0f);
-        if (on)
-        {
-            drawLedText (g, node.label, labelArea, juce::Justification::centredLeft, zoneColour, true);
-        }
-        else
-        {
-            // Dimmed, and still readable: which block is off is worth reading.
-            g.setColour (legibleOn (Lcd::dim, Lcd::bg2));
-            TextFit::drawLine (g, node.label, labelArea, juce::Justification::centredLeft, g.getCurrentFont());
-        }
+        paintTileCaption (g, node, t, look);
+        if (node.showGrip)
+            paintTileGrip (g, t, look);
     }
 
-    if (still && node.showGrip)
-    {
-        g.setColour (hot ? Lcd::dim : Lcd::faint);
-        const float gx = right - 12.0f;
-        const float gy = y + 8.0f;
-        for (float dy : { 0.0f, 3.0f, 6.0f })
-            for (float dx : { 0.0f, 3.0f })
-                g.fillEllipse (gx + dx, gy + dy, 1.6f, 1.6f);
-    }
-
-    const float sx = x + 5.0f;
-    const float sw = std::max (0.0f, w - 10.0f);
-    const float top = y + 21.0f;
-    const float sh = std::max (0.0f, h - 34.0f);
-    const float mid = top + sh / 2.0f;
-    const float half = sh / 2.0f;
-
-    if (node.tap >= 0 && moving)
-    {
-        // Each moving part only where the clip lets something of it through.
-        const auto areas = tapAreas (r, node.level, node.level);
-        if (g.clipRegionIntersects (outerPixels (areas.scope)))
-        {
-            // One rectangle per device-pixel column, all filled at once.
-            const float scale = std::max (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
-            const float px = 1.0f / scale;
-            const int columns = std::max (1, (int) (sw / px));
-            const float x0 = std::round (sx / px) * px;
-
-            scopeColumns.clear();
-            float previousY = mid;
-            for (int c = 0; c < columns; ++c)
-            {
-                const int first = c * 256 / columns;
-                const int last = std::max (first + 1, (c + 1) * 256 / columns);
-
-                float lo = previousY, hi = previousY, lastY = mid;
-                for (int k = first; k < last; ++k)
-                {
-                    lastY = sampleY (node.scope[k], mid, half);
-                    lo = std::min (lo, lastY);
-                    hi = std::max (hi, lastY);
-                }
-                if (c == 0)
-                    lo = hi = lastY; // the trace starts with a dot
-
-                const float t = std::floor ((lo - 0.5f) / px) * px;
-                const float b = std::ceil ((hi + 0.5f) / px) * px;
-                if (b - t > 0.0f)
-                    scopeColumns.addWithoutMerging ({ x0 + (float) c * px, t, px, b - t });
-                previousY = lastY;
-            }
-
-            if (on)
-                g.setColour (listened ? zoneColour : Lcd::text.withAlpha (0.75f));
-            else
-                g.setColour (Lcd::faint.withAlpha (0.5f));
-            g.fillRectList (scopeColumns);
-        }
-
-        const float db = levelToDb (node.level);
-        const float trackWidth = std::max (0.0f, w - 38.0f);
-        if (still)
-        {
-            g.setColour (Lcd::track.withAlpha (0.6f));
-            g.fillRoundedRectangle (x + 5.0f, bottom - 7.0f, trackWidth, 2.5f, 1.0f);
-        }
-        if (g.clipRegionIntersects (outerPixels (areas.level)))
-        {
-            g.setColour ((on ? accent : Lcd::faint).withAlpha (0.9f));
-            g.fillRoundedRectangle (x + 5.0f, bottom - 7.0f, std::max (0.0f, (db + 60.0f) / 60.0f * trackWidth), 2.5f,
-                                    1.0f);
-        }
-
-        g.setFont (BrimFonts::regular (10.5f));
-        const juce::Rectangle<float> readout (right - 31.0f, bottom - 11.75f, 26.0f, 12.0f);
-        if (g.clipRegionIntersects (outerPixels (areas.readout)))
-        {
-            if (on)
-            {
-                const juce::String text = db <= -59.9f ? juce::String ("-inf") : juce::String (juce::roundToInt (db));
-                drawLedText (g, text, readout, juce::Justification::centredRight,
-                             legibleOn (zoneColour.withAlpha (0.85f), Lcd::bg2), false);
-            }
-            else
-            {
-                g.setColour (legibleOn (Lcd::dim, Lcd::bg2));
-                g.drawText ("OFF", readout, juce::Justification::centredRight, true);
-            }
-        }
-    }
-    else if (node.tap >= 0)
-    {
-        // The scope's track, under the level drawn by the moving layer.
-        g.setColour (Lcd::track.withAlpha (0.6f));
-        g.fillRoundedRectangle (x + 5.0f, bottom - 7.0f, std::max (0.0f, w - 38.0f), 2.5f, 1.0f);
-    }
+    if (node.tap >= 0)
+        paintTileTap (g, node, r, t, look, still, moving, scopeColumns);
     else
-    {
-        if (still)
-        {
-            g.setColour (Lcd::track.withAlpha (0.6f));
-            g.fillRoundedRectangle (sx, mid - 3.0f, sw, 6.0f, 2.0f);
-        }
-        if (moving)
-        {
-            g.setColour (accent);
-            g.fillRoundedRectangle (sx, mid - 3.0f, juce::jlimit (0.0f, 1.0f, bufferSeconds / 20.0f) * sw, 6.0f, 2.0f);
-
-            g.setFont (BrimFonts::regular (10.5f));
-            const auto text = juce::String (std::min (20.0f, bufferSeconds), 1) + " / 20 s";
-            drawLedText (g, text, { sx, mid + 4.0f, sw, std::max (0.0f, top + sh - (mid + 4.0f)) },
-                         juce::Justification::centred, Lcd::text, false);
-        }
-    }
+        paintBufferGauge (g, t, look, still, moving, bufferSeconds);
 }

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "processor/BrimvatAudioProcessor.h"
+#include "ui/look/KeyedImage.h"
 
 #include <atomic>
 #include <cstdint>
@@ -30,9 +31,9 @@ public:
         int group = 0;          // 0 fixed, 1 generation chain, 2 output chain
         int blockIndex = -1;    // block number within its chain; -1 for fixed nodes
         juce::Rectangle<float> bounds;
-        float scope[256] {}; // the tap's ring, oldest first
-        float level = 0.0f;  // the tap's rms at the copy
-        juce::String label;  // name in upper case
+        float scope[Scope::ringSize] {}; // the tap's ring, oldest first
+        float level = 0.0f;              // the tap's rms at the copy
+        juce::String label;              // name in upper case
         bool showGrip = false;
         const std::atomic<float>* onValue = nullptr;
     };
@@ -73,13 +74,33 @@ private:
         moving
     };
 
+    // The tick, step by step. Each poll compares with what the view shows and marks what
+    // changed for repainting (pendingRepaint), or returns true when the whole view must go.
     void timerCallback() override;
+    bool pollBlockOrder();
+    bool pollSwitches(); // monitor point, solo and the blocks' lamps
+    void pollTaps (bool repaintAll);
+    void advanceFlow (bool repaintAll);
+    void pollBuffer (bool repaintAll);
+    std::uint32_t lampMask() const noexcept;
+
+    // The layers of a paint, bottom to top.
     void paintBackground (juce::Graphics& g);
-    void paintNode (juce::Graphics& g, int index, juce::Rectangle<float> r, bool floating, Layer layer = Layer::whole);
     /** Draws the still layer (background and the tiles' still parts) into stillLayer at the
         given pixel scale, unless the image already shows the current size, colours, order,
         hover, lamps and listened point. */
     void refreshStillLayer (float scale);
+    void paintStillLayer (juce::Graphics& g, float scale);
+    void paintArrows (juce::Graphics& g, int soloPosition);
+    void paintTiles (juce::Graphics& g, int soloPosition, Layer layer);
+    void paintNotHeard (juce::Graphics& g, juce::Rectangle<float> tile);
+    void paintDraggedTile (juce::Graphics& g);
+    /** The display position of the soloed point's last tile; the number of tiles without solo. */
+    int soloDisplayPosition() const noexcept;
+
+    /** Draws one tile: the whole of it, or one layer (the still layer goes into the image, the
+        moving one over it). A floating tile is the one being dragged. */
+    void paintNode (juce::Graphics& g, int index, juce::Rectangle<float> r, bool floating, Layer layer = Layer::whole);
 
     int nodeAt (juce::Point<float> position) const noexcept;
     bool isOn (const Node& node) const noexcept;
@@ -114,9 +135,8 @@ private:
     const std::atomic<float>* monitorSoloValue = nullptr;
     juce::RectangleList<float> scopeColumns; // scratch of paintNode, kept to reuse its storage
 
-    // The still layer at the pixel scale it was drawn for, and what it was drawn from.
-    juce::Image stillLayer;
-    std::vector<std::uint32_t> stillKey, freshKey;
+    // The still layer at the pixel scale it was drawn for, keyed by what it was drawn from.
+    KeyedImage stillLayer;
     juce::Rectangle<int> pendingRepaint; // what the running tick repaints when it ends
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SignalPathComponent)

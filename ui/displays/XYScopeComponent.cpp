@@ -24,22 +24,21 @@ void XYScopeComponent::visibilityChanged()
 
 void XYScopeComponent::timerCallback()
 {
-    const int index = processor.xyRingIndex.load (std::memory_order_relaxed); // the oldest frame
+    processor.readXyRing (freshLeft.data(), freshRight.data());
     float peak = 0.0f;
     bool changed = false;
 
-    for (int k = 0; k < ringSize; ++k)
+    for (size_t k = 0; k < (size_t) ringSize; ++k)
     {
-        const auto j = (size_t) ((index + k) & (ringSize - 1));
-        float l = processor.xyRingL[j].get();
-        float r = processor.xyRingR[j].get();
+        float l = freshLeft[k];
+        float r = freshRight[k];
 
         // A value that is not finite would stay in the follower for good and poison the figure.
         l = std::isfinite (l) ? l : 0.0f;
         r = std::isfinite (r) ? r : 0.0f;
-        changed = changed || ! juce::exactlyEqual (l, left[(size_t) k]) || ! juce::exactlyEqual (r, right[(size_t) k]);
-        left[(size_t) k] = l;
-        right[(size_t) k] = r;
+        changed = changed || ! juce::exactlyEqual (l, left[k]) || ! juce::exactlyEqual (r, right[k]);
+        left[k] = l;
+        right[k] = r;
         peak = juce::jmax (peak, std::abs (l), std::abs (r));
     }
 

@@ -22,7 +22,7 @@ public:
     /** The level that maps to the scope's radius: at least 0.001 and always finite. */
     float getRange() const noexcept { return range; }
 
-    static constexpr int ringSize = 2048;
+    static constexpr int ringSize = BrimvatAudioProcessor::xyRingSize;
 
 private:
     void timerCallback() override;
@@ -30,6 +30,8 @@ private:
     BrimvatAudioProcessor& processor;
     std::array<float, ringSize> left {}; // oldest first
     std::array<float, ringSize> right {};
+    std::array<float, ringSize> freshLeft {}; // the tick's copy of the ring, kept for its storage
+    std::array<float, ringSize> freshRight {};
     float range = 0.001f;
     juce::Path figure;  // rebuilt by every paint; kept for its storage
     juce::Path outline; // the figure's stroke, filled by every paint; kept for its storage

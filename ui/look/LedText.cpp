@@ -1,6 +1,9 @@
 #include "LedText.h"
 
 #include "TextFit.h"
+#include "TextLayouts.h"
+
+#include <cstring>
 
 namespace
 {
@@ -29,6 +32,73 @@ juce::String makeKey (const juce::String& text, int paddedW, int paddedH, juce::
     if (fitted)
         key << "|f";
     return key;
+}
+
+/** Everything makeKey reads, as values: equal parts always make the same key. */
+struct LedKeyParts
+{
+    juce::String text, typeface, style;
+    float height, kerning, horizontalScale, scale;
+    int paddedW, paddedH, justification;
+    juce::uint32 argb;
+    bool fitted;
+
+    bool operator== (const LedKeyParts& other) const noexcept
+    {
+        return paddedW == other.paddedW && paddedH == other.paddedH && justification == other.justification
+               && argb == other.argb && fitted == other.fitted && juce::exactlyEqual (height, other.height)
+               && juce::exactlyEqual (kerning, other.kerning)
+               && juce::exactlyEqual (horizontalScale, other.horizontalScale) && juce::exactlyEqual (scale, other.scale)
+               && text == other.text && typeface == other.typeface && style == other.style;
+    }
+};
+
+struct LedKeyPartsHash
+{
+    std::size_t operator() (const LedKeyParts& k) const noexcept
+    {
+        const auto bits = [] (float v)
+        {
+            std::uint32_t b = 0;
+            std::memcpy (&b, &v, sizeof (b));
+            return (std::size_t) b;
+        };
+        std::size_t h = (std::size_t) k.text.hash();
+        for (std::size_t part :
+             { (std::size_t) k.typeface.hash(), (std::size_t) k.style.hash(), bits (k.height), bits (k.kerning),
+               bits (k.horizontalScale), bits (k.scale), (std::size_t) k.paddedW, (std::size_t) k.paddedH,
+               (std::size_t) k.justification, (std::size_t) k.argb, (std::size_t) k.fitted })
+            h = h * 1000003u ^ part;
+        return h;
+    }
+};
+
+/** The cache's key for a draw. Building it formats several numbers, which cost more than the
+    rest of a cached draw: the keys already built are looked up by their parts. */
+const juce::String& ledKeyFor (const juce::String& text, int paddedW, int paddedH, juce::Justification justification,
+                               juce::Colour colour, const juce::Font& font, float scale, bool fitted)
+{
+    static std::unordered_map<LedKeyParts, juce::String, LedKeyPartsHash> keys;
+
+    LedKeyParts parts { text,
+                        font.getTypefaceName(),
+                        font.getTypefaceStyle(),
+                        font.getHeight(),
+                        font.getExtraKerningFactor(),
+                        font.getHorizontalScale(),
+                        scale,
+                        paddedW,
+                        paddedH,
+                        justification.getFlags(),
+                        colour.getARGB(),
+                        fitted };
+    if (auto found = keys.find (parts); found != keys.end())
+        return found->second;
+
+    if (keys.size() >= 2 * ledTextCacheMaxEntries)
+        keys.clear();
+    auto key = makeKey (text, paddedW, paddedH, justification, colour, font, scale, fitted);
+    return keys.emplace (std::move (parts), std::move (key)).first->second;
 }
 
 juce::Image renderHaloImage (const juce::String& text, juce::Rectangle<float> area, juce::Justification justification,
@@ -89,7 +159,7 @@ void drawLedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<f
     const float scale = juce::jlimit (1.0f, 4.0f, rawScale);
     const int keyW = juce::roundToInt (paddedW);
     const int keyH = juce::roundToInt (paddedH);
-    const auto key = makeKey (text, keyW, keyH, justification, colour, font, scale, fitted);
+    const auto& key = ledKeyFor (text, keyW, keyH, justification, colour, font, scale, fitted);
 
     auto& cache = ledTextCache();
     auto found = cache.find (key);
@@ -117,5 +187,5 @@ void drawLedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<f
     // The core is drawn as text, crisp at any scale; past the area's width it ends in an ellipsis.
     g.setFont (font);
     g.setColour (colour.brighter (0.3f));
-    g.drawText (text, area, justification, true);
+    TextLayouts::drawText (g, text, area, justification, true);
 }

@@ -1,5 +1,8 @@
 #include "TextFit.h"
 
+#include "TextLayouts.h"
+
+#include <cstring>
 #include <unordered_map>
 
 namespace TextFit
@@ -29,6 +32,67 @@ juce::String keyOf (const juce::String& text, const juce::Font& font, float widt
         << juce::String (height, 2) << '|' << juce::String (deviceScale, 3) << '|'
         << juce::String (minimumRelativeHeight, 2);
     return key;
+}
+
+/** Everything keyOf reads, as values: equal parts always make the same key. */
+struct FitKeyParts
+{
+    juce::String text, typeface, style;
+    float fontHeight, kerning, horizontalScale, width, height, deviceScale, minimumRelativeHeight;
+
+    bool operator== (const FitKeyParts& other) const noexcept
+    {
+        return juce::exactlyEqual (fontHeight, other.fontHeight) && juce::exactlyEqual (kerning, other.kerning)
+               && juce::exactlyEqual (horizontalScale, other.horizontalScale) && juce::exactlyEqual (width, other.width)
+               && juce::exactlyEqual (height, other.height) && juce::exactlyEqual (deviceScale, other.deviceScale)
+               && juce::exactlyEqual (minimumRelativeHeight, other.minimumRelativeHeight) && text == other.text
+               && typeface == other.typeface && style == other.style;
+    }
+};
+
+struct FitKeyPartsHash
+{
+    std::size_t operator() (const FitKeyParts& k) const noexcept
+    {
+        const auto bits = [] (float v)
+        {
+            std::uint32_t b = 0;
+            std::memcpy (&b, &v, sizeof (b));
+            return (std::size_t) b;
+        };
+        std::size_t h = (std::size_t) k.text.hash();
+        for (std::size_t part : { (std::size_t) k.typeface.hash(), (std::size_t) k.style.hash(), bits (k.fontHeight),
+                                  bits (k.kerning), bits (k.horizontalScale), bits (k.width), bits (k.height),
+                                  bits (k.deviceScale), bits (k.minimumRelativeHeight) })
+            h = h * 1000003u ^ part;
+        return h;
+    }
+};
+
+/** The fit cache's key. Building it formats several numbers, which costs more than the rest of
+    a remembered fit: the keys already built are looked up by their parts. */
+const juce::String& fitKeyFor (const juce::String& text, const juce::Font& font, float width, float height,
+                               float deviceScale, float minimumRelativeHeight)
+{
+    static std::unordered_map<FitKeyParts, juce::String, FitKeyPartsHash> keys;
+
+    FitKeyParts parts { text,
+                        font.getTypefaceName(),
+                        font.getTypefaceStyle(),
+                        font.getHeight(),
+                        font.getExtraKerningFactor(),
+                        font.getHorizontalScale(),
+                        width,
+                        height,
+                        deviceScale,
+                        minimumRelativeHeight };
+    if (auto found = keys.find (parts); found != keys.end())
+        return found->second;
+
+    if (keys.size() >= 2 * cacheMaxEntries)
+        keys.clear();
+    auto key = keyOf (text, font, width, height, deviceScale, minimumRelativeHeight);
+    return keys.emplace (std::move (parts), std::move (key)).first->second;
 }
 
 juce::Font apply (const juce::Font& font, const Choice& choice)
@@ -107,7 +171,7 @@ juce::Font fit (const juce::String& text, const juce::Font& font, float width, f
         return font;
 
     auto& fits = cache();
-    const auto key = keyOf (text, font, width, height, deviceScale, minimumRelativeHeight);
+    const auto& key = fitKeyFor (text, font, width, height, deviceScale, minimumRelativeHeight);
     auto found = fits.find (key);
     if (found == fits.end())
     {
@@ -126,7 +190,7 @@ void drawLine (juce::Graphics& g, const juce::String& text, juce::Rectangle<floa
 
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     g.setFont (fit (text, font, area.getWidth(), area.getHeight(), scale, minimumRelativeHeight));
-    g.drawText (text, area, justification, true);
+    TextLayouts::drawText (g, text, area, justification, true);
 }
 
 std::size_t cacheSize() { return cache().size(); }

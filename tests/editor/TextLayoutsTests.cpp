@@ -1,0 +1,126 @@
+#include "EditorTestHelpers.h"
+
+#include "ui/look/BrimFonts.h"
+#include "ui/look/TextLayouts.h"
+
+#include <thread>
+
+using editortest::paintImage;
+
+namespace
+{
+struct TextLayoutsTest : ::testing::Test
+{
+    void SetUp() override { TextLayouts::clearCache(); }
+    void TearDown() override { TextLayouts::clearCache(); }
+};
+
+::testing::AssertionResult samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return ::testing::AssertionFailure() << "sizes differ";
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return ::testing::AssertionFailure() << "first difference at (" << x << ", " << y << ")";
+    return ::testing::AssertionSuccess();
+}
+} // namespace
+
+// The cached layout must draw what Graphics::drawText draws, pixel for pixel: the same line,
+// cut with an ellipsis or not, placed the same way in every justification, at fractional
+// positions and pixel scales, the second time (from the cache) as the first.
+TEST_F (TextLayoutsTest, DrawsExactlyWhatGraphicsDrawTextDraws)
+{
+    struct Case
+    {
+        const char* text;
+        juce::Rectangle<float> area;
+        int justification;
+        bool ellipsis;
+        float scale;
+    };
+    const Case cases[] = {
+        { "CUTOFF", { 10.0f, 5.0f, 80.0f, 14.0f }, juce::Justification::centred, true, 1.0f },
+        { "-inf", { 10.3f, 5.6f, 26.0f, 12.0f }, juce::Justification::centredRight, true, 1.6f },
+        { "A caption far too long for its box",
+          { 4.0f, 30.0f, 60.0f, 14.0f },
+          juce::Justification::centredLeft,
+          true,
+          1.0f },
+        { "A caption far too long for its box",
+          { 4.0f, 30.0f, 60.0f, 14.0f },
+          juce::Justification::centredLeft,
+          false,
+          2.0f },
+        { "440 Hz", { 120.25f, 60.5f, 70.0f, 30.0f }, juce::Justification::bottomRight, true, 0.6f },
+        { "3.0 / 20 s", { 7.0f, 70.0f, 100.0f, 20.0f }, juce::Justification::topLeft, true, 1.5f },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const auto& font : { BrimFonts::regular (10.5f), headingFont (12.0f), BrimFonts::lcd (11.0f) })
+        {
+            const auto draw = [&] (bool cached)
+            {
+                return paintImage (200, 100, c.scale,
+                                   [&] (juce::Graphics& g)
+                                   {
+                                       g.setFont (font);
+                                       g.setColour (juce::Colours::white);
+                                       if (cached)
+                                           TextLayouts::drawText (g, c.text, c.area, c.justification, c.ellipsis);
+                                       else
+                                           g.drawText (c.text, c.area, c.justification, c.ellipsis);
+                                   });
+            };
+            const auto reference = draw (false);
+            EXPECT_TRUE (samePixels (draw (true), reference)) << c.text << " at x" << c.scale << " (laid out)";
+            EXPECT_TRUE (samePixels (draw (true), reference)) << c.text << " at x" << c.scale << " (from the cache)";
+        }
+    }
+    EXPECT_GT (TextLayouts::cacheSize(), 0u);
+}
+
+// A paint on another thread draws the same text without touching the message thread's cache.
+TEST_F (TextLayoutsTest, APaintOffTheMessageThreadLeavesTheCacheAlone)
+{
+    const juce::Rectangle<float> area (5.0f, 5.0f, 90.0f, 16.0f);
+    const auto paint = [&] (bool cached)
+    {
+        return paintImage (100, 30, 1.0f,
+                           [&] (juce::Graphics& g)
+                           {
+                               g.setFont (BrimFonts::regular (12.0f));
+                               g.setColour (juce::Colours::white);
+                               if (cached)
+                                   TextLayouts::drawText (g, "OFF THREAD", area, juce::Justification::centred, true);
+                               else
+                                   g.drawText ("OFF THREAD", area, juce::Justification::centred, true);
+                           });
+    };
+
+    const auto reference = paint (false); // the typeface is loaded here, on the message thread
+    juce::Image offThread;
+    std::thread painter ([&] { offThread = paint (true); });
+    painter.join();
+    EXPECT_EQ (TextLayouts::cacheSize(), 0u);
+    EXPECT_TRUE (samePixels (offThread, reference));
+}
+
+TEST_F (TextLayoutsTest, AMissOnAFullCacheStartsAgainFromEmpty)
+{
+    juce::Image image (juce::Image::ARGB, 50, 20, true);
+    juce::Graphics g (image);
+    g.setFont (BrimFonts::regular (10.0f));
+    const juce::Rectangle<float> area (0.0f, 0.0f, 50.0f, 20.0f);
+    for (int k = 0; k < (int) TextLayouts::cacheMaxEntries; ++k)
+        TextLayouts::drawText (g, juce::String (k), area, juce::Justification::centred, true);
+    EXPECT_EQ (TextLayouts::cacheSize(), TextLayouts::cacheMaxEntries);
+
+    TextLayouts::drawText (g, "7", area, juce::Justification::centred, true);
+    EXPECT_EQ (TextLayouts::cacheSize(), TextLayouts::cacheMaxEntries) << "a hit changes nothing";
+
+    TextLayouts::drawText (g, "one more", area, juce::Justification::centred, true);
+    EXPECT_EQ (TextLayouts::cacheSize(), 1u);
+}

@@ -1,0 +1,115 @@
+#include "TextLayouts.h"
+
+#include <cstring>
+#include <unordered_map>
+
+namespace TextLayouts
+{
+namespace
+{
+/** What a layout depends on: exactly what Graphics::drawText keys its own layouts by. */
+struct LayoutKey
+{
+    juce::Font font;
+    juce::String text;
+    float width, height;
+    int justification;
+    bool ellipsis;
+
+    bool operator== (const LayoutKey& other) const noexcept
+    {
+        return juce::exactlyEqual (width, other.width) && juce::exactlyEqual (height, other.height)
+               && justification == other.justification && ellipsis == other.ellipsis && text == other.text
+               && font == other.font;
+    }
+};
+
+std::size_t floatBits (float value) noexcept
+{
+    std::uint32_t bits = 0;
+    std::memcpy (&bits, &value, sizeof (bits));
+    return bits;
+}
+
+struct LayoutKeyHash
+{
+    std::size_t operator() (const LayoutKey& key) const noexcept
+    {
+        // Equal fonts agree on these; the rest of a font's options only tell apart fonts that
+        // these already separate in practice, and equality checks them all.
+        std::size_t h = (std::size_t) key.text.hash();
+        for (std::size_t part :
+             { (std::size_t) key.font.getTypefaceName().hash(), (std::size_t) key.font.getTypefaceStyle().hash(),
+               floatBits (key.font.getHeight()), floatBits (key.font.getExtraKerningFactor()),
+               floatBits (key.font.getHorizontalScale()), floatBits (key.width), floatBits (key.height),
+               (std::size_t) key.justification, (std::size_t) key.ellipsis })
+            h = h * 1000003u ^ part;
+        return h;
+    }
+};
+
+/** The layouts hold fonts and with them typefaces: JUCE deletes the cache as it shuts down,
+    before its leak counters look. */
+struct LayoutCache final : juce::DeletedAtShutdown
+{
+    ~LayoutCache() override { clearSingletonInstance(); }
+
+    std::unordered_map<LayoutKey, juce::GlyphArrangement, LayoutKeyHash> layouts;
+
+    JUCE_DECLARE_SINGLETON_INLINE (LayoutCache, false)
+};
+
+/** The layout Graphics::drawText makes: the line at the origin, justified in a box of the
+    area's size. */
+juce::GlyphArrangement layOut (const LayoutKey& key)
+{
+    juce::GlyphArrangement arrangement;
+    arrangement.addCurtailedLineOfText (key.font, key.text, 0.0f, 0.0f, key.width, key.ellipsis);
+    arrangement.justifyGlyphs (0, arrangement.getNumGlyphs(), 0.0f, 0.0f, key.width, key.height,
+                               juce::Justification (key.justification));
+    return arrangement;
+}
+} // namespace
+
+void drawText (const juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
+               juce::Justification justification, bool useEllipsesIfTooBig)
+{
+    auto& context = g.getInternalContext();
+    if (text.isEmpty() || ! context.clipRegionIntersects (area.getSmallestIntegerContainer()))
+        return;
+
+    LayoutKey key { context.getFont(),  text, area.getWidth(), area.getHeight(), justification.getFlags(),
+                    useEllipsesIfTooBig };
+    const auto where = juce::AffineTransform::translation (area.getX(), area.getY());
+
+    // The cache is the message thread's; a paint on another thread lays out its own.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        layOut (key).draw (g, where);
+        return;
+    }
+
+    auto& layouts = LayoutCache::getInstance()->layouts;
+    auto found = layouts.find (key);
+    if (found == layouts.end())
+    {
+        if (layouts.size() >= cacheMaxEntries)
+            layouts.clear();
+        auto arrangement = layOut (key);
+        found = layouts.emplace (std::move (key), std::move (arrangement)).first;
+    }
+    found->second.draw (g, where);
+}
+
+std::size_t cacheSize()
+{
+    const auto* cache = LayoutCache::getInstanceWithoutCreating();
+    return cache != nullptr ? cache->layouts.size() : 0;
+}
+
+void clearCache()
+{
+    if (auto* cache = LayoutCache::getInstanceWithoutCreating())
+        cache->layouts.clear();
+}
+} // namespace TextLayouts
