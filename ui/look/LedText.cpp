@@ -15,20 +15,22 @@ std::size_t imageBytes (int width, int height)
     return (std::size_t) juce::jmax (0, width) * (std::size_t) juce::jmax (0, height) * 4u; // ARGB
 }
 
-// Font::toString leaves out the extra kerning and the horizontal scale: both change the
-// rendered image, so both are part of the key.
+// Every part of the font that changes the rendered image, exactly: Font::toString rounds the
+// height to a tenth and leaves out the extra kerning and the horizontal scale, so two fonts it
+// names alike would share one cached image and what is drawn would depend on which came first.
 juce::String fontKey (const juce::Font& font)
 {
-    return font.toString() + ";k" + juce::String ((double) font.getExtraKerningFactor()) + ";h"
-           + juce::String ((double) font.getHorizontalScale());
+    return font.getTypefaceName() + ";" + font.getTypefaceStyle() + ";" + TextFit::exactly (font.getHeight()) + ";k"
+           + TextFit::exactly (font.getExtraKerningFactor()) + ";h" + TextFit::exactly (font.getHorizontalScale());
 }
 
-juce::String makeKey (const juce::String& text, int paddedW, int paddedH, juce::Justification justification,
+juce::String makeKey (const juce::String& text, float paddedW, float paddedH, juce::Justification justification,
                       juce::Colour colour, const juce::Font& font, float scale, bool fitted)
 {
     juce::String key;
-    key << text << '|' << paddedW << 'x' << paddedH << '|' << justification.getFlags() << '|' << colour.toString()
-        << '|' << fontKey (font) << '|' << juce::String (scale, 2);
+    key << text << '|' << TextFit::exactly (paddedW) << 'x' << TextFit::exactly (paddedH) << '|'
+        << justification.getFlags() << '|' << colour.toString() << '|' << fontKey (font) << '|'
+        << TextFit::exactly (scale);
     if (fitted)
         key << "|f";
     return key;
@@ -38,16 +40,16 @@ juce::String makeKey (const juce::String& text, int paddedW, int paddedH, juce::
 struct LedKeyParts
 {
     juce::String text, typeface, style;
-    float height, kerning, horizontalScale, scale;
-    int paddedW, paddedH, justification;
+    float height, kerning, horizontalScale, scale, paddedW, paddedH;
+    int justification;
     juce::uint32 argb;
     bool fitted;
 
     bool operator== (const LedKeyParts& other) const noexcept
     {
-        return paddedW == other.paddedW && paddedH == other.paddedH && justification == other.justification
-               && argb == other.argb && fitted == other.fitted && juce::exactlyEqual (height, other.height)
-               && juce::exactlyEqual (kerning, other.kerning)
+        return juce::exactlyEqual (paddedW, other.paddedW) && juce::exactlyEqual (paddedH, other.paddedH)
+               && justification == other.justification && argb == other.argb && fitted == other.fitted
+               && juce::exactlyEqual (height, other.height) && juce::exactlyEqual (kerning, other.kerning)
                && juce::exactlyEqual (horizontalScale, other.horizontalScale) && juce::exactlyEqual (scale, other.scale)
                && text == other.text && typeface == other.typeface && style == other.style;
     }
@@ -66,7 +68,7 @@ struct LedKeyPartsHash
         std::size_t h = (std::size_t) k.text.hash();
         for (std::size_t part :
              { (std::size_t) k.typeface.hash(), (std::size_t) k.style.hash(), bits (k.height), bits (k.kerning),
-               bits (k.horizontalScale), bits (k.scale), (std::size_t) k.paddedW, (std::size_t) k.paddedH,
+               bits (k.horizontalScale), bits (k.scale), bits (k.paddedW), bits (k.paddedH),
                (std::size_t) k.justification, (std::size_t) k.argb, (std::size_t) k.fitted })
             h = h * 1000003u ^ part;
         return h;
@@ -75,8 +77,9 @@ struct LedKeyPartsHash
 
 /** The cache's key for a draw. Building it formats several numbers, which cost more than the
     rest of a cached draw: the keys already built are looked up by their parts. */
-const juce::String& ledKeyFor (const juce::String& text, int paddedW, int paddedH, juce::Justification justification,
-                               juce::Colour colour, const juce::Font& font, float scale, bool fitted)
+const juce::String& ledKeyFor (const juce::String& text, float paddedW, float paddedH,
+                               juce::Justification justification, juce::Colour colour, const juce::Font& font,
+                               float scale, bool fitted)
 {
     static std::unordered_map<LedKeyParts, juce::String, LedKeyPartsHash> keys;
 
@@ -157,9 +160,7 @@ void drawLedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<f
                              : g.getCurrentFont();
 
     const float scale = juce::jlimit (1.0f, 4.0f, rawScale);
-    const int keyW = juce::roundToInt (paddedW);
-    const int keyH = juce::roundToInt (paddedH);
-    const auto& key = ledKeyFor (text, keyW, keyH, justification, colour, font, scale, fitted);
+    const auto& key = ledKeyFor (text, paddedW, paddedH, justification, colour, font, scale, fitted);
 
     auto& cache = ledTextCache();
     auto found = cache.find (key);

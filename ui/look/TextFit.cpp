@@ -23,14 +23,16 @@ std::unordered_map<juce::String, Choice>& cache()
     return fits;
 }
 
+// Every number exactly: a key that rounded (Font::toString rounds the height to a tenth) would
+// let two texts share one fit, and what is drawn would depend on which was fitted first.
 juce::String keyOf (const juce::String& text, const juce::Font& font, float width, float height, float deviceScale,
                     float minimumRelativeHeight)
 {
     juce::String key;
-    key << text << '|' << font.toString() << ";k" << juce::String ((double) font.getExtraKerningFactor()) << ";h"
-        << juce::String ((double) font.getHorizontalScale()) << '|' << juce::String (width, 2) << 'x'
-        << juce::String (height, 2) << '|' << juce::String (deviceScale, 3) << '|'
-        << juce::String (minimumRelativeHeight, 2);
+    key << text << '|' << font.getTypefaceName() << ';' << font.getTypefaceStyle() << ';' << exactly (font.getHeight())
+        << ";k" << exactly (font.getExtraKerningFactor()) << ";h" << exactly (font.getHorizontalScale()) << '|'
+        << exactly (width) << 'x' << exactly (height) << '|' << exactly (deviceScale) << '|'
+        << exactly (minimumRelativeHeight);
     return key;
 }
 
@@ -163,6 +165,13 @@ Choice choose (const juce::String& text, const juce::Font& font, float width, fl
     return { smallest, 0.0f, juce::jmax (minimumHorizontalScale * squeeze, squeezed) };
 }
 } // namespace
+
+juce::String exactly (float v)
+{
+    std::uint32_t bits = 0;
+    std::memcpy (&bits, &v, sizeof (bits));
+    return juce::String::toHexString ((juce::int64) bits);
+}
 
 juce::Font fit (const juce::String& text, const juce::Font& font, float width, float height, float deviceScale,
                 float minimumRelativeHeight)

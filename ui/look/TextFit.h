@@ -40,6 +40,10 @@ void drawLine (juce::Graphics& g, const juce::String& text, juce::Rectangle<floa
                float minimumRelativeHeight = defaultMinimumRelativeHeight);
 
 /** Entries the fit cache holds before a miss empties it. */
+/** A number as its exact bits, for cache keys: two sizes a rounded text would merge may fit
+    and draw differently, and what is drawn would then depend on which came first. */
+juce::String exactly (float v);
+
 constexpr std::size_t cacheMaxEntries = 4000;
 
 /** The number of fits remembered. */
