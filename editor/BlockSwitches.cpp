@@ -52,12 +52,12 @@ void BrimvatAudioProcessorEditor::addMonitorSelection()
 
     monitorBox.addItemList (
         { "Monitor off", "Source", "Shift / Ring", "Echo", "Reverb", "Filter", "Resonator", "Capture (recorded)" }, 1);
-    monitorAttachment = std::make_unique<ComboBoxAttachment> (apvts, "monitorPoint", monitorBox);
+    monitorBinding = bindControl<ChooserBinding> (apvts, "monitorPoint", monitorBox);
     monitorBox.setTooltip ("Listen directly to the chain at this point, before the voices. The monitor is "
                            "auto-levelled, so every point plays at a similar, safe loudness");
     addAndMakeVisible (monitorBox);
 
-    soloAttachment = std::make_unique<ButtonAttachment> (apvts, "monitorSolo", soloToggle);
+    soloBinding = bindControl<ToggleBinding> (apvts, "monitorSolo", soloToggle);
     soloToggle.setTooltip ("On: hear only the monitored point. Off: monitor is added to the voices");
     addAndMakeVisible (soloToggle);
 }
@@ -97,12 +97,11 @@ void BrimvatAudioProcessorEditor::createPanelSwitches()
         if (record.onParamId.isNotEmpty())
         {
             record.power = std::make_unique<PowerButton>();
-            record.powerAttachment =
-                std::make_unique<ButtonAttachment> (audioProcessor.apvts, record.onParamId, *record.power);
+            record.powerBinding = bindControl<ToggleBinding> (audioProcessor.apvts, record.onParamId, *record.power);
             record.power->setTooltip (record.panel == &limiter.panel
                                           ? "Limiter on/off (off lets feedback build up in the recording)"
                                           : "Block on/off");
-            // A host or preset switching the block moves its cover at once, not a tick later.
+            // The lamp following a host or preset moves the block's cover in the same tick.
             record.power->onStateChange = [this] { updateBlockSwitches(); };
             addAndMakeVisible (*record.power);
         }
@@ -188,6 +187,8 @@ void BrimvatAudioProcessorEditor::setMonitorPoint (int point)
         parameter->endChangeGesture();
     }
 
+    // The monitor chooser and the Solo toggle show it at once, not a tick later.
+    ParameterBinding::followAll (audioProcessor.apvts);
     updateBlockSwitches();
 }
 

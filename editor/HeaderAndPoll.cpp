@@ -17,7 +17,7 @@ void BrimvatAudioProcessorEditor::addHeaderControls()
     addAndMakeVisible (presetBar);
 
     pitchModeBox.addItemList ({ "Free", "Key", "Lock", "Play" }, 1);
-    pitchModeAttachment = std::make_unique<ComboBoxAttachment> (apvts, "pitchMode", pitchModeBox);
+    pitchModeBinding = bindControl<ChooserBinding> (apvts, "pitchMode", pitchModeBox);
     pitchModeBox.setTooltip (
         juce::StringArray ({ "Free: no pitch control, the raw material at the played transposition.",
                              "Key: voices play notes of the Root's key (Scale), Tune pulls them exactly there.",
@@ -31,7 +31,7 @@ void BrimvatAudioProcessorEditor::addHeaderControls()
     // Never placed: the pitch keyboard stands in for it. Its items are the parameter's own labels.
     if (auto* root = dynamic_cast<juce::AudioParameterChoice*> (apvts.getParameter ("pitchRoot")))
         pitchRootBox.addItemList (root->choices, 1);
-    pitchRootAttachment = std::make_unique<ComboBoxAttachment> (apvts, "pitchRoot", pitchRootBox);
+    pitchRootBinding = bindControl<ChooserBinding> (apvts, "pitchRoot", pitchRootBox);
     pitchRootBox.setTooltip ("Root note: the key in Key and Lock, and the chain's tuning in Lock");
     addChildComponent (pitchRootBox);
 
@@ -40,7 +40,7 @@ void BrimvatAudioProcessorEditor::addHeaderControls()
                               "while voices play them");
     addAndMakeVisible (pitchKeyboard);
 
-    gateAttachment = std::make_unique<ButtonAttachment> (apvts, "keyGate", gateToggle);
+    gateBinding = bindControl<ToggleBinding> (apvts, "keyGate", gateToggle);
     gateToggle.setTooltip ("Play: the source only sounds while a key is held (Release in INPUT); off, it keeps "
                            "running at the last note");
     gateToggle.onClick = [this] { updatePitchLockControls(); };
@@ -141,6 +141,9 @@ void BrimvatAudioProcessorEditor::showBlock (const juce::String& blockKey)
 
 void BrimvatAudioProcessorEditor::timerCallback()
 {
+    // The controls follow their parameters here, never as listeners on the host's threads.
+    ParameterBinding::followAll (audioProcessor.apvts);
+
     const bool previewing = audioProcessor.previewActive.load();
     if (previewButton.getToggleState() != previewing)
         previewButton.setToggleState (previewing, juce::dontSendNotification);

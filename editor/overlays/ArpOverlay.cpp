@@ -40,7 +40,7 @@ ArpOverlay::ArpOverlay (BrimvatAudioProcessor& p, juce::Random randomSource)
 {
     setWantsKeyboardFocus (true);
 
-    bindSwitch (onButton, "arpOn", onAttachment);
+    bindSwitch (onButton, "arpOn", onBinding);
     onButton.setTooltip (onTooltip);
     addAndMakeVisible (onButton);
 
@@ -49,21 +49,21 @@ ArpOverlay::ArpOverlay (BrimvatAudioProcessor& p, juce::Random randomSource)
 
     setUpChooser (modeLabel, "Mode", modeBox,
                   { "Up", "Down", "Up/Down", "Down/Up", "Converge", "Diverge", "As Played", "Random", "Chord" },
-                  "arpMode", modeAttachment);
+                  "arpMode", modeBinding);
     setUpChooser (rateLabel, "Rate", rateBox,
                   { "1/1", "1/2", "1/2D", "1/4", "1/4D", "1/4T", "1/8", "1/8D", "1/8T", "1/16", "1/16D", "1/16T",
                     "1/32", "1/32T" },
-                  "arpRate", rateAttachment);
+                  "arpRate", rateBinding);
     setUpChooser (velocityLabel, "Velocity", velocityBox, { "Pattern", "Played", "Both" }, "arpVelocity",
-                  velocityAttachment);
+                  velocityBinding);
     velocityBox.setTooltip (velocityTooltip);
 
-    bindSwitch (syncButton, "arpSync", syncAttachment);
+    bindSwitch (syncButton, "arpSync", syncBinding);
     syncButton.setTooltip (syncTooltip);
     syncButton.onClick = [this] { updateTempoEnablement(); };
     addAndMakeVisible (syncButton);
 
-    bindSwitch (latchButton, "arpLatch", latchAttachment);
+    bindSwitch (latchButton, "arpLatch", latchBinding);
     latchButton.setTooltip (latchTooltip);
     addAndMakeVisible (latchButton);
 
@@ -97,25 +97,25 @@ ArpOverlay::~ArpOverlay()
     stopTimer();
 
     // The bindings go before the controls they drive.
-    velocityAttachment.reset();
-    rateAttachment.reset();
-    modeAttachment.reset();
-    latchAttachment.reset();
-    syncAttachment.reset();
-    onAttachment.reset();
+    velocityBinding.reset();
+    rateBinding.reset();
+    modeBinding.reset();
+    latchBinding.reset();
+    syncBinding.reset();
+    onBinding.reset();
 }
 
 void ArpOverlay::bindSwitch (juce::ToggleButton& button, const juce::String& paramId,
-                             std::unique_ptr<ButtonAttachment>& slot)
+                             std::unique_ptr<ToggleBinding>& slot)
 {
     slot.reset();
     if (processor.apvts.getParameter (paramId) != nullptr)
-        slot = std::make_unique<ButtonAttachment> (processor.apvts, paramId, button);
+        slot = bindControl<ToggleBinding> (processor.apvts, paramId, button);
 }
 
 void ArpOverlay::setUpChooser (juce::Label& label, const juce::String& caption, juce::ComboBox& box,
                                const juce::StringArray& items, const juce::String& paramId,
-                               std::unique_ptr<ChooserAttachment>& slot)
+                               std::unique_ptr<ChooserBinding>& slot)
 {
     label.setText (caption.toUpperCase(), juce::dontSendNotification);
     label.setFont (headingFont (10.5f)); // chosen once: a theme change shows in the next editor
@@ -125,7 +125,7 @@ void ArpOverlay::setUpChooser (juce::Label& label, const juce::String& caption, 
 
     slot.reset();
     if (processor.apvts.getParameter (paramId) != nullptr)
-        slot = std::make_unique<ChooserAttachment> (processor.apvts, paramId, box);
+        slot = bindControl<ChooserBinding> (processor.apvts, paramId, box);
     addAndMakeVisible (box);
 }
 

@@ -90,22 +90,22 @@ SimplePage::SimplePage (BrimvatAudioProcessor& p, const juce::ComboBox& sourceCh
     pitchRange.attach (state, "pitchRandMin", "pitchRandMax");
     addAndMakeVisible (pitchRange);
 
-    setUpMirror (sourceBox, sourceLabel, "SOURCE", sourceChooser, "inputMode", sourceAttachment);
-    setUpMirror (scaleBox, scaleLabel, "SCALE", scaleChooser, "scale", scaleAttachment);
-    setUpMirror (resonatorBox, resonatorLabel, "RESONATOR", resonatorChooser, "resonatorType", resonatorAttachment);
+    setUpMirror (sourceBox, sourceLabel, "SOURCE", sourceChooser, "inputMode", sourceBinding);
+    setUpMirror (scaleBox, scaleLabel, "SCALE", scaleChooser, "scale", scaleBinding);
+    setUpMirror (resonatorBox, resonatorLabel, "RESONATOR", resonatorChooser, "resonatorType", resonatorBinding);
 }
 
 SimplePage::~SimplePage()
 {
     // The bindings go before the choosers they drive.
-    resonatorAttachment.reset();
-    scaleAttachment.reset();
-    sourceAttachment.reset();
+    resonatorBinding.reset();
+    scaleBinding.reset();
+    sourceBinding.reset();
 }
 
 void SimplePage::setUpMirror (juce::ComboBox& box, juce::Label& label, const juce::String& caption,
                               const juce::ComboBox& original, const juce::String& paramId,
-                              std::unique_ptr<ChooserAttachment>& slot)
+                              std::unique_ptr<ChooserBinding>& slot)
 {
     // Same texts, IDs, headings and separators: item ID k stands for the same choice in both.
     *box.getRootMenu() = *original.getRootMenu();
@@ -113,7 +113,7 @@ void SimplePage::setUpMirror (juce::ComboBox& box, juce::Label& label, const juc
     // Each chooser has its own binding; the parameter keeps the two in step.
     slot.reset();
     if (processor.apvts.getParameter (paramId) != nullptr)
-        slot = std::make_unique<ChooserAttachment> (processor.apvts, paramId, box);
+        slot = bindControl<ChooserBinding> (processor.apvts, paramId, box);
 
     label.setText (caption, juce::dontSendNotification);
     label.setFont (headingFont (10.5f));

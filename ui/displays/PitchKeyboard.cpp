@@ -1,5 +1,7 @@
 #include "PitchKeyboard.h"
 
+#include "ui/controls/ParameterBinding.h"
+
 #include "processor/dsp/Scales.h"
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
@@ -89,6 +91,9 @@ void PitchKeyboard::writeAsGesture (const Binding& binding, int plainValue)
     binding.parameter->beginChangeGesture();
     binding.parameter->setValueNotifyingHost (binding.parameter->convertTo0to1 ((float) plainValue));
     binding.parameter->endChangeGesture();
+
+    // The choosers of the same parameters show it at once.
+    ParameterBinding::followAll (processor.apvts);
 }
 
 int PitchKeyboard::currentRootIndex() const { return readRounded (pitchRootParam, defaultRootIndex); }
