@@ -1,6 +1,7 @@
 #include "ArpOverlay.h"
 
 #include "editor/ValueFormatters.h"
+#include "processor/ParameterIds.h"
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
 
@@ -40,7 +41,7 @@ ArpOverlay::ArpOverlay (BrimvatAudioProcessor& p, juce::Random randomSource)
 {
     setWantsKeyboardFocus (true);
 
-    bindSwitch (onButton, "arpOn", onBinding);
+    bindSwitch (onButton, ParamId::arpOn, onBinding);
     onButton.setTooltip (onTooltip);
     addAndMakeVisible (onButton);
 
@@ -49,33 +50,33 @@ ArpOverlay::ArpOverlay (BrimvatAudioProcessor& p, juce::Random randomSource)
 
     setUpChooser (modeLabel, "Mode", modeBox,
                   { "Up", "Down", "Up/Down", "Down/Up", "Converge", "Diverge", "As Played", "Random", "Chord" },
-                  "arpMode", modeBinding);
+                  ParamId::arpMode, modeBinding);
     setUpChooser (rateLabel, "Rate", rateBox,
                   { "1/1", "1/2", "1/2D", "1/4", "1/4D", "1/4T", "1/8", "1/8D", "1/8T", "1/16", "1/16D", "1/16T",
                     "1/32", "1/32T" },
-                  "arpRate", rateBinding);
-    setUpChooser (velocityLabel, "Velocity", velocityBox, { "Pattern", "Played", "Both" }, "arpVelocity",
+                  ParamId::arpRate, rateBinding);
+    setUpChooser (velocityLabel, "Velocity", velocityBox, { "Pattern", "Played", "Both" }, ParamId::arpVelocity,
                   velocityBinding);
     velocityBox.setTooltip (velocityTooltip);
 
-    bindSwitch (syncButton, "arpSync", syncBinding);
+    bindSwitch (syncButton, ParamId::arpSync, syncBinding);
     syncButton.setTooltip (syncTooltip);
     syncButton.onClick = [this] { updateTempoEnablement(); };
     addAndMakeVisible (syncButton);
 
-    bindSwitch (latchButton, "arpLatch", latchBinding);
+    bindSwitch (latchButton, ParamId::arpLatch, latchBinding);
     latchButton.setTooltip (latchTooltip);
     addAndMakeVisible (latchButton);
 
     auto& state = processor.apvts;
-    tempoKnob.attach (state, "arpTempo", formatTempo);
-    octavesKnob.attach (state, "arpOctaves", ValueFormatters::formatInteger);
-    gateKnob.attach (state, "arpGate", ValueFormatters::formatPercent);
-    swingKnob.attach (state, "arpSwing", ValueFormatters::formatPercent);
-    lengthKnob.attach (state, "arpLength", formatSteps);
-    velLenKnob.attach (state, "arpLenVel", formatLaneLength);
-    ratLenKnob.attach (state, "arpLenRatchet", formatLaneLength);
-    chanceLenKnob.attach (state, "arpLenChance", formatLaneLength);
+    tempoKnob.attach (state, ParamId::arpTempo, formatTempo);
+    octavesKnob.attach (state, ParamId::arpOctaves, ValueFormatters::formatInteger);
+    gateKnob.attach (state, ParamId::arpGate, ValueFormatters::formatPercent);
+    swingKnob.attach (state, ParamId::arpSwing, ValueFormatters::formatPercent);
+    lengthKnob.attach (state, ParamId::arpLength, formatSteps);
+    velLenKnob.attach (state, ParamId::arpLenVel, formatLaneLength);
+    ratLenKnob.attach (state, ParamId::arpLenRatchet, formatLaneLength);
+    chanceLenKnob.attach (state, ParamId::arpLenChance, formatLaneLength);
     for (auto* knob : { &velLenKnob, &ratLenKnob, &chanceLenKnob })
         knob->slider.setTooltip (laneTooltip);
 
