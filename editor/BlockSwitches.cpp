@@ -1,6 +1,7 @@
 #include "BrimvatAudioProcessorEditor.h"
 
 #include "processor/OrderCode.h"
+#include "processor/ParameterIds.h"
 #include "ui/look/BrimColours.h"
 
 // Block lamps, listen pills, the monitor selection, solo dimming along the chain, order
@@ -52,12 +53,12 @@ void BrimvatAudioProcessorEditor::addMonitorSelection()
 
     monitorBox.addItemList (
         { "Monitor off", "Source", "Shift / Ring", "Echo", "Reverb", "Filter", "Resonator", "Capture (recorded)" }, 1);
-    monitorAttachment = std::make_unique<ComboBoxAttachment> (apvts, "monitorPoint", monitorBox);
+    monitorBinding = bindControl<ChooserBinding> (apvts, ParamId::monitorPoint, monitorBox);
     monitorBox.setTooltip ("Listen directly to the chain at this point, before the voices. The monitor is "
                            "auto-levelled, so every point plays at a similar, safe loudness");
     addAndMakeVisible (monitorBox);
 
-    soloAttachment = std::make_unique<ButtonAttachment> (apvts, "monitorSolo", soloToggle);
+    soloBinding = bindControl<ToggleBinding> (apvts, ParamId::monitorSolo, soloToggle);
     soloToggle.setTooltip ("On: hear only the monitored point. Off: monitor is added to the voices");
     addAndMakeVisible (soloToggle);
 }
@@ -71,15 +72,15 @@ void BrimvatAudioProcessorEditor::createPanelSwitches()
         int listenPoint;
     } records[] = {
         { &input.panel, "", Point::Source },
-        { &shiftRing.panel, "ringOn", Point::ShiftRing },
-        { &echo.panel, "echoOn", Point::Echo },
-        { &reverb.panel, "reverbOn", Point::Reverb },
-        { &filter.panel, "filterOn", Point::Filter },
-        { &resonator.panel, "resonatorOn", Point::Resonator },
-        { &limiter.panel, "limiterOn", Point::Capture },
-        { &bounce.panel, "bounceOn", Point::Off },
-        { &asr.panel, "asrOn", Point::Off },
-        { &stutter.panel, "stutterOn", Point::Off },
+        { &shiftRing.panel, ParamId::ringOn, Point::ShiftRing },
+        { &echo.panel, ParamId::echoOn, Point::Echo },
+        { &reverb.panel, ParamId::reverbOn, Point::Reverb },
+        { &filter.panel, ParamId::filterOn, Point::Filter },
+        { &resonator.panel, ParamId::resonatorOn, Point::Resonator },
+        { &limiter.panel, ParamId::limiterOn, Point::Capture },
+        { &bounce.panel, ParamId::bounceOn, Point::Off },
+        { &asr.panel, ParamId::asrOn, Point::Off },
+        { &stutter.panel, ParamId::stutterOn, Point::Off },
     };
 
     panelSwitches.reserve (std::size (records));
@@ -97,12 +98,11 @@ void BrimvatAudioProcessorEditor::createPanelSwitches()
         if (record.onParamId.isNotEmpty())
         {
             record.power = std::make_unique<PowerButton>();
-            record.powerAttachment =
-                std::make_unique<ButtonAttachment> (audioProcessor.apvts, record.onParamId, *record.power);
+            record.powerBinding = bindControl<ToggleBinding> (audioProcessor.apvts, record.onParamId, *record.power);
             record.power->setTooltip (record.panel == &limiter.panel
                                           ? "Limiter on/off (off lets feedback build up in the recording)"
                                           : "Block on/off");
-            // A host or preset switching the block moves its cover at once, not a tick later.
+            // The lamp following a host or preset moves the block's cover in the same tick.
             record.power->onStateChange = [this] { updateBlockSwitches(); };
             addAndMakeVisible (*record.power);
         }
@@ -133,8 +133,8 @@ int BrimvatAudioProcessorEditor::chainPosition (const SectionPanel* panel, const
 
 void BrimvatAudioProcessorEditor::updateBlockSwitches()
 {
-    const int monitor = juce::roundToInt (rawValue ("monitorPoint"));
-    const bool solo = monitor != 0 && rawValue ("monitorSolo") > 0.5f;
+    const int monitor = juce::roundToInt (rawValue (ParamId::monitorPoint));
+    const bool solo = monitor != 0 && rawValue (ParamId::monitorSolo) > 0.5f;
 
     // A code that is not a full permutation (never written by the engine) reads as the identity.
     int genSlots[GenBlock::count];
@@ -181,20 +181,22 @@ void BrimvatAudioProcessorEditor::updateBlockSwitches()
 
 void BrimvatAudioProcessorEditor::setMonitorPoint (int point)
 {
-    if (auto* parameter = audioProcessor.apvts.getParameter ("monitorPoint"))
+    if (auto* parameter = audioProcessor.apvts.getParameter (ParamId::monitorPoint))
     {
         parameter->beginChangeGesture();
         parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) point));
         parameter->endChangeGesture();
     }
 
+    // The monitor chooser and the Solo toggle show it at once, not a tick later.
+    ParameterBinding::followAll (audioProcessor.apvts);
     updateBlockSwitches();
 }
 
 void BrimvatAudioProcessorEditor::listenClicked (int point)
 {
     // The lit pill (or tile) switches monitoring off; any other moves it there.
-    setMonitorPoint (point == juce::roundToInt (rawValue ("monitorPoint")) ? 0 : point);
+    setMonitorPoint (point == juce::roundToInt (rawValue (ParamId::monitorPoint)) ? 0 : point);
 }
 
 void BrimvatAudioProcessorEditor::updateOrderNumbers()

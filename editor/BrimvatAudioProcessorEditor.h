@@ -15,6 +15,7 @@
 #include "ui/controls/ListenButton.h"
 #include "ui/controls/MiniMacro.h"
 #include "ui/controls/MomentaryButton.h"
+#include "ui/controls/ParameterBinding.h"
 #include "ui/controls/PitchRangeSlider.h"
 #include "ui/controls/PowerButton.h"
 #include "ui/controls/SectionPanel.h"
@@ -60,14 +61,14 @@ public:
     void filesDropped (const juce::StringArray& files, int x, int y) override;
 
     /** One panel's on/off lamp and listen pill with their binding. Fields are destroyed in
-        reverse order: the pill, then the attachment before its lamp. */
+        reverse order: the pill, then the binding before its lamp. */
     struct PanelSwitch
     {
         SectionPanel* panel = nullptr;
         juce::String onParamId; // empty: no lamp
         int listenPoint = 0;    // the monitor point the pill selects; 0: no pill
         std::unique_ptr<PowerButton> power;
-        std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> powerAttachment;
+        std::unique_ptr<ToggleBinding> powerBinding;
         std::unique_ptr<ListenButton> listen;
     };
 
@@ -133,9 +134,6 @@ public:
 private:
     friend struct BrimvatEditorTestAccess;
 
-    using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
-    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
-
     //==============================================================================
     // The seventeen panel groups: each panel followed by the controls that sit on it.
 
@@ -147,7 +145,7 @@ private:
         }
         SectionPanel panel { "INPUT" };
         juce::ComboBox sourceChooser;
-        std::unique_ptr<ComboBoxAttachment> sourceAttachment;
+        std::unique_ptr<ChooserBinding> sourceBinding;
         juce::Label sourceCaption;
         LabelledKnob gain { "Gain" }, interval { "Interval" }, length { "Length" }, spread { "Spread" },
             release { "Release" };
@@ -165,7 +163,7 @@ private:
             spiroArm { "Arm" }, moireZoom { "Zoom" }, moireOffset { "Offset" }, flowMorph { "Morph" };
         juce::Label flowCaption;
         juce::ComboBox flowChooser;
-        std::unique_ptr<ComboBoxAttachment> flowAttachment;
+        std::unique_ptr<ChooserBinding> flowBinding;
     };
 
     struct ShiftRingGroup
@@ -193,7 +191,7 @@ private:
         LabelledKnob freq { "Freq" }, res { "Res" }, rate { "Rate" }, depth { "Depth" }, qMod { "Q Mod" };
         juce::Label shapeCaption;
         juce::ComboBox shapeChooser;
-        std::unique_ptr<ComboBoxAttachment> shapeAttachment;
+        std::unique_ptr<ChooserBinding> shapeBinding;
     };
 
     struct ResonatorGroup
@@ -206,7 +204,7 @@ private:
         LabelledKnob root { "Root" }, combDecay { "Decay" }, combBright { "Bright" }, mix { "Mix" },
             modalDecay { "Decay" }, modalBright { "Bright" }, modes { "Modes" };
         juce::ComboBox typeChooser, spacingChooser;
-        std::unique_ptr<ComboBoxAttachment> typeAttachment, spacingAttachment;
+        std::unique_ptr<ChooserBinding> typeBinding, spacingBinding;
         ModalResonatorDisplay display;
     };
 
@@ -217,7 +215,7 @@ private:
         LabelledKnob reverse { "Reverse" }, voices { "Voices" }, stack { "Stack" };
         juce::Label scaleCaption;
         juce::ComboBox scaleChooser;
-        std::unique_ptr<ComboBoxAttachment> scaleAttachment;
+        std::unique_ptr<ChooserBinding> scaleBinding;
     };
 
     struct EnvelopeGroup
@@ -264,7 +262,7 @@ private:
         LabelledKnob comp { "Comp" }, drive { "Drive" }, bits { "Bits" };
         juce::Label rateCaption;
         juce::ComboBox rateChooser;
-        std::unique_ptr<ComboBoxAttachment> rateAttachment;
+        std::unique_ptr<ChooserBinding> rateBinding;
     };
 
     struct TuneGroup
@@ -372,14 +370,14 @@ private:
     juce::ToggleButton gateToggle { "Gate" };
     juce::ComboBox pitchRootBox;
     PitchKeyboard pitchKeyboard;
-    std::unique_ptr<ComboBoxAttachment> pitchModeAttachment;
-    std::unique_ptr<ButtonAttachment> gateAttachment;
-    std::unique_ptr<ComboBoxAttachment> pitchRootAttachment;
+    std::unique_ptr<ChooserBinding> pitchModeBinding;
+    std::unique_ptr<ToggleBinding> gateBinding;
+    std::unique_ptr<ChooserBinding> pitchRootBinding;
     juce::Rectangle<int> pitchCaptionArea;
     juce::ComboBox monitorBox;
-    std::unique_ptr<ComboBoxAttachment> monitorAttachment;
+    std::unique_ptr<ChooserBinding> monitorBinding;
     juce::ToggleButton soloToggle { "Solo" };
-    std::unique_ptr<ButtonAttachment> soloAttachment;
+    std::unique_ptr<ToggleBinding> soloBinding;
 
     std::vector<PanelSwitch> panelSwitches;
 

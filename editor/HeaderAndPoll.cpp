@@ -1,5 +1,6 @@
 #include "BrimvatAudioProcessorEditor.h"
 
+#include "processor/ParameterIds.h"
 #include "ui/look/BrimColours.h"
 
 // The header's pitch controls, the Simple toggle, the macros, the Arp and Info buttons, and
@@ -17,7 +18,7 @@ void BrimvatAudioProcessorEditor::addHeaderControls()
     addAndMakeVisible (presetBar);
 
     pitchModeBox.addItemList ({ "Free", "Key", "Lock", "Play" }, 1);
-    pitchModeAttachment = std::make_unique<ComboBoxAttachment> (apvts, "pitchMode", pitchModeBox);
+    pitchModeBinding = bindControl<ChooserBinding> (apvts, ParamId::pitchMode, pitchModeBox);
     pitchModeBox.setTooltip (
         juce::StringArray ({ "Free: no pitch control, the raw material at the played transposition.",
                              "Key: voices play notes of the Root's key (Scale), Tune pulls them exactly there.",
@@ -29,15 +30,15 @@ void BrimvatAudioProcessorEditor::addHeaderControls()
     addAndMakeVisible (pitchModeBox);
 
     // Never placed: the pitch keyboard stands in for it. Its items are the parameter's own labels.
-    if (auto* root = dynamic_cast<juce::AudioParameterChoice*> (apvts.getParameter ("pitchRoot")))
+    if (auto* root = dynamic_cast<juce::AudioParameterChoice*> (apvts.getParameter (ParamId::pitchRoot)))
         pitchRootBox.addItemList (root->choices, 1);
-    pitchRootAttachment = std::make_unique<ComboBoxAttachment> (apvts, "pitchRoot", pitchRootBox);
+    pitchRootBinding = bindControl<ChooserBinding> (apvts, ParamId::pitchRoot, pitchRootBox);
     pitchRootBox.setTooltip ("Root note: the key in Key and Lock, and the chain's tuning in Lock");
     addChildComponent (pitchRootBox);
 
     addAndMakeVisible (pitchKeyboard); // its tooltip is its own
 
-    gateAttachment = std::make_unique<ButtonAttachment> (apvts, "keyGate", gateToggle);
+    gateBinding = bindControl<ToggleBinding> (apvts, ParamId::keyGate, gateToggle);
     gateToggle.setTooltip ("Play: the source only sounds while a key is held (Release in INPUT); off, it keeps "
                            "running at the last note");
     gateToggle.onClick = [this] { updatePitchLockControls(); };
@@ -71,10 +72,10 @@ void BrimvatAudioProcessorEditor::addOverlaysAndMacros()
         const char* id;
         const char* tip;
     } macroBindings[] = {
-        { "macroChaos", "Chaos: voices scatter (pitch range, reverse, start points, loops)" },
-        { "macroSpace", "Space: reverb level and length, echo repeats, bounce" },
-        { "macroGrit", "Grit: echo and ASR drive, fewer bits, ring modulation" },
-        { "macroBody", "Body: resonator level and ring time" },
+        { ParamId::macroChaos, "Chaos: voices scatter (pitch range, reverse, start points, loops)" },
+        { ParamId::macroSpace, "Space: reverb level and length, echo repeats, bounce" },
+        { ParamId::macroGrit, "Grit: echo and ASR drive, fewer bits, ring modulation" },
+        { ParamId::macroBody, "Body: resonator level and ring time" },
     };
     for (size_t i = 0; i < macros.size(); ++i)
     {
@@ -138,6 +139,9 @@ void BrimvatAudioProcessorEditor::showBlock (const juce::String& blockKey)
 
 void BrimvatAudioProcessorEditor::timerCallback()
 {
+    // The controls follow their parameters here, never as listeners on the host's threads.
+    ParameterBinding::followAll (audioProcessor.apvts);
+
     const bool previewing = audioProcessor.previewActive.load();
     if (previewButton.getToggleState() != previewing)
         previewButton.setToggleState (previewing, juce::dontSendNotification);
@@ -156,7 +160,7 @@ void BrimvatAudioProcessorEditor::timerCallback()
 
     pollDetectedPitch();
 
-    const bool arpLit = rawValue ("arpOn") > 0.5f;
+    const bool arpLit = rawValue (ParamId::arpOn) > 0.5f;
     if (arpButton.getToggleState() != arpLit)
         arpButton.setToggleState (arpLit, juce::dontSendNotification);
 
@@ -190,5 +194,5 @@ void BrimvatAudioProcessorEditor::pollDetectedPitch()
 
     // Below the threshold the read-out dims, and stays readable.
     readout.setColour (juce::Label::textColourId,
-                       clarity >= rawValue ("tuneThreshold") ? Lcd::text : legibleOn (Lcd::dim, Lcd::bg));
+                       clarity >= rawValue (ParamId::tuneThreshold) ? Lcd::text : legibleOn (Lcd::dim, Lcd::bg));
 }

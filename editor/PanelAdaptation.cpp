@@ -1,5 +1,7 @@
 #include "BrimvatAudioProcessorEditor.h"
 
+#include "processor/ParameterIds.h"
+
 // Panels that follow three choices: the source (which input knobs work, and which figure owns
 // the source panel), the resonator type and the pitch mode. Controls are only shown, hidden,
 // enabled, retitled or moved here; none is made or destroyed.
@@ -112,7 +114,7 @@ void BrimvatAudioProcessorEditor::updateResonatorControls()
 
 void BrimvatAudioProcessorEditor::updatePitchLockControls()
 {
-    const int mode = juce::roundToInt (rawValue ("pitchMode")); // 0 free, 1 key, 2 lock, 3 play
+    const int mode = juce::roundToInt (rawValue (ParamId::pitchMode)); // 0 free, 1 key, 2 lock, 3 play
     const bool key = mode == 1, lock = mode == 2, play = mode == 3;
 
     resonator.root.setEnabled (! lock && ! play);

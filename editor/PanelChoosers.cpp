@@ -1,5 +1,6 @@
 #include "BrimvatAudioProcessorEditor.h"
 
+#include "processor/ParameterIds.h"
 #include "processor/dsp/ChaoticFlow.h"
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
@@ -31,7 +32,7 @@ void BrimvatAudioProcessorEditor::setUpPanelChoosers()
     const auto setUpLabelledChooser = [this, &apvts] (juce::Label& caption, const juce::String& captionText,
                                                       juce::ComboBox& chooser, const juce::StringArray& items,
                                                       const juce::String& parameterId,
-                                                      std::unique_ptr<ComboBoxAttachment>& attachment)
+                                                      std::unique_ptr<ChooserBinding>& binding)
     {
         caption.setText (captionText.toUpperCase(), juce::dontSendNotification);
         caption.setFont (captionFont());
@@ -39,7 +40,7 @@ void BrimvatAudioProcessorEditor::setUpPanelChoosers()
         addAndMakeVisible (caption);
 
         addItems (chooser, items, 1);
-        attachment = std::make_unique<ComboBoxAttachment> (apvts, parameterId, chooser);
+        binding = bindControl<ChooserBinding> (apvts, parameterId, chooser);
         addAndMakeVisible (chooser);
     };
 
@@ -47,7 +48,7 @@ void BrimvatAudioProcessorEditor::setUpPanelChoosers()
     setUpLabelledChooser (input.sourceCaption, "Source", input.sourceChooser,
                           { "Noise", "Click", "WAV", "FM Ping", "Harmonograph", "Attractor", "Superformula",
                             "Spirograph", juce::String::fromUTF8 ("Moir\xc3\xa9"), "Flow" },
-                          "inputMode", input.sourceAttachment);
+                          ParamId::inputMode, input.sourceBinding);
     // clang-format on
     input.sourceChooser.setTooltip ("Sound recorded into the buffer. The last six are mathematical figures: "
                                     "left = x, right = y, drawn by the XY scope below. Flow: a continuous strange "
@@ -64,8 +65,8 @@ void BrimvatAudioProcessorEditor::setUpPanelChoosers()
     tune.detectedReadout.setTooltip ("Pitch detected in the material being recorded, and how clear it is");
     addAndMakeVisible (tune.detectedReadout);
 
-    setUpLabelledChooser (figure.flowCaption, "Attractor", figure.flowChooser, ChaoticFlow::names(), "flowType",
-                          figure.flowAttachment);
+    setUpLabelledChooser (figure.flowCaption, "Attractor", figure.flowChooser, ChaoticFlow::names(), ParamId::flowType,
+                          figure.flowBinding);
     figure.flowChooser.setTooltip ("A continuous strange attractor, integrated at audio rate");
 
     input.sourceChooser.onChange = [this] { updateInputModeControls(); };
@@ -84,15 +85,15 @@ void BrimvatAudioProcessorEditor::setUpPanelChoosers()
     addItems (scale, { "Major Triad", "Minor Triad", "Sus4", "Fifths", "Maj7", "Min7", "Min9", "Quartal" }, 9);
     scale.addSeparator();
     scale.addItem ("Custom (keyboard)", 17);
-    voices.scaleAttachment = std::make_unique<ComboBoxAttachment> (apvts, "scale", scale);
+    voices.scaleBinding = bindControl<ChooserBinding> (apvts, ParamId::scale, scale);
     addAndMakeVisible (scale);
     scale.setTooltip ("Pitch Lo / Hi pick their notes from this scale or chord, each tone equally often. With Stack "
                       "the tones sound together. Also snaps the FM ping pitches");
 
     auto shapes = juce::StringArray ({ "Sine", "Clifford" });
     shapes.addArray (ChaoticFlow::names());
-    setUpLabelledChooser (filter.shapeCaption, "Shape", filter.shapeChooser, shapes, "lfoShape",
-                          filter.shapeAttachment);
+    setUpLabelledChooser (filter.shapeCaption, "Shape", filter.shapeChooser, shapes, ParamId::lfoShape,
+                          filter.shapeBinding);
     filter.shapeChooser.setTooltip ("Sine, or an attractor: its x moves the frequency and its y the Q. Clifford is a "
                                     "map (stepwise), the rest are continuous flows");
 
@@ -114,13 +115,13 @@ void BrimvatAudioProcessorEditor::setUpPanelChoosers()
     }
     filter.shapeChooser.getProperties().set (BrimvatLookAndFeel::shortItemTextsProperty, shortShapes);
 
-    setUpLabelledChooser (asr.rateCaption, "Rate", asr.rateChooser, { "Off", "29.76k", "22.05k", "14.88k" }, "asrRate",
-                          asr.rateAttachment);
+    setUpLabelledChooser (asr.rateCaption, "Rate", asr.rateChooser, { "Off", "29.76k", "22.05k", "14.88k" },
+                          ParamId::asrRate, asr.rateBinding);
     asr.rateChooser.setTooltip ("Sample-rate reduction; 29.76 kHz is the ASR-10's low sampling rate");
 
     auto& type = resonator.typeChooser;
     addItems (type, { "Comb", "Modal", "String", "Pipe" }, 1);
-    resonator.typeAttachment = std::make_unique<ComboBoxAttachment> (apvts, "resonatorType", type);
+    resonator.typeBinding = bindControl<ChooserBinding> (apvts, ParamId::resonatorType, type);
     type.setTooltip ("Comb: 8 delay-line resonators (harmonic series each). Modal: bank of single-partial modes "
                      "(struck bodies, bells). String: plucked string (all harmonics). Pipe: closed tube (odd "
                      "harmonics, hollow)");
@@ -132,7 +133,7 @@ void BrimvatAudioProcessorEditor::setUpPanelChoosers()
     addItems (spacing, { "Harmonic", "Inharmonic", "Random", "Scale" }, 1);
     spacing.addSectionHeading ("Body");
     addItems (spacing, { "Bell", "Marimba", "Beam", "Membrane" }, 5);
-    resonator.spacingAttachment = std::make_unique<ComboBoxAttachment> (apvts, "modalSpacing", spacing);
+    resonator.spacingBinding = bindControl<ChooserBinding> (apvts, ParamId::modalSpacing, spacing);
     spacing.setTooltip ("Where the modes sit: harmonic series, free-free bar, scattered, stacked thirds; or a struck "
                         "body with measured partials and losses: church bell, marimba bar, metal tine, drum membrane");
     addAndMakeVisible (spacing);

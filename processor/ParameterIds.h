@@ -41,3 +41,12 @@ inline constexpr std::array<const char*, 9> blockSwitches { "ringOn",   "echoOn"
                                                             "filterOn", "resonatorOn", "limiterOn",
                                                             "bounceOn", "asrOn",       "stutterOn" };
 } // namespace ParameterIds
+
+/** One constant per parameter ID, made from the same list: ParamId::echoTime is "echoTime".
+    Code names a parameter through these, so that a misspelt name does not compile. */
+namespace ParamId
+{
+#define BRIMVAT_PARAMETER_ID_CONSTANT(id) inline constexpr const char* id = #id;
+BRIMVAT_FOR_EACH_PARAMETER (BRIMVAT_PARAMETER_ID_CONSTANT, BRIMVAT_PARAMETER_ID_CONSTANT)
+#undef BRIMVAT_PARAMETER_ID_CONSTANT
+} // namespace ParamId

@@ -1,6 +1,7 @@
 #include "ArpOverlay.h"
 
 #include "editor/ValueFormatters.h"
+#include "processor/ParameterIds.h"
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
 
@@ -40,7 +41,7 @@ ArpOverlay::ArpOverlay (BrimvatAudioProcessor& p, juce::Random randomSource)
 {
     setWantsKeyboardFocus (true);
 
-    bindSwitch (onButton, "arpOn", onAttachment);
+    bindSwitch (onButton, ParamId::arpOn, onBinding);
     onButton.setTooltip (onTooltip);
     addAndMakeVisible (onButton);
 
@@ -49,33 +50,33 @@ ArpOverlay::ArpOverlay (BrimvatAudioProcessor& p, juce::Random randomSource)
 
     setUpChooser (modeLabel, "Mode", modeBox,
                   { "Up", "Down", "Up/Down", "Down/Up", "Converge", "Diverge", "As Played", "Random", "Chord" },
-                  "arpMode", modeAttachment);
+                  ParamId::arpMode, modeBinding);
     setUpChooser (rateLabel, "Rate", rateBox,
                   { "1/1", "1/2", "1/2D", "1/4", "1/4D", "1/4T", "1/8", "1/8D", "1/8T", "1/16", "1/16D", "1/16T",
                     "1/32", "1/32T" },
-                  "arpRate", rateAttachment);
-    setUpChooser (velocityLabel, "Velocity", velocityBox, { "Pattern", "Played", "Both" }, "arpVelocity",
-                  velocityAttachment);
+                  ParamId::arpRate, rateBinding);
+    setUpChooser (velocityLabel, "Velocity", velocityBox, { "Pattern", "Played", "Both" }, ParamId::arpVelocity,
+                  velocityBinding);
     velocityBox.setTooltip (velocityTooltip);
 
-    bindSwitch (syncButton, "arpSync", syncAttachment);
+    bindSwitch (syncButton, ParamId::arpSync, syncBinding);
     syncButton.setTooltip (syncTooltip);
     syncButton.onClick = [this] { updateTempoEnablement(); };
     addAndMakeVisible (syncButton);
 
-    bindSwitch (latchButton, "arpLatch", latchAttachment);
+    bindSwitch (latchButton, ParamId::arpLatch, latchBinding);
     latchButton.setTooltip (latchTooltip);
     addAndMakeVisible (latchButton);
 
     auto& state = processor.apvts;
-    tempoKnob.attach (state, "arpTempo", formatTempo);
-    octavesKnob.attach (state, "arpOctaves", ValueFormatters::formatInteger);
-    gateKnob.attach (state, "arpGate", ValueFormatters::formatPercent);
-    swingKnob.attach (state, "arpSwing", ValueFormatters::formatPercent);
-    lengthKnob.attach (state, "arpLength", formatSteps);
-    velLenKnob.attach (state, "arpLenVel", formatLaneLength);
-    ratLenKnob.attach (state, "arpLenRatchet", formatLaneLength);
-    chanceLenKnob.attach (state, "arpLenChance", formatLaneLength);
+    tempoKnob.attach (state, ParamId::arpTempo, formatTempo);
+    octavesKnob.attach (state, ParamId::arpOctaves, ValueFormatters::formatInteger);
+    gateKnob.attach (state, ParamId::arpGate, ValueFormatters::formatPercent);
+    swingKnob.attach (state, ParamId::arpSwing, ValueFormatters::formatPercent);
+    lengthKnob.attach (state, ParamId::arpLength, formatSteps);
+    velLenKnob.attach (state, ParamId::arpLenVel, formatLaneLength);
+    ratLenKnob.attach (state, ParamId::arpLenRatchet, formatLaneLength);
+    chanceLenKnob.attach (state, ParamId::arpLenChance, formatLaneLength);
     for (auto* knob : { &velLenKnob, &ratLenKnob, &chanceLenKnob })
         knob->slider.setTooltip (laneTooltip);
 
@@ -97,25 +98,25 @@ ArpOverlay::~ArpOverlay()
     stopTimer();
 
     // The bindings go before the controls they drive.
-    velocityAttachment.reset();
-    rateAttachment.reset();
-    modeAttachment.reset();
-    latchAttachment.reset();
-    syncAttachment.reset();
-    onAttachment.reset();
+    velocityBinding.reset();
+    rateBinding.reset();
+    modeBinding.reset();
+    latchBinding.reset();
+    syncBinding.reset();
+    onBinding.reset();
 }
 
 void ArpOverlay::bindSwitch (juce::ToggleButton& button, const juce::String& paramId,
-                             std::unique_ptr<ButtonAttachment>& slot)
+                             std::unique_ptr<ToggleBinding>& slot)
 {
     slot.reset();
     if (processor.apvts.getParameter (paramId) != nullptr)
-        slot = std::make_unique<ButtonAttachment> (processor.apvts, paramId, button);
+        slot = bindControl<ToggleBinding> (processor.apvts, paramId, button);
 }
 
 void ArpOverlay::setUpChooser (juce::Label& label, const juce::String& caption, juce::ComboBox& box,
                                const juce::StringArray& items, const juce::String& paramId,
-                               std::unique_ptr<ChooserAttachment>& slot)
+                               std::unique_ptr<ChooserBinding>& slot)
 {
     label.setText (caption.toUpperCase(), juce::dontSendNotification);
     label.setFont (headingFont (10.5f)); // chosen once: a theme change shows in the next editor
@@ -125,7 +126,7 @@ void ArpOverlay::setUpChooser (juce::Label& label, const juce::String& caption, 
 
     slot.reset();
     if (processor.apvts.getParameter (paramId) != nullptr)
-        slot = std::make_unique<ChooserAttachment> (processor.apvts, paramId, box);
+        slot = bindControl<ChooserBinding> (processor.apvts, paramId, box);
     addAndMakeVisible (box);
 }
 

@@ -4,6 +4,7 @@
 
 #include "processor/BrimvatAudioProcessor.h"
 #include "ui/controls/LabelledKnob.h"
+#include "ui/controls/ParameterBinding.h"
 #include "ui/displays/ArpStepGrid.h"
 
 #include <memory>
@@ -61,9 +62,6 @@ public:
     juce::TextButton randomizeButton { "Randomize" };
 
 private:
-    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
-    using ChooserAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
-
     void timerCallback() override;
     void updateTempoEnablement();
     void resetPattern();
@@ -71,14 +69,14 @@ private:
 
     void setUpChooser (juce::Label& label, const juce::String& caption, juce::ComboBox& box,
                        const juce::StringArray& items, const juce::String& paramId,
-                       std::unique_ptr<ChooserAttachment>& slot);
-    void bindSwitch (juce::ToggleButton& button, const juce::String& paramId, std::unique_ptr<ButtonAttachment>& slot);
+                       std::unique_ptr<ChooserBinding>& slot);
+    void bindSwitch (juce::ToggleButton& button, const juce::String& paramId, std::unique_ptr<ToggleBinding>& slot);
 
     juce::Random random;
 
     // Declared after the controls they bind, so they go first.
-    std::unique_ptr<ButtonAttachment> onAttachment, syncAttachment, latchAttachment;
-    std::unique_ptr<ChooserAttachment> modeAttachment, rateAttachment, velocityAttachment;
+    std::unique_ptr<ToggleBinding> onBinding, syncBinding, latchBinding;
+    std::unique_ptr<ChooserBinding> modeBinding, rateBinding, velocityBinding;
 
     juce::Rectangle<int> panelBounds, notesBounds;
 

@@ -1,6 +1,7 @@
 #include "SimplePage.h"
 
 #include "editor/ValueFormatters.h"
+#include "processor/ParameterIds.h"
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
 
@@ -18,10 +19,10 @@ struct MacroSpec
 };
 
 const MacroSpec macroSpecs[] {
-    { "Chaos", "macroChaos", false, "Voices scatter: wider pitch range, more reverse, looser start points and loops" },
-    { "Space", "macroSpace", true,  "More room: reverb level and length, echo repeats, bouncing taps" },
-    { "Grit",  "macroGrit",  true,  "Dirt: echo and ASR drive, fewer bits, more ring modulation" },
-    { "Body",  "macroBody",  true,  "More resonator: its level and how long it rings" },
+    { "Chaos", ParamId::macroChaos, false, "Voices scatter: wider pitch range, more reverse, looser start points and loops" },
+    { "Space", ParamId::macroSpace, true,  "More room: reverb level and length, echo repeats, bouncing taps" },
+    { "Grit",  ParamId::macroGrit,  true,  "Dirt: echo and ASR drive, fewer bits, more ring modulation" },
+    { "Body",  ParamId::macroBody,  true,  "More resonator: its level and how long it rings" },
 };
 // clang-format on
 
@@ -67,12 +68,12 @@ SimplePage::SimplePage (BrimvatAudioProcessor& p, const juce::ComboBox& sourceCh
         macroKnobs[i] = std::move (knob);
     }
 
-    stackKnob.attach (state, "stack", ValueFormatters::formatInteger);
-    voicesKnob.attach (state, "maxVoices", ValueFormatters::formatInteger);
-    reachKnob.attach (state, "readReach", formatSeconds);
-    resMixKnob.attach (state, "modalMix", ValueFormatters::formatPercent);
-    directKnob.attach (state, "directLevel", ValueFormatters::formatGainDb);
-    volumeKnob.attach (state, "masterVolume", ValueFormatters::formatGainDb);
+    stackKnob.attach (state, ParamId::stack, ValueFormatters::formatInteger);
+    voicesKnob.attach (state, ParamId::maxVoices, ValueFormatters::formatInteger);
+    reachKnob.attach (state, ParamId::readReach, formatSeconds);
+    resMixKnob.attach (state, ParamId::modalMix, ValueFormatters::formatPercent);
+    directKnob.attach (state, ParamId::directLevel, ValueFormatters::formatGainDb);
+    volumeKnob.attach (state, ParamId::masterVolume, ValueFormatters::formatGainDb);
 
     // The fills are fixed here on purpose: a theme change shows in the next editor.
     for (auto* knob : { &stackKnob, &voicesKnob, &reachKnob, &directKnob, &volumeKnob, &resMixKnob })
@@ -83,25 +84,25 @@ SimplePage::SimplePage (BrimvatAudioProcessor& p, const juce::ComboBox& sourceCh
         addAndMakeVisible (*knob);
     }
 
-    pitchRange.attach (state, "pitchRandMin", "pitchRandMax");
+    pitchRange.attach (state, ParamId::pitchRandMin, ParamId::pitchRandMax);
     addAndMakeVisible (pitchRange);
 
-    setUpMirror (sourceBox, sourceLabel, "SOURCE", sourceChooser, "inputMode", sourceAttachment);
-    setUpMirror (scaleBox, scaleLabel, "SCALE", scaleChooser, "scale", scaleAttachment);
-    setUpMirror (resonatorBox, resonatorLabel, "RESONATOR", resonatorChooser, "resonatorType", resonatorAttachment);
+    setUpMirror (sourceBox, sourceLabel, "SOURCE", sourceChooser, ParamId::inputMode, sourceBinding);
+    setUpMirror (scaleBox, scaleLabel, "SCALE", scaleChooser, ParamId::scale, scaleBinding);
+    setUpMirror (resonatorBox, resonatorLabel, "RESONATOR", resonatorChooser, ParamId::resonatorType, resonatorBinding);
 }
 
 SimplePage::~SimplePage()
 {
     // The bindings go before the choosers they drive.
-    resonatorAttachment.reset();
-    scaleAttachment.reset();
-    sourceAttachment.reset();
+    resonatorBinding.reset();
+    scaleBinding.reset();
+    sourceBinding.reset();
 }
 
 void SimplePage::setUpMirror (juce::ComboBox& box, juce::Label& label, const juce::String& caption,
                               const juce::ComboBox& original, const juce::String& paramId,
-                              std::unique_ptr<ChooserAttachment>& slot)
+                              std::unique_ptr<ChooserBinding>& slot)
 {
     // Same texts, IDs, headings and separators: item ID k stands for the same choice in both.
     *box.getRootMenu() = *original.getRootMenu();
@@ -109,7 +110,7 @@ void SimplePage::setUpMirror (juce::ComboBox& box, juce::Label& label, const juc
     // Each chooser has its own binding; the parameter keeps the two in step.
     slot.reset();
     if (processor.apvts.getParameter (paramId) != nullptr)
-        slot = std::make_unique<ChooserAttachment> (processor.apvts, paramId, box);
+        slot = bindControl<ChooserBinding> (processor.apvts, paramId, box);
 
     label.setText (caption, juce::dontSendNotification);
     label.setFont (headingFont (10.5f));

@@ -4,6 +4,7 @@
 
 #include "processor/BrimvatAudioProcessor.h"
 #include "ui/controls/LabelledKnob.h"
+#include "ui/controls/ParameterBinding.h"
 #include "ui/controls/PitchRangeSlider.h"
 #include "ui/controls/SectionPanel.h"
 
@@ -62,14 +63,12 @@ public:
     juce::Label sourceLabel, scaleLabel, resonatorLabel;
 
 private:
-    using ChooserAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
-
     void setUpMirror (juce::ComboBox& box, juce::Label& label, const juce::String& caption,
                       const juce::ComboBox& original, const juce::String& paramId,
-                      std::unique_ptr<ChooserAttachment>& slot);
+                      std::unique_ptr<ChooserBinding>& slot);
 
     // Declared after the choosers they bind, so they go first.
-    std::unique_ptr<ChooserAttachment> sourceAttachment, scaleAttachment, resonatorAttachment;
+    std::unique_ptr<ChooserBinding> sourceBinding, scaleBinding, resonatorBinding;
 
     juce::Rectangle<int> macroBounds, essentialsBounds;
 

@@ -104,6 +104,7 @@ TEST_F (ArpOverlayTest, ChoosersHoldTheirItemsAndFollowTheirParameters)
         c.box.setSelectedId (c.items.size(), juce::sendNotificationSync);
         EXPECT_EQ (choice->getIndex(), c.items.size() - 1);
         setPlain (processor, c.paramId, 1.0f);
+        controltest::followParameters (processor);
         EXPECT_EQ (c.box.getSelectedId(), 2);
     }
 }
@@ -153,6 +154,7 @@ TEST_F (ArpOverlayTest, KnobsSwitchesAndTooltips)
     {
         SCOPED_TRACE (id);
         setPlain (processor, id, 0.0f);
+        controltest::followParameters (processor);
         EXPECT_FALSE (button->getToggleState());
         click (*button);
         EXPECT_TRUE (button->getToggleState());
@@ -193,6 +195,7 @@ TEST_F (ArpOverlayTest, KnobValueTexts)
     {
         SCOPED_TRACE (c.name);
         setPlain (processor, c.paramId, c.value);
+        controltest::followParameters (processor);
         EXPECT_NEAR (c.knob.slider.getValue(), c.value, 1.0e-4);
         EXPECT_EQ (c.knob.slider.getTextFromValue (c.knob.slider.getValue()), c.text);
     }
@@ -229,6 +232,7 @@ TEST_F (ArpOverlayTest, RandomizeKeepsItsInvariantsOverManyPresses)
                                                       { "arpMode", 4.0f },       { "arpOn", 1.0f } };
     for (auto [id, value] : untouched)
         setPlain (processor, id, value);
+    controltest::followParameters (processor);
 
     int offSteps = 0, ratchets[4] {}, chancesBelowOne = 0;
     std::vector<float> previousVelocities;
@@ -359,6 +363,7 @@ TEST_F (ArpOverlayTest, OpenAndTheWaysToClose)
 TEST_F (ArpOverlayTest, SyncDisablesTempo)
 {
     setPlain (processor, "arpSync", 1.0f);
+    controltest::followParameters (processor);
     overlay->open();
     EXPECT_FALSE (overlay->tempoKnob.isEnabled());
 
@@ -375,10 +380,17 @@ TEST_F (ArpOverlayTest, SyncDisablesTempo)
     editortest::fireTimer (controltest::privateTimer (*overlay));
     EXPECT_TRUE (overlay->tempoKnob.isEnabled());
 
-    // A host change from another thread reaches the knob through the message loop.
-    std::thread host ([this] { setPlain (processor, "arpSync", 1.0f); });
+    // A host change from another thread reaches the switch, and the knob with it, when the
+    // bindings follow (the editor's poll); nothing reaches them from the host's thread.
+    click (overlay->syncButton); // on again, as its parameter is
+    EXPECT_FALSE (overlay->tempoKnob.isEnabled());
+    std::thread host ([this] { setPlain (processor, "arpSync", 0.0f); });
     host.join();
-    EXPECT_TRUE (editortest::runMessageLoopUntil ([&] { return ! overlay->tempoKnob.isEnabled(); }));
+    editortest::deliverPostedMessages();
+    EXPECT_FALSE (overlay->tempoKnob.isEnabled());
+    controltest::followParameters (processor);
+    EXPECT_FALSE (overlay->syncButton.getToggleState());
+    EXPECT_TRUE (overlay->tempoKnob.isEnabled());
 
     // Opening refreshes it, whatever happened while closed.
     overlay->close();

@@ -189,7 +189,7 @@ TEST_F (BlockSwitches, PillsAndSignalPathClicksSelectTheMonitorPointInOneGesture
     EXPECT_TRUE (childrenOfType<ListenButton> (editor)[4]->getToggleState());
 }
 
-TEST_F (BlockSwitches, AHostSwitchingABlockMovesLampAndCoverAtOnce)
+TEST_F (BlockSwitches, AHostSwitchingABlockMovesLampAndCoverInTheNextTick)
 {
     auto& editor = open();
     auto* echo = panelTitled (editor, "ECHO");
@@ -200,7 +200,10 @@ TEST_F (BlockSwitches, AHostSwitchingABlockMovesLampAndCoverAtOnce)
     ASSERT_NE (lamp, nullptr);
     EXPECT_TRUE (lamp->getToggleState());
 
-    setParam (processor, "echoOn", 0.0f); // no tick in between
+    // The lamp follows its parameter in the editor's poll, and the cover with it.
+    setParam (processor, "echoOn", 0.0f);
+    EXPECT_TRUE (lamp->getToggleState());
+    pollOnce (editor);
     EXPECT_FALSE (lamp->getToggleState());
     EXPECT_FALSE (echo->isActive());
     EXPECT_TRUE (coverOf (editor, *echo)->isVisible());

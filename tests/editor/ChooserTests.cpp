@@ -1,7 +1,7 @@
 #include "EditorWindowTestHelpers.h"
 
 // The choosers of the panels and the header: each holds exactly as many items as its parameter
-// has choices (a mismatch would silently break the attachment's mapping), item ID k selects
+// has choices (a mismatch would silently break the binding's mapping), item ID k selects
 // choice k - 1 whatever headings and separators stand between them, and their tooltips.
 
 using namespace editortest;
@@ -126,6 +126,7 @@ TEST_F (Choosers, HoldTheirItemsInChoiceOrderAndMapItemKToChoiceKMinusOne)
         for (int index = parameter->choices.size(); --index >= 0;)
         {
             parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) index));
+            pollOnce (editor);
             EXPECT_EQ (chooser->getSelectedId(), index + 1) << "choice " << index;
         }
     }
@@ -144,6 +145,7 @@ TEST_F (Choosers, TheHiddenPitchRootChooserListsMidiNotes24To84)
     EXPECT_EQ (root->getItemText (60), "C6");
 
     setParam (processor, "pitchRoot", 36.0f); // index 36: MIDI note 60
+    pollOnce (editor);
     EXPECT_EQ (root->getText(), "C4");
 }
 

@@ -144,10 +144,15 @@ TEST (ControlPictures, SheetPerTheme)
 
     BrimvatAudioProcessor processor;
     controltest::setPlain (processor, "pitchRandMin", std::exp2 (-7.0f / 12.0f));
+    controltest::followParameters (processor);
     controltest::setPlain (processor, "pitchRandMax", std::exp2 (19.0f / 12.0f));
+    controltest::followParameters (processor);
     controltest::setPlain (processor, "macroSpace", 0.25f);
+    controltest::followParameters (processor);
     controltest::setPlain (processor, "macroGrit", 0.75f);
+    controltest::followParameters (processor);
     controltest::setPlain (processor, "macroBody", 1.0f);
+    controltest::followParameters (processor);
 
     const char* names[] = { "dark", "light", "constructivist" };
     for (int theme : { 0, 1, 2 })

@@ -6,6 +6,7 @@
 #include "EditorTestHelpers.h"
 
 #include "processor/BrimvatAudioProcessor.h"
+#include "ui/controls/ParameterBinding.h"
 #include "ui/look/BrimvatLookAndFeel.h"
 
 #include <sstream>
@@ -100,6 +101,11 @@ inline void setPlain (BrimvatAudioProcessor& processor, const char* id, float pl
     auto* parameter = processor.apvts.getParameter (id);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
 }
+
+/** What the editor's poll does for its controls: every binding of the processor's parameters
+    shows a value that changed. Controls never listen to their parameters (a host changes them
+    on its audio thread), so a test that plays a host calls this before it looks. */
+inline void followParameters (BrimvatAudioProcessor& processor) { ParameterBinding::followAll (processor.apvts); }
 
 inline float getPlain (BrimvatAudioProcessor& processor, const char* id)
 {

@@ -85,7 +85,7 @@ TEST_F (EditorConcurrency, PollsPaintsAndImportsWhileAudioAndHostThreadsRun)
             editor.getInfoOverlay().close();
 
         pollOnce (editor);
-        runMessageLoopFor (5); // the displays' and overlays' timers and the attachments' updates
+        runMessageLoopFor (5); // the displays' and overlays' timers and the editor's poll
         if (ticks % 5 == 0)
             renderComponent (editor, ticks % 10 == 0 ? 0.5f : 1.0f);
         if (ticks % 7 == 0)

@@ -156,6 +156,7 @@ TEST_F (KnobBindings, EveryKnobDrivesItsParameterAndShowsItsDefaultText)
         knob->slider.setValue (parameter->convertFrom0to1 (0.73f), juce::sendNotificationSync);
         EXPECT_NEAR (parameter->getValue(), snapped (0.73f), 0.01f);
         parameter->setValueNotifyingHost (0.31f);
+        pollOnce (editor);
         EXPECT_NEAR (knob->slider.valueToProportionOfLength (knob->slider.getValue()), snapped (0.31f), 0.01);
     }
 }
@@ -214,6 +215,7 @@ TEST_F (KnobBindings, ADoubleClickReturnsEveryKnobToItsDefault)
         auto* parameter = processor.apvts.getParameter (c.parameterId);
 
         parameter->setValueNotifyingHost (0.9f);
+        pollOnce (editor);
         knob->setEnabled (true); // some knobs are disabled for the default source and pitch mode
         knob->slider.mouseDoubleClick (mouseEventAt (knob->slider, { 20.0f, 20.0f }, {}, 2));
         EXPECT_FLOAT_EQ (parameter->getValue(), parameter->getDefaultValue());
@@ -223,6 +225,7 @@ TEST_F (KnobBindings, ADoubleClickReturnsEveryKnobToItsDefault)
     // One reset is one host gesture.
     auto* echoTime = knobNamed (editor, "Echo Time");
     setParam (processor, "echoTime", 20.0f);
+    pollOnce (editor);
     log.clear();
     echoTime->slider.mouseDoubleClick (mouseEventAt (echoTime->slider, { 20.0f, 20.0f }, {}, 2));
     EXPECT_EQ (log.text(), "begin echoTime, echoTime = 1.170, end echoTime");
@@ -232,17 +235,21 @@ TEST_F (KnobBindings, SharedCaptionsAreToldApartByTheirParameters)
 {
     auto& editor = open();
     setParam (processor, "stutterRate", 0.0f);
+    pollOnce (editor);
     EXPECT_EQ (knobNamed (editor, "Stutter Rate")
                    ->slider.getTextFromValue (knobNamed (editor, "Stutter Rate")->slider.getValue()),
                "1/4");
     setParam (processor, "stutterRate", 4.0f);
+    pollOnce (editor);
     EXPECT_EQ (knobNamed (editor, "Stutter Rate")
                    ->slider.getTextFromValue (knobNamed (editor, "Stutter Rate")->slider.getValue()),
                "1/64");
 
     // The two "Voices": a count on VOICES, a level on OUTPUT.
     setParam (processor, "maxVoices", 5.0f);
+    pollOnce (editor);
     setParam (processor, "voiceGain", 0.5f);
+    pollOnce (editor);
     auto* count = knobNamed (editor, "Max Voices");
     auto* level = knobNamed (editor, "Voice Gain");
     EXPECT_EQ (count->slider.getTextFromValue (count->slider.getValue()), "5");

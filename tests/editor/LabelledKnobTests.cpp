@@ -123,6 +123,7 @@ TEST_F (LabelledKnobTest, DragOf220PixelsSweepsTheRangeInOneGesture)
     {
         SCOPED_TRACE (juce::String (c.dx) + ", " + juce::String (c.dy));
         controltest::setPlain (processor, "echoFeedback", 0.0f);
+        controltest::followParameters (processor);
         LabelledKnob knob ("Feedback");
         knob.attach (processor.apvts, "echoFeedback", {});
         knob.setSize (80, 90);
@@ -149,6 +150,7 @@ TEST_F (LabelledKnobTest, DoubleClickAndAltClickReturnToTheDefault)
     {
         SCOPED_TRACE (altClick ? "Alt-click" : "double-click");
         controltest::setPlain (processor, "echoFeedback", 0.2f);
+        controltest::followParameters (processor);
         LabelledKnob knob ("Feedback");
         knob.attach (processor.apvts, "echoFeedback", formatter);
         knob.setSize (80, 60);
@@ -184,6 +186,7 @@ TEST_F (LabelledKnobTest, TooltipAndValueTexts)
 
     // Without a formatter: two decimals, in the row and in the slider's own texts.
     controltest::setPlain (processor, "lfoDepth", 0.5f);
+    controltest::followParameters (processor);
     knob.setSize (80, 60);
     EXPECT_EQ (knob.slider.getTextFromValue (knob.slider.getValue()), "0.50");
     EXPECT_TRUE (sameIn (editortest::renderComponent (knob),
@@ -192,6 +195,7 @@ TEST_F (LabelledKnobTest, TooltipAndValueTexts)
     // A formatter replaces the parameter's own text everywhere; a host change repaints the row.
     knob.attach (processor.apvts, "lfoDepth", [] (float v) { return "d" + juce::String (v, 1); });
     controltest::setPlain (processor, "lfoDepth", 0.7f);
+    controltest::followParameters (processor);
     EXPECT_EQ (knob.slider.getTextFromValue (knob.slider.getValue()), "d0.7");
     EXPECT_TRUE (sameIn (editortest::renderComponent (knob),
                          expectedValueRow (80, 60, "d0.7", BrimColours::textPrimary), { 0, 44, 80, 16 }));

@@ -64,6 +64,7 @@ TEST_F (MiniMacroTest, LitSegmentsFollowTheParameter)
         for (auto [value, lit] : cases)
         {
             controltest::setPlain (processor, "macroChaos", value);
+            controltest::followParameters (processor);
             EXPECT_EQ (litSegments(), lit) << "value " << value << ", theme " << theme;
         }
     }
@@ -97,6 +98,7 @@ TEST_F (MiniMacroTest, DragSensitivities)
     {
         SCOPED_TRACE (c.offset.toString() + (c.shift ? " with Shift" : ""));
         controltest::setPlain (processor, "macroChaos", c.start);
+        controltest::followParameters (processor);
         GestureRecorder recorder (processor, { "macroChaos" });
         drag ({ c.offset }, c.shift);
         EXPECT_EQ (recorder.sequence(), c.sequence);
@@ -107,6 +109,7 @@ TEST_F (MiniMacroTest, DragSensitivities)
 TEST_F (MiniMacroTest, OvershootStopsAtTheLimitsUntilTheDragComesBack)
 {
     controltest::setPlain (processor, "macroChaos", 0.5f);
+    controltest::followParameters (processor);
     GestureRecorder recorder (processor, { "macroChaos" });
     // From 0.5: +90 px would be 1.25, +120 px 1.5; back at +60 px it is 1.0, at +30 px 0.75;
     // then -90 px would be -0.25 and -60 px exactly 0.
@@ -122,6 +125,7 @@ TEST_F (MiniMacroTest, OvershootStopsAtTheLimitsUntilTheDragComesBack)
 TEST_F (MiniMacroTest, DoubleClickReturnsToZero)
 {
     controltest::setPlain (processor, "macroChaos", 0.6f);
+    controltest::followParameters (processor);
     {
         GestureRecorder recorder (processor, { "macroChaos" });
         macro.mouseDoubleClick (editortest::mouseEventAt (macro, { 80, 11 }, {}, 2));
@@ -174,6 +178,7 @@ TEST_F (MiniMacroTest, CaptionAndSmallSizes)
     {
         SCOPED_TRACE (size.toString());
         controltest::setPlain (processor, "macroChaos", 1.0f);
+        controltest::followParameters (processor);
         macro.setSize (size.x, size.y);
         if (size.x == 0)
         {

@@ -66,7 +66,8 @@ void chooseSource (BrimvatAudioProcessorEditor& editor, BrimvatAudioProcessor& p
 {
     if (id > 0)
     {
-        setParam (processor, "inputMode", (float) (id - 1)); // the attachment selects the item
+        setParam (processor, "inputMode", (float) (id - 1)); // the poll selects the item
+        pollOnce (editor);
         return;
     }
     // Nothing chosen: no parameter value leads here, so the chooser is cleared directly.
@@ -159,7 +160,10 @@ TEST_F (PanelAdaptation, TheResonatorTypeShowsOneDecayAndBrightPair)
     {
         SCOPED_TRACE (c.type);
         if (c.type > 0)
+        {
             setParam (processor, "resonatorType", (float) (c.type - 1));
+            pollOnce (editor);
+        }
         else
         {
             typeChooser->setSelectedId (0, juce::dontSendNotification);
@@ -211,6 +215,7 @@ TEST_F (PanelAdaptation, ThePitchModeDecidesRootKeyboardGateReleaseAndTune)
     {
         SCOPED_TRACE (juce::String (c.mode) + (c.gateOn ? " gate on" : " gate off"));
         setParam (processor, "keyGate", c.gateOn ? 1.0f : 0.0f);
+        pollOnce (editor);
         // Chosen by the user: the rule follows at once (a host's change shows at the next tick,
         // below).
         pitchModeBox->setSelectedId (c.mode + 1, juce::sendNotificationSync);
@@ -231,7 +236,9 @@ TEST_F (PanelAdaptation, SwitchingGateOnInPlayModeEnablesReleaseBeforeTheNextTic
 {
     auto& editor = open();
     setParam (processor, "pitchMode", 3.0f);
+    pollOnce (editor);
     setParam (processor, "keyGate", 0.0f);
+    pollOnce (editor);
     auto* release = knobNamed (editor, "Key Release");
     EXPECT_FALSE (release->isEnabled());
 
@@ -246,7 +253,7 @@ TEST_F (PanelAdaptation, APitchModeSetOffTheMessageThreadShowsAtTheNextTick)
     auto* keyboard = withTooltip<PitchKeyboard> (editor, "Root and scale");
     EXPECT_FALSE (keyboard->isEnabled());
 
-    // From a host thread the attachment updates later, asynchronously; the poll does not wait.
+    // From a host thread nothing reaches the controls until the poll follows the parameters.
     std::thread host ([this] { setParam (processor, "pitchMode", 1.0f); });
     host.join();
     EXPECT_FALSE (keyboard->isEnabled());

@@ -36,7 +36,9 @@ struct PitchRangeTest : editortest::EditorTest
     void setRange (float low, float high)
     {
         controltest::setPlain (processor, "pitchRandMin", ratioOf (low));
+        controltest::followParameters (processor);
         controltest::setPlain (processor, "pitchRandMax", ratioOf (high));
+        controltest::followParameters (processor);
     }
 
     float low() { return semitonesOf (controltest::getPlain (processor, "pitchRandMin")); }
@@ -276,6 +278,7 @@ TEST_F (PitchRangeTest, ReadoutTexts)
     {
         SCOPED_TRACE (text);
         controltest::setPlain (processor, "pitchRandMax", ratioOf (semitones));
+        controltest::followParameters (processor);
         EXPECT_TRUE (readoutShows (true, text));
     }
 }
@@ -340,6 +343,7 @@ TEST_F (PitchRangeTest, MissingIdsLeaveHandlesUnbound)
     PitchRangeSlider partly;
     partly.setSize (width, height);
     controltest::setPlain (processor, "pitchRandMax", ratioOf (5));
+    controltest::followParameters (processor);
     partly.attach (processor.apvts, "noSuchLow", "pitchRandMax");
 
     GestureRecorder recorder (processor, { "pitchRandMin", "pitchRandMax" });

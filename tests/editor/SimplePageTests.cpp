@@ -38,15 +38,13 @@ struct FullViewChoosers
 
         resonator.addItemList ({ "Comb", "Modal", "String", "Pipe" }, 1);
 
-        using Attachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
-        sourceAttachment = std::make_unique<Attachment> (processor.apvts, "inputMode", source);
-        scaleAttachment = std::make_unique<Attachment> (processor.apvts, "scale", scale);
-        resonatorAttachment = std::make_unique<Attachment> (processor.apvts, "resonatorType", resonator);
+        sourceBinding = bindControl<ChooserBinding> (processor.apvts, "inputMode", source);
+        scaleBinding = bindControl<ChooserBinding> (processor.apvts, "scale", scale);
+        resonatorBinding = bindControl<ChooserBinding> (processor.apvts, "resonatorType", resonator);
     }
 
     juce::ComboBox source, scale, resonator;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> sourceAttachment, scaleAttachment,
-        resonatorAttachment;
+    std::unique_ptr<ChooserBinding> sourceBinding, scaleBinding, resonatorBinding;
 };
 
 struct SimplePageTest : editortest::EditorTest
@@ -126,6 +124,7 @@ TEST_F (SimplePageTest, KnobsAreBoundWithTheirCaptionsTooltipsAndTexts)
 
         // Host to knob, and the text the knob then shows.
         setPlain (processor, c.paramId, c.value);
+        controltest::followParameters (processor);
         EXPECT_NEAR (slider.getValue(), c.value, 1.0e-4);
         EXPECT_EQ (slider.getTextFromValue (slider.getValue()), c.text);
 
@@ -151,7 +150,9 @@ TEST_F (SimplePageTest, GainTextsAtTheirEdges)
 TEST_F (SimplePageTest, PitchRangeIsBoundToBothLimits)
 {
     setPlain (processor, "pitchRandMin", 0.5f);
+    controltest::followParameters (processor);
     setPlain (processor, "pitchRandMax", 2.0f);
+    controltest::followParameters (processor);
 
     // A double-click returns both handles to 0 semitones, through the parameters.
     page->pitchRange.mouseDoubleClick (editortest::mouseEventAt (page->pitchRange, { 35, 90 }, {}, 2));

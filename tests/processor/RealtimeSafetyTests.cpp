@@ -4,6 +4,7 @@
 // frees, malloc and friends included where it can; the tests arm it only around processBlock.
 #include <gtest/gtest.h>
 
+#include "editor/BrimvatAudioProcessorEditor.h"
 #include "tests/AllocationProbe.h"
 #include "tests/TestHelpers.h"
 
@@ -389,4 +390,66 @@ TEST (RealtimeSafety, BusyFileLockSilencesTheChunkInsteadOfWaiting)
 
     renderOnAudioThread().wait();
     EXPECT_GT (sourcePeakOfLastBlock(), 0.1f);
+}
+
+// With the editor open, a host automating parameters: JUCE's VST3 wrapper sets each value on
+// the audio thread and tells the parameter's listeners there, then calls processBlock. Nothing
+// the editor hooks into the parameters may allocate (or post a message) on that thread; the
+// editor's controls follow their parameters from its own poll on the message thread.
+TEST (RealtimeSafety, AutomationWithTheEditorOpenNeverAllocates)
+{
+    const juce::ScopedJuceInitialiser_GUI gui; // this thread is the message thread
+    const juce::TemporaryFile home;            // the editor reads and writes the user's settings
+    const auto savedHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+    home.getFile().createDirectory();
+    ::setenv ("HOME", home.getFile().getFullPathName().toRawUTF8(), 1);
+
+    {
+        BrimvatAudioProcessor p;
+        p.setRateAndBufferSizeDetails (48000.0, 256);
+        p.prepareToPlay (48000.0, 256);
+        std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditor());
+        auto* brimvatEditor = dynamic_cast<BrimvatAudioProcessorEditor*> (editor.get());
+        ASSERT_NE (brimvatEditor, nullptr);
+        auto& editorPoll = (juce::Timer&) *brimvatEditor; // a private base
+
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        midi.ensureSize (256);
+        const auto& parameters = p.getParameters();
+        bool stackShown = false;
+
+        // Every parameter moves in every block, between two values a quarter from either end.
+        for (int block = 0; block < 12; ++block)
+        {
+            const float value = block % 2 == 0 ? 0.25f : 0.75f;
+            AllocationProbe::reset();
+            std::thread audio (
+                [&]
+                {
+                    const AllocationProbe::Armed armed;
+                    for (auto* parameter : parameters)
+                    {
+                        parameter->setValue (value);
+                        parameter->sendValueChangedMessageToListeners (value);
+                    }
+                    buffer.clear();
+                    p.processBlock (buffer, midi);
+                });
+            audio.join();
+
+            const int events = AllocationProbe::events.load();
+            EXPECT_EQ (events, 0) << "block " << block << ": "
+                                  << (stackShown ? std::string ("(call chain shown above)")
+                                                 : AllocationProbe::describeFirstEvent());
+            stackShown = stackShown || events != 0;
+
+            // The message thread takes its turn: posted messages, then the editor's poll.
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+            editorPoll.timerCallback();
+        }
+        editor.reset();
+    }
+
+    ::setenv ("HOME", savedHome.toRawUTF8(), 1);
 }

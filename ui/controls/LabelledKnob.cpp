@@ -19,7 +19,7 @@ LabelledKnob::LabelledKnob (const juce::String& captionText)
 LabelledKnob::~LabelledKnob()
 {
     // The binding goes before the slider it drives.
-    attachment.reset();
+    binding.reset();
 }
 
 void LabelledKnob::attach (juce::AudioProcessorValueTreeState& state, const juce::String& paramId,
@@ -29,13 +29,11 @@ void LabelledKnob::attach (juce::AudioProcessorValueTreeState& state, const juce
 
     auto* parameter = state.getParameter (paramId);
 
-    // Made only for an existing parameter: the framework's attachment asserts on a missing one.
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> newAttachment;
-    if (parameter != nullptr)
-        newAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, paramId, slider);
-    attachment = std::move (newAttachment);
+    // The old binding goes first: the new one takes over the slider's range and texts.
+    binding.reset();
+    binding = bindControl<SliderBinding> (state, paramId, slider);
 
-    // Replaces the attachment's own text function, so the slider's texts read like the value row.
+    // Replaces the binding's own text function, so the slider's texts read like the value row.
     slider.textFromValueFunction = [this] (double value) { return formatValue (value); };
 
     if (parameter != nullptr)

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "ui/controls/ParameterBinding.h"
+
 #include <functional>
 #include <memory>
 
@@ -50,7 +52,7 @@ private:
 
     std::function<juce::String (float)> formatter;
     float captionHeight = 10.5f;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+    std::unique_ptr<SliderBinding> binding;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LabelledKnob)
 };

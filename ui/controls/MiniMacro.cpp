@@ -15,30 +15,25 @@ MiniMacro::MiniMacro (const juce::String& captionText)
 {
 }
 
-MiniMacro::~MiniMacro() { attachment.reset(); }
+MiniMacro::~MiniMacro() { binding.reset(); }
 
 void MiniMacro::attach (juce::AudioProcessorValueTreeState& state, const juce::String& paramId)
 {
-    auto* parameter = state.getParameter (paramId);
-    if (parameter == nullptr)
-        return;
-
-    attachment = std::make_unique<juce::ParameterAttachment> (
-        *parameter,
-        [this] (float newValue)
-        {
-            value = newValue;
-            repaint();
-        },
-        nullptr);
-    attachment->sendInitialUpdate();
+    auto newBinding = ParameterBinding::create (state, paramId,
+                                                [this] (float newValue)
+                                                {
+                                                    value = newValue;
+                                                    repaint();
+                                                });
+    if (newBinding != nullptr)
+        binding = std::move (newBinding);
 }
 
 void MiniMacro::mouseDown (const juce::MouseEvent&)
 {
     dragStartValue = value;
-    if (attachment != nullptr)
-        attachment->beginGesture();
+    if (binding != nullptr)
+        binding->beginGesture();
 }
 
 void MiniMacro::mouseDrag (const juce::MouseEvent& e)
@@ -47,22 +42,22 @@ void MiniMacro::mouseDrag (const juce::MouseEvent& e)
     const auto delta = (float) (e.getDistanceFromDragStartX() - e.getDistanceFromDragStartY()) / pixelsForFullRange;
     value = juce::jlimit (0.0f, 1.0f, dragStartValue + delta);
 
-    if (attachment != nullptr)
-        attachment->setValueAsPartOfGesture (value);
+    if (binding != nullptr)
+        binding->setValueAsPartOfGesture (value);
 
     repaint();
 }
 
 void MiniMacro::mouseUp (const juce::MouseEvent&)
 {
-    if (attachment != nullptr)
-        attachment->endGesture();
+    if (binding != nullptr)
+        binding->endGesture();
 }
 
 void MiniMacro::mouseDoubleClick (const juce::MouseEvent&)
 {
-    if (attachment != nullptr)
-        attachment->setValueAsCompleteGesture (0.0f);
+    if (binding != nullptr)
+        binding->setValueAsCompleteGesture (0.0f);
 }
 
 void MiniMacro::paint (juce::Graphics& g)

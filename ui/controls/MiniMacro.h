@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "ui/controls/ParameterBinding.h"
+
 #include <memory>
 
 /** The small horizontal control of one macro parameter (0..1): a caption on the left and a
@@ -28,7 +30,7 @@ private:
     juce::String caption;
     float value = 0.0f;
     float dragStartValue = 0.0f;
-    std::unique_ptr<juce::ParameterAttachment> attachment;
+    std::unique_ptr<ParameterBinding> binding;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MiniMacro)
 };

@@ -50,8 +50,8 @@ PitchRangeSlider::PitchRangeSlider()
 
 PitchRangeSlider::~PitchRangeSlider()
 {
-    maxAttachment.reset();
-    minAttachment.reset();
+    maxBinding.reset();
+    minBinding.reset();
 }
 
 void PitchRangeSlider::attach (juce::AudioProcessorValueTreeState& state, const juce::String& minId,
@@ -60,26 +60,20 @@ void PitchRangeSlider::attach (juce::AudioProcessorValueTreeState& state, const 
     if (state.processor.getParameters().isEmpty())
         return;
 
-    const auto bind =
-        [this, &state] (const juce::String& id, float& semitones, std::unique_ptr<juce::ParameterAttachment>& slot)
+    const auto bind = [this, &state] (const juce::String& id, float& semitones, std::unique_ptr<ParameterBinding>& slot)
     {
-        auto* parameter = state.getParameter (id);
-        if (parameter == nullptr)
-            return;
-
-        slot = std::make_unique<juce::ParameterAttachment> (
-            *parameter,
-            [this, &semitones] (float ratio)
-            {
-                semitones = ratioToSemitones (ratio);
-                repaint();
-            },
-            nullptr);
-        slot->sendInitialUpdate();
+        auto binding = ParameterBinding::create (state, id,
+                                                 [this, &semitones] (float ratio)
+                                                 {
+                                                     semitones = ratioToSemitones (ratio);
+                                                     repaint();
+                                                 });
+        if (binding != nullptr)
+            slot = std::move (binding);
     };
 
-    bind (minId, minSemitones, minAttachment);
-    bind (maxId, maxSemitones, maxAttachment);
+    bind (minId, minSemitones, minBinding);
+    bind (maxId, maxSemitones, maxBinding);
 }
 
 PitchRangeSlider::Geometry PitchRangeSlider::geometry() const
@@ -104,9 +98,9 @@ int PitchRangeSlider::handleAt (float y) const
     return -1;
 }
 
-juce::ParameterAttachment* PitchRangeSlider::attachmentOf (int handle) const
+ParameterBinding* PitchRangeSlider::bindingOf (int handle) const
 {
-    return handle == 1 ? maxAttachment.get() : minAttachment.get();
+    return handle == 1 ? maxBinding.get() : minBinding.get();
 }
 
 void PitchRangeSlider::mouseMove (const juce::MouseEvent& e)
@@ -148,8 +142,8 @@ void PitchRangeSlider::mouseDown (const juce::MouseEvent& e)
     if (pickByDirection)
         return;
 
-    if (auto* attachment = attachmentOf (dragHandle))
-        attachment->beginGesture();
+    if (auto* binding = bindingOf (dragHandle))
+        binding->beginGesture();
 
     if (dMax > handleGrabPixels && dMin > handleGrabPixels)
         moveHandle (dragHandle, y, e.mods.isShiftDown());
@@ -169,8 +163,8 @@ void PitchRangeSlider::mouseDrag (const juce::MouseEvent& e)
 
         dragHandle = y < mouseDownY ? 1 : 0;
         pickByDirection = false;
-        if (auto* attachment = attachmentOf (dragHandle))
-            attachment->beginGesture();
+        if (auto* binding = bindingOf (dragHandle))
+            binding->beginGesture();
     }
 
     moveHandle (dragHandle, y, e.mods.isShiftDown());
@@ -179,8 +173,8 @@ void PitchRangeSlider::mouseDrag (const juce::MouseEvent& e)
 void PitchRangeSlider::mouseUp (const juce::MouseEvent&)
 {
     if (dragHandle != -1 && ! pickByDirection)
-        if (auto* attachment = attachmentOf (dragHandle))
-            attachment->endGesture();
+        if (auto* binding = bindingOf (dragHandle))
+            binding->endGesture();
 
     dragHandle = -1;
     pickByDirection = false;
@@ -192,9 +186,9 @@ void PitchRangeSlider::mouseDoubleClick (const juce::MouseEvent&)
     if (! isEnabled())
         return;
 
-    for (auto* attachment : { minAttachment.get(), maxAttachment.get() })
-        if (attachment != nullptr)
-            attachment->setValueAsCompleteGesture (1.0f);
+    for (auto* binding : { minBinding.get(), maxBinding.get() })
+        if (binding != nullptr)
+            binding->setValueAsCompleteGesture (1.0f);
 }
 
 void PitchRangeSlider::moveHandle (int handle, float y, bool fine)
@@ -211,8 +205,8 @@ void PitchRangeSlider::moveHandle (int handle, float y, bool fine)
     stored =
         handle == 1 ? juce::jlimit (minSemitones, rangeSemitones, s) : juce::jlimit (-rangeSemitones, maxSemitones, s);
 
-    if (auto* attachment = attachmentOf (handle))
-        attachment->setValueAsPartOfGesture (std::exp2 (stored / 12.0f));
+    if (auto* binding = bindingOf (handle))
+        binding->setValueAsPartOfGesture (std::exp2 (stored / 12.0f));
 
     repaint();
 }

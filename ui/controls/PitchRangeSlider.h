@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "ui/controls/ParameterBinding.h"
+
 #include <memory>
 
 /** The vertical two-handle control of the random pitch range: the lower handle sets the low
@@ -39,7 +41,7 @@ private:
 
     Geometry geometry() const;
     int handleAt (float y) const;
-    juce::ParameterAttachment* attachmentOf (int handle) const;
+    ParameterBinding* bindingOf (int handle) const;
     void moveHandle (int handle, float y, bool fine);
 
     float minSemitones = 0.0f;
@@ -48,8 +50,8 @@ private:
     int hoverHandle = -1;
     bool pickByDirection = false; // pressed on two handles lying together: the first move picks one
     float mouseDownY = 0.0f;
-    std::unique_ptr<juce::ParameterAttachment> minAttachment;
-    std::unique_ptr<juce::ParameterAttachment> maxAttachment;
+    std::unique_ptr<ParameterBinding> minBinding;
+    std::unique_ptr<ParameterBinding> maxBinding;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PitchRangeSlider)
 };

@@ -4,7 +4,7 @@
 
 /** The round lamp that switches a block on and off: a 14-pixel green lamp in a dark socket,
     lit with a halo that fills the smaller side of the button when on. No text. The owner binds
-    it with a ButtonAttachment and sets its tooltip. */
+    it with a ToggleBinding and sets its tooltip. */
 class PowerButton : public juce::ToggleButton
 {
 public:

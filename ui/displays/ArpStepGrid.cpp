@@ -1,5 +1,6 @@
 #include "ArpStepGrid.h"
 
+#include "processor/ParameterIds.h"
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
 #include "ui/look/TextFit.h"
@@ -44,11 +45,11 @@ void fillRounded (juce::Graphics& g, juce::Rectangle<float> r, float corner)
 //==============================================================================
 ArpStepGrid::ArpStepGrid (BrimvatAudioProcessor& p)
     : processor (p)
-    , arpOnValue (p.apvts.getRawParameterValue ("arpOn"))
-    , arpLengthValue (p.apvts.getRawParameterValue ("arpLength"))
-    , arpLenVelValue (p.apvts.getRawParameterValue ("arpLenVel"))
-    , arpLenRatchetValue (p.apvts.getRawParameterValue ("arpLenRatchet"))
-    , arpLenChanceValue (p.apvts.getRawParameterValue ("arpLenChance"))
+    , arpOnValue (p.apvts.getRawParameterValue (ParamId::arpOn))
+    , arpLengthValue (p.apvts.getRawParameterValue (ParamId::arpLength))
+    , arpLenVelValue (p.apvts.getRawParameterValue (ParamId::arpLenVel))
+    , arpLenRatchetValue (p.apvts.getRawParameterValue (ParamId::arpLenRatchet))
+    , arpLenChanceValue (p.apvts.getRawParameterValue (ParamId::arpLenChance))
 {
     startTimer (33);
 }

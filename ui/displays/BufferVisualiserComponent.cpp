@@ -1,5 +1,6 @@
 #include "BufferVisualiserComponent.h"
 
+#include "processor/ParameterIds.h"
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
 #include "ui/look/LedText.h"
@@ -43,7 +44,7 @@ BrimvatAudioProcessor::VoiceReadInfo readInfoOf (const Voice& v) noexcept
 BufferVisualiserComponent::BufferVisualiserComponent (BrimvatAudioProcessor& p)
     : processor (p)
 {
-    readReach = processor.apvts.getRawParameterValue ("readReach");
+    readReach = processor.apvts.getRawParameterValue (ParamId::readReach);
     startMarks.reserve (maxStartMarks + 16);
     setInterceptsMouseClicks (false, false);
     startTimer (tickMs);

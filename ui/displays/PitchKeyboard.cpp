@@ -1,6 +1,8 @@
 #include "PitchKeyboard.h"
 
+#include "processor/ParameterIds.h"
 #include "processor/dsp/Scales.h"
+#include "ui/controls/ParameterBinding.h"
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
 
@@ -45,9 +47,9 @@ juce::Colour signalColour() { return BrimColours::isConstructivist ? BrimColours
 //==============================================================================
 PitchKeyboard::PitchKeyboard (BrimvatAudioProcessor& p)
     : processor (p)
-    , pitchRootParam (bind ("pitchRoot"))
-    , scaleParam (bind ("scale"))
-    , customScaleParam (bind ("customScale"))
+    , pitchRootParam (bind (ParamId::pitchRoot))
+    , scaleParam (bind (ParamId::scale))
+    , customScaleParam (bind (ParamId::customScale))
 {
     setTooltip ("Root and scale. Click a key: it becomes the Root. Right-click a key: add or remove that tone "
                 "(Custom scale). Arrows: octave. Green LED = in the scale, red = Root; keys light while voices "
@@ -89,6 +91,9 @@ void PitchKeyboard::writeAsGesture (const Binding& binding, int plainValue)
     binding.parameter->beginChangeGesture();
     binding.parameter->setValueNotifyingHost (binding.parameter->convertTo0to1 ((float) plainValue));
     binding.parameter->endChangeGesture();
+
+    // The choosers of the same parameters show it at once.
+    ParameterBinding::followAll (processor.apvts);
 }
 
 int PitchKeyboard::currentRootIndex() const { return readRounded (pitchRootParam, defaultRootIndex); }

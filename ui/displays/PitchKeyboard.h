@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "processor/BrimvatAudioProcessor.h"
+#include "processor/ParameterIds.h"
 
 /** A one-octave keyboard that shows and edits the pitch root and the scale.
 
@@ -12,7 +13,7 @@
     Custom scale. Keys of the scale carry a green LED, the root a red one; keys light while
     voices play their pitch class and fade after.
 
-    Writes "pitchRoot", "customScale" and "scale" as host gestures; reads them, the voices and
+    Writes ParamId::pitchRoot, ParamId::customScale and ParamId::scale as host gestures; reads them, the voices and
     their notes on its own 33 ms timer. A parameter the processor does not have leaves that part
     unbound: it reads as its default and is never written. Message thread only. */
 class PitchKeyboard : public juce::Component, public juce::SettableTooltipClient, private juce::Timer

@@ -1,6 +1,7 @@
 #include "SignalPathComponent.h"
 
 #include "processor/OrderCode.h"
+#include "processor/ParameterIds.h"
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
 #include "ui/look/LedText.h"
@@ -40,18 +41,18 @@ namespace MP = MonitorPoint;
 // clang-format off
 constexpr NodeRow nodeTable[] = {
     { "Source",     0,  MP::Source,    "",            0, 0, -1 },
-    { "Shift/Ring", 1,  MP::ShiftRing, "ringOn",      0, 1,  0 },
-    { "Echo",       2,  MP::Echo,      "echoOn",      0, 1,  1 },
-    { "Reverb",     3,  MP::Reverb,    "reverbOn",    0, 1,  2 },
-    { "Filter",     4,  MP::Filter,    "filterOn",    0, 1,  3 },
-    { "Resonator",  5,  MP::Resonator, "resonatorOn", 0, 1,  4 },
-    { "Limiter",    6,  MP::Capture,   "limiterOn",   0, 0, -1 },
+    { "Shift/Ring", 1,  MP::ShiftRing, ParamId::ringOn,      0, 1,  0 },
+    { "Echo",       2,  MP::Echo,      ParamId::echoOn,      0, 1,  1 },
+    { "Reverb",     3,  MP::Reverb,    ParamId::reverbOn,    0, 1,  2 },
+    { "Filter",     4,  MP::Filter,    ParamId::filterOn,    0, 1,  3 },
+    { "Resonator",  5,  MP::Resonator, ParamId::resonatorOn, 0, 1,  4 },
+    { "Limiter",    6,  MP::Capture,   ParamId::limiterOn,   0, 0, -1 },
     { "Buffer",     -1, MP::Capture,   "",            1, 0, -1 },
     { "Voices",     7,  MP::Off,       "",            2, 0, -1 },
-    { "Bounce",     8,  MP::Off,       "bounceOn",    2, 2,  0 },
-    { "ASR",        9,  MP::Off,       "asrOn",       2, 2,  1 },
+    { "Bounce",     8,  MP::Off,       ParamId::bounceOn,    2, 2,  0 },
+    { "ASR",        9,  MP::Off,       ParamId::asrOn,       2, 2,  1 },
     { "Output",     11, MP::Off,       "",            2, 0, -1 },
-    { "Stutter",    10, MP::Off,       "stutterOn",   2, 0, -1 },
+    { "Stutter",    10, MP::Off,       ParamId::stutterOn,   2, 0, -1 },
 };
 // clang-format on
 
@@ -340,8 +341,8 @@ SignalPathComponent::SignalPathComponent (BrimvatAudioProcessor& p)
         nodes.push_back (std::move (node));
     }
 
-    monitorPointValue = processor.apvts.getRawParameterValue ("monitorPoint");
-    monitorSoloValue = processor.apvts.getRawParameterValue ("monitorSolo");
+    monitorPointValue = processor.apvts.getRawParameterValue (ParamId::monitorPoint);
+    monitorSoloValue = processor.apvts.getRawParameterValue (ParamId::monitorSolo);
 
     displayOrder.reserve (nodes.size());
     tileBounds.reserve (nodes.size());
