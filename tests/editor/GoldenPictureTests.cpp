@@ -2,6 +2,9 @@
 
 #include "processor/ParameterIds.h"
 #include "processor/SignalPath.h"
+#include "ui/look/LedText.h"
+#include "ui/look/TextFit.h"
+#include "ui/look/TextLayouts.h"
 
 #include <algorithm>
 #include <optional>
@@ -319,6 +322,11 @@ protected:
         if (const auto* previous = std::getenv ("HOME"))
             savedHome = previous;
         editorscene::useHomeFolder (home.getFile());
+
+        // Each scene draws as in a process of its own, whatever ran before it in this one.
+        ledTextCache().clear();
+        TextFit::clearCache();
+        TextLayouts::clearCache();
     }
 
     void TearDown() override

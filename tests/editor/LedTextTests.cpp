@@ -2,6 +2,7 @@
 
 #include "ui/look/BrimFonts.h"
 #include "ui/look/LedText.h"
+#include "ui/look/TextFit.h"
 
 using editortest::EditorTest;
 using editortest::paintImage;
@@ -43,17 +44,19 @@ TEST_F (LedText, KeyHoldsEverythingThatChangesTheImage)
     const auto font = BrimFonts::lcd (12.0f);
     const auto just = juce::Justification (juce::Justification::centredLeft);
 
-    // Padded size: 60.4 + 4 and 12.6 + 4, rounded.
+    // Padded size: 60.4 + 4 and 12.6 + 4, exactly.
     draw ("440 Hz", { 10.3f, 5.0f, 60.4f, 12.6f }, font);
     auto key = onlyKey();
-    const auto partPrefix =
-        "440 Hz|64x17|" + juce::String (just.getFlags()) + "|" + Lcd::text.toString() + "|" + font.toString();
+    const auto partPrefix = "440 Hz|" + TextFit::exactly (60.4f + 4.0f) + "x" + TextFit::exactly (12.6f + 4.0f) + "|"
+                            + juce::String (just.getFlags()) + "|" + Lcd::text.toString() + "|" + font.getTypefaceName()
+                            + ";" + font.getTypefaceStyle() + ";" + TextFit::exactly (font.getHeight());
+    const auto oneTimes = "|" + TextFit::exactly (1.0f);
     EXPECT_TRUE (key.startsWith (partPrefix)) << key << "\nexpected to start with " << partPrefix;
-    EXPECT_TRUE (key.endsWith ("|1.00")) << key;
+    EXPECT_TRUE (key.endsWith (oneTimes)) << key;
 
     ledTextCache().clear();
     draw ("440 Hz", { 10.3f, 5.0f, 60.4f, 12.6f }, font, 1.0f, Lcd::text, true);
-    EXPECT_TRUE (onlyKey().endsWith ("|1.00|f")) << onlyKey();
+    EXPECT_TRUE (onlyKey().endsWith (oneTimes + "|f")) << onlyKey();
 
     // Each of these differs from the first draw in one thing only and must get its own entry,
     // the font's extra kerning and horizontal scale included.
@@ -70,11 +73,15 @@ TEST_F (LedText, KeyHoldsEverythingThatChangesTheImage)
     draw ("440 Hz", { 10.3f, 5.0f, 60.4f, 12.6f }, font.withExtraKerningFactor (0.1f));
     draw ("440 Hz", { 10.3f, 5.0f, 60.4f, 12.6f }, font.withHorizontalScale (0.8f));
     draw ("440 Hz", { 10.3f, 5.0f, 60.4f, 12.6f }, font, 2.0f);
-    EXPECT_EQ (ledTextCache().size(), 12u);
+    // Sizes a rounded key would merge draw different halos: what is drawn must not depend on
+    // which of them came first.
+    draw ("440 Hz", { 10.3f, 5.0f, 60.2f, 12.6f }, font);
+    draw ("440 Hz", { 10.3f, 5.0f, 60.4f, 12.6f }, BrimFonts::lcd (12.04f));
+    EXPECT_EQ (ledTextCache().size(), 14u);
 
-    // The same look again, anywhere and with an area that rounds to the same padded size, hits.
-    draw ("440 Hz", { 50.0f, 60.0f, 60.2f, 12.6f }, font);
-    EXPECT_EQ (ledTextCache().size(), 12u);
+    // The same look again, anywhere, hits.
+    draw ("440 Hz", { 50.0f, 60.0f, 60.4f, 12.6f }, font);
+    EXPECT_EQ (ledTextCache().size(), 14u);
 }
 
 TEST_F (LedText, SameTextAtAnotherPositionIsOneEntryDrawnAtBoth)
@@ -105,11 +112,11 @@ TEST_F (LedText, ScaleFactorIsLimitedToOneToFourInKeyAndImage)
     struct Case
     {
         float scale;
-        const char* keySuffix;
+        float keyScale;
         int imageW, imageH;
     };
-    const Case cases[] = { { 0.5f, "|1.00", 44, 14 }, { 1.0f, "|1.00", 44, 14 },  { 1.5f, "|1.50", 66, 21 },
-                           { 2.0f, "|2.00", 88, 28 }, { 4.0f, "|4.00", 176, 56 }, { 6.0f, "|4.00", 176, 56 } };
+    const Case cases[] = { { 0.5f, 1.0f, 44, 14 }, { 1.0f, 1.0f, 44, 14 },  { 1.5f, 1.5f, 66, 21 },
+                           { 2.0f, 2.0f, 88, 28 }, { 4.0f, 4.0f, 176, 56 }, { 6.0f, 4.0f, 176, 56 } };
 
     for (const auto& c : cases)
     {
@@ -117,7 +124,7 @@ TEST_F (LedText, ScaleFactorIsLimitedToOneToFourInKeyAndImage)
         ledTextCache().clear();
         draw ("12.5 %", { 4.0f, 4.0f, 40.0f, 10.0f }, BrimFonts::lcd (10.0f), c.scale);
         const auto key = onlyKey();
-        EXPECT_TRUE (key.endsWith (c.keySuffix)) << key;
+        EXPECT_TRUE (key.endsWith ("|" + TextFit::exactly (c.keyScale))) << key;
         const auto& entry = ledTextCache().begin()->second;
         EXPECT_EQ (entry.getWidth(), c.imageW);
         EXPECT_EQ (entry.getHeight(), c.imageH);
