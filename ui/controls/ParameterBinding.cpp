@@ -59,7 +59,8 @@ void ParameterBinding::followAll (const juce::AudioProcessorValueTreeState& s)
     for (auto* binding : bindings)
     {
         const auto& live = liveBindings();
-        if (&binding->state == &s && std::find (live.begin(), live.end(), binding) != live.end())
+        // Alive first: a binding deleted by an earlier show must not even be read.
+        if (std::find (live.begin(), live.end(), binding) != live.end() && &binding->state == &s)
             binding->follow();
     }
 }
