@@ -1,36 +1,10 @@
 #include "BrimvatAudioProcessorEditor.h"
 
+#include "editor/LayoutRows.h"
+
 // The fixed design: every rectangle here is in the 1200 × 800 coordinates of the design
-// surface; the window's size enters only through the final scale.
-
-namespace
-{
-constexpr int upperCellWidth = 64, bottomCellWidth = 51, cellHeight = 80;
-
-/** A knob in cell (column, row) of an upper-row panel: 64 × 80 cells from (x + 10, y + 26). */
-void placeUpper (LabelledKnob& knob, const SectionPanel& panel, int column, int row)
-{
-    knob.setBounds (panel.getX() + 10 + upperCellWidth * column, panel.getY() + 26 + cellHeight * row, upperCellWidth,
-                    cellHeight);
-}
-
-/** A knob centred on the two-knob row of a 148-wide panel (x + 42). */
-void placeUpperCentred (LabelledKnob& knob, const SectionPanel& panel, int row)
-{
-    knob.setBounds (panel.getX() + 42, panel.getY() + 26 + cellHeight * row, upperCellWidth, cellHeight);
-}
-
-/** The knobs of a bottom-row panel, left to right in 51 × 80 cells from (x + 10, y + 26). */
-void placeBottomRow (const SectionPanel& panel, std::initializer_list<LabelledKnob*> knobs)
-{
-    int x = panel.getX() + 10;
-    for (auto* knob : knobs)
-    {
-        knob->setBounds (x, panel.getY() + 26, bottomCellWidth, cellHeight);
-        x += bottomCellWidth;
-    }
-}
-} // namespace
+// surface; the window's size enters only through the final scale. Fixed rectangles are rows
+// { component, x, y, w, h }; knobs are rows { knob, column, row } in their panel's cells.
 
 void BrimvatAudioProcessorEditor::resized()
 {
@@ -58,148 +32,164 @@ void BrimvatAudioProcessorEditor::resized()
 
 void BrimvatAudioProcessorEditor::layoutHeaderAndDisplays()
 {
-    voiceMeter.setBounds (1002, 11, 168, 20);
-    presetBar.setBounds (184, 8, 292, 26);
     pitchCaptionArea = { 492, 0, 40, 42 };
-    pitchModeBox.setBounds (534, 9, 72, 24);
-    pitchKeyboard.setBounds (610, 4, 186, 34);
-    gateToggle.setBounds (802, 9, 60, 24);
-    arpButton.setBounds (868, 9, 64, 24);
-    infoButton.setBounds (938, 9, 52, 24);
-    arpOverlay.setBounds (0, 0, designWidth, designHeight);
-    infoOverlay.setBounds (0, 0, designWidth, designHeight);
-
     captureRowArea = { 8, 50, 1184, 24 };
-    poolButton.setBounds (78, 50, 66, 24);
-    wavButton.setBounds (150, 50, 66, 24);
-    monitorBox.setBounds (232, 50, 150, 24);
-    soloToggle.setBounds (388, 50, 66, 24);
-    simpleToggle.setBounds (470, 50, 80, 24);
-    for (size_t i = 0; i < macros.size(); ++i)
-        macros[i].setBounds (562 + 102 * (int) i, 50, 96, 24);
-    importButton.setBounds (1092, 50, 100, 24);
-    previewButton.setBounds (1006, 50, 80, 24);
-    bufferView.setBounds (8, 80, 1184, 96);
-    signalPath.setBounds (8, 182, 1184, 78);
 
-    if (simplePage != nullptr)
-        simplePage->setBounds (8, 268, 1184, 524);
+    // clang-format off
+    placeAll ({
+        { &voiceMeter,         1002, 11,  168,  20  },
+        { &presetBar,          184,  8,   292,  26  },
+        { &pitchModeBox,       534,  9,   72,   24  },
+        { &pitchKeyboard,      610,  4,   186,  34  },
+        { &gateToggle,         802,  9,   60,   24  },
+        { &arpButton,          868,  9,   64,   24  },
+        { &infoButton,         938,  9,   52,   24  },
+        { &arpOverlay,         0,    0,   1200, 800 },
+        { &infoOverlay,        0,    0,   1200, 800 },
+        { &poolButton,         78,   50,  66,   24  },
+        { &wavButton,          150,  50,  66,   24  },
+        { &monitorBox,         232,  50,  150,  24  },
+        { &soloToggle,         388,  50,  66,   24  },
+        { &simpleToggle,       470,  50,  80,   24  },
+        { &macros[0],          562,  50,  96,   24  },
+        { &macros[1],          664,  50,  96,   24  },
+        { &macros[2],          766,  50,  96,   24  },
+        { &macros[3],          868,  50,  96,   24  },
+        { &importButton,       1092, 50,  100,  24  },
+        { &previewButton,      1006, 50,  80,   24  },
+        { &bufferView,         8,    80,  1184, 96  },
+        { &signalPath,         8,    182, 1184, 78  },
+        { simplePage.get(),    8,    268, 1184, 524 },
+    });
+    // clang-format on
 }
 
 void BrimvatAudioProcessorEditor::layoutPanels()
 {
+    // clang-format off
+
     // The upper row.
-    input.panel.setBounds (8, 268, 212, 196);
-    figure.panel.setBounds (228, 268, 212, 196);
-    shiftRing.panel.setBounds (448, 268, 148, 196);
-    echo.panel.setBounds (604, 268, 212, 196);
-    reverb.panel.setBounds (824, 268, 148, 196);
-    filter.panel.setBounds (980, 268, 212, 196);
+    placeAll ({
+        { &input.panel,         8,    268, 212, 196 },
+        { &figure.panel,        228,  268, 212, 196 },
+        { &shiftRing.panel,     448,  268, 148, 196 },
+        { &echo.panel,          604,  268, 212, 196 },
+        { &reverb.panel,        824,  268, 148, 196 },
+        { &filter.panel,        980,  268, 212, 196 },
 
-    const auto& in = input.panel;
-    input.sourceCaption.setBounds (in.getX() + 10, in.getY() + 34, 120, 16);
-    input.sourceChooser.setBounds (in.getX() + 10, in.getY() + 54, 120, 26);
-    placeUpper (input.gain, in, 2, 0);
-    placeUpper (input.interval, in, 0, 1);
-    placeUpper (input.length, in, 1, 1);
-    placeUpper (input.spread, in, 1, 1); // shares the place of Length: the source rule shows one
-    placeUpper (input.release, in, 2, 1);
-    input.xyScope.setBounds (in.getX() + 10, in.getY() + 110, 128, 72);
+        { &input.sourceCaption, 18,   302, 120, 16  },
+        { &input.sourceChooser, 18,   322, 120, 26  },
+        { &input.xyScope,       18,   378, 128, 72  },
+        { &filter.shapeCaption, 1118, 302, 60,  16  },
+        { &filter.shapeChooser, 1118, 322, 60,  26  },
+    });
 
-    placeUpper (figure.fmPitch, figure.panel, 0, 0);
-    placeUpper (figure.fmRatio, figure.panel, 1, 0);
-    placeUpper (figure.fmIndex, figure.panel, 2, 0);
-    placeUpper (figure.fmSweep, figure.panel, 0, 1);
-    placeUpper (figure.fmFeedback, figure.panel, 1, 1);
-    placeUpper (figure.fmDecay, figure.panel, 2, 1);
+    placeInCells (upperPanelCells, input.panel.getPosition(), {
+        { &input.gain,     2, 0 },
+        { &input.interval, 0, 1 },
+        { &input.length,   1, 1 },
+        { &input.spread,   1, 1 }, // shares the place of Length: the source rule shows one
+        { &input.release,  2, 1 },
+    });
+    placeInCells (upperPanelCells, figure.panel.getPosition(), {
+        { &figure.fmPitch, 0, 0 }, { &figure.fmRatio,    1, 0 }, { &figure.fmIndex, 2, 0 },
+        { &figure.fmSweep, 0, 1 }, { &figure.fmFeedback, 1, 1 }, { &figure.fmDecay, 2, 1 },
+    });
     layoutSourceKnobs();
 
-    placeUpperCentred (shiftRing.shift, shiftRing.panel, 0);
-    placeUpper (shiftRing.ringFreq, shiftRing.panel, 0, 1);
-    placeUpper (shiftRing.ringMix, shiftRing.panel, 1, 1);
-
-    placeUpper (echo.time, echo.panel, 0, 0);
-    placeUpper (echo.feedback, echo.panel, 1, 0);
-    placeUpper (echo.diffuse, echo.panel, 2, 0);
-    placeUpper (echo.modRate, echo.panel, 0, 1);
-    placeUpper (echo.modDepth, echo.panel, 1, 1);
-    placeUpper (echo.drive, echo.panel, 2, 1);
-
-    placeUpper (reverb.decay, reverb.panel, 0, 0);
-    placeUpper (reverb.damping, reverb.panel, 1, 0);
-    placeUpper (reverb.wet, reverb.panel, 0, 1);
-    placeUpper (reverb.feedback, reverb.panel, 1, 1);
-
-    const auto& fl = filter.panel;
-    placeUpper (filter.freq, fl, 0, 0);
-    placeUpper (filter.res, fl, 1, 0);
-    filter.shapeCaption.setBounds (fl.getX() + 138, fl.getY() + 34, 60, 16);
-    filter.shapeChooser.setBounds (fl.getX() + 138, fl.getY() + 54, 60, 26);
-    placeUpper (filter.rate, fl, 0, 1);
-    placeUpper (filter.depth, fl, 1, 1);
-    placeUpper (filter.qMod, fl, 2, 1);
+    // Column 0.5: centred on the two-knob row of a 148-wide panel.
+    placeInCells (upperPanelCells, shiftRing.panel.getPosition(), {
+        { &shiftRing.shift,    0.5f, 0 },
+        { &shiftRing.ringFreq, 0,    1 }, { &shiftRing.ringMix, 1, 1 },
+    });
+    placeInCells (upperPanelCells, echo.panel.getPosition(), {
+        { &echo.time,    0, 0 }, { &echo.feedback, 1, 0 }, { &echo.diffuse, 2, 0 },
+        { &echo.modRate, 0, 1 }, { &echo.modDepth, 1, 1 }, { &echo.drive,   2, 1 },
+    });
+    placeInCells (upperPanelCells, reverb.panel.getPosition(), {
+        { &reverb.decay, 0, 0 }, { &reverb.damping,  1, 0 },
+        { &reverb.wet,   0, 1 }, { &reverb.feedback, 1, 1 },
+    });
+    placeInCells (upperPanelCells, filter.panel.getPosition(), {
+        { &filter.freq, 0, 0 }, { &filter.res,   1, 0 },
+        { &filter.rate, 0, 1 }, { &filter.depth, 1, 1 }, { &filter.qMod, 2, 1 },
+    });
 
     // The middle row.
-    resonator.panel.setBounds (8, 472, 368, 196);
-    voices.panel.setBounds (384, 472, 212, 196);
-    envelope.panel.setBounds (604, 472, 276, 196);
-    position.panel.setBounds (888, 472, 148, 196);
-    loop.panel.setBounds (1044, 472, 148, 196);
+    placeAll ({
+        { &resonator.panel,          8,    472, 368, 196 },
+        { &voices.panel,             384,  472, 212, 196 },
+        { &envelope.panel,           604,  472, 276, 196 },
+        { &position.panel,           888,  472, 148, 196 },
+        { &loop.panel,               1044, 472, 148, 196 },
 
-    const auto& rs = resonator.panel;
-    placeUpper (resonator.root, rs, 0, 0);
-    placeUpper (resonator.combDecay, rs, 1, 0);
-    placeUpper (resonator.modalDecay, rs, 1, 0);
-    placeUpper (resonator.combBright, rs, 2, 0);
-    placeUpper (resonator.modalBright, rs, 2, 0);
-    placeUpper (resonator.mix, rs, 0, 1);
-    placeUpper (resonator.modes, rs, 1, 1);
-    resonator.typeChooser.setBounds (rs.getX() + 212, rs.getY() + 30, 146, 24);
-    resonator.spacingChooser.setBounds (rs.getX() + 212, rs.getY() + 58, 146, 24);
-    resonator.display.setBounds (rs.getX() + 212, rs.getY() + 90, 146, 96);
+        { &resonator.typeChooser,    220,  502, 146, 24  },
+        { &resonator.spacingChooser, 220,  530, 146, 24  },
+        { &resonator.display,        220,  562, 146, 96  },
+        { &voices.pitchRange,        394,  498, 64,  160 }, // two cells high
+        { &voices.scaleCaption,      458,  586, 120, 16  },
+        { &voices.scaleChooser,      458,  606, 120, 26  },
+    });
 
-    const auto& vc = voices.panel;
-    voices.pitchRange.setBounds (vc.getX() + 10, vc.getY() + 26, upperCellWidth, 2 * cellHeight);
-    placeUpper (voices.stack, vc, 1, 0);
-    placeUpper (voices.voices, vc, 2, 0);
-    voices.scaleCaption.setBounds (vc.getX() + 74, vc.getY() + 114, 120, 16);
-    voices.scaleChooser.setBounds (vc.getX() + 74, vc.getY() + 134, 120, 26);
-
-    placeUpper (envelope.attackMin, envelope.panel, 0, 0);
-    placeUpper (envelope.attackMax, envelope.panel, 1, 0);
-    placeUpper (envelope.decayMin, envelope.panel, 2, 0);
-    placeUpper (envelope.decayMax, envelope.panel, 3, 0);
-    placeUpper (envelope.sustain, envelope.panel, 0, 1);
-    placeUpper (envelope.releaseMin, envelope.panel, 1, 1);
-    placeUpper (envelope.releaseMax, envelope.panel, 2, 1);
-    placeUpper (envelope.velTime, envelope.panel, 3, 1);
-
-    placeUpper (position.reach, position.panel, 0, 0);
-    placeUpper (position.spread, position.panel, 1, 0);
-    placeUpperCentred (voices.reverse, position.panel, 1); // declared with VOICES, shown on POSITION
-
-    placeUpper (loop.size, loop.panel, 0, 0);
-    placeUpper (loop.jitter, loop.panel, 1, 0);
-    placeUpperCentred (loop.scrub, loop.panel, 1);
+    // Two knobs of one place: the resonator type shows one of them.
+    placeInCells (upperPanelCells, resonator.panel.getPosition(), {
+        { &resonator.root, 0, 0 }, { &resonator.combDecay, 1, 0 }, { &resonator.combBright,  2, 0 },
+                                   { &resonator.modalDecay, 1, 0 }, { &resonator.modalBright, 2, 0 },
+        { &resonator.mix,  0, 1 }, { &resonator.modes,     1, 1 },
+    });
+    placeInCells (upperPanelCells, voices.panel.getPosition(), {
+        { &voices.stack, 1, 0 }, { &voices.voices, 2, 0 },
+    });
+    placeInCells (upperPanelCells, envelope.panel.getPosition(), {
+        { &envelope.attackMin, 0, 0 }, { &envelope.attackMax,  1, 0 },
+        { &envelope.decayMin,  2, 0 }, { &envelope.decayMax,   3, 0 },
+        { &envelope.sustain,   0, 1 }, { &envelope.releaseMin, 1, 1 },
+        { &envelope.releaseMax, 2, 1 }, { &envelope.velTime,   3, 1 },
+    });
+    placeInCells (upperPanelCells, position.panel.getPosition(), {
+        { &position.reach,  0,    0 }, { &position.spread, 1, 0 },
+        { &voices.reverse,  0.5f, 1 }, // declared with VOICES, shown on POSITION
+    });
+    placeInCells (upperPanelCells, loop.panel.getPosition(), {
+        { &loop.size,  0,    0 }, { &loop.jitter, 1, 0 },
+        { &loop.scrub, 0.5f, 1 },
+    });
 
     // The bottom row; OUTPUT reaches the right margin.
-    limiter.panel.setBounds (8, 676, 122, 116);
-    tune.panel.setBounds (138, 676, 173, 116);
-    bounce.panel.setBounds (319, 676, 224, 116);
-    asr.panel.setBounds (551, 676, 173, 116);
-    stutter.panel.setBounds (732, 676, 275, 116);
-    output.panel.setBounds (1015, 676, 177, 116);
+    placeAll ({
+        { &limiter.panel, 8,    676, 122, 116 },
+        { &tune.panel,    138,  676, 173, 116 },
+        { &bounce.panel,  319,  676, 224, 116 },
+        { &asr.panel,     551,  676, 173, 116 },
+        { &stutter.panel, 732,  676, 275, 116 },
+        { &output.panel,  1015, 676, 177, 116 },
+    });
 
-    placeBottomRow (limiter.panel, { &limiter.thresh, &limiter.release });
-    placeBottomRow (tune.panel, { &tune.amount, &tune.speed, &tune.thresh });
+    placeInCells (bottomPanelCells, limiter.panel.getPosition(), {
+        { &limiter.thresh, 0, 0 }, { &limiter.release, 1, 0 },
+    });
+    placeInCells (bottomPanelCells, tune.panel.getPosition(), {
+        { &tune.amount, 0, 0 }, { &tune.speed, 1, 0 }, { &tune.thresh, 2, 0 },
+    });
+    // clang-format on
     tune.detectedReadout.setBounds (tune.panel.getRight() - 80, tune.panel.getY() + 4, 74, 18);
     tune.detectedCaption.setVisible (false);
     tune.panel.setHeaderRightInset (84); // the read-out sits in the title bar
-    placeBottomRow (stutter.panel,
-                    { &stutter.rate, &stutter.chance, &stutter.repeats, &stutter.pitch, &stutter.shrink });
-    placeBottomRow (bounce.panel, { &bounce.time, &bounce.accel, &bounce.decay, &bounce.mix });
-    placeBottomRow (asr.panel, { &asr.comp, &asr.drive, &asr.bits });
-    placeBottomRow (output.panel, { &output.voices, &output.direct, &output.volume });
+    // clang-format off
+    placeInCells (bottomPanelCells, stutter.panel.getPosition(), {
+        { &stutter.rate, 0, 0 }, { &stutter.chance, 1, 0 }, { &stutter.repeats, 2, 0 }, { &stutter.pitch, 3, 0 },
+        { &stutter.shrink, 4, 0 },
+    });
+    placeInCells (bottomPanelCells, bounce.panel.getPosition(), {
+        { &bounce.time, 0, 0 }, { &bounce.accel, 1, 0 }, { &bounce.decay, 2, 0 }, { &bounce.mix, 3, 0 },
+    });
+    placeInCells (bottomPanelCells, asr.panel.getPosition(), {
+        { &asr.comp, 0, 0 }, { &asr.drive, 1, 0 }, { &asr.bits, 2, 0 },
+    });
+    placeInCells (bottomPanelCells, output.panel.getPosition(), {
+        { &output.voices, 0, 0 }, { &output.direct, 1, 0 }, { &output.volume, 2, 0 },
+    });
+    // clang-format on
 }
 
 void BrimvatAudioProcessorEditor::layoutPanelSwitches()

@@ -1,5 +1,6 @@
 #include "BrimvatAudioProcessorEditor.h"
 
+#include "editor/LayoutRows.h"
 #include "processor/ParameterIds.h"
 
 // Panels that follow three choices: the source (which input knobs work, and which figure owns
@@ -38,17 +39,10 @@ void BrimvatAudioProcessorEditor::updateInputModeControls()
 
 void BrimvatAudioProcessorEditor::layoutSourceKnobs()
 {
-    struct Entry
-    {
-        LabelledKnob* knob;
-        float column;
-        int row;
-    };
-
     struct Figure
     {
         const char* title;
-        std::vector<Entry> entries;
+        std::vector<CellPlace> entries; // in the cells of the upper panel rows
     };
 
     auto& f = figure;
@@ -76,15 +70,11 @@ void BrimvatAudioProcessorEditor::layoutSourceKnobs()
     f.panel.setTitle (juce::String::fromUTF8 (layout.title));
     f.mathPitch.setCaption (id == sourceAttractor || id == sourceFlow ? "Rate" : "Pitch");
 
-    const int x = f.panel.getX(), y = f.panel.getY();
     const bool flow = id == sourceFlow;
     f.flowCaption.setVisible (flow);
     f.flowChooser.setVisible (flow);
     if (flow)
-    {
-        f.flowCaption.setBounds (x + 10, y + 34, 120, 16);
-        f.flowChooser.setBounds (x + 10, y + 54, 120, 26);
-    }
+        placeAll ({ { &f.flowCaption, 238, 302, 120, 16 }, { &f.flowChooser, 238, 322, 120, 26 } });
 
     for (auto* knob : { &f.mathPitch, &f.mathDrift, &f.mathRatio, &f.harmPhase, &f.harmDecay, &f.attrA, &f.attrB,
                         &f.attrC, &f.attrD, &f.attrSmooth, &f.superM, &f.superN1, &f.superN2, &f.superN3, &f.spiroGear,
@@ -93,8 +83,8 @@ void BrimvatAudioProcessorEditor::layoutSourceKnobs()
 
     for (const auto& entry : layout.entries)
     {
-        entry.knob->setBounds (x + 10 + juce::roundToInt (64.0f * entry.column), y + 26 + 80 * entry.row, 64, 80);
-        entry.knob->setVisible (true);
+        entry.component->setBounds (upperPanelCells.cell (f.panel.getPosition(), entry.column, entry.row));
+        entry.component->setVisible (true);
     }
 }
 

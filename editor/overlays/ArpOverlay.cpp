@@ -1,5 +1,6 @@
 #include "ArpOverlay.h"
 
+#include "editor/LayoutRows.h"
 #include "editor/ValueFormatters.h"
 #include "processor/ParameterIds.h"
 #include "ui/look/BrimColours.h"
@@ -9,6 +10,9 @@ namespace
 {
 constexpr int panelWidth = 880, panelHeight = 520;
 constexpr int maxDisplayedNotes = 16;
+
+/** The knob row: 76 × 82 knobs, 80 apart, from (panel x + 20, panel y + 116). */
+constexpr KnobCells knobCells { 20, 116, 80, 82, 76, 82 };
 
 // clang-format off
 const char* const onTooltip       = "Arpeggiator on/off. While on, held MIDI notes are arpeggiated before they reach the voices";
@@ -222,27 +226,30 @@ void ArpOverlay::resized()
     const int py = (getHeight() - panelHeight) / 2;
     panelBounds = { px, py, panelWidth, panelHeight };
 
-    closeButton.setBounds (px + 780, py + 17, 80, 24);
-    onButton.setBounds (px + 708, py + 17, 64, 24);
+    // clang-format off
+    placeAll ({
+        { &closeButton,     780, 17,  80,  24  },
+        { &onButton,        708, 17,  64,  24  },
+        { &modeLabel,       20,  54,  150, 18  },
+        { &modeBox,         20,  72,  150, 26  },
+        { &rateLabel,       182, 54,  100, 18  },
+        { &rateBox,         182, 72,  100, 26  },
+        { &velocityLabel,   294, 54,  120, 18  },
+        { &velocityBox,     294, 72,  120, 26  },
+        { &syncButton,      430, 72,  72,  26  },
+        { &latchButton,     510, 72,  76,  26  },
+        { &stepGrid,        20,  210, 840, 258 },
+        { &resetButton,     20,  478, 120, 28  },
+        { &randomizeButton, 148, 478, 110, 28  },
+    }, panelBounds.getPosition());
 
-    modeLabel.setBounds (px + 20, py + 54, 150, 18);
-    modeBox.setBounds (px + 20, py + 72, 150, 26);
-    rateLabel.setBounds (px + 182, py + 54, 100, 18);
-    rateBox.setBounds (px + 182, py + 72, 100, 26);
-    velocityLabel.setBounds (px + 294, py + 54, 120, 18);
-    velocityBox.setBounds (px + 294, py + 72, 120, 26);
-    syncButton.setBounds (px + 430, py + 72, 72, 26);
-    latchButton.setBounds (px + 510, py + 72, 76, 26);
-
-    int k = 0;
-    for (auto* knob :
-         { &tempoKnob, &octavesKnob, &gateKnob, &swingKnob, &lengthKnob, &velLenKnob, &ratLenKnob, &chanceLenKnob })
-        knob->setBounds (px + 20 + 80 * k++, py + 116, 76, 82);
+    placeInCells (knobCells, panelBounds.getPosition(), {
+        { &tempoKnob,  0, 0 }, { &octavesKnob, 1, 0 }, { &gateKnob,   2, 0 }, { &swingKnob,     3, 0 },
+        { &lengthKnob, 4, 0 }, { &velLenKnob,  5, 0 }, { &ratLenKnob, 6, 0 }, { &chanceLenKnob, 7, 0 },
+    });
+    // clang-format on
 
     notesBounds = { px + 676, py + 116, 184, 82 };
-    stepGrid.setBounds (px + 20, py + 210, 840, 258);
-    resetButton.setBounds (px + 20, py + 478, 120, 28);
-    randomizeButton.setBounds (px + 148, py + 478, 110, 28);
 }
 
 void ArpOverlay::paint (juce::Graphics& g)
