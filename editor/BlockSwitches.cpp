@@ -51,6 +51,7 @@ void BrimvatAudioProcessorEditor::addMonitorSelection()
 {
     auto& apvts = audioProcessor.apvts;
 
+    // Written out: the header says more than the parameter's short labels ("Off", "Capture").
     monitorBox.addItemList (
         { "Monitor off", "Source", "Shift / Ring", "Echo", "Reverb", "Filter", "Resonator", "Capture (recorded)" }, 1);
     monitorBinding = bindControl<ChooserBinding> (apvts, ParamId::monitorPoint, monitorBox);

@@ -17,7 +17,7 @@ void BrimvatAudioProcessorEditor::addHeaderControls()
 
     addAndMakeVisible (presetBar);
 
-    pitchModeBox.addItemList ({ "Free", "Key", "Lock", "Play" }, 1);
+    pitchModeBox.addItemList (choicesOf (apvts, ParamId::pitchMode), 1);
     pitchModeBinding = bindControl<ChooserBinding> (apvts, ParamId::pitchMode, pitchModeBox);
     pitchModeBox.setTooltip (
         juce::StringArray ({ "Free: no pitch control, the raw material at the played transposition.",

@@ -1,13 +1,13 @@
 #include "BrimvatAudioProcessorEditor.h"
 
 #include "processor/ParameterIds.h"
-#include "processor/dsp/ChaoticFlow.h"
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
 
 // The choosers of the panels and the two labels of the TUNE panel. Item ID k of every chooser
 // stands for choice index k - 1 of its parameter: each chooser holds exactly as many items as
-// its parameter has choices (headings and separators are not items).
+// its parameter has choices (headings and separators are not items). A chooser lists its
+// parameter's own choices unless it shows other texts on purpose.
 
 namespace
 {
@@ -44,6 +44,8 @@ void BrimvatAudioProcessorEditor::setUpPanelChoosers()
         addAndMakeVisible (chooser);
     };
 
+    // Written out: the menu names the sources as words ("Noise", "FM Ping"), where the parameter
+    // keeps short upper-case labels ("NOISE", "FM").
     // clang-format off
     setUpLabelledChooser (input.sourceCaption, "Source", input.sourceChooser,
                           { "Noise", "Click", "WAV", "FM Ping", "Harmonograph", "Attractor", "Superformula",
@@ -65,8 +67,8 @@ void BrimvatAudioProcessorEditor::setUpPanelChoosers()
     tune.detectedReadout.setTooltip ("Pitch detected in the material being recorded, and how clear it is");
     addAndMakeVisible (tune.detectedReadout);
 
-    setUpLabelledChooser (figure.flowCaption, "Attractor", figure.flowChooser, ChaoticFlow::names(), ParamId::flowType,
-                          figure.flowBinding);
+    setUpLabelledChooser (figure.flowCaption, "Attractor", figure.flowChooser, choicesOf (apvts, ParamId::flowType),
+                          ParamId::flowType, figure.flowBinding);
     figure.flowChooser.setTooltip ("A continuous strange attractor, integrated at audio rate");
 
     input.sourceChooser.onChange = [this] { updateInputModeControls(); };
@@ -76,6 +78,8 @@ void BrimvatAudioProcessorEditor::setUpPanelChoosers()
     voices.scaleCaption.setJustificationType (juce::Justification::centredLeft);
     addAndMakeVisible (voices.scaleCaption);
 
+    // Written out: the menu spells the names whole ("Harmonic Minor", "Custom (keyboard)") where
+    // the parameter keeps short labels.
     auto& scale = voices.scaleChooser;
     scale.addSectionHeading ("Scales");
     addItems (
@@ -90,8 +94,7 @@ void BrimvatAudioProcessorEditor::setUpPanelChoosers()
     scale.setTooltip ("Pitch Lo / Hi pick their notes from this scale or chord, each tone equally often. With Stack "
                       "the tones sound together. Also snaps the FM ping pitches");
 
-    auto shapes = juce::StringArray ({ "Sine", "Clifford" });
-    shapes.addArray (ChaoticFlow::names());
+    const auto shapes = choicesOf (apvts, ParamId::lfoShape);
     setUpLabelledChooser (filter.shapeCaption, "Shape", filter.shapeChooser, shapes, ParamId::lfoShape,
                           filter.shapeBinding);
     filter.shapeChooser.setTooltip ("Sine, or an attractor: its x moves the frequency and its y the Q. Clifford is a "
@@ -115,12 +118,12 @@ void BrimvatAudioProcessorEditor::setUpPanelChoosers()
     }
     filter.shapeChooser.getProperties().set (BrimvatLookAndFeel::shortItemTextsProperty, shortShapes);
 
-    setUpLabelledChooser (asr.rateCaption, "Rate", asr.rateChooser, { "Off", "29.76k", "22.05k", "14.88k" },
+    setUpLabelledChooser (asr.rateCaption, "Rate", asr.rateChooser, choicesOf (apvts, ParamId::asrRate),
                           ParamId::asrRate, asr.rateBinding);
     asr.rateChooser.setTooltip ("Sample-rate reduction; 29.76 kHz is the ASR-10's low sampling rate");
 
     auto& type = resonator.typeChooser;
-    addItems (type, { "Comb", "Modal", "String", "Pipe" }, 1);
+    addItems (type, choicesOf (apvts, ParamId::resonatorType), 1);
     resonator.typeBinding = bindControl<ChooserBinding> (apvts, ParamId::resonatorType, type);
     type.setTooltip ("Comb: 8 delay-line resonators (harmonic series each). Modal: bank of single-partial modes "
                      "(struck bodies, bells). String: plucked string (all harmonics). Pipe: closed tube (odd "
@@ -128,11 +131,17 @@ void BrimvatAudioProcessorEditor::setUpPanelChoosers()
     type.onChange = [this] { updateResonatorControls(); };
     addAndMakeVisible (type);
 
+    // The spacings, then the bodies under a heading of their own.
+    constexpr int firstBody = 4;
     auto& spacing = resonator.spacingChooser;
+    const auto spacings = choicesOf (apvts, ParamId::modalSpacing);
     spacing.addSectionHeading ("Spacing");
-    addItems (spacing, { "Harmonic", "Inharmonic", "Random", "Scale" }, 1);
-    spacing.addSectionHeading ("Body");
-    addItems (spacing, { "Bell", "Marimba", "Beam", "Membrane" }, 5);
+    for (int i = 0; i < spacings.size(); ++i)
+    {
+        if (i == firstBody)
+            spacing.addSectionHeading ("Body");
+        spacing.addItem (spacings[i], i + 1);
+    }
     resonator.spacingBinding = bindControl<ChooserBinding> (apvts, ParamId::modalSpacing, spacing);
     spacing.setTooltip ("Where the modes sit: harmonic series, free-free bar, scattered, stacked thirds; or a struck "
                         "body with measured partials and losses: church bell, marimba bar, metal tine, drum membrane");

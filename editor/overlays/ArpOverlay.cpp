@@ -52,15 +52,9 @@ ArpOverlay::ArpOverlay (BrimvatAudioProcessor& p, juce::Random randomSource)
     closeButton.onClick = [this] { close(); };
     addAndMakeVisible (closeButton);
 
-    setUpChooser (modeLabel, "Mode", modeBox,
-                  { "Up", "Down", "Up/Down", "Down/Up", "Converge", "Diverge", "As Played", "Random", "Chord" },
-                  ParamId::arpMode, modeBinding);
-    setUpChooser (rateLabel, "Rate", rateBox,
-                  { "1/1", "1/2", "1/2D", "1/4", "1/4D", "1/4T", "1/8", "1/8D", "1/8T", "1/16", "1/16D", "1/16T",
-                    "1/32", "1/32T" },
-                  ParamId::arpRate, rateBinding);
-    setUpChooser (velocityLabel, "Velocity", velocityBox, { "Pattern", "Played", "Both" }, ParamId::arpVelocity,
-                  velocityBinding);
+    setUpChooser (modeLabel, "Mode", modeBox, ParamId::arpMode, modeBinding);
+    setUpChooser (rateLabel, "Rate", rateBox, ParamId::arpRate, rateBinding);
+    setUpChooser (velocityLabel, "Velocity", velocityBox, ParamId::arpVelocity, velocityBinding);
     velocityBox.setTooltip (velocityTooltip);
 
     bindSwitch (syncButton, ParamId::arpSync, syncBinding);
@@ -119,14 +113,13 @@ void ArpOverlay::bindSwitch (juce::ToggleButton& button, const juce::String& par
 }
 
 void ArpOverlay::setUpChooser (juce::Label& label, const juce::String& caption, juce::ComboBox& box,
-                               const juce::StringArray& items, const juce::String& paramId,
-                               std::unique_ptr<ChooserBinding>& slot)
+                               const juce::String& paramId, std::unique_ptr<ChooserBinding>& slot)
 {
     label.setText (caption.toUpperCase(), juce::dontSendNotification);
     label.setFont (headingFont (10.5f)); // chosen once: a theme change shows in the next editor
     addAndMakeVisible (label);
 
-    box.addItemList (items, 1);
+    box.addItemList (choicesOf (processor.apvts, paramId), 1);
 
     slot.reset();
     if (processor.apvts.getParameter (paramId) != nullptr)

@@ -67,9 +67,9 @@ private:
     void resetPattern();
     void randomizePattern();
 
+    /** A captioned chooser listing the parameter's own choices, bound to it. */
     void setUpChooser (juce::Label& label, const juce::String& caption, juce::ComboBox& box,
-                       const juce::StringArray& items, const juce::String& paramId,
-                       std::unique_ptr<ChooserBinding>& slot);
+                       const juce::String& paramId, std::unique_ptr<ChooserBinding>& slot);
     void bindSwitch (juce::ToggleButton& button, const juce::String& paramId, std::unique_ptr<ToggleBinding>& slot);
 
     juce::Random random;

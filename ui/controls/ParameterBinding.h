@@ -132,3 +132,12 @@ std::unique_ptr<Binding> bindControl (juce::AudioProcessorValueTreeState& state,
         return nullptr;
     return std::make_unique<Binding> (state, *parameter, control);
 }
+
+/** The choices of the choice parameter with this ID, in order, or none when state has no such
+    parameter: the items of a chooser bound to it (choice k is item ID k + 1). */
+inline juce::StringArray choicesOf (const juce::AudioProcessorValueTreeState& state, const juce::String& id)
+{
+    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (state.getParameter (id)))
+        return choice->choices;
+    return {};
+}
