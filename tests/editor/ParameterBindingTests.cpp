@@ -59,6 +59,29 @@ TEST (ParameterBinding, AWriteIsOneGestureAndShowsAtOnceInTheOtherControls)
     EXPECT_EQ (log.text(), "");
 }
 
+TEST (ParameterBinding, AClickIsAGestureEvenWhenTheValueStays)
+{
+    BrimvatAudioProcessor processor;
+    juce::ComboBox chooser;
+    chooser.addItemList ({ "Comb", "Modal", "String", "Pipe" }, 1);
+    const auto chooserBinding = bindControl<ChooserBinding> (processor.apvts, "resonatorType", chooser);
+    const auto binding = ParameterBinding::create (processor.apvts, "resonatorType", nullptr);
+    ASSERT_NE (binding, nullptr);
+    EXPECT_EQ (binding->getPlainValue(), 0.0f);
+
+    ParameterGestureLog log (processor, { "resonatorType" });
+    binding->setValueAsClick (2.0f);
+    EXPECT_EQ (log.text(), "begin resonatorType, resonatorType = 2, end resonatorType");
+    EXPECT_FLOAT_EQ (binding->getPlainValue(), 2.0f);
+    EXPECT_EQ (chooser.getSelectedId(), 3) << "the other controls show the click at once";
+
+    log.clear();
+    binding->setValueAsCompleteGesture (2.0f);
+    EXPECT_EQ (log.text(), "") << "a complete gesture leaves out a write that changes nothing";
+    binding->setValueAsClick (2.0f);
+    EXPECT_EQ (log.text(), "begin resonatorType, resonatorType = 2, end resonatorType");
+}
+
 TEST (ParameterBinding, AShowThatDeletesAnotherBindingLeavesThePollSound)
 {
     BrimvatAudioProcessor processor;

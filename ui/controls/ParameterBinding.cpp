@@ -84,8 +84,12 @@ void ParameterBinding::endGesture() { parameter.endChangeGesture(); }
 
 void ParameterBinding::setValueAsCompleteGesture (float plainValue)
 {
-    if (! changes (plainValue))
-        return;
+    if (changes (plainValue))
+        setValueAsClick (plainValue);
+}
+
+void ParameterBinding::setValueAsClick (float plainValue)
+{
     parameter.beginChangeGesture();
     parameter.setValueNotifyingHost (parameter.convertTo0to1 (plainValue));
     parameter.endChangeGesture();

@@ -18,7 +18,8 @@
 
     Writes: beginGesture / setValueAsPartOfGesture / endGesture around a drag, or
     setValueAsCompleteGesture for a click; a write that would not change the value is left out.
-    Message thread only. */
+    A control that draws straight from the parameter reads getPlainValue as it paints and may
+    write setValueAsClick, a gesture even when the value stays. Message thread only. */
 class ParameterBinding
 {
 public:
@@ -43,6 +44,11 @@ public:
     void setValueAsPartOfGesture (float plainValue);
     void endGesture();
     void setValueAsCompleteGesture (float plainValue);
+    /** One gesture whether or not the value changes: the host sees every click. */
+    void setValueAsClick (float plainValue);
+
+    /** The parameter's current plain value. */
+    float getPlainValue() const { return parameter.convertFrom0to1 (parameter.getValue()); }
 
     juce::RangedAudioParameter& getParameter() const noexcept { return parameter; }
 

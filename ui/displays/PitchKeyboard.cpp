@@ -59,51 +59,38 @@ PitchKeyboard::PitchKeyboard (BrimvatAudioProcessor& p)
 
 PitchKeyboard::~PitchKeyboard() { stopTimer(); }
 
-PitchKeyboard::Binding PitchKeyboard::bind (const char* id) const
+std::unique_ptr<ParameterBinding> PitchKeyboard::bind (const char* id) const
 {
-    Binding binding;
-    binding.parameter = dynamic_cast<juce::RangedAudioParameter*> (processor.apvts.getParameter (id));
-    binding.plainValue = processor.apvts.getRawParameterValue (id);
-
-    // Both halves or neither: a half-bound parameter would show one value and write another.
-    if (binding.parameter == nullptr || binding.plainValue == nullptr)
-        binding = {};
-    return binding;
+    return ParameterBinding::create (processor.apvts, id, nullptr);
 }
 
-int PitchKeyboard::readRounded (const Binding& binding, int fallback) const
+int PitchKeyboard::readRounded (const ParameterBinding* binding, int fallback)
 {
-    if (binding.plainValue == nullptr)
+    if (binding == nullptr)
         return fallback;
 
-    const auto value = binding.plainValue->load();
+    const auto value = binding->getPlainValue();
     if (! std::isfinite (value) || std::abs (value) > 1.0e6f)
         return fallback;
     return juce::roundToInt (value);
 }
 
-void PitchKeyboard::writeAsGesture (const Binding& binding, int plainValue)
+void PitchKeyboard::writeAsGesture (ParameterBinding* binding, int plainValue)
 {
-    if (binding.parameter == nullptr)
-        return;
-
-    // A gesture even when the value stays: the host sees every click.
-    binding.parameter->beginChangeGesture();
-    binding.parameter->setValueNotifyingHost (binding.parameter->convertTo0to1 ((float) plainValue));
-    binding.parameter->endChangeGesture();
-
-    // The choosers of the same parameters show it at once.
-    ParameterBinding::followAll (processor.apvts);
+    // A gesture even when the value stays: the host sees every click. The binding shows the
+    // write at once in the choosers of the same parameters.
+    if (binding != nullptr)
+        binding->setValueAsClick ((float) plainValue);
 }
 
-int PitchKeyboard::currentRootIndex() const { return readRounded (pitchRootParam, defaultRootIndex); }
+int PitchKeyboard::currentRootIndex() const { return readRounded (pitchRootParam.get(), defaultRootIndex); }
 
 int PitchKeyboard::currentRootNote() const { return currentRootIndex() + 24; }
 
 int PitchKeyboard::currentScaleMask() const
 {
-    const auto scale = juce::jlimit (0, customScaleIndex, readRounded (scaleParam, defaultScale));
-    const auto set = scaleFor (scale, readRounded (customScaleParam, defaultCustomMask));
+    const auto scale = juce::jlimit (0, customScaleIndex, readRounded (scaleParam.get(), defaultScale));
+    const auto set = scaleFor (scale, readRounded (customScaleParam.get(), defaultCustomMask));
 
     if (set.count == 0)
         return 0xFFF;
@@ -170,12 +157,12 @@ void PitchKeyboard::mouseDown (const juce::MouseEvent& e)
 
     if (octaveDownArea.contains (e.position))
     {
-        writeAsGesture (pitchRootParam, juce::jlimit (0, rootIndexMax, r - 12));
+        writeAsGesture (pitchRootParam.get(), juce::jlimit (0, rootIndexMax, r - 12));
         return;
     }
     if (octaveUpArea.contains (e.position))
     {
-        writeAsGesture (pitchRootParam, juce::jlimit (0, rootIndexMax, r + 12));
+        writeAsGesture (pitchRootParam.get(), juce::jlimit (0, rootIndexMax, r + 12));
         return;
     }
 
@@ -190,13 +177,13 @@ void PitchKeyboard::mouseDown (const juce::MouseEvent& e)
             return; // the root always belongs to the scale
 
         const auto mask = (currentScaleMask() ^ (1 << interval)) | 1;
-        writeAsGesture (customScaleParam, mask);
-        writeAsGesture (scaleParam, customScaleIndex);
+        writeAsGesture (customScaleParam.get(), mask);
+        writeAsGesture (scaleParam.get(), customScaleIndex);
         return;
     }
 
     const auto octaveStart = 12 * (int) std::floor ((double) r / 12.0);
-    writeAsGesture (pitchRootParam, juce::jlimit (0, rootIndexMax, octaveStart + k));
+    writeAsGesture (pitchRootParam.get(), juce::jlimit (0, rootIndexMax, octaveStart + k));
 }
 
 void PitchKeyboard::enablementChanged() { repaint(); }

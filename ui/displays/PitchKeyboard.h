@@ -4,6 +4,9 @@
 
 #include "processor/BrimvatAudioProcessor.h"
 #include "processor/ParameterIds.h"
+#include "ui/controls/ParameterBinding.h"
+
+#include <memory>
 
 /** A one-octave keyboard that shows and edits the pitch root and the scale.
 
@@ -13,8 +16,9 @@
     Custom scale. Keys of the scale carry a green LED, the root a red one; keys light while
     voices play their pitch class and fade after.
 
-    Writes ParamId::pitchRoot, ParamId::customScale and ParamId::scale as host gestures; reads them, the voices and
-    their notes on its own 33 ms timer. A parameter the processor does not have leaves that part
+    Writes ParamId::pitchRoot, ParamId::customScale and ParamId::scale through their
+    ParameterBinding, one host gesture per click; reads them as it paints and, with the voices
+    and their notes, on its own 33 ms timer. A parameter the processor does not have leaves that part
     unbound: it reads as its default and is never written. Message thread only. */
 class PitchKeyboard : public juce::Component, public juce::SettableTooltipClient, private juce::Timer
 {
@@ -37,22 +41,17 @@ private:
 
     void timerCallback() override;
 
-    struct Binding
-    {
-        juce::RangedAudioParameter* parameter = nullptr;
-        std::atomic<float>* plainValue = nullptr;
-    };
-
-    Binding bind (const char* id) const;
-    int readRounded (const Binding& binding, int fallback) const;
-    void writeAsGesture (const Binding& binding, int plainValue);
+    /** The parameter's binding without a show of its own: paint reads the value directly. */
+    std::unique_ptr<ParameterBinding> bind (const char* id) const;
+    static int readRounded (const ParameterBinding* binding, int fallback);
+    void writeAsGesture (ParameterBinding* binding, int plainValue);
     int currentRootIndex() const;
     int currentRootNote() const;
     int currentScaleMask() const;
     juce::Rectangle<float> keyBounds (int pitchClass) const;
 
     BrimvatAudioProcessor& processor;
-    Binding pitchRootParam, scaleParam, customScaleParam;
+    std::unique_ptr<ParameterBinding> pitchRootParam, scaleParam, customScaleParam;
 
     float keyLevels[12] {};
     int hoveredKey = -1;
