@@ -1,9 +1,19 @@
 #include "BrimvatAudioProcessorEditor.h"
 
+#include "editor/presets/UserSettings.h"
 #include "ui/look/BrimColours.h"
 #include "ui/look/LedText.h"
 
 #include <cmath>
+
+BrimvatAudioProcessorEditor::StoredThemeInForce::StoredThemeInForce()
+{
+    // The same file the preset bar opens a moment later; it only reads it here.
+    UserSettings::Files settings;
+    settings.setStorageParameters (UserSettings::options());
+    BrimColours::setTheme (UserSettings::storedTheme (settings.getUserSettings()));
+    BrimColours::motion = UserSettings::storedMotion (settings.getUserSettings());
+}
 
 BrimvatAudioProcessorEditor::BrimvatAudioProcessorEditor (BrimvatAudioProcessor& p,
                                                           std::unique_ptr<DialogPresenter> presenter)
@@ -22,7 +32,8 @@ BrimvatAudioProcessorEditor::BrimvatAudioProcessorEditor (BrimvatAudioProcessor&
 {
     // Controls pick some fonts and colours while they are set up (chooser captions, the pitch
     // read-out's background): the stored theme must be in force before any of that happens,
-    // or the first editor of a process would look different from every later one.
+    // or the first editor of a process would look different from every later one. The members
+    // above found it in force already (storedThemeInForce); the look and feel takes it here.
     loadStoredTheme();
 
     content.setOpaque (true);

@@ -319,6 +319,14 @@ private:
 
     //==============================================================================
     BrimvatAudioProcessor& audioProcessor;
+    // Puts the stored theme and motion switch in force before any other member is made: some
+    // pick fonts and colours as they are built (the arpeggiator page's chooser captions), and
+    // would otherwise follow the theme the process was in (dark in a new process, or whatever
+    // an earlier editor left).
+    struct StoredThemeInForce
+    {
+        StoredThemeInForce();
+    } storedThemeInForce;
     BrimvatLookAndFeel lookAndFeel;
     EditorContent content;
     std::vector<std::pair<SectionPanel*, std::unique_ptr<DimCover>>> dimCovers;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and runs the libFuzzer targets (fuzz/) with clang in build-fuzz/, apart from every other
-# build: our three libraries and the fuzz entries with coverage feedback, AddressSanitizer and
+# build: our libraries and the fuzz entries with coverage feedback, AddressSanitizer and
 # UndefinedBehaviorSanitizer; JUCE with the sanitizers but without coverage.
 #
 #   scripts/fuzz.sh build                       installs clang and its runtimes, builds every target

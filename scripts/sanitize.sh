@@ -122,10 +122,7 @@ for variant in "${variants[@]}"; do
       build_tests "$root/build-asan" "address,undefined" BrimvatterEngineTests BrimvatterTests BrimvatterEditorTests
       run_tests asan-engine "$root/build-asan/tests/engine/BrimvatterEngineTests" '*' "$jobs"
       run_tests asan "$root/build-asan/tests/processor/BrimvatterTests" '*' "$jobs"
-      # The golden pictures are compared by the normal run, a scene to a process; several scenes
-      # in one process do not yet draw alike (the arpeggiator page takes its caption spacing from
-      # the scene before it), so the shards here leave them out.
-      run_tests asan-editor "$root/build-asan/tests/editor/BrimvatterEditorTests" '*:-Scenes/GoldenPictures.*' "$jobs"
+      run_tests asan-editor "$root/build-asan/tests/editor/BrimvatterEditorTests" '*' "$jobs"
       ;;
     tsan)
       build_tests "$root/build-tsan" "thread" BrimvatterThreadTests BrimvatterEditorConcurrencyTests

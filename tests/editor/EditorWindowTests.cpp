@@ -270,12 +270,21 @@ TEST_F (EditorWindow, AppliesTheStoredThemeBeforeItPicksCaptionFonts)
         ASSERT_NE (sourceChooser, nullptr);
         const auto expected =
             c.posterCaptions ? BrimFonts::poster (10.5f) : BrimFonts::bold (10.5f).withExtraKerningFactor (0.1f);
+        std::vector<juce::Label*> captions;
         for (auto* label : childrenOfType<juce::Label> (editor))
             if (label->getText() == "SOURCE" || label->getText() == "SCALE")
-            {
-                EXPECT_EQ (label->getFont().getTypefaceName(), expected.getTypefaceName()) << label->getText();
-                EXPECT_FLOAT_EQ (label->getFont().getExtraKerningFactor(), expected.getExtraKerningFactor());
-            }
+                captions.push_back (label);
+        // The arpeggiator page's choosers are captioned while the editor's members are built,
+        // before its constructor's body runs.
+        auto& arp = editor.getArpOverlay();
+        captions.insert (captions.end(), { &arp.modeLabel, &arp.rateLabel, &arp.velocityLabel });
+        for (auto* label : captions)
+        {
+            EXPECT_EQ (label->getFont().getTypefaceName(), expected.getTypefaceName())
+                << label->getText() << ", stored theme " << c.stored << " after " << c.staleProcessTheme;
+            EXPECT_FLOAT_EQ (label->getFont().getExtraKerningFactor(), expected.getExtraKerningFactor())
+                << label->getText() << ", stored theme " << c.stored << " after " << c.staleProcessTheme;
+        }
 
         auto* readout = withTooltip<juce::Label> (editor, "Pitch detected");
         ASSERT_NE (readout, nullptr);
