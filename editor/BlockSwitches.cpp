@@ -66,31 +66,17 @@ void BrimvatAudioProcessorEditor::addMonitorSelection()
 
 void BrimvatAudioProcessorEditor::createPanelSwitches()
 {
-    const struct
+    panelSwitches.reserve (PanelTable::count);
+    for (const auto id : PanelTable::chainOrder)
     {
-        SectionPanel* panel;
-        const char* onParamId;
-        int listenPoint;
-    } records[] = {
-        { &input.panel, "", Point::Source },
-        { &shiftRing.panel, ParamId::ringOn, Point::ShiftRing },
-        { &echo.panel, ParamId::echoOn, Point::Echo },
-        { &reverb.panel, ParamId::reverbOn, Point::Reverb },
-        { &filter.panel, ParamId::filterOn, Point::Filter },
-        { &resonator.panel, ParamId::resonatorOn, Point::Resonator },
-        { &limiter.panel, ParamId::limiterOn, Point::Capture },
-        { &bounce.panel, ParamId::bounceOn, Point::Off },
-        { &asr.panel, ParamId::asrOn, Point::Off },
-        { &stutter.panel, ParamId::stutterOn, Point::Off },
-    };
+        const auto& row = PanelTable::row (id);
+        if (row.onParamId == nullptr && ! row.listenPill)
+            continue;
 
-    panelSwitches.reserve (std::size (records));
-    for (const auto& r : records)
-    {
         PanelSwitch record;
-        record.panel = r.panel;
-        record.onParamId = r.onParamId;
-        record.listenPoint = r.listenPoint;
+        record.panel = &panelOf (id);
+        record.onParamId = row.onParamId != nullptr ? row.onParamId : "";
+        record.listenPoint = row.listenPill ? row.listenPoint : Point::Off;
         panelSwitches.push_back (std::move (record));
     }
 
@@ -124,12 +110,8 @@ void BrimvatAudioProcessorEditor::createPanelSwitches()
 
 int BrimvatAudioProcessorEditor::chainPosition (const SectionPanel* panel, const int* genSlots) const noexcept
 {
-    // A panel sits where its pill listens; the figure panel is the source's too.
-    if (panel == &figure.panel)
-        return positionOfPoint (Point::Source, genSlots);
-
-    const auto* record = switchOf (panelSwitches, panel);
-    return record != nullptr ? positionOfPoint (record->listenPoint, genSlots) : noSoloPosition;
+    const auto* row = rowOf (panel);
+    return row != nullptr ? positionOfPoint (row->listenPoint, genSlots) : noSoloPosition;
 }
 
 void BrimvatAudioProcessorEditor::updateBlockSwitches()
@@ -206,9 +188,12 @@ void BrimvatAudioProcessorEditor::updateOrderNumbers()
     OrderCode::decode (audioProcessor.requestedGenOrder.load(), genSlots, GenBlock::count);
     OrderCode::decode (audioProcessor.requestedOutOrder.load(), outSlots, OutBlock::count);
 
-    SectionPanel* generationPanels[] = { &shiftRing.panel, &echo.panel, &reverb.panel, &filter.panel,
-                                         &resonator.panel };
-    SectionPanel* outputPanels[] = { &bounce.panel, &asr.panel };
+    SectionPanel* generationPanels[GenBlock::count] {};
+    SectionPanel* outputPanels[OutBlock::count] {};
+    for (const auto& row : PanelTable::rows)
+        if (row.chainBlock != PanelTable::noChainBlock)
+            (row.side == PanelTable::Side::generation ? generationPanels : outputPanels)[row.chainBlock] =
+                &panelOf (row.id);
 
     for (int slot = 0; slot < GenBlock::count; ++slot)
         generationPanels[genSlots[slot]]->setOrderNumber (slot + 1);
@@ -218,29 +203,15 @@ void BrimvatAudioProcessorEditor::updateOrderNumbers()
 
 void BrimvatAudioProcessorEditor::applyGroupColours()
 {
-    for (auto* panel : { &input.panel, &figure.panel, &shiftRing.panel, &echo.panel, &reverb.panel, &filter.panel,
-                         &resonator.panel, &limiter.panel })
-        panel->setAccentColour (BrimColours::generate);
+    for (const auto& row : PanelTable::rows)
+    {
+        const bool generation = row.side == PanelTable::Side::generation;
+        const auto& parts = panelParts[(std::size_t) row.id];
+        parts.panel->setAccentColour (generation ? BrimColours::generate : BrimColours::playback);
 
-    for (auto* panel : { &tune.panel, &voices.panel, &envelope.panel, &position.panel, &loop.panel, &bounce.panel,
-                         &asr.panel, &stutter.panel, &output.panel })
-        panel->setAccentColour (BrimColours::playback);
-
-    // clang-format off
-    for (auto* knob : { &input.gain, &input.interval, &input.length, &input.spread, &input.release,
-                        &figure.fmPitch, &figure.fmRatio, &figure.fmIndex, &figure.fmSweep, &figure.fmFeedback,
-                        &figure.fmDecay, &figure.mathPitch, &figure.mathDrift, &figure.mathRatio, &figure.harmPhase,
-                        &figure.harmDecay, &figure.attrA, &figure.attrB, &figure.attrC, &figure.attrD,
-                        &figure.attrSmooth, &figure.superM, &figure.superN1, &figure.superN2, &figure.superN3,
-                        &figure.spiroGear, &figure.spiroArm, &figure.moireZoom, &figure.moireOffset,
-                        &figure.flowMorph,
-                        &shiftRing.shift, &shiftRing.ringFreq, &shiftRing.ringMix,
-                        &echo.time, &echo.feedback, &echo.diffuse, &echo.modRate, &echo.modDepth, &echo.drive,
-                        &reverb.decay, &reverb.damping, &reverb.wet, &reverb.feedback,
-                        &filter.freq, &filter.res, &filter.rate, &filter.depth, &filter.qMod,
-                        &resonator.root, &resonator.combDecay, &resonator.combBright, &resonator.mix,
-                        &resonator.modalDecay, &resonator.modalBright, &resonator.modes,
-                        &limiter.thresh, &limiter.release })
-        knob->slider.setColour (juce::Slider::rotarySliderFillColourId, BrimColours::generate);
-    // clang-format on
+        // The knobs of the generation side take its colour; the playback side's keep the look's.
+        if (generation)
+            for (auto* knob : parts.knobs)
+                knob->slider.setColour (juce::Slider::rotarySliderFillColourId, BrimColours::generate);
+    }
 }

@@ -113,13 +113,11 @@ void BrimvatAudioProcessorEditor::themeChanged (int theme)
 
 void BrimvatAudioProcessorEditor::createDimCovers()
 {
-    for (auto* panel : { &input.panel, &figure.panel, &shiftRing.panel, &echo.panel, &reverb.panel, &filter.panel,
-                         &resonator.panel, &limiter.panel, &tune.panel, &voices.panel, &envelope.panel, &position.panel,
-                         &loop.panel, &bounce.panel, &asr.panel, &stutter.panel, &output.panel })
+    for (const auto id : PanelTable::chainOrder)
     {
         auto cover = std::make_unique<DimCover>();
         addChildComponent (*cover);
-        dimCovers.emplace_back (panel, std::move (cover));
+        dimCovers.emplace_back (&panelOf (id), std::move (cover));
     }
 }
 
@@ -159,9 +157,23 @@ float BrimvatAudioProcessorEditor::rawValue (const char* id) const noexcept
     return 0.0f;
 }
 
-std::array<SectionPanel*, 17> BrimvatAudioProcessorEditor::allPanels() noexcept
+std::array<SectionPanel*, PanelTable::count> BrimvatAudioProcessorEditor::allPanels() noexcept
 {
-    return { &input.panel,     &figure.panel, &shiftRing.panel, &echo.panel,     &reverb.panel, &filter.panel,
-             &resonator.panel, &voices.panel, &envelope.panel,  &position.panel, &loop.panel,   &limiter.panel,
-             &stutter.panel,   &bounce.panel, &asr.panel,       &tune.panel,     &output.panel };
+    std::array<SectionPanel*, PanelTable::count> panels {};
+    for (std::size_t i = 0; i < panels.size(); ++i)
+        panels[i] = panelParts[i].panel;
+    return panels;
+}
+
+SectionPanel& BrimvatAudioProcessorEditor::panelOf (PanelTable::PanelId id) const noexcept
+{
+    return *panelParts[(std::size_t) id].panel;
+}
+
+const PanelTable::Row* BrimvatAudioProcessorEditor::rowOf (const SectionPanel* panel) const noexcept
+{
+    for (const auto& row : PanelTable::rows)
+        if (&panelOf (row.id) == panel)
+            return &row;
+    return nullptr;
 }

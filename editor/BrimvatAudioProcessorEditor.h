@@ -5,6 +5,7 @@
 
 #include "editor/DialogPresenter.h"
 #include "editor/EditorContent.h"
+#include "editor/PanelTable.h"
 #include "editor/overlays/ArpOverlay.h"
 #include "editor/overlays/InfoOverlay.h"
 #include "editor/overlays/SimplePage.h"
@@ -150,6 +151,7 @@ private:
         LabelledKnob gain { "Gain" }, interval { "Interval" }, length { "Length" }, spread { "Spread" },
             release { "Release" };
         XYScopeComponent xyScope;
+        std::vector<LabelledKnob*> knobs() { return { &gain, &interval, &length, &spread, &release }; }
     };
 
     struct SourceFigureGroup
@@ -164,12 +166,20 @@ private:
         juce::Label flowCaption;
         juce::ComboBox flowChooser;
         std::unique_ptr<ChooserBinding> flowBinding;
+        std::vector<LabelledKnob*> knobs()
+        {
+            return { &fmPitch,   &fmRatio,    &fmIndex,     &fmSweep,   &fmFeedback, &fmDecay, &mathPitch,
+                     &mathDrift, &mathRatio,  &harmPhase,   &harmDecay, &attrA,      &attrB,   &attrC,
+                     &attrD,     &attrSmooth, &superM,      &superN1,   &superN2,    &superN3, &spiroGear,
+                     &spiroArm,  &moireZoom,  &moireOffset, &flowMorph };
+        }
     };
 
     struct ShiftRingGroup
     {
         SectionPanel panel { "SHIFT/RING" };
         LabelledKnob shift { "Shift" }, ringFreq { "Ring Freq" }, ringMix { "Ring Mix" };
+        std::vector<LabelledKnob*> knobs() { return { &shift, &ringFreq, &ringMix }; }
     };
 
     struct EchoGroup
@@ -177,12 +187,14 @@ private:
         SectionPanel panel { "ECHO" };
         LabelledKnob time { "Time" }, feedback { "Feedback" }, diffuse { "Diffuse" }, modRate { "Mod Rate" },
             modDepth { "Mod Depth" }, drive { "Drive" };
+        std::vector<LabelledKnob*> knobs() { return { &time, &feedback, &diffuse, &modRate, &modDepth, &drive }; }
     };
 
     struct ReverbGroup
     {
         SectionPanel panel { "REVERB" };
         LabelledKnob decay { "Decay" }, damping { "Damping" }, wet { "Wet" }, feedback { "Feedback" };
+        std::vector<LabelledKnob*> knobs() { return { &decay, &damping, &wet, &feedback }; }
     };
 
     struct FilterGroup
@@ -192,6 +204,7 @@ private:
         juce::Label shapeCaption;
         juce::ComboBox shapeChooser;
         std::unique_ptr<ChooserBinding> shapeBinding;
+        std::vector<LabelledKnob*> knobs() { return { &freq, &res, &rate, &depth, &qMod }; }
     };
 
     struct ResonatorGroup
@@ -206,6 +219,10 @@ private:
         juce::ComboBox typeChooser, spacingChooser;
         std::unique_ptr<ChooserBinding> typeBinding, spacingBinding;
         ModalResonatorDisplay display;
+        std::vector<LabelledKnob*> knobs()
+        {
+            return { &root, &combDecay, &combBright, &mix, &modalDecay, &modalBright, &modes };
+        }
     };
 
     struct VoicesGroup
@@ -216,6 +233,8 @@ private:
         juce::Label scaleCaption;
         juce::ComboBox scaleChooser;
         std::unique_ptr<ChooserBinding> scaleBinding;
+        // Reverse is shown on the POSITION panel.
+        std::vector<LabelledKnob*> knobs() { return { &reverse, &voices, &stack }; }
     };
 
     struct EnvelopeGroup
@@ -223,24 +242,31 @@ private:
         SectionPanel panel { "ENVELOPE" };
         LabelledKnob attackMin { "Atk Min" }, attackMax { "Atk Max" }, decayMin { "Dec Min" }, decayMax { "Dec Max" },
             sustain { "Sustain" }, releaseMin { "Rel Min" }, releaseMax { "Rel Max" }, velTime { "Vel > Time" };
+        std::vector<LabelledKnob*> knobs()
+        {
+            return { &attackMin, &attackMax, &decayMin, &decayMax, &sustain, &releaseMin, &releaseMax, &velTime };
+        }
     };
 
     struct PositionGroup
     {
         SectionPanel panel { "POSITION" };
         LabelledKnob reach { "Reach" }, spread { "Spread" };
+        std::vector<LabelledKnob*> knobs() { return { &reach, &spread }; }
     };
 
     struct LoopGroup
     {
         SectionPanel panel { "LOOP" };
         LabelledKnob size { "Size" }, jitter { "Jitter" }, scrub { "Scrub" };
+        std::vector<LabelledKnob*> knobs() { return { &size, &jitter, &scrub }; }
     };
 
     struct LimiterGroup
     {
         SectionPanel panel { "LIMITER" };
         LabelledKnob thresh { "Thresh" }, release { "Release" };
+        std::vector<LabelledKnob*> knobs() { return { &thresh, &release }; }
     };
 
     struct StutterGroup
@@ -248,12 +274,14 @@ private:
         SectionPanel panel { "STUTTER" };
         LabelledKnob rate { "Rate" }, chance { "Chance" }, repeats { "Repeats" }, pitch { "Pitch" },
             shrink { "Shrink" };
+        std::vector<LabelledKnob*> knobs() { return { &rate, &chance, &repeats, &pitch, &shrink }; }
     };
 
     struct BounceGroup
     {
         SectionPanel panel { "BOUNCE" };
         LabelledKnob time { "Time" }, accel { "Accel" }, decay { "Decay" }, mix { "Mix" };
+        std::vector<LabelledKnob*> knobs() { return { &time, &accel, &decay, &mix }; }
     };
 
     struct AsrGroup
@@ -263,6 +291,7 @@ private:
         juce::Label rateCaption;
         juce::ComboBox rateChooser;
         std::unique_ptr<ChooserBinding> rateBinding;
+        std::vector<LabelledKnob*> knobs() { return { &comp, &drive, &bits }; }
     };
 
     struct TuneGroup
@@ -270,12 +299,14 @@ private:
         SectionPanel panel { "TUNE" };
         LabelledKnob amount { "Amount" }, speed { "Speed" }, thresh { "Thresh" };
         juce::Label detectedCaption, detectedReadout;
+        std::vector<LabelledKnob*> knobs() { return { &amount, &speed, &thresh }; }
     };
 
     struct OutputGroup
     {
         SectionPanel panel { "OUTPUT" };
         LabelledKnob voices { "Voices" }, volume { "Volume" }, direct { "Direct" };
+        std::vector<LabelledKnob*> knobs() { return { &voices, &volume, &direct }; }
     };
 
     //==============================================================================
@@ -311,8 +342,12 @@ private:
 
     /** The panel of a block key of the help overlay, or null. */
     SectionPanel* panelForBlockKey (const juce::String& key) noexcept;
+    /** The panel of a row of PanelTable. */
+    SectionPanel& panelOf (PanelTable::PanelId id) const noexcept;
+    /** The row of PanelTable a panel has; null for a component that is none of the panels. */
+    const PanelTable::Row* rowOf (const SectionPanel* panel) const noexcept;
     /** All seventeen panels in declaration order. */
-    std::array<SectionPanel*, 17> allPanels() noexcept;
+    std::array<SectionPanel*, PanelTable::count> allPanels() noexcept;
     /** The chain position of a panel, given the generation slots (0 source ... 7 playback side). */
     int chainPosition (const SectionPanel* panel, const int* genSlots) const noexcept;
     float rawValue (const char* id) const noexcept;
@@ -360,6 +395,34 @@ private:
     AsrGroup asr;
     TuneGroup tune;
     OutputGroup output;
+
+    /** A panel and the knobs on it. */
+    struct PanelParts
+    {
+        SectionPanel* panel;
+        std::vector<LabelledKnob*> knobs;
+    };
+
+    /** Every row of PanelTable's parts, in PanelId order (after the groups: it reads them). */
+    const std::array<PanelParts, PanelTable::count> panelParts { {
+        { &input.panel, input.knobs() },
+        { &figure.panel, figure.knobs() },
+        { &shiftRing.panel, shiftRing.knobs() },
+        { &echo.panel, echo.knobs() },
+        { &reverb.panel, reverb.knobs() },
+        { &filter.panel, filter.knobs() },
+        { &resonator.panel, resonator.knobs() },
+        { &voices.panel, voices.knobs() },
+        { &envelope.panel, envelope.knobs() },
+        { &position.panel, position.knobs() },
+        { &loop.panel, loop.knobs() },
+        { &limiter.panel, limiter.knobs() },
+        { &stutter.panel, stutter.knobs() },
+        { &bounce.panel, bounce.knobs() },
+        { &asr.panel, asr.knobs() },
+        { &tune.panel, tune.knobs() },
+        { &output.panel, output.knobs() },
+    } };
 
     PresetBar presetBar;
     std::unique_ptr<SimplePage> simplePage;

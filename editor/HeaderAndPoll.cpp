@@ -105,18 +105,9 @@ void BrimvatAudioProcessorEditor::infoButtonClicked() { infoOverlay.open(); }
 
 SectionPanel* BrimvatAudioProcessorEditor::panelForBlockKey (const juce::String& key) noexcept
 {
-    const std::pair<const char*, SectionPanel*> keys[] = {
-        { "input", &input.panel },     { "ring", &shiftRing.panel }, { "echo", &echo.panel },
-        { "reverb", &reverb.panel },   { "filter", &filter.panel },  { "resonator", &resonator.panel },
-        { "limiter", &limiter.panel }, { "voices", &voices.panel },  { "position", &position.panel },
-        { "tune", &tune.panel },       { "loop", &loop.panel },      { "envelope", &envelope.panel },
-        { "bounce", &bounce.panel },   { "asr", &asr.panel },        { "stutter", &stutter.panel },
-        { "output", &output.panel },
-    };
-
-    for (const auto& [name, panel] : keys)
-        if (key == name)
-            return panel;
+    for (const auto& row : PanelTable::rows)
+        if (row.helpKey != nullptr && key == row.helpKey)
+            return &panelOf (row.id);
     return nullptr;
 }
 

@@ -29,11 +29,8 @@ juce::String formatStutterRate (float value)
 
 void BrimvatAudioProcessorEditor::addPanels()
 {
-    // TUNE first: it lies below every other panel.
-    for (auto* panel : { &tune.panel, &input.panel, &figure.panel, &shiftRing.panel, &echo.panel, &reverb.panel,
-                         &filter.panel, &resonator.panel, &voices.panel, &envelope.panel, &position.panel, &loop.panel,
-                         &limiter.panel, &bounce.panel, &asr.panel, &stutter.panel, &output.panel })
-        addAndMakeVisible (*panel);
+    for (const auto id : PanelTable::stackingOrder)
+        addAndMakeVisible (panelOf (id));
 }
 
 void BrimvatAudioProcessorEditor::bindKnobs()

@@ -4,6 +4,7 @@
 #include "InfoOverlay.h"
 #include "InfoPageGeometry.h"
 
+#include "editor/PanelTable.h"
 #include "processor/BrimvatAudioProcessor.h"
 #include "processor/OrderCode.h"
 #include "ui/look/BrimColours.h"
@@ -27,10 +28,13 @@ void InfoOverlay::paintOverview (juce::Graphics& g, juce::Rectangle<float> area)
     const auto secondary = BrimColours::textSecondary;
 
     infoBox (g, at.rect (561, 4, 150, 44), BoxKind::Neutral, "MIDI + ARP", {}, -1, nullptr);
-    infoBox (g, at.rect (32, 96, 200, 62), BoxKind::Generate, "GENERATION", "source + effect chain", 6, "input");
+    infoBox (g, at.rect (32, 96, 200, 62), BoxKind::Generate, "GENERATION", "source + effect chain", 6,
+             PanelTable::HelpKey::input);
     infoBox (g, at.rect (284, 96, 200, 62), BoxKind::Neutral, "BUFFER", "20 s recording", -1, nullptr);
-    infoBox (g, at.rect (536, 96, 200, 62), BoxKind::Playback, "VOICES", "up to 16 readers", 7, "voices");
-    infoBox (g, at.rect (788, 96, 200, 62), BoxKind::Playback, "OUTPUT BUS", "bounce, ASR, stutter", 11, "output");
+    infoBox (g, at.rect (536, 96, 200, 62), BoxKind::Playback, "VOICES", "up to 16 readers", 7,
+             PanelTable::HelpKey::voices);
+    infoBox (g, at.rect (788, 96, 200, 62), BoxKind::Playback, "OUTPUT BUS", "bounce, ASR, stutter", 11,
+             PanelTable::HelpKey::output);
 
     infoArrow (g, { at.point (232, 127), at.point (282, 127) }, secondary, false, 6);
     infoArrow (g, { at.point (484, 127), at.point (534, 127) }, secondary, false, 7);
@@ -70,7 +74,7 @@ void InfoOverlay::paintOverview (juce::Graphics& g, juce::Rectangle<float> area)
 
 void InfoOverlay::paintGeneration (juce::Graphics& g, juce::Rectangle<float> area)
 {
-    static const char* const keys[] = { "ring", "echo", "reverb", "filter", "resonator" };
+    using PanelTable::Side;
 
     // One load per paint, so one paint never mixes two orders; a code that is not a
     // permutation shows the identity rather than indexing past the tables.
@@ -82,15 +86,17 @@ void InfoOverlay::paintGeneration (juce::Graphics& g, juce::Rectangle<float> are
     const auto column = [left] (int c) { return left + 216.0f * (float) c; };
     const auto slotTitle = [&b] (int s) { return juce::String (s + 1) + "  " + genBlockName (b[s]); };
 
-    infoBox (g, at.rect (column (0), 6, 170, 54), BoxKind::Generate, "SOURCE", "noise, FM, maths", 0, "input");
+    infoBox (g, at.rect (column (0), 6, 170, 54), BoxKind::Generate, "SOURCE", "noise, FM, maths", 0,
+             PanelTable::HelpKey::input);
     for (int s = 0; s < genSlotCount; ++s)
     {
         const bool firstRow = s < 3;
         const auto box = at.rect (column (firstRow ? s + 1 : s - 3), firstRow ? 6.0f : 106.0f, 170, 54);
-        infoBox (g, box, BoxKind::Generate, slotTitle (s), "drag to reorder", b[s] + 1, keys[b[s]]);
+        infoBox (g, box, BoxKind::Generate, slotTitle (s), "drag to reorder", b[s] + 1,
+                 PanelTable::helpKeyOfChainBlock (Side::generation, b[s]));
     }
     infoBox (g, at.rect (column (2), 106, 170, 54), BoxKind::Neutral, "LIMITER", "protects the recording", 6,
-             "limiter");
+             PanelTable::HelpKey::limiter);
     infoBox (g, at.rect (column (3), 106, 170, 54), BoxKind::Neutral, "BUFFER", "20 s recording", -1, nullptr);
 
     const auto secondary = BrimColours::textSecondary;
@@ -124,7 +130,7 @@ void InfoOverlay::paintGeneration (juce::Graphics& g, juce::Rectangle<float> are
 void InfoOverlay::paintPlayback (juce::Graphics& g, juce::Rectangle<float> area)
 {
     static const char* const outBlockTitles[] = { "BOUNCE", "ASR" };
-    static const char* const outBlockKeys[] = { "bounce", "asr" };
+    using PanelTable::Side;
 
     const InfoPageGeometry at { area };
     const auto secondary = BrimColours::textSecondary;
@@ -152,11 +158,11 @@ void InfoOverlay::paintPlayback (juce::Graphics& g, juce::Rectangle<float> area)
         const char* body;
         const char* key;
     };
-    static const Stage stages[] = { { "START", "where it reads", "position" },
-                                    { "PITCH", "how fast", "voices" },
-                                    { "TUNE", "Key mode", "tune" },
-                                    { "LOOP", "granular", "loop" },
-                                    { "ENVELOPE", "ADSR", "envelope" } };
+    static const Stage stages[] = { { "START", "where it reads", PanelTable::HelpKey::position },
+                                    { "PITCH", "how fast", PanelTable::HelpKey::voices },
+                                    { "TUNE", "Key mode", PanelTable::HelpKey::tune },
+                                    { "LOOP", "granular", PanelTable::HelpKey::loop },
+                                    { "ENVELOPE", "ADSR", PanelTable::HelpKey::envelope } };
 
     // Spread over the frame's inner width with gaps of 34.
     const float innerWidth = frame.getWidth() - 24.0f;
@@ -178,11 +184,11 @@ void InfoOverlay::paintPlayback (juce::Graphics& g, juce::Rectangle<float> area)
     const auto outX = [&] (int i)
     { return area.getWidth() - 10.0f - 150.0f * (float) (4 - i) - 40.0f * (float) (3 - i); };
     infoBox (g, at.rect (outX (0), 152, 150, 48), BoxKind::Playback, outBlockTitles[o[0]], {}, 8 + o[0],
-             outBlockKeys[o[0]]);
+             PanelTable::helpKeyOfChainBlock (Side::playback, o[0]));
     infoBox (g, at.rect (outX (1), 152, 150, 48), BoxKind::Playback, outBlockTitles[o[1]], {}, 8 + o[1],
-             outBlockKeys[o[1]]);
-    infoBox (g, at.rect (outX (2), 152, 150, 48), BoxKind::Playback, "STUTTER", {}, 10, "stutter");
-    infoBox (g, at.rect (outX (3), 152, 150, 48), BoxKind::Playback, "OUTPUT", {}, 11, "output");
+             PanelTable::helpKeyOfChainBlock (Side::playback, o[1]));
+    infoBox (g, at.rect (outX (2), 152, 150, 48), BoxKind::Playback, "STUTTER", {}, 10, PanelTable::HelpKey::stutter);
+    infoBox (g, at.rect (outX (3), 152, 150, 48), BoxKind::Playback, "OUTPUT", {}, 11, PanelTable::HelpKey::output);
 
     infoArrow (g, { at.point (980, 112), at.point (980, 134), at.point (365, 134), at.point (365, 150) }, secondary,
                false, -1);

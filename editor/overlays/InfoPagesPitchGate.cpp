@@ -4,6 +4,7 @@
 #include "InfoOverlay.h"
 #include "InfoPageGeometry.h"
 
+#include "editor/PanelTable.h"
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
 
@@ -31,8 +32,10 @@ void InfoOverlay::paintPitch (juce::Graphics& g, juce::Rectangle<float> area)
 
     infoBox (g, at.rect (430, 4, 160, 40), BoxKind::Neutral, "MIDI NOTE", {}, -1, nullptr);
     infoBox (g, at.rect (430, 68, 160, 40), BoxKind::Neutral, "ARP (optional)", {}, -1, nullptr);
-    infoBox (g, at.rect (250, 154, 220, 54), BoxKind::Playback, "VOICES", "always: start + pitch", 7, "voices");
-    infoBox (g, at.rect (550, 154, 220, 54), BoxKind::Generate, "THE CHAIN", "Play mode only", 0, "input");
+    infoBox (g, at.rect (250, 154, 220, 54), BoxKind::Playback, "VOICES", "always: start + pitch", 7,
+             PanelTable::HelpKey::voices);
+    infoBox (g, at.rect (550, 154, 220, 54), BoxKind::Generate, "THE CHAIN", "Play mode only", 0,
+             PanelTable::HelpKey::input);
 
     infoArrow (g, { at.point (510, 44), at.point (510, 66) }, secondary, false, -1);
     infoArrow (g, { at.point (510, 108), at.point (510, 130), at.point (360, 130), at.point (360, 152) }, secondary,
