@@ -173,6 +173,9 @@ void BrimvatAudioProcessor::renderVoice (Voice& v, float* left, float* right, in
     const float jitter = v.jitter;
     const float scrubInc = v.scrubInc;
 
+    // The frames [keyEntryStart, keyEntryEnd) of the key entry looked up last; none at first.
+    double keyEntryStart = 0.0, keyEntryEnd = 0.0;
+
     for (int i = 0; i < numSamples && ! ended; ++i)
     {
         double p = readPos;
@@ -184,14 +187,26 @@ void BrimvatAudioProcessor::renderVoice (Voice& v, float* left, float* right, in
 
         if (pitchLock)
         {
-            const int entry = reader.mapIndex (p, 64, keyMap.size());
-            const float K = entry >= 0 ? keyMap[(size_t) entry] : -1.0f;
-            if (! juce::exactlyEqual (K, lastKey)) // a NaN counts as a change
+            // Within the frames of the key entry looked up last the key is the one already
+            // applied (the recording wrote this chunk's keys before the voices play).
+            if (! (p >= keyEntryStart && p < keyEntryEnd))
             {
-                lastKey = K;
-                rate = lockScale
-                       * (K >= 0.0f ? juce::jlimit (0.0625f, 16.0f, std::exp2 ((lockNote - K) / 12.0f))
-                                    : lockFallbackRate);
+                const int entry = reader.mapIndex (p, 64, keyMap.size());
+                const float K = entry >= 0 ? keyMap[(size_t) entry] : -1.0f;
+                if (! juce::exactlyEqual (K, lastKey)) // a NaN counts as a change
+                {
+                    lastKey = K;
+                    rate = lockScale
+                           * (K >= 0.0f ? juce::jlimit (0.0625f, 16.0f, std::exp2 ((lockNote - K) / 12.0f))
+                                        : lockFallbackRate);
+                }
+
+                // A position inside the recording lands in entry (int) p / 64, as mapIndex has it.
+                if (entry >= 0)
+                {
+                    keyEntryStart = 64.0 * entry;
+                    keyEntryEnd = juce::jmin (64.0 * (entry + 1), (double) len);
+                }
             }
         }
         else

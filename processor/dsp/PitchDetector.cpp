@@ -1,5 +1,9 @@
 #include "PitchDetector.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 /** Sum over j < n of (a[j] - b[j])^2, in independent lanes so the compiler can vectorise it. */
@@ -28,6 +32,69 @@ float sumOfSquaredDifferences (const float* a, const float* b, int n) noexcept
             acc[k] += acc[k + width];
 
     return acc[0] + tail;
+}
+
+/** sumOfSquaredDifferences for two neighbouring lags at once, b0 and b1 = b0 - 1, each with the
+    same lanes and the same order of additions (so the same sums) as one lag alone; the window's
+    values are loaded once for both. */
+void sumsOfSquaredDifferencesForTwoLags (const float* a, const float* b0, const float* b1, int n, float& sum0,
+                                         float& sum1) noexcept
+{
+    constexpr int lanes = 16;
+    float acc0[lanes] = {};
+    float acc1[lanes] = {};
+    int j = 0;
+
+#if defined(__SSE2__)
+    // Written out: left to itself the compiler interleaves the two lags' lanes through shuffles.
+    __m128 s0[4], s1[4];
+    for (int r = 0; r < 4; ++r)
+        s0[r] = s1[r] = _mm_setzero_ps();
+
+    for (; j + lanes <= n; j += lanes)
+        for (int r = 0; r < 4; ++r)
+        {
+            const __m128 x = _mm_loadu_ps (a + j + 4 * r);
+            const __m128 d0 = _mm_sub_ps (x, _mm_loadu_ps (b0 + j + 4 * r));
+            const __m128 d1 = _mm_sub_ps (x, _mm_loadu_ps (b1 + j + 4 * r));
+            s0[r] = _mm_add_ps (s0[r], _mm_mul_ps (d0, d0));
+            s1[r] = _mm_add_ps (s1[r], _mm_mul_ps (d1, d1));
+        }
+
+    for (int r = 0; r < 4; ++r)
+    {
+        _mm_storeu_ps (acc0 + 4 * r, s0[r]);
+        _mm_storeu_ps (acc1 + 4 * r, s1[r]);
+    }
+#else
+    for (; j + lanes <= n; j += lanes)
+        for (int k = 0; k < lanes; ++k)
+        {
+            const float d0 = a[j + k] - b0[j + k];
+            const float d1 = a[j + k] - b1[j + k];
+            acc0[k] += d0 * d0;
+            acc1[k] += d1 * d1;
+        }
+#endif
+
+    float tail0 = 0.0f, tail1 = 0.0f;
+    for (; j < n; ++j)
+    {
+        const float d0 = a[j] - b0[j];
+        const float d1 = a[j] - b1[j];
+        tail0 += d0 * d0;
+        tail1 += d1 * d1;
+    }
+
+    for (int width = lanes / 2; width > 0; width /= 2)
+        for (int k = 0; k < width; ++k)
+        {
+            acc0[k] += acc0[k + width];
+            acc1[k] += acc1[k + width];
+        }
+
+    sum0 = acc0[0] + tail0;
+    sum1 = acc1[0] + tail1;
 }
 
 // Above this peak the squared differences of a window could overflow single precision.
@@ -114,7 +181,11 @@ bool PitchDetector::lagStep() noexcept
     const int last = std::min (nextLag + lagsPerStep - 1, maxLag);
     const float* window = frame.data() + maxLag;
 
-    for (int tau = nextLag; tau <= last; ++tau)
+    int tau = nextLag;
+    for (; tau + 1 <= last; tau += 2)
+        sumsOfSquaredDifferencesForTwoLags (window, window - tau, window - tau - 1, windowSize, diff[(size_t) tau],
+                                            diff[(size_t) tau + 1]);
+    for (; tau <= last; ++tau)
         diff[(size_t) tau] = sumOfSquaredDifferences (window, window - tau, windowSize);
 
     nextLag = last + 1;

@@ -9,6 +9,10 @@
 
 #include "RelaxedAtomic.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 struct Scope
 {
     static constexpr int ringSize = 256; // values the ring holds (a power of two)
@@ -100,6 +104,9 @@ struct Scope
             for (int j = 1; j < size; ++j)
                 together = together && group[j].stagedLength == n;
 
+            if (together && size >= 2 && tapGroupVectorised (group, size, n))
+                continue;
+
             if (together && size == 4)
                 tapGroup<4> (group, n);
             else if (together && size == 3)
@@ -168,6 +175,118 @@ private:
         writeIndex.store (index, std::memory_order_relaxed);
         rms.store (std::sqrt (meanSquare), std::memory_order_relaxed);
         peak.store (peakHold, std::memory_order_relaxed);
+    }
+
+    /** tapGroup for 2 to 4 scopes whose groups of 16 are in step (the usual case: they are fed
+        the same chunks), with the scopes side by side in the lanes of one SIMD register, each
+        lane doing the scalar steps' arithmetic (so the readings are the same). False, with
+        nothing changed, where it does not apply (no SSE2, groups out of step). */
+    static bool tapGroupVectorised (Scope* group, int size, int n) noexcept
+    {
+#if defined(__SSE2__)
+        static_assert (stageCapacity % 4 == 0, "the stage holds whole registers");
+        const int counter = group[0].counter;
+        if (counter < 0 || counter > 15 || n < 1 || n > stageCapacity || size < 2 || size > 4)
+            return false;
+        for (int j = 1; j < size; ++j)
+            if (group[j].counter != counter)
+                return false;
+
+        alignas (16) float values[5][4] {};
+        int index[4] {};
+        for (int j = 0; j < size; ++j)
+        {
+            const auto& scope = group[j];
+            values[0][j] = scope.meanSquare;
+            values[1][j] = scope.peakHold;
+            values[2][j] = scope.blockMax;
+            values[3][j] = scope.rmsCoef;
+            values[4][j] = scope.peakDecay;
+            index[j] = scope.writeIndex.load (std::memory_order_relaxed);
+        }
+
+        __m128 meanSquares = _mm_load_ps (values[0]), peakHolds = _mm_load_ps (values[1]);
+        __m128 blockMaxes = _mm_load_ps (values[2]);
+        const __m128 rmsCoefs = _mm_load_ps (values[3]), peakDecays = _mm_load_ps (values[4]);
+        const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        const __m128 zero = _mm_setzero_ps();
+        const __m128 half = _mm_set1_ps (0.5f);
+        int count = counter;
+
+        // Four frames at a time: each scope's four values of x, then transposed so that one
+        // register holds one frame of every scope. The stage is a whole number of registers
+        // long, so the last four may reach past n into values that are never used.
+        for (int i = 0; i < n; i += 4)
+        {
+            __m128 frames[4];
+            for (int j = 0; j < 4; ++j)
+            {
+                if (j < size)
+                {
+                    const __m128 l = _mm_loadu_ps (group[j].stagedLeft.data() + i);
+                    const __m128 r = _mm_loadu_ps (group[j].stagedRight.data() + i);
+                    const __m128 x = _mm_mul_ps (_mm_add_ps (l, r), half);
+                    frames[j] = _mm_and_ps (_mm_cmpeq_ps (_mm_sub_ps (x, x), zero), x); // not finite: 0
+                }
+                else
+                {
+                    frames[j] = zero;
+                }
+            }
+            _MM_TRANSPOSE4_PS (frames[0], frames[1], frames[2], frames[3]);
+
+            for (int t = 0; t < std::min (4, n - i); ++t)
+            {
+                const __m128 x = frames[t];
+                const __m128 a = _mm_and_ps (x, magnitude);
+
+                meanSquares =
+                    _mm_add_ps (meanSquares, _mm_mul_ps (_mm_sub_ps (_mm_mul_ps (x, x), meanSquares), rmsCoefs));
+
+                // a > peakHold ? a : peakHold * peakDecay
+                const __m128 rising = _mm_cmpgt_ps (a, peakHolds);
+                peakHolds =
+                    _mm_or_ps (_mm_and_ps (rising, a), _mm_andnot_ps (rising, _mm_mul_ps (peakHolds, peakDecays)));
+
+                const __m128 larger = _mm_cmpgt_ps (a, _mm_and_ps (blockMaxes, magnitude));
+                blockMaxes = _mm_or_ps (_mm_and_ps (larger, x), _mm_andnot_ps (larger, blockMaxes));
+
+                if (count >= 15)
+                {
+                    _mm_store_ps (values[2], blockMaxes);
+                    for (int j = 0; j < size; ++j)
+                    {
+                        group[j].ring[(size_t) index[j]] = values[2][j];
+                        index[j] = (index[j] + 1) & (ringSize - 1);
+                    }
+                    blockMaxes = zero;
+                    count = 0;
+                }
+                else
+                {
+                    ++count;
+                }
+            }
+        }
+
+        _mm_store_ps (values[0], meanSquares);
+        _mm_store_ps (values[1], peakHolds);
+        _mm_store_ps (values[2], blockMaxes);
+        for (int j = 0; j < size; ++j)
+        {
+            auto& scope = group[j];
+            scope.counter = count;
+            scope.meanSquare = values[0][j];
+            scope.peakHold = values[1][j];
+            scope.blockMax = values[2][j];
+            scope.stagedLength = 0;
+            scope.publish (index[j]);
+        }
+        return true;
+#else
+        (void) group, (void) size, (void) n;
+        return false;
+#endif
     }
 
     /** `size` scopes' staged chunks of n samples, sample by sample across the scopes; the running
