@@ -15,7 +15,8 @@
 //   Editor/Open        opening the editor at 1200 × 800: construction and first layout
 //                      (open_ms), and with its first full paint (open_and_paint_ms), wall time,
 //                      averaged over 20 openings; the process's first one on its own
-//                      (first_open_and_paint_ms).
+//                      (first_open_and_paint_ms, and the message thread's CPU time of it:
+//                      first_open_and_paint_cpu_ms).
 //   xvfb-run -a build/benchmarks/BrimvatterBenchmarks --benchmark_filter='Editor/(SteadyLoad|CachePeak|Open)'
 // The user settings are kept in a scratch folder for the run.
 #include <benchmark/benchmark.h>
@@ -238,12 +239,13 @@ void Open (benchmark::State& state)
     editorscene::play (processor, 12, 1.0);
     processor.uiWidth.store (1200);
 
-    double openMs = 0.0, withPaintMs = 0.0, firstMs = 0.0;
+    double openMs = 0.0, withPaintMs = 0.0, firstMs = 0.0, firstCpuMs = 0.0;
     int n = 0;
     juce::Image image (juce::Image::RGB, 1200, 800, true);
     for (auto _ : state)
     {
         const auto start = juce::Time::getMillisecondCounterHiRes();
+        const auto startCpu = threadSeconds();
         auto editor = std::make_unique<BrimvatAudioProcessorEditor> (processor);
         const auto opened = juce::Time::getMillisecondCounterHiRes();
         {
@@ -253,7 +255,10 @@ void Open (benchmark::State& state)
         const auto painted = juce::Time::getMillisecondCounterHiRes();
         state.SetIterationTime (0.001 * (painted - start));
         if (n == 0)
+        {
             firstMs = painted - start; // the process's first editor: fonts and typefaces loaded
+            firstCpuMs = 1000.0 * (threadSeconds() - startCpu);
+        }
         openMs += opened - start;
         withPaintMs += painted - start;
         ++n;
@@ -262,6 +267,7 @@ void Open (benchmark::State& state)
     state.counters["open_ms"] = openMs / n;
     state.counters["open_and_paint_ms"] = withPaintMs / n;
     state.counters["first_open_and_paint_ms"] = firstMs;
+    state.counters["first_open_and_paint_cpu_ms"] = firstCpuMs;
     home.getFile().deleteRecursively();
 }
 } // namespace

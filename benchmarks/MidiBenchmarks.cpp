@@ -78,6 +78,7 @@ void midiBlockNotesArpOn (benchmark::State& state) { runCrowdedBlock (state, Cro
 void midiBlockControllersArpOn (benchmark::State& state) { runCrowdedBlock (state, Crowd::controllers, true); }
 } // namespace
 
-BENCHMARK (midiBlockNotesArpOff)->Arg (3000)->Arg (12000)->Unit (benchmark::kMillisecond);
-BENCHMARK (midiBlockNotesArpOn)->Arg (3000)->Arg (12000)->Unit (benchmark::kMillisecond);
+// 0 events: the block's audio alone, to tell the MIDI handling from the rendering.
+BENCHMARK (midiBlockNotesArpOff)->Arg (0)->Arg (3000)->Arg (12000)->Unit (benchmark::kMillisecond);
+BENCHMARK (midiBlockNotesArpOn)->Arg (0)->Arg (3000)->Arg (12000)->Unit (benchmark::kMillisecond);
 BENCHMARK (midiBlockControllersArpOn)->Arg (3000)->Arg (12000)->Unit (benchmark::kMillisecond);

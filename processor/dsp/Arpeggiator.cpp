@@ -141,6 +141,7 @@ void Arpeggiator::reset() noexcept
     nextOrder = 0;
     seqCount = 0;
     seqPos = 0;
+    sequenceStale = false;
     chordOctave = 0;
     stepCounter = 0;
     nextStepTime = (double) blockStart;
@@ -150,6 +151,7 @@ void Arpeggiator::reset() noexcept
     for (auto& p : pending)
         p.active = false;
 
+    pendingNoteOns = 0;
     lanePos[0].store (-1);
     builtMode = -1;
     builtOctaves = -1;
@@ -235,6 +237,9 @@ void Arpeggiator::process (const juce::MidiBuffer& input, int numSamples, const 
 
     mergeDuePending (n);
     blockStart += n;
+
+    if (sequenceStale)
+        rebuildSequence(); // publishes the keys held at the block's end
 }
 
 Arpeggiator::BlockClock Arpeggiator::startBlockClock (const Settings& settings, const HostTiming& timing) noexcept
@@ -401,7 +406,7 @@ void Arpeggiator::handleEvent (const juce::MidiMessageMetadata& event, int pos, 
 
                 std::move (held.begin() + i + 1, held.begin() + heldCount, held.begin() + i);
                 --heldCount;
-                rebuildSequence();
+                heldChanged();
                 break;
             }
 
@@ -436,6 +441,10 @@ void Arpeggiator::addHeld (int note, int velocity) noexcept
     {
         if (held[(size_t) i].note == note)
         {
+            // The sequence keeps the velocity the key had when it was last built.
+            if (sequenceStale)
+                rebuildSequence();
+
             held[(size_t) i].velocity = velocity;
             return;
         }
@@ -445,13 +454,46 @@ void Arpeggiator::addHeld (int note, int velocity) noexcept
         return;
 
     held[(size_t) heldCount++] = { note, velocity, nextOrder++ };
-    rebuildSequence();
+    heldChanged();
 }
 
 void Arpeggiator::clearHeld() noexcept
 {
     heldCount = 0;
-    rebuildSequence();
+    heldChanged();
+}
+
+//==============================================================================
+int Arpeggiator::expandedNoteCount() const noexcept
+{
+    const auto count = juce::jlimit (0, (int) held.size(), heldCount);
+    const auto octaveCount = juce::jlimit (1, 4, builtOctaves);
+    int n = 0;
+
+    // The copies of each key an octave apart that stay within MIDI's range.
+    for (int i = 0; i < count; ++i)
+        if (const auto note = held[(size_t) i].note; note <= 127)
+            n += juce::jmin (octaveCount, (127 - note) / 12 + 1);
+
+    return n;
+}
+
+int Arpeggiator::sequenceLength (int expandedNotes) const noexcept
+{
+    // Up/Down and Down/Up play the top and bottom notes once a round.
+    const bool upAndDown = builtMode == 2 || builtMode == 3;
+    const auto length = upAndDown && expandedNotes >= 2 ? 2 * expandedNotes - 2 : expandedNotes;
+    return juce::jmin (length, (int) sequence.size());
+}
+
+void Arpeggiator::heldChanged() noexcept
+{
+    // A crowded block changes the held keys many times between two steps. The played order is
+    // built when a step needs it (or at the block's end, for the display); its length and the
+    // position in it follow every change now, exactly as a rebuild would leave them.
+    seqCount = sequenceLength (expandedNoteCount());
+    seqPos = seqCount == 0 ? 0 : (int) wrapIndex (seqPos, seqCount);
+    sequenceStale = true;
 }
 
 //==============================================================================
@@ -462,11 +504,12 @@ void Arpeggiator::rebuildSequence() noexcept
     const auto before = [byArrival] (const Held& a, const Held& b)
     { return byArrival ? a.order < b.order : a.note < b.note; };
 
-    std::array<Held, 32> sorted;
+    // Scratch arrays are members: as locals every rebuild (one per key) would clear them first.
+    auto& sorted = sortedScratch;
     std::copy (held.begin(), held.begin() + count, sorted.begin());
     std::sort (sorted.begin(), sorted.begin() + count, before);
 
-    std::array<Held, 128> expanded;
+    auto& expanded = expandedScratch;
     int n = 0;
     const auto octaveCount = juce::jlimit (1, 4, builtOctaves);
 
@@ -540,7 +583,9 @@ void Arpeggiator::rebuildSequence() noexcept
             break;
     }
 
+    jassert (seqCount == sequenceLength (n) && n == expandedNoteCount());
     seqPos = seqCount == 0 ? 0 : (int) wrapIndex (seqPos, seqCount);
+    sequenceStale = false;
 
     std::array<int, 32> notes;
 
@@ -560,6 +605,9 @@ void Arpeggiator::playStep (juce::int64 stepIndex, juce::int64 stepTime, const S
 {
     if (heldCount <= 0 || seqCount <= 0)
         return;
+
+    if (sequenceStale)
+        rebuildSequence();
 
     const auto length = (juce::int64) juce::jlimit (1, numSteps, s.length);
     const auto laneLength = [length] (int value)
@@ -668,10 +716,17 @@ void Arpeggiator::scheduleNote (int note, juce::int64 time, int velocity, juce::
 
     pending[(size_t) onSlot] = { time, note, velocity, true, true };
     pending[(size_t) offSlot] = { time + length, note, 0, false, true };
+    ++pendingNoteOns;
 }
 
 void Arpeggiator::cancelPendingNoteOns() noexcept
 {
+    // Runs for every key released while no other is held: most often nothing is scheduled.
+    if (pendingNoteOns == 0)
+        return;
+
+    pendingNoteOns = 0;
+
     for (auto& on : pending)
     {
         if (! on.active || ! on.isNoteOn)
@@ -699,6 +754,8 @@ void Arpeggiator::flushPendingNoteOffs (int frame) noexcept
 
         p.active = false;
     }
+
+    pendingNoteOns = 0;
 }
 
 void Arpeggiator::mergeDuePending (int numSamples) noexcept
@@ -726,6 +783,7 @@ void Arpeggiator::mergeDuePending (int numSamples) noexcept
                                         (juce::uint8) juce::jlimit (1, 127, p.velocity) };
             addToOutput (bytes, 3, frameOf (p.time));
             p.active = false;
+            --pendingNoteOns;
         }
     }
 }

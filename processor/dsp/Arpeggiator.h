@@ -136,6 +136,7 @@ public:
     std::array<Held, 128> sequence {};
     int seqCount = 0;
     int seqPos = 0;
+    bool sequenceStale = false; // held keys changed since the sequence was built; seqCount and seqPos are current
     int chordOctave = 0;
     int builtMode = -1; // -1: no sequence built yet
     int builtOctaves = -1;
@@ -147,6 +148,7 @@ public:
     juce::int64 stepCounter = 0;
     double nextStepTime = 0.0;
     std::array<PendingNote, 256> pending {};
+    int pendingNoteOns = 0; // how many entries of pending are active note-ons
 
     // Fixed seed: chance draws and Random-mode choices repeat identically from construction on.
     std::mt19937 rng { 42217u };
@@ -183,6 +185,12 @@ private:
                       const Settings& settings) noexcept;
     void addHeld (int note, int velocity) noexcept;
     void clearHeld() noexcept;
+    /** After the held keys changed: the sequence's new length and position; the sequence itself is built later. */
+    void heldChanged() noexcept;
+    /** The notes the held keys give over builtOctaves octaves: what rebuildSequence expands them to. */
+    int expandedNoteCount() const noexcept;
+    /** How long the played order of builtMode is for that many expanded notes. */
+    int sequenceLength (int expandedNotes) const noexcept;
     void scheduleNote (int note, juce::int64 time, int velocity, juce::int64 length) noexcept;
     void cancelPendingNoteOns() noexcept;
     void flushPendingNoteOffs (int frame) noexcept;
@@ -195,6 +203,10 @@ private:
     /** Writes an event at the end of midiOut as MidiBuffer::addEvent would store it there; false,
         with nothing written, for a meta event or one without a status byte. */
     bool appendToOutput (const juce::uint8* data, int size, int frame) noexcept;
+
+    // rebuildSequence's working space.
+    std::array<Held, 32> sortedScratch {};
+    std::array<Held, 128> expandedScratch {};
 
     // The latest frame in midiOut this block; an event at or after it belongs at the end.
     int lastOutputFrame = std::numeric_limits<int>::min();

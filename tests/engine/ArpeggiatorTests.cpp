@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -1301,4 +1302,159 @@ TEST (ArpeggiatorOutput, HoldsWhatJucesOrderedInsertBuilds)
                 EXPECT_GT (notesOnly.midiOut.getNumEvents(), 0); // the pattern plays in this stretch
         }
     }
+}
+
+//==============================================================================
+namespace
+{
+struct Fnv1a
+{
+    std::uint64_t value = 14695981039346656037ull;
+
+    void add (std::uint64_t x)
+    {
+        for (int i = 0; i < 8; ++i)
+        {
+            value ^= (x >> (8 * i)) & 0xff;
+            value *= 1099511628211ull;
+        }
+    }
+};
+} // namespace
+
+// Everything the arpeggiator sends and publishes over a long random session — crowded blocks
+// of hundreds of keys, controllers, short and system messages, every mode, latch, chords of up
+// to 40 keys, ratchets, chance, swing, both clocks, switching on and off — folded into one
+// checksum. The figure was taken from the arpeggiator before its event path was made cheaper:
+// any change to what comes out (an event, its frame, its place among others of its frame, a
+// published note or lane position) changes it. A change meant to alter the output must say so
+// and take the new figure.
+TEST (ArpeggiatorOutput, LongCrowdedSessionSendsExactlyWhatItAlwaysSent)
+{
+    std::mt19937 random (7051977u);
+    const auto chance = [&random] (double p) { return std::uniform_real_distribution<double> (0.0, 1.0) (random) < p; };
+    const auto pick = [&random] (int lo, int hi) { return std::uniform_int_distribution<int> (lo, hi) (random); };
+
+    auto arp = std::make_unique<Arpeggiator>();
+    arp->prepare (48000.0);
+    Arpeggiator::Settings s = runningSettings();
+    std::array<bool, 128> down {};
+    double ppq = 0.0;
+    bool playing = false, hasPlayHead = false;
+    Fnv1a hash;
+    int noteOnsSent = 0;
+
+    for (int b = 0; b < 4000; ++b)
+    {
+        if (chance (0.01))
+            s.on = ! s.on;
+        if (chance (0.01))
+            s.latch = ! s.latch;
+        if (chance (0.03))
+            s.mode = pick (0, 8);
+        if (chance (0.02))
+            s.octaves = pick (1, 4);
+        if (chance (0.02))
+            s.beatsPerStep = Arpeggiator::kArpRateBeats[(size_t) pick (5, 13)];
+        if (chance (0.02))
+            s.gate = (float) pick (5, 200) / 100.0f;
+        if (chance (0.02))
+            s.swing = (float) pick (0, 100) / 100.0f;
+        if (chance (0.02))
+            s.velocityMode = pick (0, 2);
+        if (chance (0.01))
+            s.sync = ! s.sync;
+        if (chance (0.01))
+            playing = ! playing;
+        if (chance (0.01))
+            hasPlayHead = ! hasPlayHead;
+        if (chance (0.05))
+            arp->steps[(size_t) pick (0, 15)].ratchet.store (pick (1, 4));
+        if (chance (0.05))
+            arp->steps[(size_t) pick (0, 15)].chance.store ((float) pick (0, 4) / 4.0f);
+        if (chance (0.02))
+            arp->steps[(size_t) pick (0, 15)].on.store (chance (0.8));
+
+        const int n = chance (0.02) ? 0 : pick (1, 1024);
+        const bool crowded = chance (0.1);
+        const int count = crowded ? pick (50, 3000) : pick (0, 4);
+
+        // The host's events in frame order.
+        std::vector<int> frames ((size_t) count);
+        for (auto& frame : frames)
+            frame = n > 0 ? pick (0, n - 1) : 0;
+        std::sort (frames.begin(), frames.end());
+
+        juce::MidiBuffer in;
+        for (const auto frame : frames)
+        {
+            const auto note = crowded ? pick (20, 110) : pick (48, 72);
+            const auto channel = pick (1, 3);
+            const auto kind = pick (0, 99);
+
+            if (kind < 2)
+            {
+                in.addEvent (juce::MidiMessage::controllerEvent (channel, chance (0.5) ? 120 : 123, 0), frame);
+                down.fill (false);
+            }
+            else if (kind < 12)
+            {
+                in.addEvent (juce::MidiMessage::controllerEvent (channel, pick (1, 100), pick (0, 127)), frame);
+            }
+            else if (kind < 14)
+            {
+                const juce::uint8 sysex[] { 0xf0, 0x7d, (juce::uint8) pick (0, 127), 0xf7 };
+                in.addEvent (sysex, (int) sizeof (sysex), frame);
+            }
+            else if (kind < 15)
+            {
+                const juce::uint8 cut[] { 0x90, (juce::uint8) note }; // too short: dropped
+                in.addEvent (cut, (int) sizeof (cut), frame);
+            }
+            else if (down[(size_t) note])
+            {
+                // A note-off, now and then as a note-on of velocity 0.
+                in.addEvent (chance (0.2) ? juce::MidiMessage::noteOn (channel, note, (juce::uint8) 0)
+                                          : juce::MidiMessage::noteOff (channel, note),
+                             frame);
+                down[(size_t) note] = false;
+            }
+            else
+            {
+                in.addEvent (juce::MidiMessage::noteOn (channel, note, (juce::uint8) pick (1, 127)), frame);
+                down[(size_t) note] = true;
+            }
+        }
+
+        Arpeggiator::HostTiming timing;
+        timing.hasPosition = hasPlayHead;
+        timing.ppqValid = timing.tempoValid = hasPlayHead;
+        timing.isPlaying = playing;
+        timing.ppq = ppq;
+        timing.bpm = 140.0;
+
+        arp->process (in, n, s, timing);
+
+        hash.add ((std::uint64_t) b);
+        for (const auto event : arp->midiOut)
+        {
+            hash.add ((std::uint64_t) event.samplePosition);
+            for (int i = 0; i < event.numBytes; ++i)
+                hash.add (event.data[i]);
+            noteOnsSent += ((event.data[0] & 0xf0) == 0x90 && event.numBytes > 2 && event.data[2] > 0) ? 1 : 0;
+        }
+
+        const auto shown = arp->displayNoteCount.load();
+        hash.add ((std::uint64_t) shown);
+        for (int i = 0; i < shown; ++i)
+            hash.add ((std::uint64_t) arp->displayNotes[(size_t) i].load());
+        for (const auto& lane : arp->lanePos)
+            hash.add ((std::uint64_t) (std::int64_t) lane.load());
+
+        if (playing)
+            ppq += n * 140.0 / (60.0 * 48000.0);
+    }
+
+    EXPECT_GT (noteOnsSent, 20000);
+    EXPECT_EQ (hash.value, 0x460d02dcfad5ef1bull) << std::hex << hash.value;
 }
