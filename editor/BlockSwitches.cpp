@@ -94,7 +94,7 @@ void BrimvatAudioProcessorEditor::createPanelSwitches()
             addAndMakeVisible (*record.power);
         }
 
-        if (record.listenPoint != 0)
+        if (record.listenPoint != Point::Off)
         {
             record.listen = std::make_unique<ListenButton>();
             record.listen->setName ("Listen");
@@ -117,7 +117,7 @@ int BrimvatAudioProcessorEditor::chainPosition (const SectionPanel* panel, const
 void BrimvatAudioProcessorEditor::updateBlockSwitches()
 {
     const int monitor = juce::roundToInt (rawValue (ParamId::monitorPoint));
-    const bool solo = monitor != 0 && rawValue (ParamId::monitorSolo) > 0.5f;
+    const bool solo = monitor != Point::Off && rawValue (ParamId::monitorSolo) > 0.5f;
 
     // A code that is not a full permutation (never written by the engine) reads as the identity.
     int genSlots[GenBlock::count];
@@ -179,7 +179,7 @@ void BrimvatAudioProcessorEditor::setMonitorPoint (int point)
 void BrimvatAudioProcessorEditor::listenClicked (int point)
 {
     // The lit pill (or tile) switches monitoring off; any other moves it there.
-    setMonitorPoint (point == juce::roundToInt (rawValue (ParamId::monitorPoint)) ? 0 : point);
+    setMonitorPoint (point == juce::roundToInt (rawValue (ParamId::monitorPoint)) ? Point::Off : point);
 }
 
 void BrimvatAudioProcessorEditor::updateOrderNumbers()

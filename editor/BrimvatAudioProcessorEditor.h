@@ -84,7 +84,7 @@ public:
     /** Where the editor's messages, questions, menus and choosers go. */
     DialogPresenter& getDialogs() noexcept { return *dialogs; }
 
-    /** Applies theme (0 dark, 1 light, 2 constructivist): palette, look and feel, group
+    /** Applies theme (a Theme): palette, look and feel, group
         colours, then repaints everything. The preset bar calls it after a theme or motion
         choice. */
     void themeChanged (int theme);

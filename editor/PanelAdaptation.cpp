@@ -2,6 +2,7 @@
 
 #include "editor/LayoutRows.h"
 #include "processor/ParameterIds.h"
+#include "processor/SignalPath.h"
 
 // Panels that follow three choices: the source (which input knobs work, and which figure owns
 // the source panel), the resonator type and the pitch mode. Controls are only shown, hidden,
@@ -9,8 +10,10 @@
 
 namespace
 {
-// Item IDs of the source chooser.
-constexpr int sourceClick = 2, sourceFm = 4, firstFigure = 5, sourceAttractor = 6, sourceFlow = 10;
+// Item IDs of the source chooser: an "inputMode" value + 1.
+constexpr int sourceClick = InputMode::click + 1, sourceFm = InputMode::fm + 1,
+              firstFigure = InputMode::harmonograph + 1, sourceAttractor = InputMode::attractor + 1,
+              sourceFlow = InputMode::flow + 1;
 
 bool isFigure (int id) noexcept { return id >= firstFigure && id <= sourceFlow; }
 
@@ -90,9 +93,9 @@ void BrimvatAudioProcessorEditor::layoutSourceKnobs()
 
 void BrimvatAudioProcessorEditor::updateResonatorControls()
 {
-    const int type = resonator.typeChooser.getSelectedId(); // 1 comb, 2 modal, 3 string, 4 pipe
-    const bool comb = type < 2;
-    const bool modal = type == 2;
+    const int type = resonator.typeChooser.getSelectedId() - 1; // item IDs are values + 1
+    const bool comb = type <= ResonatorType::comb;
+    const bool modal = type == ResonatorType::modal;
 
     resonator.combDecay.setVisible (comb);
     resonator.combBright.setVisible (comb);
@@ -104,8 +107,8 @@ void BrimvatAudioProcessorEditor::updateResonatorControls()
 
 void BrimvatAudioProcessorEditor::updatePitchLockControls()
 {
-    const int mode = juce::roundToInt (rawValue (ParamId::pitchMode)); // 0 free, 1 key, 2 lock, 3 play
-    const bool key = mode == 1, lock = mode == 2, play = mode == 3;
+    const int mode = juce::roundToInt (rawValue (ParamId::pitchMode));
+    const bool key = mode == PitchMode::key, lock = mode == PitchMode::lock, play = mode == PitchMode::play;
 
     resonator.root.setEnabled (! lock && ! play);
     resonator.root.slider.setTooltip (lock   ? "Locked to the Root (header)"

@@ -12,8 +12,8 @@
 
 namespace
 {
-constexpr int genSlotCount = 5;
-constexpr int outSlotCount = 2;
+constexpr int genSlotCount = GenBlock::count;
+constexpr int outSlotCount = OutBlock::count;
 
 juce::String genBlockName (int block)
 {
@@ -28,17 +28,17 @@ void InfoOverlay::paintOverview (juce::Graphics& g, juce::Rectangle<float> area)
     const auto secondary = BrimColours::textSecondary;
 
     infoBox (g, at.rect (561, 4, 150, 44), BoxKind::Neutral, "MIDI + ARP", {}, -1, nullptr);
-    infoBox (g, at.rect (32, 96, 200, 62), BoxKind::Generate, "GENERATION", "source + effect chain", 6,
-             PanelTable::HelpKey::input);
+    infoBox (g, at.rect (32, 96, 200, 62), BoxKind::Generate, "GENERATION", "source + effect chain",
+             ScopePoint::capture, PanelTable::HelpKey::input);
     infoBox (g, at.rect (284, 96, 200, 62), BoxKind::Neutral, "BUFFER", "20 s recording", -1, nullptr);
-    infoBox (g, at.rect (536, 96, 200, 62), BoxKind::Playback, "VOICES", "up to 16 readers", 7,
+    infoBox (g, at.rect (536, 96, 200, 62), BoxKind::Playback, "VOICES", "up to 16 readers", ScopePoint::voices,
              PanelTable::HelpKey::voices);
-    infoBox (g, at.rect (788, 96, 200, 62), BoxKind::Playback, "OUTPUT BUS", "bounce, ASR, stutter", 11,
+    infoBox (g, at.rect (788, 96, 200, 62), BoxKind::Playback, "OUTPUT BUS", "bounce, ASR, stutter", ScopePoint::output,
              PanelTable::HelpKey::output);
 
-    infoArrow (g, { at.point (232, 127), at.point (282, 127) }, secondary, false, 6);
-    infoArrow (g, { at.point (484, 127), at.point (534, 127) }, secondary, false, 7);
-    infoArrow (g, { at.point (736, 127), at.point (786, 127) }, secondary, false, 7);
+    infoArrow (g, { at.point (232, 127), at.point (282, 127) }, secondary, false, ScopePoint::capture);
+    infoArrow (g, { at.point (484, 127), at.point (534, 127) }, secondary, false, ScopePoint::voices);
+    infoArrow (g, { at.point (736, 127), at.point (786, 127) }, secondary, false, ScopePoint::voices);
     infoArrow (g, { at.point (636, 48), at.point (636, 94) }, secondary, false, -1);
     infoArrow (g, { at.point (561, 26), at.point (132, 26), at.point (132, 94) }, BrimColours::generate, true, -1);
     infoArrow (g, { at.point (132, 158), at.point (132, 192), at.point (888, 192), at.point (888, 160) },
@@ -86,28 +86,28 @@ void InfoOverlay::paintGeneration (juce::Graphics& g, juce::Rectangle<float> are
     const auto column = [left] (int c) { return left + 216.0f * (float) c; };
     const auto slotTitle = [&b] (int s) { return juce::String (s + 1) + "  " + genBlockName (b[s]); };
 
-    infoBox (g, at.rect (column (0), 6, 170, 54), BoxKind::Generate, "SOURCE", "noise, FM, maths", 0,
+    infoBox (g, at.rect (column (0), 6, 170, 54), BoxKind::Generate, "SOURCE", "noise, FM, maths", ScopePoint::source,
              PanelTable::HelpKey::input);
     for (int s = 0; s < genSlotCount; ++s)
     {
         const bool firstRow = s < 3;
         const auto box = at.rect (column (firstRow ? s + 1 : s - 3), firstRow ? 6.0f : 106.0f, 170, 54);
-        infoBox (g, box, BoxKind::Generate, slotTitle (s), "drag to reorder", b[s] + 1,
+        infoBox (g, box, BoxKind::Generate, slotTitle (s), "drag to reorder", ScopePoint::forGenBlock (b[s]),
                  PanelTable::helpKeyOfChainBlock (Side::generation, b[s]));
     }
-    infoBox (g, at.rect (column (2), 106, 170, 54), BoxKind::Neutral, "LIMITER", "protects the recording", 6,
-             PanelTable::HelpKey::limiter);
+    infoBox (g, at.rect (column (2), 106, 170, 54), BoxKind::Neutral, "LIMITER", "protects the recording",
+             ScopePoint::capture, PanelTable::HelpKey::limiter);
     infoBox (g, at.rect (column (3), 106, 170, 54), BoxKind::Neutral, "BUFFER", "20 s recording", -1, nullptr);
 
     const auto secondary = BrimColours::textSecondary;
-    infoArrow (g, { at.point (271, 33), at.point (315, 33) }, secondary, false, 0);
-    infoArrow (g, { at.point (487, 33), at.point (531, 33) }, secondary, false, b[0] + 1);
-    infoArrow (g, { at.point (703, 33), at.point (747, 33) }, secondary, false, b[1] + 1);
+    infoArrow (g, { at.point (271, 33), at.point (315, 33) }, secondary, false, ScopePoint::source);
+    infoArrow (g, { at.point (487, 33), at.point (531, 33) }, secondary, false, ScopePoint::forGenBlock (b[0]));
+    infoArrow (g, { at.point (703, 33), at.point (747, 33) }, secondary, false, ScopePoint::forGenBlock (b[1]));
     infoArrow (g, { at.point (834, 60), at.point (834, 80), at.point (186, 80), at.point (186, 104) }, secondary, false,
-               b[2] + 1);
-    infoArrow (g, { at.point (271, 133), at.point (315, 133) }, secondary, false, b[3] + 1);
-    infoArrow (g, { at.point (487, 133), at.point (531, 133) }, secondary, false, b[4] + 1);
-    infoArrow (g, { at.point (703, 133), at.point (747, 133) }, secondary, false, 6);
+               ScopePoint::forGenBlock (b[2]));
+    infoArrow (g, { at.point (271, 133), at.point (315, 133) }, secondary, false, ScopePoint::forGenBlock (b[3]));
+    infoArrow (g, { at.point (487, 133), at.point (531, 133) }, secondary, false, ScopePoint::forGenBlock (b[4]));
+    infoArrow (g, { at.point (703, 133), at.point (747, 133) }, secondary, false, ScopePoint::capture);
 
     const auto rest = infoText (g, at.rect (0, 184, area.getWidth(), area.getHeight() - 184.0f),
                                 "Sound flows left to right, then on to the second row. Drag the five numbered blocks "
@@ -174,7 +174,7 @@ void InfoOverlay::paintPlayback (juce::Graphics& g, juce::Rectangle<float> area)
                  stages[i].key);
         if (i > 0)
             infoArrow (g, { at.point (stageX (i - 1) + stageWidth, 67), at.point (stageX (i) - 2.0f, 67) }, secondary,
-                       false, 7);
+                       false, ScopePoint::voices);
     }
 
     int o[outSlotCount];
@@ -183,18 +183,20 @@ void InfoOverlay::paintPlayback (juce::Graphics& g, juce::Rectangle<float> area)
     // Right-aligned 10 from the area's right edge, gaps of 40.
     const auto outX = [&] (int i)
     { return area.getWidth() - 10.0f - 150.0f * (float) (4 - i) - 40.0f * (float) (3 - i); };
-    infoBox (g, at.rect (outX (0), 152, 150, 48), BoxKind::Playback, outBlockTitles[o[0]], {}, 8 + o[0],
-             PanelTable::helpKeyOfChainBlock (Side::playback, o[0]));
-    infoBox (g, at.rect (outX (1), 152, 150, 48), BoxKind::Playback, outBlockTitles[o[1]], {}, 8 + o[1],
-             PanelTable::helpKeyOfChainBlock (Side::playback, o[1]));
-    infoBox (g, at.rect (outX (2), 152, 150, 48), BoxKind::Playback, "STUTTER", {}, 10, PanelTable::HelpKey::stutter);
-    infoBox (g, at.rect (outX (3), 152, 150, 48), BoxKind::Playback, "OUTPUT", {}, 11, PanelTable::HelpKey::output);
+    infoBox (g, at.rect (outX (0), 152, 150, 48), BoxKind::Playback, outBlockTitles[o[0]], {},
+             ScopePoint::forOutBlock (o[0]), PanelTable::helpKeyOfChainBlock (Side::playback, o[0]));
+    infoBox (g, at.rect (outX (1), 152, 150, 48), BoxKind::Playback, outBlockTitles[o[1]], {},
+             ScopePoint::forOutBlock (o[1]), PanelTable::helpKeyOfChainBlock (Side::playback, o[1]));
+    infoBox (g, at.rect (outX (2), 152, 150, 48), BoxKind::Playback, "STUTTER", {}, ScopePoint::stutter,
+             PanelTable::HelpKey::stutter);
+    infoBox (g, at.rect (outX (3), 152, 150, 48), BoxKind::Playback, "OUTPUT", {}, ScopePoint::output,
+             PanelTable::HelpKey::output);
 
     infoArrow (g, { at.point (980, 112), at.point (980, 134), at.point (365, 134), at.point (365, 150) }, secondary,
                false, -1);
-    infoArrow (g, { at.point (440, 176), at.point (478, 176) }, secondary, false, 8 + o[0]);
-    infoArrow (g, { at.point (630, 176), at.point (668, 176) }, secondary, false, 8 + o[1]);
-    infoArrow (g, { at.point (820, 176), at.point (858, 176) }, secondary, false, 10);
+    infoArrow (g, { at.point (440, 176), at.point (478, 176) }, secondary, false, ScopePoint::forOutBlock (o[0]));
+    infoArrow (g, { at.point (630, 176), at.point (668, 176) }, secondary, false, ScopePoint::forOutBlock (o[1]));
+    infoArrow (g, { at.point (820, 176), at.point (858, 176) }, secondary, false, ScopePoint::stutter);
 
     g.setFont (BrimFonts::regular (12.5f));
     g.setColour (secondary);

@@ -5,6 +5,7 @@
 #include "InfoPageGeometry.h"
 
 #include "editor/PanelTable.h"
+#include "processor/SignalPath.h"
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
 
@@ -18,6 +19,7 @@ void InfoOverlay::paintPitch (juce::Graphics& g, juce::Rectangle<float> area)
         const char* voices;
         const char* chain;
     };
+    // One card per PitchMode, in its order.
     // clang-format off
     static const ModeCard pitchModeCards[] = {
         { "FREE", "Read speed follows the note. No key: the raw material, transposed.", "Runs on its own settings." },
@@ -32,9 +34,9 @@ void InfoOverlay::paintPitch (juce::Graphics& g, juce::Rectangle<float> area)
 
     infoBox (g, at.rect (430, 4, 160, 40), BoxKind::Neutral, "MIDI NOTE", {}, -1, nullptr);
     infoBox (g, at.rect (430, 68, 160, 40), BoxKind::Neutral, "ARP (optional)", {}, -1, nullptr);
-    infoBox (g, at.rect (250, 154, 220, 54), BoxKind::Playback, "VOICES", "always: start + pitch", 7,
+    infoBox (g, at.rect (250, 154, 220, 54), BoxKind::Playback, "VOICES", "always: start + pitch", ScopePoint::voices,
              PanelTable::HelpKey::voices);
-    infoBox (g, at.rect (550, 154, 220, 54), BoxKind::Generate, "THE CHAIN", "Play mode only", 0,
+    infoBox (g, at.rect (550, 154, 220, 54), BoxKind::Generate, "THE CHAIN", "Play mode only", ScopePoint::source,
              PanelTable::HelpKey::input);
 
     infoArrow (g, { at.point (510, 44), at.point (510, 66) }, secondary, false, -1);
@@ -56,8 +58,8 @@ void InfoOverlay::paintPitch (juce::Graphics& g, juce::Rectangle<float> area)
         g.setFont (BrimColours::isConstructivist ? BrimFonts::poster (15.0f)
                                                  : BrimFonts::bold (14.0f).withExtraKerningFactor (0.1f));
         // The side's colour, as far towards black or white as a large title needs on the card.
-        g.setColour (legibleOn (k == 3 ? BrimColours::generate : BrimColours::playback, BrimColours::control,
-                                largeTextContrast));
+        g.setColour (legibleOn (k == PitchMode::play ? BrimColours::generate : BrimColours::playback,
+                                BrimColours::control, largeTextContrast));
         g.drawText (card.title, inner.removeFromTop (22.0f), juce::Justification::centredLeft, true);
 
         g.setFont (headingFont (10.5f));

@@ -169,9 +169,9 @@ void PresetBar::showMenu()
     menu.addItem (defaultFolderId, "Use Default Folder", presetFolder != UserSettings::defaultPresetFolder(), false);
 
     menu.addSeparator();
-    menu.addItem (darkThemeId, "Panel: Dark", true, BrimColours::theme == 0);
-    menu.addItem (lightThemeId, "Panel: Light", true, BrimColours::theme == 1);
-    menu.addItem (constructivistThemeId, "Panel: Constructivist", true, BrimColours::theme == 2);
+    menu.addItem (darkThemeId, "Panel: Dark", true, BrimColours::theme == Theme::dark);
+    menu.addItem (lightThemeId, "Panel: Light", true, BrimColours::theme == Theme::light);
+    menu.addItem (constructivistThemeId, "Panel: Constructivist", true, BrimColours::theme == Theme::constructivist);
     menu.addItem (motionId, "Motion (animations)", true, BrimColours::motion);
 
     menu.addSeparator();
@@ -241,7 +241,7 @@ void PresetBar::menuItemChosen (int result, const juce::Array<juce::File>& snaps
             case lightThemeId:
             case constructivistThemeId:
             {
-                const int theme = result - darkThemeId;
+                const int theme = Theme::dark + (result - darkThemeId); // the items are in Theme order
                 UserSettings::store (settings.getUserSettings(), "panelTheme", UserSettings::themeToText (theme));
 
                 if (onThemeChanged)

@@ -34,8 +34,8 @@ public:
     /** Shows the processor's current preset name; repaints only when it changed. */
     void refresh();
 
-    /** The stored panel theme: 1 for "light", 2 for "constructivist" (also when nothing is
-        stored), 0 for anything else. */
+    /** The stored panel theme (a Theme): light for "light", constructivist for "constructivist"
+        (also when nothing is stored), dark for anything else. */
     int storedTheme();
     /** The stored motion switch; on when nothing is stored. */
     bool storedMotion();
@@ -105,8 +105,8 @@ public:
     };
 
     //==============================================================================
-    /** Called with a theme number (0 dark, 1 light, 2 constructivist) after every theme or
-        motion choice in the menu; the editor re-applies the theme and repaints. */
+    /** Called with a Theme after every theme or motion choice in the menu; the editor re-applies
+        the theme and repaints. */
     std::function<void (int)> onThemeChanged;
 
     BrimvatAudioProcessor& processor;

@@ -1,6 +1,7 @@
 #include "UserSettings.h"
 
 #include "PresetPaths.h"
+#include "ui/look/Theme.h"
 
 #include <cstring>
 
@@ -102,20 +103,20 @@ juce::File UserSettings::defaultPresetFolder()
 int UserSettings::themeFromText (const juce::String& text)
 {
     if (text == "light")
-        return 1;
+        return Theme::light;
 
     if (text == "constructivist")
-        return 2;
+        return Theme::constructivist;
 
-    return 0;
+    return Theme::dark;
 }
 
 juce::String UserSettings::themeToText (int theme)
 {
     switch (theme)
     {
-        case 1: return "light";
-        case 2: return "constructivist";
+        case Theme::light: return "light";
+        case Theme::constructivist: return "constructivist";
         default: return "dark";
     }
 }

@@ -51,11 +51,11 @@ private:
     "Kemlo/Brimvatter Presets" in the user's documents folder elsewhere. */
 juce::File defaultPresetFolder();
 
-/** The theme number of a stored "panelTheme" text: 1 for exactly "light", 2 for exactly
-    "constructivist", 0 (dark) for anything else. */
+/** The Theme of a stored "panelTheme" text: light for exactly "light", constructivist for
+    exactly "constructivist", dark for anything else. */
 int themeFromText (const juce::String& text);
 
-/** The stored text of theme 0, 1 or 2: "dark", "light" or "constructivist". */
+/** The stored text of a Theme: "dark", "light" or "constructivist" (dark for any other number). */
 juce::String themeToText (int theme);
 
 /** The stored theme; constructivist when nothing is stored or there is no settings file. */

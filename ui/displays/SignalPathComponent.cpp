@@ -35,24 +35,26 @@ struct NodeRow
 };
 
 namespace MP = MonitorPoint;
+constexpr int noTap = -1;   // a node with no scope of its own
+constexpr int noBlock = -1; // a node that is not a re-orderable block
 
 // The generation block b is node b + 1, the output block b is node b + 9; the output tile is
 // drawn after the stutter, so table order and display order differ at the end.
 // clang-format off
 constexpr NodeRow nodeTable[] = {
-    { "Source",     0,  MP::Source,    "",            0, 0, -1 },
-    { "Shift/Ring", 1,  MP::ShiftRing, ParamId::ringOn,      0, 1,  0 },
-    { "Echo",       2,  MP::Echo,      ParamId::echoOn,      0, 1,  1 },
-    { "Reverb",     3,  MP::Reverb,    ParamId::reverbOn,    0, 1,  2 },
-    { "Filter",     4,  MP::Filter,    ParamId::filterOn,    0, 1,  3 },
-    { "Resonator",  5,  MP::Resonator, ParamId::resonatorOn, 0, 1,  4 },
-    { "Limiter",    6,  MP::Capture,   ParamId::limiterOn,   0, 0, -1 },
-    { "Buffer",     -1, MP::Capture,   "",            1, 0, -1 },
-    { "Voices",     7,  MP::Off,       "",            2, 0, -1 },
-    { "Bounce",     8,  MP::Off,       ParamId::bounceOn,    2, 2,  0 },
-    { "ASR",        9,  MP::Off,       ParamId::asrOn,       2, 2,  1 },
-    { "Output",     11, MP::Off,       "",            2, 0, -1 },
-    { "Stutter",    10, MP::Off,       ParamId::stutterOn,   2, 0, -1 },
+    { "Source",     ScopePoint::source,    MP::Source,    "",                   0, 0, noBlock },
+    { "Shift/Ring", ScopePoint::shiftRing, MP::ShiftRing, ParamId::ringOn,      0, 1, GenBlock::shiftRing },
+    { "Echo",       ScopePoint::echo,      MP::Echo,      ParamId::echoOn,      0, 1, GenBlock::echo },
+    { "Reverb",     ScopePoint::reverb,    MP::Reverb,    ParamId::reverbOn,    0, 1, GenBlock::reverb },
+    { "Filter",     ScopePoint::filter,    MP::Filter,    ParamId::filterOn,    0, 1, GenBlock::filter },
+    { "Resonator",  ScopePoint::resonator, MP::Resonator, ParamId::resonatorOn, 0, 1, GenBlock::resonator },
+    { "Limiter",    ScopePoint::capture,   MP::Capture,   ParamId::limiterOn,   0, 0, noBlock },
+    { "Buffer",     noTap,                 MP::Capture,   "",                   1, 0, noBlock },
+    { "Voices",     ScopePoint::voices,    MP::Off,       "",                   2, 0, noBlock },
+    { "Bounce",     ScopePoint::bounce,    MP::Off,       ParamId::bounceOn,    2, 2, OutBlock::bounce },
+    { "ASR",        ScopePoint::asr,       MP::Off,       ParamId::asrOn,       2, 2, OutBlock::asr },
+    { "Output",     ScopePoint::output,    MP::Off,       "",                   2, 0, noBlock },
+    { "Stutter",    ScopePoint::stutter,   MP::Off,       ParamId::stutterOn,   2, 0, noBlock },
 };
 // clang-format on
 
@@ -627,7 +629,7 @@ bool SignalPathComponent::pollBlockOrder()
 bool SignalPathComponent::pollSwitches()
 {
     const int monitorPoint =
-        monitorPointValue != nullptr ? juce::roundToInt (monitorPointValue->load (std::memory_order_relaxed)) : 0;
+        monitorPointValue != nullptr ? juce::roundToInt (monitorPointValue->load (std::memory_order_relaxed)) : MP::Off;
     const bool solo = monitorSoloValue != nullptr && monitorSoloValue->load (std::memory_order_relaxed) > 0.5f;
     const auto mask = lampMask();
 
@@ -835,7 +837,7 @@ int SignalPathComponent::soloDisplayPosition() const noexcept
     // Tiles behind the soloed point are not heard: everything after its last tile is dimmed.
     const int n = (int) std::min (displayOrder.size(), tileBounds.size());
     int soloPosition = n;
-    if (shownSolo && shownMonitorPoint != 0)
+    if (shownSolo && shownMonitorPoint != MP::Off)
         for (int p = 0; p < n; ++p)
             if (nodes[(size_t) displayOrder[(size_t) p]].monitorPoint == shownMonitorPoint)
                 soloPosition = p;
@@ -964,7 +966,7 @@ void SignalPathComponent::paintNode (juce::Graphics& g, int index, juce::Rectang
     const auto& node = nodes[(size_t) index];
     const TileGeometry t (r);
     const TileLook look { accentFor (node.zone), zoneColourFor (node.zone), isOn (node),
-                          shownMonitorPoint != 0 && node.monitorPoint == shownMonitorPoint,
+                          shownMonitorPoint != MP::Off && node.monitorPoint == shownMonitorPoint,
                           index == hoverIndex || floating };
     const bool still = layer != Layer::moving;
     const bool moving = layer != Layer::still;

@@ -96,11 +96,11 @@ juce::Colour Lcd::amber { greenLcd.amber };
 
 void BrimColours::setTheme (int newTheme)
 {
-    theme = juce::jlimit (0, 2, newTheme);
-    isDark = theme == 0;
+    theme = juce::jlimit ((int) Theme::dark, Theme::count - 1, newTheme);
+    isDark = theme == Theme::dark;
     generate = accentAlt;
     playback = accent;
-    isConstructivist = theme == 2;
+    isConstructivist = theme == Theme::constructivist;
 
     const auto& lcd = isConstructivist ? warmLcd : greenLcd;
     Lcd::bg = juce::Colour (lcd.bg);

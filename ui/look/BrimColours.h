@@ -1,15 +1,17 @@
 #pragma once
 
+#include "ui/look/Theme.h"
+
 #include <juce_graphics/juce_graphics.h>
 
-/** The process-wide colour theme: 0 dark, 1 light, 2 constructivist. Paint code reads these
-    statics at paint time; only setTheme (and the owner of the animation setting, for motion)
-    writes them. Message thread only: no lock guards them. */
+/** The process-wide colour theme (theme holds a Theme). Paint code reads these statics at paint
+    time; only setTheme (and the owner of the animation setting, for motion) writes them.
+    Message thread only: no lock guards them. */
 struct BrimColours
 {
     BrimColours() = delete;
 
-    /** Clamps theme to 0..2 and rewrites the flags, the neutral colours, both accents and the
+    /** Clamps theme to a Theme and rewrites the flags, the neutral colours, both accents and the
         Lcd palette for it. Never touches accent, accentAlt, ledRed, ledGreen, posterRed or
         motion. Repaints nothing: the caller refreshes its look and feel and repaints. */
     static void setTheme (int theme);
