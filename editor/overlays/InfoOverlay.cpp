@@ -9,6 +9,9 @@ namespace
 constexpr int sheetWidth = 1060;
 constexpr int sheetHeight = 640;
 constexpr int pageTabGroup = 4711;
+// The sheet's rounded corners lie within this many pixels of its top and bottom edges; between
+// them every pixel of the sheet is opaque.
+constexpr int sheetCornerRows = 6;
 
 const char* const pageNames[InfoOverlay::numPages] = { "Overview", "Generation", "Playback", "Pitch",
                                                        "Gate",     "Monitor",    "Macros" };
@@ -69,12 +72,42 @@ InfoOverlay::~InfoOverlay() { stopTimer(); }
 
 juce::Component& InfoOverlay::getSheet() noexcept { return *sheet; }
 
+void InfoOverlay::parentHierarchyChanged()
+{
+    auto* parent = getParentComponent();
+    if (shield.getParentComponent() == parent)
+        return;
+
+    if (auto* old = shield.getParentComponent())
+        old->removeChildComponent (&shield);
+    // Hidden, it waits at the bottom of the stack; opening puts it just beneath the overlay.
+    if (parent != nullptr)
+        parent->addChildComponent (shield, 0);
+    placeShield();
+}
+
+void InfoOverlay::visibilityChanged() { placeShield(); }
+
+void InfoOverlay::moved() { placeShield(); }
+
+void InfoOverlay::placeShield()
+{
+    // Components that an opaque sibling above them covers are not painted: with the sheet a
+    // child of the translucent overlay, every repaint of its live areas would paint the panels
+    // beneath it first. The shield is that sibling; the sheet paints every pixel it covers.
+    shield.setBounds (sheetBounds.withTrimmedTop (sheetCornerRows).withTrimmedBottom (sheetCornerRows) + getPosition());
+    shield.setVisible (isVisible() && shield.getParentComponent() != nullptr);
+    if (shield.isVisible())
+        shield.toBehind (this);
+}
+
 void InfoOverlay::open()
 {
     time = 0.0f;
     startTimer (33);
     setVisible (true);
     toFront (true);
+    placeShield();
     if (isShowing())
         grabKeyboardFocus();
     repaint();
@@ -113,6 +146,7 @@ void InfoOverlay::resized()
     inner.removeFromTop (14);
 
     contentBounds = inner + sheetBounds.getPosition();
+    placeShield();
 }
 
 void InfoOverlay::paint (juce::Graphics& g) { g.fillAll (BrimColours::helpShade); }

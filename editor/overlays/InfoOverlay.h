@@ -28,6 +28,9 @@ public:
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
     void resized() override;
+    void moved() override;
+    void parentHierarchyChanged() override;
+    void visibilityChanged() override;
 
     /** Called with a block key ("echo", "output", ...) when the user clicks a block box; the
         overlay has already closed. May be empty. */
@@ -68,6 +71,8 @@ public:
     const InfoHitBoxes& getHitBoxes() const noexcept { return hitBoxes; }
     const InfoLiveRects& getLiveRects() const noexcept { return liveRects; }
     juce::Component& getSheet() noexcept;
+    /** The opaque stand-in for the sheet among the overlay's siblings (see InfoOverlay.cpp). */
+    const juce::Component& getShield() const noexcept { return shield; }
     juce::TextButton& getPageButton (int k) { return pageButtons[(size_t) k]; }
     juce::TextButton& getCloseButton() noexcept { return closeButton; }
 
@@ -76,6 +81,24 @@ public:
     std::vector<juce::Rectangle<int>> sheetRepaintAreas() const;
 
 private:
+    /** An opaque sibling just beneath the overlay that paints nothing: it covers the part of the
+        sheet that is opaque, so that JUCE leaves out what lies under the sheet when the sheet
+        repaints. */
+    class Shield : public juce::Component
+    {
+    public:
+        Shield()
+        {
+            setOpaque (true);
+            setInterceptsMouseClicks (false, false);
+        }
+
+        void paint (juce::Graphics&) override {}
+    };
+
+    void placeShield();
+
+    Shield shield;
     std::unique_ptr<Sheet> sheet;
     InfoLiveRects liveRects;
     BrimvatAudioProcessor& processor;

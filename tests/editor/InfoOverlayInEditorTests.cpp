@@ -123,3 +123,50 @@ TEST_F (InfoOverlayInEditor, NothingOfAClosedEditorStaysInTheHelpKit)
     EXPECT_FALSE (next.getInfoOverlay().getLiveRects().empty());
     EXPECT_EQ (infoLive.hitBoxes, nullptr);
 }
+
+TEST_F (InfoOverlayInEditor, WhatTheOpenSheetCoversIsNotPaintedAndStillTakesNoClicks)
+{
+    // Probes among the panels: one under the sheet, one in the dimmed margin beside it.
+    struct Probe : juce::Component
+    {
+        void paint (juce::Graphics&) override { ++paints; }
+        int paints = 0;
+    };
+    auto& editor = open();
+    Probe covered, beside;
+    editor.getContent().addAndMakeVisible (covered);
+    editor.getContent().addAndMakeVisible (beside);
+    covered.setBounds (400, 400, 40, 40);
+    beside.setBounds (10, 400, 40, 40);
+    covered.toBack();
+    beside.toBack();
+
+    const auto paintArea = [&] (juce::Rectangle<int> area)
+    {
+        juce::Image image (juce::Image::RGB, editor.getWidth(), editor.getHeight(), true);
+        juce::Graphics g (image);
+        g.reduceClipRegion (area); // the design surface is at 1 : 1 at 1200 × 800
+        editor.paintEntireComponent (g, true);
+    };
+
+    auto& info = editor.getInfoOverlay();
+    openHelp (editor);
+    ASSERT_TRUE (info.isVisible());
+    paintArea (covered.getBounds());
+    paintArea (beside.getBounds());
+    EXPECT_EQ (covered.paints, 0) << "painted beneath the opaque sheet";
+    EXPECT_EQ (beside.paints, 1) << "the margin shows the panels, dimmed";
+
+    // The sheet, its tabs and its buttons take the clicks as before.
+    const auto centre = covered.getBounds().getCentre();
+    auto* hit = editor.getContent().getComponentAt (centre);
+    EXPECT_TRUE (hit == &info.getSheet() || (hit != nullptr && hit->getParentComponent() == &info.getSheet()));
+    const auto tab =
+        info.getPageButton (3).getBounds().getCentre() + info.getSheet().getPosition() + info.getPosition();
+    EXPECT_EQ (editor.getContent().getComponentAt (tab), &info.getPageButton (3));
+
+    info.close();
+    EXPECT_FALSE (info.getShield().isVisible());
+    paintArea (covered.getBounds());
+    EXPECT_EQ (covered.paints, 1);
+}

@@ -3,6 +3,7 @@
 // tracks) must follow every change of hover, lamps, listening point, order, theme and size.
 #include "RepaintRecorder.h"
 #include "SignalPathTestSupport.h"
+#include "TextRecorder.h"
 
 #include "processor/OrderCode.h"
 
@@ -40,7 +41,9 @@ juce::String unrepaintedChange (const juce::Image& before, const juce::Image& no
     for (int y = changed.getY(); y < changed.getBottom(); ++y)
         for (int x = changed.getX(); x < changed.getRight(); ++x)
             if (rawPixel (before, x, y).getNativeARGB() != rawPixel (now, x, y).getNativeARGB()
-                && ! invalidated.containsPoint ({ (int) ((float) x / scale), (int) ((float) y / scale) }))
+                && ! invalidated.intersectsRectangle (
+                    juce::Rectangle<float> ((float) x / scale, (float) y / scale, 1.0f / scale, 1.0f / scale)
+                        .getSmallestIntegerContainer()))
                 return "(" + juce::String (x) + ", " + juce::String (y) + ") at x" + juce::String (scale);
     return {};
 }
@@ -60,7 +63,7 @@ TEST_F (SignalPathRepaintTest, EachTickInvalidatesEveryPixelThatChanged)
     editortest::RepaintRecorder recorder (view);
     Access::tick (view);
 
-    for (const float scale : { 1.0f, 2.0f })
+    for (const float scale : { 1.0f, 2.0f, 1.6f })
     {
         auto before = renderComponent (view, scale);
         int changedTicks = 0;
@@ -94,7 +97,7 @@ TEST_F (SignalPathRepaintTest, APaintAfterAChangeLooksLikeAFreshViewInTheSameSta
     constexpr int reversedGenOrder = 4 | 3 << 3 | 2 << 6 | 1 << 9;
     ASSERT_TRUE (OrderCode::isPermutation (reversedGenOrder, 5));
 
-    for (const float scale : { 1.0f, 2.0f })
+    for (const float scale : { 1.0f, 2.0f, 1.6f })
     {
         // Each pass from the same start, at one pixel scale throughout (as in one window).
         BrimColours::setTheme (0);
@@ -148,6 +151,62 @@ TEST_F (SignalPathRepaintTest, APaintAfterAChangeLooksLikeAFreshViewInTheSameSta
             const auto area = differingArea (renderComponent (view, scale), renderComponent (fresh, scale));
             EXPECT_TRUE (area.isEmpty()) << "after " << c.change << " at x" << scale << ": " << area.toString()
                                          << " differs";
+        }
+    }
+}
+
+TEST_F (SignalPathRepaintTest, TheKeptPartsAtAnyScaleAndPositionLookAsWhenDrawnDirectly)
+{
+    // The window at 1920, 720 and 1500 wide puts the view at fractions of a pixel. The software
+    // renderer gets the kept parts from the image, a context in between gets everything drawn
+    // directly; the two must match but for rounding.
+    BrimColours::motion = false;
+    LiveProcessor live;
+    live.allBlocks (true);
+    setParam (*live.processor, "monitorPoint", 4.0f);
+    live.play (1.0);
+
+    SignalPathComponent view (*live.processor);
+    view.setSize (1184, 78);
+    Access::tick (view);
+
+    for (int theme : { 0, 1, 2 })
+    {
+        BrimColours::setTheme (theme);
+        for (const auto& placement : { juce::AffineTransform::scale (1.6f).translated (12.8f, 291.2f),
+                                       juce::AffineTransform::scale (0.6f).translated (4.8f, 109.2f),
+                                       juce::AffineTransform::scale (1.25f).translated (10.0f, 227.5f) })
+        {
+            SCOPED_TRACE ("theme " + juce::String (theme) + ", x" + juce::String (placement.mat00));
+            const auto bounds = view.getLocalBounds().toFloat().transformedBy (placement).getSmallestIntegerContainer();
+            const auto paintWith = [&] (bool throughRecorder)
+            {
+                juce::Image image (juce::Image::ARGB, bounds.getRight(), bounds.getBottom(), true);
+                editortest::TextRecordingContext recorder (image);
+                juce::Graphics direct (image);
+                juce::Graphics wrapped (recorder);
+                auto& g = throughRecorder ? wrapped : direct;
+                g.addTransform (placement);
+                view.paintEntireComponent (g, true);
+                return image;
+            };
+            const auto kept = paintWith (false);
+            const auto drawn = paintWith (true);
+
+            int worst = 0;
+            for (int y = bounds.getY(); y < bounds.getBottom(); ++y)
+                for (int x = bounds.getX(); x < bounds.getRight(); ++x)
+                {
+                    const auto a = rawPixel (kept, x, y), b = rawPixel (drawn, x, y);
+                    const int d = juce::jmax (std::abs ((int) a.getRed() - (int) b.getRed()),
+                                              std::abs ((int) a.getGreen() - (int) b.getGreen()),
+                                              std::abs ((int) a.getBlue() - (int) b.getBlue()),
+                                              std::abs ((int) a.getAlpha() - (int) b.getAlpha()));
+                    worst = juce::jmax (worst, d);
+                }
+            // Translucent parts blended in another order round apart by a few levels; a picture
+            // out of place by a fraction of a pixel, or resampled, differs by tens.
+            EXPECT_LE (worst, 8);
         }
     }
 }

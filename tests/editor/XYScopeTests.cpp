@@ -1,4 +1,5 @@
 #include "DisplayTestHelpers.h"
+#include "TextRecorder.h"
 
 #include "ui/displays/XYScopeComponent.h"
 #include "ui/look/BrimFonts.h"
@@ -231,5 +232,73 @@ TEST_F (XYScopeTest, PaintsDegenerateSizes)
         tick();
         for (float scale : { 1.0f, 2.0f })
             EXPECT_EQ (renderComponent (scope, scale).getHeight(), juce::roundToInt ((float) size.y * scale));
+    }
+}
+
+TEST_F (XYScopeTest, TheTraceOnTheTargetsPixelsLooksAsTheStrokedPath)
+{
+    // A slow figure (long runs of short steps), a fast one (steps of many pixels, crossing) and
+    // a still one; at whole and fractional scales and positions. The software renderer gets the
+    // trace drawn on its pixels, a context in between gets the stroked path: a user must not
+    // tell them apart.
+    struct Figure
+    {
+        const char* name;
+        std::function<std::pair<float, float> (int)> frame;
+    };
+    const Figure figures[] = {
+        { "ellipse", [] (int i) { return std::pair (0.5f * sine (i), 0.3f * std::cos ((float) i * 0.0288f)); } },
+        { "fast",
+          [] (int i) { return std::pair (0.5f * std::sin ((float) i * 1.7f), 0.5f * std::sin ((float) i * 2.3f)); } },
+        { "silence", [] (int) { return std::pair (0.0f, 0.0f); } },
+    };
+    const juce::AffineTransform placements[] = { {},
+                                                 juce::AffineTransform::scale (1.6f).translated (12.8f, 291.2f),
+                                                 juce::AffineTransform::scale (2.0f),
+                                                 juce::AffineTransform::scale (0.6f).translated (0.4f, 0.0f) };
+
+    for (const auto& figure : figures)
+    {
+        writeRing (figure.frame);
+        tick();
+        for (const auto& placement : placements)
+        {
+            SCOPED_TRACE (juce::String (figure.name) + " at x" + juce::String (placement.mat00));
+            const auto bounds =
+                scope.getLocalBounds().toFloat().transformedBy (placement).getSmallestIntegerContainer();
+            const auto paintWith = [&] (bool throughRecorder)
+            {
+                juce::Image image (juce::Image::ARGB, bounds.getRight(), bounds.getBottom(), true);
+                TextRecordingContext recorder (image);
+                juce::Graphics direct (image);
+                juce::Graphics wrapped (recorder);
+                auto& g = throughRecorder ? wrapped : direct;
+                g.addTransform (placement);
+                scope.paintEntireComponent (g, true);
+                return image;
+            };
+            const auto inPixels = paintWith (false);
+            const auto asPath = paintWith (true);
+
+            // The ink (how far each pixel is taken from the background towards the trace) in all,
+            // and the pixels where the two differ by more than a quarter of the way.
+            const auto bg = BrimColours::display;
+            double inkPixels = 0.0, inkPath = 0.0;
+            int differing = 0, lit = 0;
+            for (int y = bounds.getY(); y < bounds.getBottom(); ++y)
+                for (int x = bounds.getX(); x < bounds.getRight(); ++x)
+                {
+                    const int a = std::abs ((int) rawPixel (inPixels, x, y).getGreen() - (int) bg.getGreen());
+                    const int b = std::abs ((int) rawPixel (asPath, x, y).getGreen() - (int) bg.getGreen());
+                    inkPixels += a;
+                    inkPath += b;
+                    lit += b > 0x20 ? 1 : 0;
+                    differing += std::abs (a - b) > 0x40 ? 1 : 0;
+                }
+            EXPECT_NEAR (inkPixels, inkPath, 0.08 * inkPath + 255.0);
+            // Edge pixels of the anti-aliased line may differ; a trace out of place by half a
+            // pixel, or drawn at another scale, differs in most of them.
+            EXPECT_LE (differing, lit / 10 + 2) << "of " << lit << " lit pixels";
+        }
     }
 }

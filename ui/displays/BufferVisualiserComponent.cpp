@@ -3,6 +3,7 @@
 #include "processor/ParameterIds.h"
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
+#include "ui/look/DeviceTransform.h"
 #include "ui/look/LedText.h"
 
 #include <algorithm>
@@ -518,6 +519,18 @@ void BufferVisualiserComponent::paintPool (juce::Graphics& g, int innerW, int in
     drawnColumnCount = n;
 
     g.setOpacity (1.0f); // the image carries its own alphas
+
+    // Drawn at the target's own scale, the image is laid on its pixels as they are, from the
+    // pixel where the waveform's area begins: at a scale such as 1.6 the area's size in pixels
+    // is not whole, and stretching the image to it would resample every pixel of it on every
+    // paint.
+    if (const auto device = deviceTransformOf (g); device.has_value() && juce::exactlyEqual (device->mat00, s))
+    {
+        const auto area = devicePixelsOf ({ 1.0f, 1.0f, (float) innerW, (float) innerH }, *device);
+        g.drawImageTransformed (waveImage.get(), onDevicePixels (area.getPosition(), *device));
+        return;
+    }
+
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     g.drawImage (waveImage.get(), 1, 1, innerW, innerH, 0, 0, iw, ih);
     g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);

@@ -4,6 +4,7 @@
 #include "processor/ParameterIds.h"
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
+#include "ui/look/DeviceTransform.h"
 #include "ui/look/LedText.h"
 #include "ui/look/LevelGlow.h"
 #include "ui/look/TextFit.h"
@@ -762,12 +763,21 @@ void SignalPathComponent::paintBackground (juce::Graphics& g)
     g.fillRoundedRectangle (3.0f, 3.0f, std::max (0.0f, width - 6.0f), std::max (0.0f, height - 6.0f), 2.0f);
 }
 
-void SignalPathComponent::refreshStillLayer (float scale)
+void SignalPathComponent::refreshStillLayer (const juce::AffineTransform& device)
 {
+    // The image covers every target pixel the view touches; drawn with the view's transform less
+    // the whole pixels, it holds what drawing straight onto the target would give.
+    const auto pixels = devicePixelsOf (getLocalBounds().toFloat(), device);
+    const auto toImage = device.translated (-(float) pixels.getX(), -(float) pixels.getY());
+
     // Everything the still layer's pixels depend on.
     stillLayer.beginKey()
-        .add ({ (std::uint32_t) getWidth(), (std::uint32_t) getHeight(), (std::uint32_t) scale,
-                (std::uint32_t) hoverIndex, (std::uint32_t) shownMonitorPoint, (std::uint32_t) BrimColours::theme })
+        .add ({ (std::uint32_t) getWidth(), (std::uint32_t) getHeight(), (std::uint32_t) pixels.getWidth(),
+                (std::uint32_t) pixels.getHeight(), (std::uint32_t) hoverIndex, (std::uint32_t) shownMonitorPoint,
+                (std::uint32_t) BrimColours::theme })
+        .add (toImage.mat00)
+        .add (toImage.mat02)
+        .add (toImage.mat12)
         .add (lampMask());
     for (const auto& colour : { BrimColours::panelBorder, Lcd::bg, Lcd::bg2, Lcd::text, Lcd::dim, Lcd::faint, Lcd::grid,
                                 Lcd::track, Lcd::amber })
@@ -778,19 +788,35 @@ void SignalPathComponent::refreshStillLayer (float scale)
     if (! stillLayer.isStale())
         return;
 
-    juce::Graphics g (stillLayer.replace (getWidth() * (int) scale, getHeight() * (int) scale));
-    g.addTransform (juce::AffineTransform::scale (scale));
+    juce::Graphics g (stillLayer.replace (pixels.getWidth(), pixels.getHeight()));
+    g.addTransform (toImage);
     paintBackground (g);
     const size_t n = std::min (displayOrder.size(), tileBounds.size());
     for (size_t p = 0; p < n; ++p)
         paintNode (g, displayOrder[p], tileBounds[p], false, Layer::still);
 }
 
-void SignalPathComponent::paintStillLayer (juce::Graphics& g, float scale)
+void SignalPathComponent::paintStillLayer (juce::Graphics& g, const juce::AffineTransform& device)
 {
-    // One image pixel on one device pixel. The corners, which blend with what lies behind the
-    // view, are always drawn directly.
-    refreshStillLayer (scale);
+    // One image pixel on one target pixel, laid on them by whole steps: nothing is resampled.
+    refreshStillLayer (device);
+    const auto pixels = devicePixelsOf (getLocalBounds().toFloat(), device);
+    const auto place = onDevicePixels (pixels.getPosition(), device);
+
+    // On whole pixels the corners, which blend with what lies behind the view, are drawn
+    // directly, as a paint without the image would draw them to the last bit. Where the view's
+    // edges cut pixels the image blends its corners itself: a corner's area then covers pixels
+    // only in part, and drawing them both ways would draw them twice.
+    const bool wholePixels = juce::exactlyEqual (device.mat00, std::round (device.mat00))
+                             && juce::exactlyEqual (device.mat02, std::round (device.mat02))
+                             && juce::exactlyEqual (device.mat12, std::round (device.mat12));
+    if (! wholePixels)
+    {
+        g.setOpacity (1.0f);
+        g.drawImageTransformed (stillLayer.get(), place);
+        return;
+    }
+
     const int w = getWidth(), h = getHeight();
     const juce::Rectangle<int> corners[] = {
         { 0, 0, 5, 5 }, { w - 5, 0, 5, 5 }, { 0, h - 5, 5, 5 }, { w - 5, h - 5, 5, 5 }
@@ -800,7 +826,7 @@ void SignalPathComponent::paintStillLayer (juce::Graphics& g, float scale)
         for (const auto& corner : corners)
             g.excludeClipRegion (corner);
         g.setOpacity (1.0f);
-        g.drawImageTransformed (stillLayer.get(), juce::AffineTransform::scale (1.0f / scale));
+        g.drawImageTransformed (stillLayer.get(), place);
     }
     for (const auto& corner : corners)
     {
@@ -815,13 +841,14 @@ void SignalPathComponent::paintStillLayer (juce::Graphics& g, float scale)
 
 void SignalPathComponent::paint (juce::Graphics& g)
 {
-    // Between ticks only the flow, the scopes and the levels change: at a whole pixel scale the
-    // rest comes from an image drawn once. While a tile is dragged everything is drawn directly.
-    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const bool still = ! dragging && scale >= 1.0f && scale <= 4.0f && juce::exactlyEqual (scale, std::floor (scale))
+    // Between ticks only the flow, the scopes and the levels change: the rest comes from an
+    // image drawn once on the target's pixels, whatever the scale. While a tile is dragged, or
+    // on a target whose pixels are not known, everything is drawn directly.
+    const auto device = deviceTransformOf (g);
+    const bool still = ! dragging && device.has_value() && device->mat00 >= 0.25f && device->mat00 <= 4.0f
                        && getWidth() > 8 && getHeight() > 8;
     if (still)
-        paintStillLayer (g, scale);
+        paintStillLayer (g, *device);
     else
         paintBackground (g);
 

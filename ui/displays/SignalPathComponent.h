@@ -86,11 +86,12 @@ private:
 
     // The layers of a paint, bottom to top.
     void paintBackground (juce::Graphics& g);
-    /** Draws the still layer (background and the tiles' still parts) into stillLayer at the
-        given pixel scale, unless the image already shows the current size, colours, order,
-        hover, lamps and listened point. */
-    void refreshStillLayer (float scale);
-    void paintStillLayer (juce::Graphics& g, float scale);
+    /** Draws the still layer (background and the tiles' still parts) into stillLayer on the
+        target's pixels (device maps the view to them), unless the image already shows the
+        current size, scale, position within a pixel, colours, order, hover, lamps and listened
+        point. */
+    void refreshStillLayer (const juce::AffineTransform& device);
+    void paintStillLayer (juce::Graphics& g, const juce::AffineTransform& device);
     void paintArrows (juce::Graphics& g, int soloPosition);
     void paintTiles (juce::Graphics& g, int soloPosition, Layer layer);
     void paintNotHeard (juce::Graphics& g, juce::Rectangle<float> tile);
@@ -135,7 +136,7 @@ private:
     const std::atomic<float>* monitorSoloValue = nullptr;
     juce::RectangleList<float> scopeColumns; // scratch of paintNode, kept to reuse its storage
 
-    // The still layer at the pixel scale it was drawn for, keyed by what it was drawn from.
+    // The still layer on the target's pixels it was drawn for, keyed by what it was drawn from.
     KeyedImage stillLayer;
     juce::Rectangle<int> pendingRepaint; // what the running tick repaints when it ends
 

@@ -2,6 +2,7 @@
 
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
+#include "ui/look/DeviceTransform.h"
 
 #include <cmath>
 
@@ -71,6 +72,140 @@ void XYScopeComponent::paint (juce::Graphics& g)
 
     // The range is never below the largest copied sample: every point lies within r.
     const float k = r / range;
+    const auto traceColour = Lcd::text.withAlpha (0.85f);
+    if (const auto device = deviceTransformOf (g))
+    {
+        paintTraceInPixels (g, *device, cx, cy, k, traceColour);
+    }
+    else
+    {
+        g.setColour (traceColour);
+        paintTraceAsPath (g, cx, cy, k);
+    }
+
+    g.setFont (headingFont (9.5f));
+    g.setColour (legibleOn (Lcd::dim, Lcd::bg));
+    g.drawText ("XY", juce::Rectangle<int> (6, 3, juce::jmax (w - 12, 0), juce::jmax (h - 6, 0)),
+                juce::Justification::topLeft, true);
+}
+
+namespace
+{
+// A stroked path's outline is filled by the nonzero rule, which adds the coverage of every pass
+// of the figure over a pixel: a figure that keeps passing near itself draws a bolder line than
+// one pass of a one-unit line would. A ramp reaching 3/4 of a pixel past the line's edge, a
+// fifth stronger, gives the path's ink within a few percent for slow (retraced) and fast
+// (scattered) figures alike.
+constexpr float coverageRamp = 0.65f;
+constexpr float coverageGain = 1.3f;
+
+struct CoverageRaster
+{
+    juce::uint8* data;
+    int width, height;
+};
+
+/** Raises the coverage of the pixels within reach of the segment a-b (pixel coordinates of the
+    raster) to how far inside that reach their centres lie, times coverageGain and at most full:
+    an anti-aliased line with round ends (steps of no length draw nothing). Where segments
+    overlap the larger coverage stays. Walks the segment's longer direction one pixel at a time
+    and visits, across it, only the pixels near the line. */
+void drawCoverageSegment (const CoverageRaster& bits, juce::Point<float> a, juce::Point<float> b, float reach)
+{
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    const float length2 = dx * dx + dy * dy;
+    if (! (length2 > 0.0f))
+        return; // as a stroked path, a step of no length draws nothing
+    const float inverse = 1.0f / length2;
+
+    const auto cover = [&] (int x, int y)
+    {
+        const float px = (float) x + 0.5f, py = (float) y + 0.5f;
+        const float t = juce::jlimit (0.0f, 1.0f, ((px - a.x) * dx + (py - a.y) * dy) * inverse);
+        const float ex = a.x + t * dx - px, ey = a.y + t * dy - py;
+        const float c = reach - std::sqrt (ex * ex + ey * ey);
+        if (c <= 0.0f)
+            return;
+        auto* pixel = bits.data + (size_t) y * (size_t) bits.width + (size_t) x;
+        const auto value = (juce::uint8) juce::jmin (255, (int) (c * coverageGain * 255.0f + 0.5f));
+        *pixel = juce::jmax (*pixel, value);
+    };
+
+    // Along the longer direction (u), across it (v); the band the line crosses at each step is
+    // reach / cos(angle) wide on either side.
+    const bool alongX = std::abs (dx) >= std::abs (dy);
+    const float au = alongX ? a.x : a.y, bu = alongX ? b.x : b.y;
+    const float av = alongX ? a.y : a.x, bv = alongX ? b.y : b.x;
+    const float du = bu - au, dv = bv - av;
+    const int uLimit = (alongX ? bits.width : bits.height) - 1;
+    const int vLimit = (alongX ? bits.height : bits.width) - 1;
+    const float band = reach * std::sqrt (length2) / std::abs (du); // du is the longer side: never 0
+    const float vLow = juce::jmin (av, bv) - reach, vHigh = juce::jmax (av, bv) + reach;
+
+    const int u0 = juce::jmax (0, (int) std::floor (juce::jmin (au, bu) - reach));
+    const int u1 = juce::jmin (uLimit, (int) std::ceil (juce::jmax (au, bu) + reach));
+    for (int u = u0; u <= u1; ++u)
+    {
+        const float centre = (float) u + 0.5f;
+        const float v = av + (juce::jlimit (juce::jmin (au, bu), juce::jmax (au, bu), centre) - au) * dv / du;
+        const int v0 = juce::jmax (0, (int) std::floor (juce::jmax (vLow, v - band)));
+        const int v1 = juce::jmin (vLimit, (int) std::ceil (juce::jmin (vHigh, v + band)));
+        for (int w = v0; w <= v1; ++w)
+        {
+            if (alongX)
+                cover (u, w);
+            else
+                cover (w, u);
+        }
+    }
+}
+} // namespace
+
+void XYScopeComponent::paintTraceInPixels (juce::Graphics& g, const juce::AffineTransform& device, float cx, float cy,
+                                           float k, juce::Colour colour)
+{
+    const auto pixels = devicePixelsOf (getLocalBounds().toFloat(), device);
+    if (pixels.isEmpty())
+        return;
+
+    const int width = pixels.getWidth(), height = pixels.getHeight();
+    coverage.assign ((size_t) width * (size_t) height, 0);
+    const auto toPixels = device.translated (-(float) pixels.getX(), -(float) pixels.getY());
+    // A line one unit wide at the paint's scale, as the path's stroke is.
+    const float reach = 0.5f * device.mat00 + coverageRamp;
+    const CoverageRaster raster { coverage.data(), width, height };
+    auto previous = juce::Point<float> (cx + left[0] * k, cy - right[0] * k).transformedBy (toPixels);
+    for (size_t i = 1; i < (size_t) ringSize; ++i)
+    {
+        const auto next = juce::Point<float> (cx + left[i] * k, cy - right[i] * k).transformedBy (toPixels);
+        drawCoverageSegment (raster, previous, next, reach);
+        previous = next;
+    }
+
+    if (trace.getWidth() != width || trace.getHeight() != height)
+        trace = juce::Image (juce::Image::ARGB, width, height, false);
+    {
+        // The colour at each pixel's coverage, premultiplied as the image keeps it: laid over
+        // the target it blends as a fill of that colour at that coverage does.
+        const juce::Image::BitmapData bits (trace, juce::Image::BitmapData::writeOnly);
+        const auto argb = colour.getPixelARGB(); // premultiplied
+        for (int y = 0; y < height; ++y)
+        {
+            auto* row = reinterpret_cast<juce::PixelARGB*> (bits.getLinePointer (y));
+            const auto* cover = coverage.data() + (size_t) y * (size_t) width;
+            for (int x = 0; x < width; ++x)
+            {
+                row[x] = argb;
+                row[x].multiplyAlpha (cover[x]);
+            }
+        }
+    }
+    g.setOpacity (1.0f);
+    g.drawImageTransformed (trace, onDevicePixels (pixels.getPosition(), device));
+}
+
+void XYScopeComponent::paintTraceAsPath (juce::Graphics& g, float cx, float cy, float k)
+{
     figure.clear();
     figure.startNewSubPath (cx + left[0] * k, cy - right[0] * k);
     for (size_t i = 1; i < (size_t) ringSize; ++i)
@@ -80,14 +215,8 @@ void XYScopeComponent::paint (juce::Graphics& g)
     // on itself at every peak, and JUCE's rounded joint fails its own check (a rounding error)
     // on a turn of exactly half a circle. On a one-pixel line the two look alike, but for such a
     // peak's tip, which ends flat instead of half a pixel further round.
-    g.setColour (Lcd::text.withAlpha (0.85f));
     // What g.strokePath does, into a path that keeps its storage from paint to paint.
     juce::PathStrokeType (1.0f, juce::PathStrokeType::beveled, juce::PathStrokeType::butt)
         .createStrokedPath (outline, figure, {}, g.getInternalContext().getPhysicalPixelScaleFactor());
     g.fillPath (outline);
-
-    g.setFont (headingFont (9.5f));
-    g.setColour (legibleOn (Lcd::dim, Lcd::bg));
-    g.drawText ("XY", juce::Rectangle<int> (6, 3, juce::jmax (w - 12, 0), juce::jmax (h - 6, 0)),
-                juce::Justification::topLeft, true);
 }

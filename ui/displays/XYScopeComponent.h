@@ -5,6 +5,7 @@
 #include "processor/BrimvatAudioProcessor.h"
 
 #include <array>
+#include <vector>
 
 /** The source signal's last 2048 stereo frames as a Lissajous figure (left to the right, right
     upwards), scaled by a peak follower so that it fills the scope at any level. Polls every
@@ -26,6 +27,12 @@ public:
 
 private:
     void timerCallback() override;
+    /** The trace as a one-unit line drawn with anti-aliasing straight onto the target's pixels:
+        its coverage first, then an image in the trace's colour laid on them one to one. */
+    void paintTraceInPixels (juce::Graphics& g, const juce::AffineTransform& device, float cx, float cy, float k,
+                             juce::Colour colour);
+    /** The same trace as a stroked path, for targets other than JUCE's software renderer. */
+    void paintTraceAsPath (juce::Graphics& g, float cx, float cy, float k);
 
     BrimvatAudioProcessor& processor;
     std::array<float, ringSize> left {}; // oldest first
@@ -33,8 +40,10 @@ private:
     std::array<float, ringSize> freshLeft {}; // the tick's copy of the ring, kept for its storage
     std::array<float, ringSize> freshRight {};
     float range = 0.001f;
-    juce::Path figure;  // rebuilt by every paint; kept for its storage
-    juce::Path outline; // the figure's stroke, filled by every paint; kept for its storage
+    juce::Path figure;                 // rebuilt by every paint; kept for its storage
+    juce::Path outline;                // the figure's stroke, filled by every paint; kept for its storage
+    std::vector<juce::uint8> coverage; // the trace's coverage of the target's pixels, row by row
+    juce::Image trace;                 // the trace in its colour on the target's pixels
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XYScopeComponent)
 };
