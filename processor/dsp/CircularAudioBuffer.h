@@ -20,12 +20,15 @@ struct CircularAudioBuffer
     int length = 0;                  // frames per channel; 0 until prepared
     int numChannels = 2;
 
+    /** How much the recording holds; the displays draw against it. */
+    static constexpr float lengthSeconds = 20.0f;
+
     /** Sizes the recording to 20 s at the rate and empties it; holds `lock` so the display
         never copies a buffer being resized. Message or preparing thread only. */
     void prepare (double sampleRate)
     {
         const juce::ScopedLock sl (lock);
-        const int frames = juce::jmax (0, (int) (20.0 * juce::jmax (0.0, sampleRate)));
+        const int frames = juce::jmax (0, (int) (lengthSeconds * juce::jmax (0.0, sampleRate)));
         numChannels = 2;
         buffer.setSize (numChannels, frames, false, false, true);
         buffer.clear();

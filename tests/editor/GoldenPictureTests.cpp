@@ -377,9 +377,9 @@ TEST_P (GoldenPictures, MatchTheStoredPicture)
 }
 
 INSTANTIATE_TEST_SUITE_P (Scenes, GoldenPictures, ::testing::ValuesIn (scenes()),
-                          [] (const ::testing::TestParamInfo<Scene>& info)
+                          [] (const ::testing::TestParamInfo<Scene>& scene)
                           {
-                              auto name = info.param.name;
+                              auto name = scene.param.name;
                               std::replace (name.begin(), name.end(), '-', '_');
                               return name;
                           });

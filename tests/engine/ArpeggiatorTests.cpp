@@ -1299,7 +1299,9 @@ TEST (ArpeggiatorOutput, HoldsWhatJucesOrderedInsertBuilds)
 
             ASSERT_TRUE (sameBytes (withControllers.midiOut, expected)) << "block " << block;
             if (block == 2)
+            {
                 EXPECT_GT (notesOnly.midiOut.getNumEvents(), 0); // the pattern plays in this stretch
+            }
         }
     }
 }

@@ -112,7 +112,7 @@ juce::MemoryBlock extensibleWav (int channels, int frames, bool pcm = true)
     out.writeShort (16); // valid bits
     out.writeInt (0x3f); // channel mask: six speakers, the rest discrete
     const unsigned char subFormat[16] = {
-        pcm ? 1 : 0x77, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71
+        (unsigned char) (pcm ? 1 : 0x77), 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71
     };
     out.write (subFormat, 16);
     out.write ("data", 4);

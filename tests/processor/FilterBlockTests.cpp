@@ -368,7 +368,9 @@ TEST (FilterBlock, SinePhaseStaysWithinATurnForAnyIncrement)
         {
             b.run (100, 0.5f, 0.5f, 0.1f);
             if (! std::isnan (increment))
+            {
                 ASSERT_EQ (b.p.filterBlock.lfoPhaseIncrement, increment); // still the step under test
+            }
             ASSERT_GE (b.p.filterBlock.lfoPhase, 0.0f);
             ASSERT_LE (b.p.filterBlock.lfoPhase, 6.2831855f);
             for (size_t i = 0; i < b.left.size(); ++i)

@@ -12,7 +12,7 @@
 namespace
 {
 constexpr int tickMs = 33;
-constexpr float bufferSeconds = 20.0f;
+constexpr float bufferSeconds = CircularAudioBuffer::lengthSeconds;
 constexpr size_t maxStartMarks = 48;
 constexpr double markLifeMs = 4000.0;
 constexpr double markRemovalMs = 4100.0;

@@ -301,7 +301,7 @@ void paintTileTap (juce::Graphics& g, const SignalPathComponent::Node& node, juc
 }
 
 void paintBufferGauge (juce::Graphics& g, const TileGeometry& t, const TileLook& look, bool still, bool moving,
-                       float bufferSeconds)
+                       float recordedSeconds)
 {
     // The capture buffer's tile: how much of its 20 seconds is recorded.
     if (still)
@@ -312,11 +312,12 @@ void paintBufferGauge (juce::Graphics& g, const TileGeometry& t, const TileLook&
     if (moving)
     {
         g.setColour (look.accent);
-        g.fillRoundedRectangle (t.sx, t.mid - 3.0f, juce::jlimit (0.0f, 1.0f, bufferSeconds / 20.0f) * t.sw, 6.0f,
-                                2.0f);
+        g.fillRoundedRectangle (t.sx, t.mid - 3.0f,
+                                juce::jlimit (0.0f, 1.0f, recordedSeconds / CircularAudioBuffer::lengthSeconds) * t.sw,
+                                6.0f, 2.0f);
 
         g.setFont (BrimFonts::regular (10.5f));
-        const auto text = juce::String (std::min (20.0f, bufferSeconds), 1) + " / 20 s";
+        const auto text = juce::String (std::min (CircularAudioBuffer::lengthSeconds, recordedSeconds), 1) + " / 20 s";
         drawLedText (g, text, { t.sx, t.mid + 4.0f, t.sw, std::max (0.0f, t.top + t.sh - (t.mid + 4.0f)) },
                      juce::Justification::centred, Lcd::text, false);
     }
