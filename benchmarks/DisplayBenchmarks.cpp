@@ -7,7 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "processor/BrimvatAudioProcessor.h"
-#include "tests/editor/RepaintRecorder.h"
+#include "tests/editor/support/RepaintRecorder.h"
 #include "ui/displays/BufferVisualiserComponent.h"
 #include "ui/displays/VoiceMeter.h"
 #include "ui/displays/XYScopeComponent.h"

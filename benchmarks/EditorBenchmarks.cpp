@@ -12,7 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include "editor/BrimvatAudioProcessorEditor.h"
-#include "tests/editor/RepaintRecorder.h"
+#include "tests/editor/support/RepaintRecorder.h"
 #include "tools/EditorScene.h"
 
 #include <algorithm>
