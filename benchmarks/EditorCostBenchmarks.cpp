@@ -16,7 +16,13 @@
 //                      (open_ms), and with its first full paint (open_and_paint_ms), wall time,
 //                      averaged over 20 openings; the process's first one on its own
 //                      (first_open_and_paint_ms, and the message thread's CPU time of it:
-//                      first_open_and_paint_cpu_ms).
+//                      first_open_and_paint_cpu_ms); the headless processor's construction
+//                      (instance_ms).
+//   Editor/WarmedOpen  the process's first opening as inside a host: the processor made as a
+//                      plug-in's (instance_ms: its construction, which starts the fonts' warm-up),
+//                      the warm-up waited for (warm_up_wait_ms), then the editor opened and
+//                      painted (first_open_and_paint_ms, and its CPU time). Run it in a process of
+//                      its own (--benchmark_filter=Editor/WarmedOpen): it measures the first one.
 //   xvfb-run -a build/benchmarks/BrimvatterBenchmarks --benchmark_filter='Editor/(SteadyLoad|CachePeak|Open)'
 // The user settings are kept in a scratch folder for the run.
 #include <benchmark/benchmark.h>
@@ -26,6 +32,7 @@
 #include "tools/EditorScene.h"
 #include "tools/HeadlessDisplay.h"
 #include "ui/look/BrimColours.h"
+#include "ui/look/FontWarmUp.h"
 #include "ui/look/LedText.h"
 
 #include <algorithm>
@@ -235,7 +242,9 @@ void Open (benchmark::State& state)
     juce::TemporaryFile home;
     editorscene::useHomeFolder (home.getFile());
     editorscene::storeTheme (2);
+    const auto made = juce::Time::getMillisecondCounterHiRes();
     BrimvatAudioProcessor processor;
+    state.counters["instance_ms"] = juce::Time::getMillisecondCounterHiRes() - made;
     editorscene::play (processor, 12, 1.0);
     processor.uiWidth.store (1200);
 
@@ -270,6 +279,48 @@ void Open (benchmark::State& state)
     state.counters["first_open_and_paint_cpu_ms"] = firstCpuMs;
     home.getFile().deleteRecursively();
 }
+
+void WarmedOpen (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    juce::TemporaryFile home;
+    editorscene::useHomeFolder (home.getFile());
+    editorscene::storeTheme (2);
+    juce::Image image (juce::Image::RGB, 1200, 800, true);
+
+    for (auto _ : state)
+    {
+        // Made as a host's wrapper makes it.
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
+        const auto made = juce::Time::getMillisecondCounterHiRes();
+        BrimvatAudioProcessor processor;
+        const auto instanceMs = juce::Time::getMillisecondCounterHiRes() - made;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        editorscene::play (processor, 12, 1.0);
+        processor.uiWidth.store (1200);
+
+        const auto waitStart = juce::Time::getMillisecondCounterHiRes();
+        const auto warmed = fontwarmup::process().waitForEnd();
+        const auto waitMs = juce::Time::getMillisecondCounterHiRes() - waitStart;
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        const auto startCpu = threadSeconds();
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+        {
+            juce::Graphics g (image);
+            editor->paintEntireComponent (g, true);
+        }
+        const auto openMs = juce::Time::getMillisecondCounterHiRes() - start;
+        state.SetIterationTime (0.001 * openMs);
+        state.counters["instance_ms"] = instanceMs;
+        state.counters["warm_up_finished"] = warmed ? 1.0 : 0.0;
+        state.counters["warm_up_wait_ms"] = waitMs;
+        state.counters["first_open_and_paint_ms"] = openMs;
+        state.counters["first_open_and_paint_cpu_ms"] = 1000.0 * (threadSeconds() - startCpu);
+        processor.editorBeingDeleted (editor.get());
+    }
+    home.getFile().deleteRecursively();
+}
 } // namespace
 
 BENCHMARK (SteadyLoad)
@@ -283,3 +334,4 @@ BENCHMARK (SteadyLoad)
 BENCHMARK (CachePeak)->Name ("Editor/CachePeak")->ArgNames ({ "scale" })->Arg (1)->Arg (2)->Iterations (1);
 
 BENCHMARK (Open)->Name ("Editor/Open")->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (20);
+BENCHMARK (WarmedOpen)->Name ("Editor/WarmedOpen")->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);

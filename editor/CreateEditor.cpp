@@ -2,4 +2,13 @@
 // library includes no editor header, and every target that links the processor links this.
 #include "BrimvatAudioProcessorEditor.h"
 
-juce::AudioProcessorEditor* BrimvatAudioProcessor::createEditor() { return new BrimvatAudioProcessorEditor (*this); }
+#include "ui/look/FontWarmUp.h"
+
+juce::AudioProcessorEditor* BrimvatAudioProcessor::createEditor()
+{
+    // The editor uses fonts from its construction on: the warm-up's thread must be done first.
+    fontwarmup::waitUntilIdle();
+    return new BrimvatAudioProcessorEditor (*this);
+}
+
+std::shared_ptr<void> BrimvatAudioProcessor::startEditorWarmUp() { return fontwarmup::start(); }

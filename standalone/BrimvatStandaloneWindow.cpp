@@ -1,10 +1,22 @@
 #include "BrimvatStandaloneWindow.h"
 
+#include "../ui/look/FontWarmUp.h"
 #include "StandaloneWindowFit.h"
+
+namespace
+{
+/** The holder, once the fonts' warm-up (started with the plug-in in it) has stopped: the
+    window uses fonts from its construction on. */
+std::unique_ptr<juce::StandalonePluginHolder> afterFontWarmUp (std::unique_ptr<juce::StandalonePluginHolder> holder)
+{
+    fontwarmup::waitUntilIdle();
+    return holder;
+}
+} // namespace
 
 BrimvatStandaloneWindow::BrimvatStandaloneWindow (const juce::String& title, juce::Colour backgroundColour,
                                                   std::unique_ptr<juce::StandalonePluginHolder> holder)
-    : StandaloneFilterWindow (title, backgroundColour, std::move (holder))
+    : StandaloneFilterWindow (title, backgroundColour, afterFontWarmUp (std::move (holder)))
 {
     // JUCE has sized and placed the window by now, not yet shown it.
     fitInsideDisplay();

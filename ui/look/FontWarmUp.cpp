@@ -1,0 +1,164 @@
+#include "FontWarmUp.h"
+
+#include "BrimFonts.h"
+
+BackgroundWarmUp::BackgroundWarmUp (Work workIn)
+    : work (std::move (workIn))
+{
+}
+
+BackgroundWarmUp::~BackgroundWarmUp()
+{
+    stop = true;
+
+    if (thread.joinable())
+        thread.join();
+}
+
+std::shared_ptr<void> BackgroundWarmUp::hold()
+{
+    std::thread ended;
+    {
+        const std::scoped_lock lock (mutex);
+        ++holders;
+
+        ended = startIfDueLocked();
+    }
+
+    if (ended.joinable())
+        ended.join();
+
+    return std::shared_ptr<void> (this, [] (BackgroundWarmUp* warmUp) { warmUp->release(); });
+}
+
+void BackgroundWarmUp::release()
+{
+    std::thread last;
+    {
+        const std::scoped_lock lock (mutex);
+
+        if (--holders > 0)
+            return;
+
+        stop = true;
+        last = std::move (thread);
+    }
+
+    if (last.joinable())
+        last.join();
+
+    // A holder that came while the thread was being joined found it still running and started
+    // nothing: it gets its run now.
+    std::thread ended;
+    {
+        const std::scoped_lock lock (mutex);
+        if (holders > 0)
+            ended = startIfDueLocked();
+    }
+
+    if (ended.joinable())
+        ended.join();
+}
+
+std::thread BackgroundWarmUp::startIfDueLocked()
+{
+    if (running || finished || gateClosed)
+        return {};
+
+    auto ended = std::move (thread); // a run stopped earlier, already out of its work
+    stop = false;
+    running = true;
+    thread = std::thread ([this] { run(); });
+    return ended;
+}
+
+void BackgroundWarmUp::run()
+{
+    work (stop);
+
+    const std::scoped_lock lock (mutex);
+    running = false;
+    finished = ! stop.load();
+    changed.notify_all();
+}
+
+void BackgroundWarmUp::waitUntilIdle()
+{
+    std::thread ended;
+    {
+        std::unique_lock lock (mutex);
+        gateClosed = true;
+        stop = true;
+        changed.wait (lock, [this] { return ! running; });
+        ended = std::move (thread);
+    }
+
+    if (ended.joinable())
+        ended.join();
+}
+
+bool BackgroundWarmUp::waitForEnd()
+{
+    std::unique_lock lock (mutex);
+    changed.wait (lock, [this] { return ! running; });
+    return finished;
+}
+
+bool BackgroundWarmUp::isRunning() const
+{
+    const std::scoped_lock lock (mutex);
+    return running;
+}
+
+bool BackgroundWarmUp::hasFinished() const
+{
+    const std::scoped_lock lock (mutex);
+    return finished;
+}
+
+bool BackgroundWarmUp::gateIsClosed() const
+{
+    const std::scoped_lock lock (mutex);
+    return gateClosed;
+}
+
+namespace fontwarmup
+{
+BackgroundWarmUp& process()
+{
+    static BackgroundWarmUp warmUp (warmFonts);
+    return warmUp;
+}
+
+std::shared_ptr<void> start() { return process().hold(); }
+
+void waitUntilIdle() { process().waitUntilIdle(); }
+
+void warmFonts (const std::atomic<bool>& stop)
+{
+    // The typefaces are asked of the platform directly, not through JUCE's typeface cache, which
+    // asks the default look and feel once any look and feel exists: that is the message
+    // thread's, and making it here would make the desktop too. So the editor still makes its
+    // own typeface objects; what this leaves it is the font list, fontconfig's set-up, the
+    // Unicode tables and the like, which are the process's.
+    const juce::Font fonts[] = { BrimFonts::poster (12.0f), BrimFonts::lcd (12.0f), BrimFonts::bold (12.0f),
+                                 BrimFonts::regular (12.0f) };
+
+    juce::Image image (juce::Image::ARGB, 320, 24, true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    g.setColour (juce::Colours::white);
+
+    for (const auto& font : fonts)
+    {
+        if (stop)
+            return;
+
+        if (const auto typeface = juce::Font::getDefaultTypefaceForFont (font))
+        {
+            g.setFont (juce::Font (juce::FontOptions (typeface).withHeight (font.getHeight())));
+            g.drawText ("Brimvatter 0123456789 -.,:% dB Hz ms", image.getBounds(), juce::Justification::centredLeft,
+                        false);
+        }
+    }
+}
+} // namespace fontwarmup
