@@ -23,6 +23,9 @@
 //                      the warm-up waited for (warm_up_wait_ms), then the editor opened and
 //                      painted (first_open_and_paint_ms, and its CPU time). Run it in a process of
 //                      its own (--benchmark_filter=Editor/WarmedOpen): it measures the first one.
+//   Editor/ScannedInstance  the process's first processor made as a plug-in's and let go at
+//                      once, as a host scanning plug-ins does: its destruction waits for the
+//                      part of the warm-up that cannot stop (destroy_ms). A process of its own.
 //   xvfb-run -a build/benchmarks/BrimvatterBenchmarks --benchmark_filter='Editor/(SteadyLoad|CachePeak|Open)'
 // The user settings are kept in a scratch folder for the run.
 #include <benchmark/benchmark.h>
@@ -321,6 +324,24 @@ void WarmedOpen (benchmark::State& state)
     }
     home.getFile().deleteRecursively();
 }
+
+void ScannedInstance (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    for (auto _ : state)
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
+        const auto made = juce::Time::getMillisecondCounterHiRes();
+        auto processor = std::make_unique<BrimvatAudioProcessor>();
+        const auto destroyed = juce::Time::getMillisecondCounterHiRes();
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        processor.reset();
+        const auto end = juce::Time::getMillisecondCounterHiRes();
+        state.SetIterationTime (0.001 * (end - made));
+        state.counters["instance_ms"] = destroyed - made;
+        state.counters["destroy_ms"] = end - destroyed;
+    }
+}
 } // namespace
 
 BENCHMARK (SteadyLoad)
@@ -335,3 +356,8 @@ BENCHMARK (CachePeak)->Name ("Editor/CachePeak")->ArgNames ({ "scale" })->Arg (1
 
 BENCHMARK (Open)->Name ("Editor/Open")->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (20);
 BENCHMARK (WarmedOpen)->Name ("Editor/WarmedOpen")->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (ScannedInstance)
+    ->Name ("Editor/ScannedInstance")
+    ->UseManualTime()
+    ->Unit (benchmark::kMillisecond)
+    ->Iterations (1);
