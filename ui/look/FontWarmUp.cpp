@@ -138,27 +138,19 @@ void warmFonts (const std::atomic<bool>& stop)
 {
     // The typefaces are asked of the platform directly, not through JUCE's typeface cache, which
     // asks the default look and feel once any look and feel exists: that is the message
-    // thread's, and making it here would make the desktop too. So the editor still makes its
-    // own typeface objects; what this leaves it is the font list, fontconfig's set-up, the
-    // Unicode tables and the like, which are the process's.
+    // thread's, and making it here would make the desktop too. The editor still makes its own
+    // typeface objects (cheap); what it finds done is the font list and fontconfig's set-up.
+    // No text is laid out here: JUCE switches the process's locale back and forth for every
+    // layout, which from a second thread could leave a host in the wrong locale.
     const juce::Font fonts[] = { BrimFonts::poster (12.0f), BrimFonts::lcd (12.0f), BrimFonts::bold (12.0f),
                                  BrimFonts::regular (12.0f) };
-
-    juce::Image image (juce::Image::ARGB, 320, 24, true, juce::SoftwareImageType());
-    juce::Graphics g (image);
-    g.setColour (juce::Colours::white);
 
     for (const auto& font : fonts)
     {
         if (stop)
             return;
 
-        if (const auto typeface = juce::Font::getDefaultTypefaceForFont (font))
-        {
-            g.setFont (juce::Font (juce::FontOptions (typeface).withHeight (font.getHeight())));
-            g.drawText ("Brimvatter 0123456789 -.,:% dB Hz ms", image.getBounds(), juce::Justification::centredLeft,
-                        false);
-        }
+        juce::Font::getDefaultTypefaceForFont (font);
     }
 }
 } // namespace fontwarmup

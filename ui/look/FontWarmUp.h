@@ -59,9 +59,8 @@ private:
 };
 
 /** The process's warm-up of the interface's fonts. On Linux the first typeface JUCE makes
-    opens every font file in fontconfig's folders (hundreds of milliseconds); after that each
-    face's shaping tables, the Unicode tables and the like are loaded once per process. A
-    plug-in instance inside a host holds this warm-up from its construction, so that the first
+    opens every font file in fontconfig's folders (hundreds of milliseconds). A plug-in
+    instance inside a host holds this warm-up from its construction, so that the first
     editor, opened a while later, finds that work done.
 
     JUCE's font list has no lock, so nothing may use fonts beside the warm-up's thread: every
@@ -79,7 +78,7 @@ void waitUntilIdle();
 /** The process's warm-up itself (tests and benchmarks look at it). */
 BackgroundWarmUp& process();
 
-/** The work: makes the interface's typefaces and lays out and draws a line in each. Touches
-    neither the desktop nor a look and feel. */
+/** The work: makes the interface's typefaces. Touches neither the desktop, a look and feel
+    nor the process's locale. */
 void warmFonts (const std::atomic<bool>& stop);
 } // namespace fontwarmup
