@@ -130,7 +130,16 @@ BackgroundWarmUp& process()
     return warmUp;
 }
 
-std::shared_ptr<void> start() { return process().hold(); }
+std::shared_ptr<void> start()
+{
+#if JUCE_LINUX || JUCE_BSD
+    return process().hold();
+#else
+    // Elsewhere the system's font service answers JUCE's first typeface without a scan of the
+    // font files, and making typefaces off the message thread has not been tried there.
+    return {};
+#endif
+}
 
 void waitUntilIdle() { process().waitUntilIdle(); }
 

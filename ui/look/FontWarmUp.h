@@ -69,7 +69,8 @@ private:
     one has, the warm-up never runs again. */
 namespace fontwarmup
 {
-/** Starts the warm-up unless it has run or fonts have been used; the handle keeps it going. */
+/** Starts the warm-up unless it has run or fonts have been used; the handle keeps it going.
+    Linux only (elsewhere a null handle): the scan it saves is JUCE's font list there. */
 [[nodiscard]] std::shared_ptr<void> start();
 
 /** Call before using fonts on the message thread. */

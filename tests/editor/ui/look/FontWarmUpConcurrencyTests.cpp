@@ -185,7 +185,9 @@ TEST (FontWarmUp, InstanceInAHostWarmsUpToTheEndOnceForEveryInstance)
     EXPECT_FALSE (warmUp.isRunning());
 
     auto instance = makeAsPlugin();
+#if JUCE_LINUX || JUCE_BSD
     EXPECT_TRUE (warmUp.waitForEnd());
+#endif
     auto later = makeAsPlugin();
     EXPECT_FALSE (warmUp.isRunning()) << "done once for the process";
 }
