@@ -23,9 +23,9 @@
 //                      the warm-up waited for (warm_up_wait_ms), then the editor opened and
 //                      painted (first_open_and_paint_ms, and its CPU time). Run it in a process of
 //                      its own (--benchmark_filter=Editor/WarmedOpen): it measures the first one.
-//   Editor/ScannedInstance  the process's first processor made as a plug-in's and let go at
-//                      once, as a host scanning plug-ins does: its destruction waits for the
-//                      part of the warm-up that cannot stop (destroy_ms). A process of its own.
+//   Editor/ScannedInstance  the process's first processor made as a plug-in's, activated and let
+//                      go at once: its destruction waits for the part of the warm-up that
+//                      cannot stop (destroy_ms). A process of its own.
 //   xvfb-run -a build/benchmarks/BrimvatterBenchmarks --benchmark_filter='Editor/(SteadyLoad|CachePeak|Open)'
 // The user settings are kept in a scratch folder for the run.
 #include <benchmark/benchmark.h>
@@ -293,7 +293,8 @@ void WarmedOpen (benchmark::State& state)
 
     for (auto _ : state)
     {
-        // Made as a host's wrapper makes it.
+        // Made as a host's wrapper makes it (the warm-up starts with the first activation,
+        // which play() does).
         juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
         const auto made = juce::Time::getMillisecondCounterHiRes();
         BrimvatAudioProcessor processor;
@@ -333,6 +334,7 @@ void ScannedInstance (benchmark::State& state)
         juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
         const auto made = juce::Time::getMillisecondCounterHiRes();
         auto processor = std::make_unique<BrimvatAudioProcessor>();
+        processor->prepareToPlay (48000.0, 512);
         const auto destroyed = juce::Time::getMillisecondCounterHiRes();
         juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
         processor.reset();

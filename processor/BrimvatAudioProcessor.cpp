@@ -14,9 +14,6 @@ BrimvatAudioProcessor::BrimvatAudioProcessor()
 
     if (const auto seed = seedFromText (juce::SystemStats::getEnvironmentVariable ("BRIMVATTER_SEED", {})))
         seedRandomGenerators (*seed);
-
-    if (wrapperType != wrapperType_Undefined)
-        editorWarmUp = startEditorWarmUp();
 }
 
 BrimvatAudioProcessor::~BrimvatAudioProcessor() = default;

@@ -539,7 +539,7 @@ private:
     void resetResonator() noexcept;
 
     /** Inside a host, the once-per-process work of the first editor (its fonts) is started on a
-        thread of its own when the instance is made; the handle keeps it going and, when the
+        thread of its own when the instance is first prepared; the handle keeps it going and, when the
         last instance goes, stops and joins it. Made on the editor's side of the build, as
         createEditor is; null in headless use. Declared last: let go first. */
     static std::shared_ptr<void> startEditorWarmUp();

@@ -149,12 +149,14 @@ TEST (BackgroundWarmUp, HoldersComingAndGoingFromManyThreadsLeaveNoThreadBehind)
 
 namespace
 {
-/** A processor made as a host's wrapper makes it. */
-std::unique_ptr<BrimvatAudioProcessor> makeAsPlugin()
+/** A processor made as a host's wrapper makes it, and activated unless the host only scans. */
+std::unique_ptr<BrimvatAudioProcessor> makeAsPlugin (bool activated = true)
 {
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
     auto processor = std::make_unique<BrimvatAudioProcessor>();
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    if (activated)
+        processor->prepareToPlay (48000.0, 512);
     return processor;
 }
 } // namespace
@@ -180,7 +182,13 @@ TEST (FontWarmUp, InstanceInAHostWarmsUpToTheEndOnceForEveryInstance)
         GTEST_SKIP() << "fonts were used earlier in this process";
     }
 
-    // Made and let go at once, as a host scanning plug-ins does: the thread is joined with it.
+    // A host scanning plug-ins makes instances without activating them: nothing starts.
+    {
+        auto scanned = makeAsPlugin (false);
+        EXPECT_FALSE (warmUp.isRunning());
+    }
+
+    // Activated and let go at once: the thread is joined with it.
     makeAsPlugin().reset();
     EXPECT_FALSE (warmUp.isRunning());
 
