@@ -148,72 +148,99 @@ inline void flowDerivative (const double* p, const double* s, double* ds) noexce
     }
 }
 
-/** n classic Runge-Kutta steps of length h. */
+/** n classic Runge-Kutta steps of length h. The parameters and the state are worked on in
+    locals: through the pointers the compiler had to assume every store into the state could
+    change a parameter and read them again at each use. */
 template <int flow>
-void integrate (const double* p, double* state, int n, double h) noexcept
+void integrate (const double* params, double* state, int n, double h) noexcept
 {
+    double p[6];
+    std::copy (params, params + 6, p);
+    double s[3] { state[0], state[1], state[2] };
     double k1[3], k2[3], k3[3], k4[3], tmp[3];
     const double halfStep = 0.5 * h;
     const double sixthStep = h / 6.0;
 
     for (int step = 0; step < n; ++step)
     {
-        flowDerivative<flow> (p, state, k1);
+        flowDerivative<flow> (p, s, k1);
 
         for (int i = 0; i < 3; ++i)
-            tmp[i] = state[i] + halfStep * k1[i];
+            tmp[i] = s[i] + halfStep * k1[i];
 
         flowDerivative<flow> (p, tmp, k2);
 
         for (int i = 0; i < 3; ++i)
-            tmp[i] = state[i] + halfStep * k2[i];
+            tmp[i] = s[i] + halfStep * k2[i];
 
         flowDerivative<flow> (p, tmp, k3);
 
         for (int i = 0; i < 3; ++i)
-            tmp[i] = state[i] + h * k3[i];
+            tmp[i] = s[i] + h * k3[i];
 
         flowDerivative<flow> (p, tmp, k4);
 
         for (int i = 0; i < 3; ++i)
-            state[i] += sixthStep * (k1[i] + 2.0 * k2[i] + 2.0 * k3[i] + k4[i]);
+            s[i] += sixthStep * (k1[i] + 2.0 * k2[i] + 2.0 * k3[i] + k4[i]);
     }
+
+    std::copy (s, s + 3, state);
 }
 
-/** sin (a + d) from sin a and cos a, for a small step d: the series of sin d and cos d to
-    d^9 and d^10 leave an error below 1e-18 for |d| <= 0.1; a larger step (a state far off the
-    attractor) takes the sine of a + d itself. */
+/** sin (a + d) and cos (a + d) from sin a and cos a for a small turn d, |d| <= 0.05: the
+    series of sin d to d^5 and of cos d to d^6 leave an error below 2e-13 there
+    (d^7 / 7! and d^8 / 8!). */
+constexpr double smallTurnLimit = 0.05;
+
+inline void sineCosineOfSmallTurn (double d, double& sinD, double& cosD) noexcept
+{
+    const double d2 = d * d;
+    sinD = d + d * d2 * (-1.0 / 6.0 + d2 * (1.0 / 120.0));
+    cosD = 1.0 + d2 * (-0.5 + d2 * (1.0 / 24.0 + d2 * (-1.0 / 720.0)));
+}
+
+/** sin (a + d) from sin a and cos a; a turn beyond the series' range takes the sine itself. */
 inline double sineAfterStep (double sinA, double cosA, double a, double d) noexcept
 {
-    if (! (std::abs (d) <= 0.1))
+    if (! (std::abs (d) <= smallTurnLimit))
         return FastMath::sin (a + d);
 
-    const double d2 = d * d;
-    const double d4 = d2 * d2;
-    const double sinD =
-        d * ((1.0 - d2 * (1.0 / 6.0)) + d4 * ((1.0 / 120.0 - d2 * (1.0 / 5040.0)) + d4 * (1.0 / 362880.0)));
-    const double cosD =
-        (1.0 - d2 * 0.5) + d4 * ((1.0 / 24.0 - d2 * (1.0 / 720.0)) + d4 * (1.0 / 40320.0 - d2 * (1.0 / 3628800.0)));
+    double sinD, cosD;
+    sineCosineOfSmallTurn (d, sinD, cosD);
     return sinA * cosD + cosA * sinD;
 }
 
-/** The Thomas flow's Runge-Kutta steps. Each of its stages needs the sines of the state moved
-    a little along the last slope; one after the other they made a long chain of dependent
-    sines per step. Here the sines and cosines of the step's starting point are worked out
-    together, and each stage turns them by its small step with the angle-sum rule, which is a
-    short chain. The result differs from four sines per stage by rounding alone (below 1e-15). */
-template <>
-void integrate<3> (const double* p, double* state, int n, double h) noexcept
+/** The Thomas flow's Runge-Kutta steps. Every stage needs the sines of the state moved a
+    little along the last slope. The sines and cosines of the state are carried from step to
+    step (`trig`, valid for the point in trig.at): each stage and the step itself turn them by
+    their small move with the angle-sum rule instead of evaluating a sine. The carried pair is
+    worked out afresh whenever the state is not the point it belongs to (a restart, a caller
+    moving the state), after a large move, and every refreshInterval steps, so the rounding of
+    the turns cannot pile up. Against four sines per stage the state differs per step by
+    below 1e-13 * h. */
+void integrateThomas (const double* p, double* state, int n, double h, ChaoticFlow::CarriedTrig& trig) noexcept
 {
     const double b = p[0];
     const double halfStep = 0.5 * h;
     const double sixthStep = h / 6.0;
+    double x = state[0], y = state[1], z = state[2];
+
+    const auto refresh = [&trig] (double px, double py, double pz) noexcept
+    {
+        trig.at[0] = px, trig.at[1] = py, trig.at[2] = pz;
+        trig.sinX = FastMath::sin (px), trig.sinY = FastMath::sin (py), trig.sinZ = FastMath::sin (pz);
+        trig.cosX = FastMath::cos (px), trig.cosY = FastMath::cos (py), trig.cosZ = FastMath::cos (pz);
+        trig.stepsSinceRefresh = 0;
+    };
+
+    if (! (juce::exactlyEqual (trig.at[0], x) && juce::exactlyEqual (trig.at[1], y)
+           && juce::exactlyEqual (trig.at[2], z) && trig.stepsSinceRefresh < ChaoticFlow::CarriedTrig::refreshInterval))
+        refresh (x, y, z);
 
     for (int step = 0; step < n; ++step)
     {
-        const double x = state[0], y = state[1], z = state[2];
-        const double sx = FastMath::sin (x), sy = FastMath::sin (y), sz = FastMath::sin (z);
-        const double cx = FastMath::cos (x), cy = FastMath::cos (y), cz = FastMath::cos (z);
+        const double sx = trig.sinX, sy = trig.sinY, sz = trig.sinZ;
+        const double cx = trig.cosX, cy = trig.cosY, cz = trig.cosZ;
 
         // ds = (sin y - b x, sin z - b y, sin x - b z) at the start, then at the three trial points.
         const double k1x = sy - b * x, k1y = sz - b * y, k1z = sx - b * z;
@@ -233,10 +260,33 @@ void integrate<3> (const double* p, double* state, int n, double h) noexcept
         const double k4y = sineAfterStep (sz, cz, z, dz) - b * (y + dy);
         const double k4z = sineAfterStep (sx, cx, x, dx) - b * (z + dz);
 
-        state[0] += sixthStep * (k1x + 2.0 * k2x + 2.0 * k3x + k4x);
-        state[1] += sixthStep * (k1y + 2.0 * k2y + 2.0 * k3y + k4y);
-        state[2] += sixthStep * (k1z + 2.0 * k2z + 2.0 * k3z + k4z);
+        const double nx = x + sixthStep * (k1x + 2.0 * k2x + 2.0 * k3x + k4x);
+        const double ny = y + sixthStep * (k1y + 2.0 * k2y + 2.0 * k3y + k4y);
+        const double nz = z + sixthStep * (k1z + 2.0 * k2z + 2.0 * k3z + k4z);
+
+        // The carried sines and cosines follow the step.
+        const double mx = nx - x, my = ny - y, mz = nz - z;
+        if (std::abs (mx) <= smallTurnLimit && std::abs (my) <= smallTurnLimit && std::abs (mz) <= smallTurnLimit
+            && ++trig.stepsSinceRefresh < ChaoticFlow::CarriedTrig::refreshInterval)
+        {
+            double s, c;
+            sineCosineOfSmallTurn (mx, s, c);
+            trig.sinX = sx * c + cx * s, trig.cosX = cx * c - sx * s;
+            sineCosineOfSmallTurn (my, s, c);
+            trig.sinY = sy * c + cy * s, trig.cosY = cy * c - sy * s;
+            sineCosineOfSmallTurn (mz, s, c);
+            trig.sinZ = sz * c + cz * s, trig.cosZ = cz * c - sz * s;
+            trig.at[0] = nx, trig.at[1] = ny, trig.at[2] = nz;
+        }
+        else
+        {
+            refresh (nx, ny, nz);
+        }
+
+        x = nx, y = ny, z = nz;
     }
+
+    state[0] = x, state[1] = y, state[2] = z;
 }
 
 /** Calls `function` with the flow index as a compile-time constant (-1 for an unknown one). */
@@ -375,7 +425,14 @@ void ChaoticFlow::advance (double dt, float* out, int numOutputs) noexcept
     }
 
     // The flow's equations inlined into the steps, one integrator per flow.
-    withFlow (type, [&] (auto flow) { integrate<decltype (flow)::value> (params, state, stepCount, stepLength); });
+    withFlow (type,
+              [&] (auto flow)
+              {
+                  if constexpr (decltype (flow)::value == 3)
+                      integrateThomas (params, state, stepCount, stepLength, carriedTrig);
+                  else
+                      integrate<decltype (flow)::value> (params, state, stepCount, stepLength);
+              });
 
     const bool finite = std::isfinite (state[0]) && std::isfinite (state[1]) && std::isfinite (state[2]);
 
