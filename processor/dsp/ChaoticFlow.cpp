@@ -6,6 +6,10 @@
 #include <cmath>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 const ChaoticFlow::Def& ChaoticFlow::def (int index) noexcept
 {
     // clang-format off
@@ -210,6 +214,80 @@ inline double sineAfterStep (double sinA, double cosA, double a, double d) noexc
     return sinA * cosD + cosA * sinD;
 }
 
+#if defined(__SSE2__)
+/** One Thomas step for a state whose every turn (each stage's and the step's own) is known to
+    stay within smallTurnLimit: the same operations as the step in integrateThomas, lane by
+    lane, with x and y in one register and z beside a zero in another. */
+inline void thomasStepPaired (double b, double h, double* xyz, ChaoticFlow::CarriedTrig& trig) noexcept
+{
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d bb = _mm_set1_pd (b);
+    const __m128d halfStep = _mm_set1_pd (0.5 * h);
+    const __m128d fullStep = _mm_set1_pd (h);
+    const __m128d sixthStep = _mm_set1_pd (h / 6.0);
+    const __m128d two = _mm_set1_pd (2.0);
+
+    const __m128d pA = _mm_loadu_pd (xyz), pB = _mm_set_pd (0.0, xyz[2]);
+    const __m128d sA = _mm_set_pd (trig.sinY, trig.sinX), sB = _mm_set_pd (0.0, trig.sinZ);
+    const __m128d cA = _mm_set_pd (trig.cosY, trig.cosX), cB = _mm_set_pd (0.0, trig.cosZ);
+
+    const auto series = [] (__m128d d, __m128d& sinD, __m128d& cosD) noexcept
+    {
+        const __m128d d2 = _mm_mul_pd (d, d);
+        sinD = _mm_add_pd (d, _mm_mul_pd (_mm_mul_pd (d, d2), _mm_add_pd (_mm_set1_pd (-1.0 / 6.0),
+                                                                          _mm_mul_pd (d2, _mm_set1_pd (1.0 / 120.0)))));
+        const __m128d inner = _mm_add_pd (_mm_set1_pd (1.0 / 24.0), _mm_mul_pd (d2, _mm_set1_pd (-1.0 / 720.0)));
+        cosD = _mm_add_pd (_mm_set1_pd (1.0), _mm_mul_pd (d2, _mm_add_pd (_mm_set1_pd (-0.5), _mm_mul_pd (d2, inner))));
+    };
+
+    // The slope at the point moved by (dA, dB): (sin y - b x, sin z - b y) and (sin x - b z, 0),
+    // each sine turned from the carried one by its coordinate's move.
+    const auto slope = [&] (__m128d dA, __m128d dB, __m128d& kA, __m128d& kB) noexcept
+    {
+        __m128d sinA, cosA, sinB, cosB;
+        series (dA, sinA, cosA);
+        series (dB, sinB, cosB);
+        const __m128d nA = _mm_add_pd (_mm_mul_pd (sA, cosA), _mm_mul_pd (cA, sinA)); // sin x', sin y'
+        const __m128d nB = _mm_add_pd (_mm_mul_pd (sB, cosB), _mm_mul_pd (cB, sinB)); // sin z', 0
+        kA = _mm_sub_pd (_mm_shuffle_pd (nA, nB, 1), _mm_mul_pd (bb, _mm_add_pd (pA, dA)));
+        kB = _mm_sub_pd (_mm_unpacklo_pd (nA, zero), _mm_mul_pd (bb, _mm_add_pd (pB, dB)));
+    };
+
+    const __m128d k1A = _mm_sub_pd (_mm_shuffle_pd (sA, sB, 1), _mm_mul_pd (bb, pA));
+    const __m128d k1B = _mm_sub_pd (_mm_unpacklo_pd (sA, zero), _mm_mul_pd (bb, pB));
+    __m128d k2A, k2B, k3A, k3B, k4A, k4B;
+    slope (_mm_mul_pd (halfStep, k1A), _mm_mul_pd (halfStep, k1B), k2A, k2B);
+    slope (_mm_mul_pd (halfStep, k2A), _mm_mul_pd (halfStep, k2B), k3A, k3B);
+    slope (_mm_mul_pd (fullStep, k3A), _mm_mul_pd (fullStep, k3B), k4A, k4B);
+
+    const auto combine = [&] (__m128d k1, __m128d k2, __m128d k3, __m128d k4) noexcept
+    { return _mm_add_pd (_mm_add_pd (_mm_add_pd (k1, _mm_mul_pd (two, k2)), _mm_mul_pd (two, k3)), k4); };
+    const __m128d nA = _mm_add_pd (pA, _mm_mul_pd (sixthStep, combine (k1A, k2A, k3A, k4A)));
+    const __m128d nB = _mm_add_pd (pB, _mm_mul_pd (sixthStep, combine (k1B, k2B, k3B, k4B)));
+
+    // The carried sines and cosines follow the step.
+    __m128d sinA, cosA, sinB, cosB;
+    series (_mm_sub_pd (nA, pA), sinA, cosA);
+    series (_mm_sub_pd (nB, pB), sinB, cosB);
+    const __m128d newSinA = _mm_add_pd (_mm_mul_pd (sA, cosA), _mm_mul_pd (cA, sinA));
+    const __m128d newCosA = _mm_sub_pd (_mm_mul_pd (cA, cosA), _mm_mul_pd (sA, sinA));
+    const __m128d newSinB = _mm_add_pd (_mm_mul_pd (sB, cosB), _mm_mul_pd (cB, sinB));
+    const __m128d newCosB = _mm_sub_pd (_mm_mul_pd (cB, cosB), _mm_mul_pd (sB, sinB));
+
+    alignas (16) double out[2];
+    _mm_storeu_pd (xyz, nA);
+    _mm_store_sd (xyz + 2, nB);
+    _mm_store_pd (out, newSinA);
+    trig.sinX = out[0], trig.sinY = out[1];
+    _mm_store_pd (out, newCosA);
+    trig.cosX = out[0], trig.cosY = out[1];
+    _mm_store_sd (&trig.sinZ, newSinB);
+    _mm_store_sd (&trig.cosZ, newCosB);
+    trig.at[0] = xyz[0], trig.at[1] = xyz[1], trig.at[2] = xyz[2];
+    ++trig.stepsSinceRefresh;
+}
+#endif
+
 /** The Thomas flow's Runge-Kutta steps. Every stage needs the sines of the state moved a
     little along the last slope. The sines and cosines of the state are carried from step to
     step (`trig`, valid for the point in trig.at): each stage and the step itself turn them by
@@ -239,6 +317,21 @@ void integrateThomas (const double* p, double* state, int n, double h, ChaoticFl
 
     for (int step = 0; step < n; ++step)
     {
+#if defined(__SSE2__)
+        // Each stage moves a coordinate by at most h * (1 + |b| * (the largest coordinate + the
+        // move before)): when that bound is within the series' range, every turn of the step is,
+        // and the step runs two coordinates at a time without checking them one by one.
+        const double largest = std::max (std::abs (x), std::max (std::abs (y), std::abs (z)));
+        if (h * (1.0 + std::abs (b) * (largest + smallTurnLimit)) <= smallTurnLimit
+            && trig.stepsSinceRefresh + 1 < ChaoticFlow::CarriedTrig::refreshInterval)
+        {
+            double xyz[3] { x, y, z };
+            thomasStepPaired (b, h, xyz, trig);
+            x = xyz[0], y = xyz[1], z = xyz[2];
+            continue;
+        }
+#endif
+
         const double sx = trig.sinX, sy = trig.sinY, sz = trig.sinZ;
         const double cx = trig.cosX, cy = trig.cosY, cz = trig.cosZ;
 
