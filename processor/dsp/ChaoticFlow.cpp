@@ -535,6 +535,41 @@ void ChaoticFlow::advance (double dt, float* out, int numOutputs) noexcept
         reset();
     }
 
+#if defined(__SSE2__)
+    // The three normalisers side by side, with the same operations as the loop below lane by
+    // lane (the fourth lane idles on zeros).
+    {
+        const __m128 v = _mm_set_ps (0.0f, (float) state[2], (float) state[1], (float) state[0]);
+        __m128 m = _mm_set_ps (0.0f, mean[2], mean[1], mean[0]);
+        __m128 e = _mm_set_ps (0.0f, envelope[2], envelope[1], envelope[0]);
+        const __m128 attack = _mm_set1_ps (attackCoef);
+
+        m = _mm_add_ps (m, _mm_mul_ps (settling ? attack : _mm_set1_ps (meanCoef), _mm_sub_ps (v, m)));
+        const __m128 dev = _mm_sub_ps (v, m);
+        const __m128 absDev = _mm_andnot_ps (_mm_set1_ps (-0.0f), dev);
+
+        const __m128 rising = _mm_cmpgt_ps (absDev, e);
+        const __m128 coef = _mm_or_ps (_mm_and_ps (rising, attack), _mm_andnot_ps (rising, _mm_set1_ps (releaseCoef)));
+        e = _mm_add_ps (e, _mm_mul_ps (coef, _mm_sub_ps (absDev, e)));
+
+        // std::max (e, 1e-6f) keeps e unless e < 1e-6 (a NaN e stays).
+        const __m128 floor = _mm_max_ps (_mm_set1_ps (1.0e-6f), e);
+        const __m128 shaped =
+            FastMath::tanh (_mm_div_ps (_mm_mul_ps (_mm_set1_ps (1.3f), dev), _mm_mul_ps (_mm_set1_ps (3.0f), floor)));
+
+        alignas (16) float lanes[3][4];
+        _mm_store_ps (lanes[0], m);
+        _mm_store_ps (lanes[1], e);
+        _mm_store_ps (lanes[2], shaped);
+        for (int i = 0; i < 3; ++i)
+        {
+            mean[i] = lanes[0][i];
+            envelope[i] = lanes[1][i];
+            if (i < numOutputs)
+                out[i] = lanes[2][i];
+        }
+    }
+#else
     for (int i = 0; i < 3; ++i)
     {
         const auto v = (float) state[i];
@@ -551,6 +586,7 @@ void ChaoticFlow::advance (double dt, float* out, int numOutputs) noexcept
         if (i < numOutputs)
             out[i] = FastMath::tanh (1.3f * dev / (3.0f * std::max (e, 1.0e-6f)));
     }
+#endif
 
     if (settling)
     {
