@@ -186,6 +186,14 @@ void BrimvatAudioProcessor::renderVoice (Voice& v, float* left, float* right, in
     const float jitter = v.jitter;
     const float scrubInc = v.scrubInc;
 
+    // Without the key lock and without tuning, an offset that one smoothing step no longer moves
+    // stays put for the whole chunk, and so does the rate it gives.
+    const bool tuneAtRest =
+        ! pitchLock && ! tuneOn && juce::exactlyEqual (tuneOffset + (0.0f - tuneOffset) * tuneCoef, tuneOffset);
+    const float restingRate = tuneAtRest ? std::exp2 (tuneOffset / 12.0f) * baseRate : rate;
+    if (tuneAtRest && numSamples > 0)
+        tuneTarget = 0.0f;
+
     // The frames [keyEntryStart, keyEntryEnd) of the key entry looked up last; none at first.
     double keyEntryStart = 0.0, keyEntryEnd = 0.0;
 
@@ -221,6 +229,10 @@ void BrimvatAudioProcessor::renderVoice (Voice& v, float* left, float* right, in
                     keyEntryEnd = juce::jmin (64.0 * (entry + 1), (double) len);
                 }
             }
+        }
+        else if (tuneAtRest)
+        {
+            rate = restingRate;
         }
         else
         {
