@@ -10,6 +10,19 @@ namespace
 using Dsp::clamp01;
 using Dsp::wrapIndex;
 
+/** std::fmod (p, len), without its division for the usual positions just outside the
+    recording (a loop running over its end or back past its start): for len <= p < 2 len the
+    remainder is p - len, which is exact there, and for -len < p < 0 it is p itself. */
+inline double foldRemainder (double p, int len) noexcept
+{
+    const double l = (double) len;
+    if (p >= l && p < 2.0 * l)
+        return p - l;
+    if (p < 0.0 && p > -l)
+        return p;
+    return std::fmod (p, l);
+}
+
 /** Folds a finite position into [0, len); a non-finite one stays as it is (it reads silence). */
 inline double wrapPosition (double p, int len) noexcept
 {
@@ -17,7 +30,7 @@ inline double wrapPosition (double p, int len) noexcept
     if (p >= 0.0 && p < (double) len)
         return p;
 
-    double q = std::fmod (p, (double) len);
+    double q = foldRemainder (p, len);
     if (q < 0.0)
         q += (double) len;
     // A tiny negative remainder plus len can round to len itself.
@@ -62,7 +75,7 @@ struct CaptureReader
             return;
         }
 
-        double q = std::fmod (p, (double) len);
+        double q = foldRemainder (p, len);
         if (q < 0.0)
             q += (double) len;
 
@@ -173,6 +186,14 @@ void BrimvatAudioProcessor::renderVoice (Voice& v, float* left, float* right, in
     const float jitter = v.jitter;
     const float scrubInc = v.scrubInc;
 
+    // Without the key lock and without tuning, an offset that one smoothing step no longer moves
+    // stays put for the whole chunk, and so does the rate it gives.
+    const bool tuneAtRest =
+        ! pitchLock && ! tuneOn && juce::exactlyEqual (tuneOffset + (0.0f - tuneOffset) * tuneCoef, tuneOffset);
+    const float restingRate = tuneAtRest ? std::exp2 (tuneOffset / 12.0f) * baseRate : rate;
+    if (tuneAtRest && numSamples > 0)
+        tuneTarget = 0.0f;
+
     // The frames [keyEntryStart, keyEntryEnd) of the key entry looked up last; none at first.
     double keyEntryStart = 0.0, keyEntryEnd = 0.0;
 
@@ -208,6 +229,10 @@ void BrimvatAudioProcessor::renderVoice (Voice& v, float* left, float* right, in
                     keyEntryEnd = juce::jmin (64.0 * (entry + 1), (double) len);
                 }
             }
+        }
+        else if (tuneAtRest)
+        {
+            rate = restingRate;
         }
         else
         {

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 const ChaoticFlow::Def& ChaoticFlow::def (int index) noexcept
 {
     // clang-format off
@@ -148,72 +152,188 @@ inline void flowDerivative (const double* p, const double* s, double* ds) noexce
     }
 }
 
-/** n classic Runge-Kutta steps of length h. */
+/** n classic Runge-Kutta steps of length h. The parameters and the state are worked on in
+    locals: through the pointers the compiler had to assume every store into the state could
+    change a parameter and read them again at each use. */
 template <int flow>
-void integrate (const double* p, double* state, int n, double h) noexcept
+void integrate (const double* params, double* state, int n, double h) noexcept
 {
+    double p[6];
+    std::copy (params, params + 6, p);
+    double s[3] { state[0], state[1], state[2] };
     double k1[3], k2[3], k3[3], k4[3], tmp[3];
     const double halfStep = 0.5 * h;
     const double sixthStep = h / 6.0;
 
     for (int step = 0; step < n; ++step)
     {
-        flowDerivative<flow> (p, state, k1);
+        flowDerivative<flow> (p, s, k1);
 
         for (int i = 0; i < 3; ++i)
-            tmp[i] = state[i] + halfStep * k1[i];
+            tmp[i] = s[i] + halfStep * k1[i];
 
         flowDerivative<flow> (p, tmp, k2);
 
         for (int i = 0; i < 3; ++i)
-            tmp[i] = state[i] + halfStep * k2[i];
+            tmp[i] = s[i] + halfStep * k2[i];
 
         flowDerivative<flow> (p, tmp, k3);
 
         for (int i = 0; i < 3; ++i)
-            tmp[i] = state[i] + h * k3[i];
+            tmp[i] = s[i] + h * k3[i];
 
         flowDerivative<flow> (p, tmp, k4);
 
         for (int i = 0; i < 3; ++i)
-            state[i] += sixthStep * (k1[i] + 2.0 * k2[i] + 2.0 * k3[i] + k4[i]);
+            s[i] += sixthStep * (k1[i] + 2.0 * k2[i] + 2.0 * k3[i] + k4[i]);
     }
+
+    std::copy (s, s + 3, state);
 }
 
-/** sin (a + d) from sin a and cos a, for a small step d: the series of sin d and cos d to
-    d^9 and d^10 leave an error below 1e-18 for |d| <= 0.1; a larger step (a state far off the
-    attractor) takes the sine of a + d itself. */
+/** sin (a + d) and cos (a + d) from sin a and cos a for a small turn d, |d| <= 0.05: the
+    series of sin d to d^5 and of cos d to d^6 leave an error below 2e-13 there
+    (d^7 / 7! and d^8 / 8!). */
+constexpr double smallTurnLimit = 0.05;
+
+inline void sineCosineOfSmallTurn (double d, double& sinD, double& cosD) noexcept
+{
+    const double d2 = d * d;
+    sinD = d + d * d2 * (-1.0 / 6.0 + d2 * (1.0 / 120.0));
+    cosD = 1.0 + d2 * (-0.5 + d2 * (1.0 / 24.0 + d2 * (-1.0 / 720.0)));
+}
+
+/** sin (a + d) from sin a and cos a; a turn beyond the series' range takes the sine itself. */
 inline double sineAfterStep (double sinA, double cosA, double a, double d) noexcept
 {
-    if (! (std::abs (d) <= 0.1))
+    if (! (std::abs (d) <= smallTurnLimit))
         return FastMath::sin (a + d);
 
-    const double d2 = d * d;
-    const double d4 = d2 * d2;
-    const double sinD =
-        d * ((1.0 - d2 * (1.0 / 6.0)) + d4 * ((1.0 / 120.0 - d2 * (1.0 / 5040.0)) + d4 * (1.0 / 362880.0)));
-    const double cosD =
-        (1.0 - d2 * 0.5) + d4 * ((1.0 / 24.0 - d2 * (1.0 / 720.0)) + d4 * (1.0 / 40320.0 - d2 * (1.0 / 3628800.0)));
+    double sinD, cosD;
+    sineCosineOfSmallTurn (d, sinD, cosD);
     return sinA * cosD + cosA * sinD;
 }
 
-/** The Thomas flow's Runge-Kutta steps. Each of its stages needs the sines of the state moved
-    a little along the last slope; one after the other they made a long chain of dependent
-    sines per step. Here the sines and cosines of the step's starting point are worked out
-    together, and each stage turns them by its small step with the angle-sum rule, which is a
-    short chain. The result differs from four sines per stage by rounding alone (below 1e-15). */
-template <>
-void integrate<3> (const double* p, double* state, int n, double h) noexcept
+#if defined(__SSE2__)
+/** One Thomas step for a state whose every turn (each stage's and the step's own) is known to
+    stay within smallTurnLimit: the same operations as the step in integrateThomas, lane by
+    lane, with x and y in one register and z beside a zero in another. */
+inline void thomasStepPaired (double b, double h, double* xyz, ChaoticFlow::CarriedTrig& trig) noexcept
+{
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d bb = _mm_set1_pd (b);
+    const __m128d halfStep = _mm_set1_pd (0.5 * h);
+    const __m128d fullStep = _mm_set1_pd (h);
+    const __m128d sixthStep = _mm_set1_pd (h / 6.0);
+    const __m128d two = _mm_set1_pd (2.0);
+
+    const __m128d pA = _mm_loadu_pd (xyz), pB = _mm_set_pd (0.0, xyz[2]);
+    const __m128d sA = _mm_set_pd (trig.sinY, trig.sinX), sB = _mm_set_pd (0.0, trig.sinZ);
+    const __m128d cA = _mm_set_pd (trig.cosY, trig.cosX), cB = _mm_set_pd (0.0, trig.cosZ);
+
+    const auto series = [] (__m128d d, __m128d& sinD, __m128d& cosD) noexcept
+    {
+        const __m128d d2 = _mm_mul_pd (d, d);
+        sinD = _mm_add_pd (d, _mm_mul_pd (_mm_mul_pd (d, d2), _mm_add_pd (_mm_set1_pd (-1.0 / 6.0),
+                                                                          _mm_mul_pd (d2, _mm_set1_pd (1.0 / 120.0)))));
+        const __m128d inner = _mm_add_pd (_mm_set1_pd (1.0 / 24.0), _mm_mul_pd (d2, _mm_set1_pd (-1.0 / 720.0)));
+        cosD = _mm_add_pd (_mm_set1_pd (1.0), _mm_mul_pd (d2, _mm_add_pd (_mm_set1_pd (-0.5), _mm_mul_pd (d2, inner))));
+    };
+
+    // The slope at the point moved by (dA, dB): (sin y - b x, sin z - b y) and (sin x - b z, 0),
+    // each sine turned from the carried one by its coordinate's move.
+    const auto slope = [&] (__m128d dA, __m128d dB, __m128d& kA, __m128d& kB) noexcept
+    {
+        __m128d sinA, cosA, sinB, cosB;
+        series (dA, sinA, cosA);
+        series (dB, sinB, cosB);
+        const __m128d nA = _mm_add_pd (_mm_mul_pd (sA, cosA), _mm_mul_pd (cA, sinA)); // sin x', sin y'
+        const __m128d nB = _mm_add_pd (_mm_mul_pd (sB, cosB), _mm_mul_pd (cB, sinB)); // sin z', 0
+        kA = _mm_sub_pd (_mm_shuffle_pd (nA, nB, 1), _mm_mul_pd (bb, _mm_add_pd (pA, dA)));
+        kB = _mm_sub_pd (_mm_unpacklo_pd (nA, zero), _mm_mul_pd (bb, _mm_add_pd (pB, dB)));
+    };
+
+    const __m128d k1A = _mm_sub_pd (_mm_shuffle_pd (sA, sB, 1), _mm_mul_pd (bb, pA));
+    const __m128d k1B = _mm_sub_pd (_mm_unpacklo_pd (sA, zero), _mm_mul_pd (bb, pB));
+    __m128d k2A, k2B, k3A, k3B, k4A, k4B;
+    slope (_mm_mul_pd (halfStep, k1A), _mm_mul_pd (halfStep, k1B), k2A, k2B);
+    slope (_mm_mul_pd (halfStep, k2A), _mm_mul_pd (halfStep, k2B), k3A, k3B);
+    slope (_mm_mul_pd (fullStep, k3A), _mm_mul_pd (fullStep, k3B), k4A, k4B);
+
+    const auto combine = [&] (__m128d k1, __m128d k2, __m128d k3, __m128d k4) noexcept
+    { return _mm_add_pd (_mm_add_pd (_mm_add_pd (k1, _mm_mul_pd (two, k2)), _mm_mul_pd (two, k3)), k4); };
+    const __m128d nA = _mm_add_pd (pA, _mm_mul_pd (sixthStep, combine (k1A, k2A, k3A, k4A)));
+    const __m128d nB = _mm_add_pd (pB, _mm_mul_pd (sixthStep, combine (k1B, k2B, k3B, k4B)));
+
+    // The carried sines and cosines follow the step.
+    __m128d sinA, cosA, sinB, cosB;
+    series (_mm_sub_pd (nA, pA), sinA, cosA);
+    series (_mm_sub_pd (nB, pB), sinB, cosB);
+    const __m128d newSinA = _mm_add_pd (_mm_mul_pd (sA, cosA), _mm_mul_pd (cA, sinA));
+    const __m128d newCosA = _mm_sub_pd (_mm_mul_pd (cA, cosA), _mm_mul_pd (sA, sinA));
+    const __m128d newSinB = _mm_add_pd (_mm_mul_pd (sB, cosB), _mm_mul_pd (cB, sinB));
+    const __m128d newCosB = _mm_sub_pd (_mm_mul_pd (cB, cosB), _mm_mul_pd (sB, sinB));
+
+    alignas (16) double out[2];
+    _mm_storeu_pd (xyz, nA);
+    _mm_store_sd (xyz + 2, nB);
+    _mm_store_pd (out, newSinA);
+    trig.sinX = out[0], trig.sinY = out[1];
+    _mm_store_pd (out, newCosA);
+    trig.cosX = out[0], trig.cosY = out[1];
+    _mm_store_sd (&trig.sinZ, newSinB);
+    _mm_store_sd (&trig.cosZ, newCosB);
+    trig.at[0] = xyz[0], trig.at[1] = xyz[1], trig.at[2] = xyz[2];
+    ++trig.stepsSinceRefresh;
+}
+#endif
+
+/** The Thomas flow's Runge-Kutta steps. Every stage needs the sines of the state moved a
+    little along the last slope. The sines and cosines of the state are carried from step to
+    step (`trig`, valid for the point in trig.at): each stage and the step itself turn them by
+    their small move with the angle-sum rule instead of evaluating a sine. The carried pair is
+    worked out afresh whenever the state is not the point it belongs to (a restart, a caller
+    moving the state), after a large move, and every refreshInterval steps, so the rounding of
+    the turns cannot pile up. Against four sines per stage the state differs per step by
+    below 1e-13 * h. */
+void integrateThomas (const double* p, double* state, int n, double h, ChaoticFlow::CarriedTrig& trig) noexcept
 {
     const double b = p[0];
     const double halfStep = 0.5 * h;
     const double sixthStep = h / 6.0;
+    double x = state[0], y = state[1], z = state[2];
+
+    const auto refresh = [&trig] (double px, double py, double pz) noexcept
+    {
+        trig.at[0] = px, trig.at[1] = py, trig.at[2] = pz;
+        trig.sinX = FastMath::sin (px), trig.sinY = FastMath::sin (py), trig.sinZ = FastMath::sin (pz);
+        trig.cosX = FastMath::cos (px), trig.cosY = FastMath::cos (py), trig.cosZ = FastMath::cos (pz);
+        trig.stepsSinceRefresh = 0;
+    };
+
+    if (! (juce::exactlyEqual (trig.at[0], x) && juce::exactlyEqual (trig.at[1], y)
+           && juce::exactlyEqual (trig.at[2], z) && trig.stepsSinceRefresh < ChaoticFlow::CarriedTrig::refreshInterval))
+        refresh (x, y, z);
 
     for (int step = 0; step < n; ++step)
     {
-        const double x = state[0], y = state[1], z = state[2];
-        const double sx = FastMath::sin (x), sy = FastMath::sin (y), sz = FastMath::sin (z);
-        const double cx = FastMath::cos (x), cy = FastMath::cos (y), cz = FastMath::cos (z);
+#if defined(__SSE2__)
+        // Each stage moves a coordinate by at most h * (1 + |b| * (the largest coordinate + the
+        // move before)): when that bound is within the series' range, every turn of the step is,
+        // and the step runs two coordinates at a time without checking them one by one.
+        const double largest = std::max (std::abs (x), std::max (std::abs (y), std::abs (z)));
+        if (h * (1.0 + std::abs (b) * (largest + smallTurnLimit)) <= smallTurnLimit
+            && trig.stepsSinceRefresh + 1 < ChaoticFlow::CarriedTrig::refreshInterval)
+        {
+            double xyz[3] { x, y, z };
+            thomasStepPaired (b, h, xyz, trig);
+            x = xyz[0], y = xyz[1], z = xyz[2];
+            continue;
+        }
+#endif
+
+        const double sx = trig.sinX, sy = trig.sinY, sz = trig.sinZ;
+        const double cx = trig.cosX, cy = trig.cosY, cz = trig.cosZ;
 
         // ds = (sin y - b x, sin z - b y, sin x - b z) at the start, then at the three trial points.
         const double k1x = sy - b * x, k1y = sz - b * y, k1z = sx - b * z;
@@ -233,10 +353,33 @@ void integrate<3> (const double* p, double* state, int n, double h) noexcept
         const double k4y = sineAfterStep (sz, cz, z, dz) - b * (y + dy);
         const double k4z = sineAfterStep (sx, cx, x, dx) - b * (z + dz);
 
-        state[0] += sixthStep * (k1x + 2.0 * k2x + 2.0 * k3x + k4x);
-        state[1] += sixthStep * (k1y + 2.0 * k2y + 2.0 * k3y + k4y);
-        state[2] += sixthStep * (k1z + 2.0 * k2z + 2.0 * k3z + k4z);
+        const double nx = x + sixthStep * (k1x + 2.0 * k2x + 2.0 * k3x + k4x);
+        const double ny = y + sixthStep * (k1y + 2.0 * k2y + 2.0 * k3y + k4y);
+        const double nz = z + sixthStep * (k1z + 2.0 * k2z + 2.0 * k3z + k4z);
+
+        // The carried sines and cosines follow the step.
+        const double mx = nx - x, my = ny - y, mz = nz - z;
+        if (std::abs (mx) <= smallTurnLimit && std::abs (my) <= smallTurnLimit && std::abs (mz) <= smallTurnLimit
+            && ++trig.stepsSinceRefresh < ChaoticFlow::CarriedTrig::refreshInterval)
+        {
+            double s, c;
+            sineCosineOfSmallTurn (mx, s, c);
+            trig.sinX = sx * c + cx * s, trig.cosX = cx * c - sx * s;
+            sineCosineOfSmallTurn (my, s, c);
+            trig.sinY = sy * c + cy * s, trig.cosY = cy * c - sy * s;
+            sineCosineOfSmallTurn (mz, s, c);
+            trig.sinZ = sz * c + cz * s, trig.cosZ = cz * c - sz * s;
+            trig.at[0] = nx, trig.at[1] = ny, trig.at[2] = nz;
+        }
+        else
+        {
+            refresh (nx, ny, nz);
+        }
+
+        x = nx, y = ny, z = nz;
     }
+
+    state[0] = x, state[1] = y, state[2] = z;
 }
 
 /** Calls `function` with the flow index as a compile-time constant (-1 for an unknown one). */
@@ -375,7 +518,14 @@ void ChaoticFlow::advance (double dt, float* out, int numOutputs) noexcept
     }
 
     // The flow's equations inlined into the steps, one integrator per flow.
-    withFlow (type, [&] (auto flow) { integrate<decltype (flow)::value> (params, state, stepCount, stepLength); });
+    withFlow (type,
+              [&] (auto flow)
+              {
+                  if constexpr (decltype (flow)::value == 3)
+                      integrateThomas (params, state, stepCount, stepLength, carriedTrig);
+                  else
+                      integrate<decltype (flow)::value> (params, state, stepCount, stepLength);
+              });
 
     const bool finite = std::isfinite (state[0]) && std::isfinite (state[1]) && std::isfinite (state[2]);
 
@@ -385,6 +535,41 @@ void ChaoticFlow::advance (double dt, float* out, int numOutputs) noexcept
         reset();
     }
 
+#if defined(__SSE2__)
+    // The three normalisers side by side, with the same operations as the loop below lane by
+    // lane (the fourth lane idles on zeros).
+    {
+        const __m128 v = _mm_set_ps (0.0f, (float) state[2], (float) state[1], (float) state[0]);
+        __m128 m = _mm_set_ps (0.0f, mean[2], mean[1], mean[0]);
+        __m128 e = _mm_set_ps (0.0f, envelope[2], envelope[1], envelope[0]);
+        const __m128 attack = _mm_set1_ps (attackCoef);
+
+        m = _mm_add_ps (m, _mm_mul_ps (settling ? attack : _mm_set1_ps (meanCoef), _mm_sub_ps (v, m)));
+        const __m128 dev = _mm_sub_ps (v, m);
+        const __m128 absDev = _mm_andnot_ps (_mm_set1_ps (-0.0f), dev);
+
+        const __m128 rising = _mm_cmpgt_ps (absDev, e);
+        const __m128 coef = _mm_or_ps (_mm_and_ps (rising, attack), _mm_andnot_ps (rising, _mm_set1_ps (releaseCoef)));
+        e = _mm_add_ps (e, _mm_mul_ps (coef, _mm_sub_ps (absDev, e)));
+
+        // std::max (e, 1e-6f) keeps e unless e < 1e-6 (a NaN e stays).
+        const __m128 floor = _mm_max_ps (_mm_set1_ps (1.0e-6f), e);
+        const __m128 shaped =
+            FastMath::tanh (_mm_div_ps (_mm_mul_ps (_mm_set1_ps (1.3f), dev), _mm_mul_ps (_mm_set1_ps (3.0f), floor)));
+
+        alignas (16) float lanes[3][4];
+        _mm_store_ps (lanes[0], m);
+        _mm_store_ps (lanes[1], e);
+        _mm_store_ps (lanes[2], shaped);
+        for (int i = 0; i < 3; ++i)
+        {
+            mean[i] = lanes[0][i];
+            envelope[i] = lanes[1][i];
+            if (i < numOutputs)
+                out[i] = lanes[2][i];
+        }
+    }
+#else
     for (int i = 0; i < 3; ++i)
     {
         const auto v = (float) state[i];
@@ -401,6 +586,7 @@ void ChaoticFlow::advance (double dt, float* out, int numOutputs) noexcept
         if (i < numOutputs)
             out[i] = FastMath::tanh (1.3f * dev / (3.0f * std::max (e, 1.0e-6f)));
     }
+#endif
 
     if (settling)
     {

@@ -81,7 +81,20 @@ public:
     /** Longest Runge-Kutta sub-step, in the flow's own time units. */
     static constexpr double maxSubStepTime = 0.15;
 
+    /** The Thomas flow's sines and cosines of the point `at`, carried along its trajectory. */
+    struct CarriedTrig
+    {
+        static constexpr int refreshInterval = 4096;
+
+        double at[3] { std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0 }; // NaN: none yet
+        double sinX = 0.0, sinY = 0.0, sinZ = 0.0;
+        double cosX = 1.0, cosY = 1.0, cosZ = 1.0;
+        int stepsSinceRefresh = 0;
+    };
+
 private:
+    CarriedTrig carriedTrig;
+
     // The sub-step count and length last worked out, and the flow and dt they are for.
     double stepsDt = std::numeric_limits<double>::quiet_NaN();
     int stepsType = -1;

@@ -193,4 +193,33 @@ inline __m128 sinTurns (__m128 t) noexcept
     return _mm_xor_ps (s, _mm_set1_ps (-0.0f)); // the negation
 }
 #endif
+#if defined(__SSE2__)
+/** tanh for four arguments at once, with the same operations as the single one, so every lane
+    gives exactly its result (NaN included). */
+inline __m128 tanh (__m128 x) noexcept
+{
+    const __m128 limit = _mm_set1_ps (7.90531110763549805f);
+    // x > limit ? limit : (x < -limit ? -limit : x), where a NaN x stays x.
+    const __m128 c = _mm_min_ps (limit, _mm_max_ps (_mm_sub_ps (_mm_setzero_ps(), limit), x));
+    const __m128 c2 = _mm_mul_ps (c, c);
+
+    __m128 p = _mm_set1_ps (-2.76076847742355e-16f);
+    p = _mm_add_ps (_mm_mul_ps (p, c2), _mm_set1_ps (2.00018790482477e-13f));
+    p = _mm_sub_ps (_mm_mul_ps (p, c2), _mm_set1_ps (8.60467152213735e-11f));
+    p = _mm_add_ps (_mm_mul_ps (p, c2), _mm_set1_ps (5.12229709037114e-08f));
+    p = _mm_add_ps (_mm_mul_ps (p, c2), _mm_set1_ps (1.48572235717979e-05f));
+    p = _mm_add_ps (_mm_mul_ps (p, c2), _mm_set1_ps (6.37261928875436e-04f));
+    p = _mm_add_ps (_mm_mul_ps (p, c2), _mm_set1_ps (4.89352455891786e-03f));
+
+    __m128 q = _mm_set1_ps (1.19825839466702e-06f);
+    q = _mm_add_ps (_mm_mul_ps (q, c2), _mm_set1_ps (1.18534705686654e-04f));
+    q = _mm_add_ps (_mm_mul_ps (q, c2), _mm_set1_ps (2.26843463243900e-03f));
+    q = _mm_add_ps (_mm_mul_ps (q, c2), _mm_set1_ps (4.89352518554385e-03f));
+
+    const __m128 ratio = _mm_div_ps (_mm_mul_ps (c, p), q);
+    const __m128 magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), x);
+    const __m128 tiny = _mm_cmplt_ps (magnitude, _mm_set1_ps (0.0004f));
+    return _mm_or_ps (_mm_and_ps (tiny, x), _mm_andnot_ps (tiny, ratio));
+}
+#endif
 } // namespace FastMath

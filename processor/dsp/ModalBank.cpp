@@ -251,15 +251,25 @@ namespace
 constexpr int pieceLength = 64;
 
 #if JUCE_USE_SIMD
+using SimdOps = juce::dsp::SIMDNativeOps<float>;
+using SimdVec = SimdOps::vSIMDType;
+
 /** Runs 4 * `vectors` consecutive modes over a stretch, four modes to a SIMD register, and adds
     their outputs to `sum` one mode after the other in mode order, as a per-sample loop over the
     modes would. Each lane does exactly the scalar loop's arithmetic, so the results are the same;
-    several registers in flight hide the latency of each mode's recursion. */
-template <std::size_t vectors>
+    several registers in flight hide the latency of each mode's recursion.
+
+    Two shapes are taken apart from the general one, with results identical to it:
+    - `settledGain`: every mode's gain has reached the point where a smoothing step no longer
+      moves it (gain + (amp - gain) * coef == gain), so it stays put for the whole stretch;
+    - `bandPass`: every mode has b1 = 0 and b2 = -b0, the band-pass the coefficients are built
+      as; then b1 * e - a1 * y + s2 is s2 - a1 * y, and b2 * e - a2 * y is -(b0 * e + a2 * y),
+      both exactly (up to the sign of a zero), with b0 * e the product y already took. */
+template <std::size_t vectors, bool settledGain, bool bandPass>
 void runModeVectors (ModalBank::Mode* group, const float* excitation, float* sum, int n) noexcept
 {
-    using Ops = juce::dsp::SIMDNativeOps<float>;
-    using Vec = Ops::vSIMDType;
+    using Ops = SimdOps;
+    using Vec = SimdVec;
     static_assert (sizeof (Vec) == 4 * sizeof (float), "four modes to a register");
     constexpr std::size_t width = 4 * vectors;
 
@@ -288,6 +298,8 @@ void runModeVectors (ModalBank::Mode* group, const float* excitation, float* sum
 
     alignas (16) const juce::uint32 magnitudeBits[4] { 0x7fffffffu, 0x7fffffffu, 0x7fffffffu, 0x7fffffffu };
     const Vec magnitudeMask = Ops::load (reinterpret_cast<const float*> (magnitudeBits));
+    alignas (16) const juce::uint32 signBits[4] { 0x80000000u, 0x80000000u, 0x80000000u, 0x80000000u };
+    const Vec signMask = Ops::load (reinterpret_cast<const float*> (signBits));
 
     alignas (16) float outputs[(std::size_t) pieceLength][width];
 
@@ -296,10 +308,24 @@ void runModeVectors (ModalBank::Mode* group, const float* excitation, float* sum
         const Vec e = Ops::expand (excitation[i]);
         for (std::size_t r = 0; r < vectors; ++r)
         {
-            gain[r] = Ops::add (gain[r], Ops::mul (Ops::sub (amp[r], gain[r]), gainCoef[r]));
-            const Vec y = Ops::add (Ops::mul (b0[r], e), s1[r]);
-            s1[r] = Ops::add (Ops::sub (Ops::mul (b1[r], e), Ops::mul (a1[r], y)), s2[r]);
-            s2[r] = Ops::sub (Ops::mul (b2[r], e), Ops::mul (a2[r], y));
+            if constexpr (! settledGain)
+                gain[r] = Ops::add (gain[r], Ops::mul (Ops::sub (amp[r], gain[r]), gainCoef[r]));
+
+            Vec y;
+            if constexpr (bandPass)
+            {
+                const Vec b0e = Ops::mul (b0[r], e);
+                y = Ops::add (b0e, s1[r]);
+                s1[r] = Ops::sub (s2[r], Ops::mul (a1[r], y));
+                s2[r] = Ops::bit_xor (Ops::add (b0e, Ops::mul (a2[r], y)), signMask);
+            }
+            else
+            {
+                y = Ops::add (Ops::mul (b0[r], e), s1[r]);
+                s1[r] = Ops::add (Ops::sub (Ops::mul (b1[r], e), Ops::mul (a1[r], y)), s2[r]);
+                s2[r] = Ops::sub (Ops::mul (b2[r], e), Ops::mul (a2[r], y));
+            }
+
             const Vec o = Ops::mul (gain[r], y);
             Ops::store (o, &outputs[i][4 * r]);
 
@@ -328,6 +354,28 @@ void runModeVectors (ModalBank::Mode* group, const float* excitation, float* sum
         auto& mode = group[j];
         mode.gain = fields[0][j], mode.level = fields[1][j], mode.s1 = fields[2][j], mode.s2 = fields[3][j];
     }
+}
+
+/** Picks the shape of runModeVectors that the group's modes allow. */
+template <std::size_t vectors>
+void runModeGroup (ModalBank::Mode* group, const float* excitation, float* sum, int n) noexcept
+{
+    bool settled = true, bandPass = true;
+    for (std::size_t j = 0; j < 4 * vectors; ++j)
+    {
+        const auto& m = group[j];
+        settled = settled && juce::exactlyEqual (m.gain + (m.amp - m.gain) * m.gainCoef, m.gain);
+        bandPass = bandPass && juce::exactlyEqual (m.b1, 0.0f) && juce::exactlyEqual (m.b2, -m.b0);
+    }
+
+    if (settled && bandPass)
+        runModeVectors<vectors, true, true> (group, excitation, sum, n);
+    else if (bandPass)
+        runModeVectors<vectors, false, true> (group, excitation, sum, n);
+    else if (settled)
+        runModeVectors<vectors, true, false> (group, excitation, sum, n);
+    else
+        runModeVectors<vectors, false, false> (group, excitation, sum, n);
 }
 #endif
 } // namespace
@@ -369,9 +417,9 @@ void ModalBank::process (float* buffer, int numSamples) noexcept
         int k = 0;
 #if JUCE_USE_SIMD
         for (; k + 8 <= active; k += 8)
-            runModeVectors<2> (modes.data() + k, excitation, sum, n);
+            runModeGroup<2> (modes.data() + k, excitation, sum, n);
         for (; k + 4 <= active; k += 4)
-            runModeVectors<1> (modes.data() + k, excitation, sum, n);
+            runModeGroup<1> (modes.data() + k, excitation, sum, n);
 #endif
 
         for (; k < active; ++k)

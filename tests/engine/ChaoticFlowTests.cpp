@@ -415,59 +415,89 @@ TEST_P (ChaoticFlowLongRun, HighestPitchesAtEveryMorphNeverRestart)
 INSTANTIATE_TEST_SUITE_P (ChaoticFlow, ChaoticFlowLongRun, ::testing::Range (0, ChaoticFlow::numFlows), flowTestName);
 
 //==============================================================================
-// The Thomas flow steps with polynomial sines, turned along each stage by the angle-sum rule;
-// its outputs go through the polynomial tanh. Against the equations stepped with the library's
-// functions, tick by tick from the same state (over a longer run the trajectories part, as
-// any two chaotic ones do), the state may differ by rounding alone and the outputs by the
-// tanh's error.
+// The Thomas flow carries the sines and cosines of its state from step to step and turns them,
+// and each stage's, by the small moves with the angle-sum rule (two coordinates at a time when
+// every move is known to be small, one at a time with a check of each move otherwise, and with
+// the sine itself for a large one); its outputs go through the polynomial tanh. Against the
+// equations stepped with the library's functions, tick by tick from the same state (over a
+// longer run the trajectories part, as any two chaotic ones do), the state may differ by
+// rounding and the series' remainder alone (below 1e-13 per step) and the outputs by the tanh's
+// error. A state moved by a caller between ticks must be taken up at once.
 TEST (ChaoticFlowTick, ThomasStepsMatchTheEquationsWithTheLibrarysFunctions)
 {
-    auto flow = preparedFlow (3);
-    flow.setMorph (0.3f);
-    const double b = flow.params[0];
-    const double dt = 40.0 / 48000.0; // one sub-step a tick at a figure pitch of 40 Hz
-    const double h = dt * ChaoticFlow::def (3).speed;
-
-    double worstState = 0.0, worstOutput = 0.0;
-    for (int tick = 0; tick < 100000; ++tick)
+    struct Case
     {
-        // One classic Runge-Kutta step of the Thomas equations with std::sin.
-        const auto derivative = [b] (const double* s, double* ds)
+        const char* name;
+        double pitchHz;     // figure pitch: flow time per tick is pitch / 48 kHz times the speed
+        int moveStateEvery; // ticks between states set from outside; 0 for never
+    };
+    const Case cases[] {
+        { "small moves, two coordinates at a time", 40.0, 0 },
+        { "moves near the series' range, one at a time", 400.0, 0 },
+        { "large moves, the sine itself", 6000.0, 0 },
+        { "a caller moving the state", 40.0, 997 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto flow = preparedFlow (3);
+        flow.setMorph (0.3f);
+        const double b = flow.params[0];
+        const double dt = c.pitchHz / 48000.0;
+        const double h = dt * ChaoticFlow::def (3).speed / std::ceil (dt * ChaoticFlow::def (3).speed / 0.15);
+
+        double worstState = 0.0, worstOutput = 0.0;
+        for (int tick = 0; tick < 50000; ++tick)
         {
-            ds[0] = std::sin (s[1]) - b * s[0];
-            ds[1] = std::sin (s[2]) - b * s[1];
-            ds[2] = std::sin (s[0]) - b * s[2];
-        };
-        double s[3], k1[3], k2[3], k3[3], k4[3], t[3];
-        std::copy (flow.state, flow.state + 3, s);
-        derivative (s, k1);
-        for (int i = 0; i < 3; ++i)
-            t[i] = s[i] + 0.5 * h * k1[i];
-        derivative (t, k2);
-        for (int i = 0; i < 3; ++i)
-            t[i] = s[i] + 0.5 * h * k2[i];
-        derivative (t, k3);
-        for (int i = 0; i < 3; ++i)
-            t[i] = s[i] + h * k3[i];
-        derivative (t, k4);
+            if (c.moveStateEvery > 0 && tick % c.moveStateEvery == c.moveStateEvery - 1)
+                for (int i = 0; i < 3; ++i)
+                    flow.state[i] = -0.5 * flow.state[i] + 0.25;
 
-        float x, y, z;
-        flow.tick (dt, x, y, z);
-        const float outputs[3] { x, y, z };
+            // Classic Runge-Kutta steps of the Thomas equations with std::sin.
+            const auto derivative = [b] (const double* s, double* ds)
+            {
+                ds[0] = std::sin (s[1]) - b * s[0];
+                ds[1] = std::sin (s[2]) - b * s[1];
+                ds[2] = std::sin (s[0]) - b * s[2];
+            };
+            double s[3];
+            std::copy (flow.state, flow.state + 3, s);
+            const int steps = (int) std::lround (dt * ChaoticFlow::def (3).speed / h);
+            for (int step = 0; step < steps; ++step)
+            {
+                double k1[3], k2[3], k3[3], k4[3], t[3];
+                derivative (s, k1);
+                for (int i = 0; i < 3; ++i)
+                    t[i] = s[i] + 0.5 * h * k1[i];
+                derivative (t, k2);
+                for (int i = 0; i < 3; ++i)
+                    t[i] = s[i] + 0.5 * h * k2[i];
+                derivative (t, k3);
+                for (int i = 0; i < 3; ++i)
+                    t[i] = s[i] + h * k3[i];
+                derivative (t, k4);
+                for (int i = 0; i < 3; ++i)
+                    s[i] += h / 6.0 * (k1[i] + 2.0 * k2[i] + 2.0 * k3[i] + k4[i]);
+            }
 
-        for (int i = 0; i < 3; ++i)
-        {
-            const double expected = s[i] + h / 6.0 * (k1[i] + 2.0 * k2[i] + 2.0 * k3[i] + k4[i]);
-            worstState = std::max (worstState, std::abs (flow.state[i] - expected));
+            float x, y, z;
+            flow.tick (dt, x, y, z);
+            const float outputs[3] { x, y, z };
 
-            // The normaliser's output from its state after the tick, with the library's tanh.
-            const float dev = (float) flow.state[i] - flow.mean[i];
-            const float exact = std::tanh (1.3f * dev / (3.0f * std::max (flow.envelope[i], 1.0e-6f)));
-            worstOutput = std::max (worstOutput, (double) std::abs (outputs[i] - exact));
+            for (int i = 0; i < 3; ++i)
+            {
+                worstState = std::max (worstState, std::abs (flow.state[i] - s[i]));
+
+                // The normaliser's output from its state after the tick, with the library's tanh.
+                const float dev = (float) flow.state[i] - flow.mean[i];
+                const float exact = std::tanh (1.3f * dev / (3.0f * std::max (flow.envelope[i], 1.0e-6f)));
+                worstOutput = std::max (worstOutput, (double) std::abs (outputs[i] - exact));
+            }
         }
-    }
 
-    EXPECT_LT (worstState, 1.0e-13);
-    EXPECT_LT (worstOutput, 5.0e-7);
-    EXPECT_EQ (flow.restartCount, 0);
+        EXPECT_LT (worstState, 1.0e-13 * std::max (1, (int) std::lround (dt * ChaoticFlow::def (3).speed / h)));
+        EXPECT_LT (worstOutput, 5.0e-7);
+        EXPECT_EQ (flow.restartCount, 0);
+    }
 }

@@ -7,7 +7,9 @@
 #include "processor/dsp/SoftClip.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -88,6 +90,35 @@ TEST (FastMath, TanhWithinFiveTenMillionthsEverywhere)
     EXPECT_EQ (FastMath::tanh (1.0e-5f), 1.0e-5f);
     EXPECT_EQ (FastMath::tanh (0.0f), 0.0f);
     EXPECT_TRUE (std::isnan (FastMath::tanh (std::numeric_limits<float>::quiet_NaN())));
+
+#if defined(__SSE2__)
+    // The four-lane form gives the same bits as the scalar one, across the limits, the tiny
+    // arguments' shortcut and the values that are not finite.
+    std::vector<float> xs;
+    for (float x = -12.0f; x <= 12.0f; x += 1.0f / 1024.0f)
+        xs.push_back (x);
+    for (float x = 1.0e-30f; x <= 0.01f; x *= 1.01f)
+        xs.insert (xs.end(), { x, -x });
+    const float inf = std::numeric_limits<float>::infinity();
+    xs.insert (xs.end(), { 0.0004f, -0.0004f, 7.90531110763549805f, -7.90531110763549805f, 0.0f, -0.0f, inf, -inf,
+                           std::numeric_limits<float>::quiet_NaN(), 1.0e30f });
+    while (xs.size() % 4 != 0)
+        xs.push_back (0.5f);
+
+    for (size_t i = 0; i < xs.size(); i += 4)
+    {
+        alignas (16) float out[4];
+        _mm_store_ps (out, FastMath::tanh (_mm_loadu_ps (&xs[i])));
+        for (size_t k = 0; k < 4; ++k)
+        {
+            const float expected = FastMath::tanh (xs[i + k]);
+            if (std::isnan (expected))
+                EXPECT_TRUE (std::isnan (out[k])) << xs[i + k];
+            else
+                ASSERT_EQ (std::memcmp (&out[k], &expected, sizeof expected), 0) << xs[i + k];
+        }
+    }
+#endif
 }
 
 TEST (FastMath, Log2AndExp2WithinThreeTenMillionths)
