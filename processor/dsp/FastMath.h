@@ -222,4 +222,33 @@ inline __m128 tanh (__m128 x) noexcept
     return _mm_or_ps (_mm_and_ps (tiny, x), _mm_andnot_ps (tiny, ratio));
 }
 #endif
+
+// ---- Stand-ins for the generation and output units ----
+
+/** FastMath::tan for 1e-6 <= x <= 1.5707 (a band-pass's cutoff over pi times the rate, for
+    instance), computed as tan computes it there without its two argument reductions: in that
+    range both sines are their own remainders (no whole half turn to take off, no sign to flip),
+    so the result is the same bit for bit at about four fifths of the cost. Other arguments take
+    FastMath::tan. */
+inline double tanInFirstQuadrant (double x) noexcept
+{
+    if (! (x >= 1.0e-6 && x <= 1.5707))
+        return FastMath::tan (x);
+
+    // The polynomial of FastMath::sin, operation for operation.
+    const auto sinOfRemainder = [] (double r) noexcept
+    {
+        const double r2 = r * r;
+        const double r4 = r2 * r2;
+        const double r8 = r4 * r4;
+        const double a = -1.6666666666666666667e-1 + 8.3333333333333333333e-3 * r2;
+        const double b = -1.9841269841269841270e-4 + 2.7557319223985890653e-6 * r2;
+        const double c = -2.5052108385441718775e-8 + 1.6059043836821614599e-10 * r2;
+        const double d = -7.6471637318198164759e-13 + 2.8114572543455207632e-15 * r2;
+        const double p = (a + b * r4) + (c + d * r4) * r8;
+        return r + (r * r2) * p;
+    };
+
+    return sinOfRemainder (x) / sinOfRemainder (1.5707963267948966192 - x);
+}
 } // namespace FastMath

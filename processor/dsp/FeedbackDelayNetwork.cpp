@@ -366,62 +366,108 @@ bool FeedbackDelayNetwork::processPieceVectorised (float* left, float* right, in
     // applied after them.
     const bool clipHere = saturator.exponent >= 8.0f && saturator.exponent <= 8.0f;
     const __m128 clipThreshold = _mm_set1_ps (saturator.threshold);
+    const __m128 signBit = _mm_set1_ps (-0.0f);
 
-    __m128 limited[2] { zero, zero }, setFrac[2] { zero, zero }, alpha[2] { zero, zero };
-    alignas (16) int ints[8];
-    alignas (16) float value1[8], value2[8], y[8], pushed[8];
+    // No line reads a sample pushed within the piece, so the piece runs in stages: every
+    // frame's set-up, then each line's reads, then the frames' arithmetic with the lines side by
+    // side, then each line's writes. Every value goes through the same operations as frame by frame.
+    alignas (16) int ints[maxPiece][8];
+    alignas (16) float fracs[maxPiece][8], alphas[maxPiece][8];
+    __m128 limited[2] { zero, zero };
+    __m128 lowest[2], highest[2]; // of the limited delays over the piece
+    for (size_t h = 0; h < 2; ++h)
+        lowest[h] = highest[h] = _mm_min_ps (upper[h], _mm_load_ps (&requested[0][4 * h]));
 
+    // Line::setDelay for the eight lines: limited to the line, the floor (a truncation for a
+    // delay of at least 0), a fraction below 0.618 borrowing a whole sample, the allpass coefficient.
     for (int k = 0; k < numSamples; ++k)
-    {
-        const float dryL = left[k];
-        const float dryR = right[k];
-        const float dl = diffused[0][k];
-        const float dr = diffused[1][k];
-
-        // Line::setDelay for the eight lines: limited to the line, the floor (a truncation for
-        // a delay of at least 0), a fraction below 0.618 borrowing a whole sample, the allpass
-        // coefficient.
         for (size_t h = 0; h < 2; ++h)
         {
             limited[h] = _mm_min_ps (upper[h], _mm_load_ps (&requested[k][4 * h])); // upper < d ? upper : d
+            lowest[h] = _mm_min_ps (lowest[h], limited[h]);
+            highest[h] = _mm_max_ps (highest[h], limited[h]);
             const __m128i whole = _mm_cvttps_epi32 (limited[h]);
             const __m128 frac = _mm_sub_ps (limited[h], _mm_cvtepi32_ps (whole));
             const __m128 borrow = _mm_and_ps (_mm_cmplt_ps (frac, split),
                                               _mm_castsi128_ps (_mm_cmpgt_epi32 (whole, _mm_setzero_si128())));
-            setFrac[h] = _mm_or_ps (_mm_and_ps (borrow, _mm_add_ps (frac, one)), _mm_andnot_ps (borrow, frac));
-            _mm_store_si128 (reinterpret_cast<__m128i*> (ints + 4 * h),
+            const __m128 setFrac =
+                _mm_or_ps (_mm_and_ps (borrow, _mm_add_ps (frac, one)), _mm_andnot_ps (borrow, frac));
+            _mm_store_si128 (reinterpret_cast<__m128i*> (&ints[k][4 * h]),
                              _mm_add_epi32 (whole, _mm_castps_si128 (borrow)));
-            alpha[h] = _mm_div_ps (_mm_sub_ps (one, setFrac[h]), _mm_add_ps (one, setFrac[h]));
+            _mm_store_ps (&fracs[k][4 * h], setFrac);
+            _mm_store_ps (&alphas[k][4 * h], _mm_div_ps (_mm_sub_ps (one, setFrac), _mm_add_ps (one, setFrac)));
         }
 
-        // Line::popSample: the reads one line at a time, the allpass side by side.
-        for (size_t i = 0; i < 8; ++i)
-        {
-            auto& c = cursors[i];
-            int index1 = c.readPos + ints[i];
-            int index2 = index1 + 1;
+    // Line::popSample's reads, a line at a time. The whole delays lie between the truncated
+    // lowest limited delay minus the borrowed sample and the truncated highest one; where the
+    // read position does not wrap within the piece and either no read or every read wraps
+    // round the ring, the reads need no per-frame checks.
+    alignas (16) int lowestInts[8], highestInts[8];
+    for (size_t h = 0; h < 2; ++h)
+    {
+        _mm_store_si128 (reinterpret_cast<__m128i*> (lowestInts + 4 * h), _mm_cvttps_epi32 (lowest[h]));
+        _mm_store_si128 (reinterpret_cast<__m128i*> (highestInts + 4 * h), _mm_cvttps_epi32 (highest[h]));
+    }
 
-            if (index2 >= c.totalSize)
+    alignas (16) float value1[maxPiece][8], value2[maxPiece][8];
+    for (size_t i = 0; i < 8; ++i)
+    {
+        auto& c = cursors[i];
+        const int size = c.totalSize;
+        int readPos = c.readPos;
+        const int firstIndex = readPos - (numSamples - 1) + lowestInts[i] - 1;
+        const int lastIndex = readPos + highestInts[i] + 1;
+
+        if (readPos >= numSamples - 1 && (lastIndex < size || firstIndex >= size))
+        {
+            const int start = lastIndex < size ? readPos : readPos - size;
+            for (int k = 0; k < numSamples; ++k)
             {
-                index1 = index1 >= c.totalSize ? index1 - c.totalSize : index1;
-                index2 = index2 >= c.totalSize ? index2 - c.totalSize : index2;
+                const int index1 = start - k + ints[k][i];
+                value1[k][i] = c.data[index1];
+                value2[k][i] = c.data[index1 + 1];
             }
 
-            value1[i] = c.data[index1];
-            value2[i] = c.data[index2];
-            c.readPos = c.readPos > 0 ? c.readPos - 1 : c.totalSize - 1;
+            readPos = readPos >= numSamples ? readPos - numSamples : size - 1;
+        }
+        else
+        {
+            for (int k = 0; k < numSamples; ++k)
+            {
+                int index1 = readPos + ints[k][i];
+                int index2 = index1 + 1;
+
+                if (index2 >= size)
+                {
+                    index1 = index1 >= size ? index1 - size : index1;
+                    index2 = index2 >= size ? index2 - size : index2;
+                }
+
+                value1[k][i] = c.data[index1];
+                value2[k][i] = c.data[index2];
+                readPos = readPos > 0 ? readPos - 1 : size - 1;
+            }
         }
 
+        c.readPos = readPos;
+    }
+
+    // The frames: the allpass of popSample, the mixing, the damping, the DC blocker and the clipper.
+    alignas (16) float y[maxPiece][8], pushed[maxPiece][8];
+    for (int k = 0; k < numSamples; ++k)
+    {
         __m128 m[2];
         for (size_t h = 0; h < 2; ++h)
         {
-            const __m128 v1 = _mm_load_ps (value1 + 4 * h);
-            const __m128 v2 = _mm_load_ps (value2 + 4 * h);
+            const __m128 v1 = _mm_load_ps (&value1[k][4 * h]);
+            const __m128 v2 = _mm_load_ps (&value2[k][4 * h]);
+            const __m128 setFrac = _mm_load_ps (&fracs[k][4 * h]);
             // approximatelyEqual (fraction, 0): a magnitude of at most the smallest normal float
-            const __m128 atZero = _mm_cmple_ps (_mm_and_ps (setFrac[h], magnitude), smallest);
-            const __m128 interpolated = _mm_add_ps (v2, _mm_mul_ps (alpha[h], _mm_sub_ps (v1, allpass[h])));
+            const __m128 atZero = _mm_cmple_ps (_mm_and_ps (setFrac, magnitude), smallest);
+            const __m128 interpolated =
+                _mm_add_ps (v2, _mm_mul_ps (_mm_load_ps (&alphas[k][4 * h]), _mm_sub_ps (v1, allpass[h])));
             allpass[h] = _mm_or_ps (_mm_and_ps (atZero, v1), _mm_andnot_ps (atZero, interpolated));
-            _mm_store_ps (y + 4 * h, allpass[h]);
+            _mm_store_ps (&y[k][4 * h], allpass[h]);
             m[h] = allpass[h];
         }
 
@@ -444,8 +490,11 @@ bool FeedbackDelayNetwork::processPieceVectorised (float* left, float* right, in
         m[0] = _mm_mul_ps (mixed0, hadamardScale);
         m[1] = _mm_mul_ps (mixed1, hadamardScale);
 
+        const float dl = diffused[0][k];
+        const float dr = diffused[1][k];
         const __m128 input = _mm_setr_ps (dl, dr, dl, dr);
 
+        __m128 sum[2];
         for (size_t h = 0; h < 2; ++h)
         {
             const __m128 d = _mm_add_ps (_mm_mul_ps (dampingGain, damp[h]), _mm_mul_ps (passGain, m[h]));
@@ -457,29 +506,58 @@ bool FeedbackDelayNetwork::processPieceVectorised (float* left, float* right, in
             dcIn[h] = x;
             dcOut[h] = f;
 
-            const __m128 sum = _mm_add_ps (f, _mm_mul_ps (input, sign[h]));
-            _mm_store_ps (pushed + 4 * h, clipHere ? SoftClip::processEighth (sum, clipThreshold) : sum);
+            sum[h] = _mm_add_ps (f, _mm_mul_ps (input, sign[h]));
         }
 
-        for (size_t i = 0; i < 8; ++i)
-        {
-            auto& c = cursors[i];
-            c.data[c.writePos] = pushed[i];
-            c.writePos = c.writePos > 0 ? c.writePos - 1 : c.totalSize - 1;
-        }
+        // The clipper leaves a value below its threshold as it is: a frame whose eight values
+        // all are (the usual case in a decaying tail) skips it.
+        const __m128 quiet = _mm_and_ps (_mm_cmplt_ps (_mm_andnot_ps (signBit, sum[0]), clipThreshold),
+                                         _mm_cmplt_ps (_mm_andnot_ps (signBit, sum[1]), clipThreshold));
+        const bool clipFrame = clipHere && _mm_movemask_ps (quiet) != 0xf;
 
-        const float wetL = 0.147f * (y[0] - y[1] + y[2] - y[3] + y[4] - y[5] + y[6] - y[7]);
-        const float wetR = 0.147f * (y[0] + y[1] - y[2] - y[3] + y[4] + y[5] - y[6] - y[7]);
-        left[k] = wetL * mix + dryL * dryGain;
-        right[k] = wetR * mix + dryR * dryGain;
+        for (size_t h = 0; h < 2; ++h)
+            _mm_store_ps (&pushed[k][4 * h], clipFrame ? SoftClip::processEighth (sum[h], clipThreshold) : sum[h]);
     }
 
-    alignas (16) float lastLimited[8], lastFrac[8], lastAlpha[8];
+    // Line::pushSample, a line at a time.
+    for (size_t i = 0; i < 8; ++i)
+    {
+        auto& c = cursors[i];
+        const int size = c.totalSize;
+        int writePos = c.writePos;
+
+        if (writePos >= numSamples - 1)
+        {
+            for (int k = 0; k < numSamples; ++k)
+                c.data[writePos - k] = pushed[k][i];
+
+            writePos = writePos >= numSamples ? writePos - numSamples : size - 1;
+        }
+        else
+        {
+            for (int k = 0; k < numSamples; ++k)
+            {
+                c.data[writePos] = pushed[k][i];
+                writePos = writePos > 0 ? writePos - 1 : size - 1;
+            }
+        }
+
+        c.writePos = writePos;
+    }
+
+    for (int k = 0; k < numSamples; ++k)
+    {
+        const float* v = y[k];
+        const float wetL = 0.147f * (v[0] - v[1] + v[2] - v[3] + v[4] - v[5] + v[6] - v[7]);
+        const float wetR = 0.147f * (v[0] + v[1] - v[2] - v[3] + v[4] + v[5] - v[6] - v[7]);
+        left[k] = wetL * mix + left[k] * dryGain;
+        right[k] = wetR * mix + right[k] * dryGain;
+    }
+
+    alignas (16) float lastLimited[8];
     for (size_t h = 0; h < 2; ++h)
     {
         _mm_store_ps (lastLimited + 4 * h, limited[h]);
-        _mm_store_ps (lastFrac + 4 * h, setFrac[h]);
-        _mm_store_ps (lastAlpha + 4 * h, alpha[h]);
         _mm_store_ps (allpassStates + 4 * h, allpass[h]);
         _mm_storeu_ps (dampState.data() + 4 * h, damp[h]);
         _mm_store_ps (dcIns + 4 * h, dcIn[h]);
@@ -491,7 +569,8 @@ bool FeedbackDelayNetwork::processPieceVectorised (float* left, float* right, in
         cursors[i].allpassState = allpassStates[i];
         lines[i].setCursor (cursors[i]);
         if (numSamples > 0)
-            lines[i].adoptDelay (lastLimited[i], ints[i], lastFrac[i], lastAlpha[i]);
+            lines[i].adoptDelay (lastLimited[i], ints[numSamples - 1][i], fracs[numSamples - 1][i],
+                                 alphas[numSamples - 1][i]);
         dc[i].x1 = dcIns[i];
         dc[i].y1 = dcOuts[i];
     }

@@ -79,7 +79,8 @@ private:
     // a last bit about once in a million cutoffs, at a third of the cost per modulated sample.
     void update() noexcept
     {
-        g = static_cast<float> (FastMath::tan (juce::MathConstants<double>::pi * cutoffFrequency / sampleRate));
+        g = static_cast<float> (
+            FastMath::tanInFirstQuadrant (juce::MathConstants<double>::pi * cutoffFrequency / sampleRate));
         R2 = static_cast<float> (1.0 / resonance);
         h = static_cast<float> (1.0 / (1.0 + R2 * g + g * g));
     }

@@ -4,6 +4,10 @@
 #include <emmintrin.h>
 #endif
 
+#if PITCH_DETECTOR_WIDE_LANES
+#include <immintrin.h>
+#endif
+
 namespace
 {
 /** Sum over j < n of (a[j] - b[j])^2, in independent lanes so the compiler can vectorise it. */
@@ -97,9 +101,72 @@ void sumsOfSquaredDifferencesForTwoLags (const float* a, const float* b0, const 
     sum1 = acc1[0] + tail1;
 }
 
+#if PITCH_DETECTOR_WIDE_LANES
+/** sumsOfSquaredDifferencesForTwoLags with the sixteen lanes in two eight-wide registers: the
+    same lanes, the same operations in the same order (no fused multiply-add), so the same sums;
+    for processors that have the wider registers (PitchDetector::prepare asks). */
+__attribute__ ((target ("avx"))) void sumsOfSquaredDifferencesForTwoLagsWide (const float* a, const float* b0,
+                                                                              const float* b1, int n, float& sum0,
+                                                                              float& sum1) noexcept
+{
+    constexpr int lanes = 16;
+    alignas (32) float acc0[lanes];
+    alignas (32) float acc1[lanes];
+    int j = 0;
+
+    __m256 s0[2] { _mm256_setzero_ps(), _mm256_setzero_ps() };
+    __m256 s1[2] { _mm256_setzero_ps(), _mm256_setzero_ps() };
+
+    for (; j + lanes <= n; j += lanes)
+        for (int r = 0; r < 2; ++r)
+        {
+            const __m256 x = _mm256_loadu_ps (a + j + 8 * r);
+            const __m256 d0 = _mm256_sub_ps (x, _mm256_loadu_ps (b0 + j + 8 * r));
+            const __m256 d1 = _mm256_sub_ps (x, _mm256_loadu_ps (b1 + j + 8 * r));
+            s0[r] = _mm256_add_ps (s0[r], _mm256_mul_ps (d0, d0));
+            s1[r] = _mm256_add_ps (s1[r], _mm256_mul_ps (d1, d1));
+        }
+
+    for (int r = 0; r < 2; ++r)
+    {
+        _mm256_store_ps (acc0 + 8 * r, s0[r]);
+        _mm256_store_ps (acc1 + 8 * r, s1[r]);
+    }
+
+    float tail0 = 0.0f, tail1 = 0.0f;
+    for (; j < n; ++j)
+    {
+        const float d0 = a[j] - b0[j];
+        const float d1 = a[j] - b1[j];
+        tail0 += d0 * d0;
+        tail1 += d1 * d1;
+    }
+
+    for (int width = lanes / 2; width > 0; width /= 2)
+        for (int k = 0; k < width; ++k)
+        {
+            acc0[k] += acc0[k + width];
+            acc1[k] += acc1[k + width];
+        }
+
+    sum0 = acc0[0] + tail0;
+    sum1 = acc1[0] + tail1;
+}
+#endif
+
 // Above this peak the squared differences of a window could overflow single precision.
 constexpr float largestUnscaledPeak = 1099511627776.0f; // 2^40
 } // namespace
+
+bool PitchDetector::hasWideLanes() noexcept
+{
+#if PITCH_DETECTOR_WIDE_LANES
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx") != 0;
+#else
+    return false;
+#endif
+}
 
 bool PitchDetector::pushAnalysisSample() noexcept
 {
@@ -182,6 +249,12 @@ bool PitchDetector::lagStep() noexcept
     const float* window = frame.data() + maxLag;
 
     int tau = nextLag;
+#if PITCH_DETECTOR_WIDE_LANES
+    if (useWideLanes)
+        for (; tau + 1 <= last; tau += 2)
+            sumsOfSquaredDifferencesForTwoLagsWide (window, window - tau, window - tau - 1, windowSize,
+                                                    diff[(size_t) tau], diff[(size_t) tau + 1]);
+#endif
     for (; tau + 1 <= last; tau += 2)
         sumsOfSquaredDifferencesForTwoLags (window, window - tau, window - tau - 1, windowSize, diff[(size_t) tau],
                                             diff[(size_t) tau + 1]);

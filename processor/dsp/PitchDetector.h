@@ -5,6 +5,14 @@
 #include <cmath>
 #include <vector>
 
+// The lag sums have a variant for eight-wide registers where the compiler can build it for
+// them alone (chosen at run time); elsewhere only the portable one exists.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define PITCH_DETECTOR_WIDE_LANES 1
+#else
+#define PITCH_DETECTOR_WIDE_LANES 0
+#endif
+
 /**
     A running difference-function pitch analysis: the recorded frames are averaged down to
     about 24 kHz, and every 512 analysis samples the newest window is analysed for lags of
@@ -37,6 +45,7 @@ public:
     float accumulator = 0.0f;
     float note = -1.0f; // fractional MIDI note of the last analysis; -1 = none
     float clarity = 0.0f;
+    bool useWideLanes = false; // the lag sums in eight-wide registers: the same sums, fewer steps
 
     /** Sizes the analysis for a rate: about 24 kHz after decimation, lags for 50..1500 Hz. */
     void prepare (double sampleRate)
@@ -55,7 +64,11 @@ public:
         accumulator = 0.0f;
         note = -1.0f;
         clarity = 0.0f;
+        useWideLanes = hasWideLanes();
     }
+
+    /** Whether this processor has the eight-wide registers the lag sums can use. */
+    static bool hasWideLanes() noexcept;
 
     /** One recorded frame (the samples as they go into the capture, before any clean-up).
         Returns true when an analysis of a non-silent window completed with this frame. */

@@ -231,3 +231,97 @@ TEST (BounceDelay, NonFiniteInputNeverLeaves)
         ASSERT_TRUE (std::isfinite (l[i]) && std::isfinite (r[i])) << i;
     EXPECT_EQ (l[10], 0.0f);
 }
+
+// The delay runs a piece of frames at a time, tap after tap. Whatever the taps (shorter than a
+// piece, reaching to the end of the line, fractional or whole) and the block sizes, the output
+// must be the one of the plain frame-by-frame multi-tap read, sample for sample, also after
+// the write position has gone round the line.
+TEST (BounceDelay, PiecesMatchTheFrameByFrameRead)
+{
+    struct Case
+    {
+        const char* what;
+        double rate;
+        std::vector<double> delays; // empty: the table buildTaps makes of the three settings
+        float timeMs, accel, decay;
+        int blockSize;
+    };
+
+    const auto longest = [] (double rate) { return (double) ((int) (4.0 * rate) + 4) - 2.0001; };
+    const Case cases[] {
+        { "dense table", 48000.0, {}, 1.0f, 1.3f, 0.97f, 512 },
+        { "slowing ball", 44100.0, {}, 30.0f, 0.8f, 0.9f, 37 },
+        { "second apart", 48000.0, {}, 1000.0f, 1.0f, 0.9f, 2048 },
+        { "short, whole and half taps", 48000.0, { 1.0, 1.5, 2.0, 63.25, 64.0, 65.75 }, 0, 0, 0, 256 },
+        { "taps at the line's end", 48000.0, { 3.5, longest (48000.0), longest (48000.0) - 40.5 }, 0, 0, 0, 512 },
+        // A hair above a whole delay: where the position's precision coarsens, its rounding
+        // makes the whole part skip a sample between neighbouring frames.
+        { "rounding skips", 48000.0, { std::nextafter (994.0, 1.0e9), std::nextafter (3.0, 1.0e9) }, 0, 0, 0, 512 },
+        { "single frames", 22050.0, { 1.0, 700.3, longest (22050.0) }, 0, 0, 0, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto unit = preparedBounce (c.rate);
+        if (c.delays.empty())
+            unit->buildTaps (c.timeMs, c.accel, c.decay);
+        else
+        {
+            unit->tapCount = (int) c.delays.size();
+            for (size_t k = 0; k < c.delays.size(); ++k)
+                unit->taps[k] = { c.delays[k], 0.9f - 0.1f * (float) k, 0.5f + 0.1f * (float) k };
+            unit->norm = 0.7f;
+        }
+        unit->mix = 0.8f;
+
+        const int length = unit->bufferLength;
+        const size_t frames = (size_t) length + 30000;
+        std::vector<float> l (frames), r (frames);
+        for (size_t i = 0; i < frames; ++i)
+        {
+            l[i] = std::sin (0.0137f * (float) i) + 0.25f * std::sin (1.9f * (float) i);
+            r[i] = std::cos (0.0071f * (float) i) - 0.25f * std::sin (2.3f * (float) i);
+        }
+
+        // The reference: each frame written, then every tap read behind it, interpolated linearly.
+        std::vector<float> lineL ((size_t) length), lineR ((size_t) length);
+        std::vector<float> expectedL (frames), expectedR (frames);
+        int writePos = 0;
+        for (size_t i = 0; i < frames; ++i)
+        {
+            lineL[(size_t) writePos] = l[i];
+            lineR[(size_t) writePos] = r[i];
+            float wetL = 0.0f, wetR = 0.0f;
+            for (int t = 0; t < unit->tapCount; ++t)
+            {
+                const auto& tap = unit->taps[(size_t) t];
+                double p = (double) writePos - tap.delay;
+                if (p < 0.0)
+                    p += (double) length;
+                if (p >= (double) length)
+                    p -= (double) length;
+                const int i0 = (int) p;
+                const int i1 = i0 + 1 < length ? i0 + 1 : 0;
+                const float f = (float) (p - (double) i0);
+                wetL += (lineL[(size_t) i0] + (lineL[(size_t) i1] - lineL[(size_t) i0]) * f) * tap.gainL;
+                wetR += (lineR[(size_t) i0] + (lineR[(size_t) i1] - lineR[(size_t) i0]) * f) * tap.gainR;
+            }
+            expectedL[i] = l[i] + unit->mix * unit->norm * wetL;
+            expectedR[i] = r[i] + unit->mix * unit->norm * wetR;
+            writePos = writePos + 1 < length ? writePos + 1 : 0;
+        }
+
+        for (size_t start = 0; start < frames; start += (size_t) c.blockSize)
+        {
+            const int n = (int) std::min ((size_t) c.blockSize, frames - start);
+            unit->processStereo (l.data() + start, r.data() + start, n);
+        }
+
+        for (size_t i = 0; i < frames; ++i)
+        {
+            ASSERT_EQ (l[i], expectedL[i]) << i;
+            ASSERT_EQ (r[i], expectedR[i]) << i;
+        }
+    }
+}

@@ -69,6 +69,18 @@ TEST (FastMath, SineCosineAndTangentWithinOneTenTrillionth)
         EXPECT_EQ (FastMath::tan (x), std::tan (x)) << x;
 }
 
+// Without the reductions in its range the tangent must be the same bit for bit (so a filter's
+// coefficients do not move), and outside it must hand over to FastMath::tan.
+TEST (FastMath, FirstQuadrantTangentIsTheTangentBitForBit)
+{
+    for (double x = 1.0e-6; x <= 1.5707; x += 3.7e-7)
+        ASSERT_EQ (FastMath::tanInFirstQuadrant (x), FastMath::tan (x)) << x;
+
+    for (const double x : { 1.0e-6, 1.5707, std::nextafter (1.5707, 2.0), 1.5707963267948966, 0.0, 5.0e-7, -0.25, 3.0 })
+        EXPECT_EQ (FastMath::tanInFirstQuadrant (x), FastMath::tan (x)) << x;
+    EXPECT_TRUE (std::isnan (FastMath::tanInFirstQuadrant (std::numeric_limits<double>::quiet_NaN())));
+}
+
 TEST (FastMath, TanhWithinFiveTenMillionthsEverywhere)
 {
     // From -12 to 12 at a step of 2^-12, and from 1e-30 to 0.01 either way in steps of 0.01 %.

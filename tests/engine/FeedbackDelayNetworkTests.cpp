@@ -375,17 +375,22 @@ TEST (FeedbackDelayNetwork, BlockPathMatchesFrameByFrameAtEveryRateAndLevel)
         double rate;
         float level;
         int blockSize;
+        float clipExponent = 8.0f; // the network's own; another one takes the clipper's general form
     };
 
     const Case cases[] {
-        { 48000.0, 1.0f, 2048 },   { 48000.0, 1.0f, 37 }, { 96000.0, 1.0f, 512 },
-        { 8000.0, 1.0f, 512 },     { 11025.0, 1.0f, 1 }, // diffusers shorter than a piece
-        { 48000.0, 3.0e38f, 512 },                       // the diffusers overflow and are cleared
+        { 48000.0, 1.0f, 2048 },      { 48000.0, 1.0f, 37 },         { 96000.0, 1.0f, 512 },
+        { 8000.0, 1.0f, 512 },        { 11025.0, 1.0f, 1 }, // diffusers shorter than a piece
+        { 48000.0, 3.0e38f, 512 },                          // the diffusers overflow and are cleared
+        { 48000.0, 0.02f, 512 },                            // every value below the clipper's threshold
+        { 48000.0, 0.3f, 512 },                             // the threshold crossed now and then
+        { 48000.0, 1.0f, 512, 4.0f }, { 48000.0, 0.02f, 256, 4.0f },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (testing::Message() << c.rate << " Hz, level " << c.level << ", blocks of " << c.blockSize);
+        SCOPED_TRACE (testing::Message() << c.rate << " Hz, level " << c.level << ", blocks of " << c.blockSize
+                                         << ", clipper exponent " << c.clipExponent);
 
         std::mt19937 rng (5);
         std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
@@ -401,8 +406,15 @@ TEST (FeedbackDelayNetwork, BlockPathMatchesFrameByFrameAtEveryRateAndLevel)
         }
 
         FeedbackDelayNetwork block, reference;
-        block.prepare (c.rate);
-        reference.prepare (c.rate);
+        for (auto* fdn : { &block, &reference })
+        {
+            fdn->prepare (c.rate);
+            if (c.clipExponent >= 8.0f && c.clipExponent <= 8.0f)
+                continue;
+            fdn->saturator.exponent = c.clipExponent;
+            fdn->saturator.inverseExponent = 1.0f / c.clipExponent;
+            fdn->saturator.threshold = std::pow (1.0e-4f, 1.0f / c.clipExponent);
+        }
 
         auto outL = l, outR = r;
         for (size_t start = 0; start < frames; start += (size_t) c.blockSize)

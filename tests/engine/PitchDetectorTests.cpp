@@ -316,3 +316,35 @@ TEST_P (PitchDetectorRates, HugeOrNonFiniteInputNeverPublishesNaN)
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, PitchDetectorRates, ::testing::Values (44100.0, 48000.0, 96000.0));
+
+// The lag sums have a variant for wider registers where the processor has them; it must give
+// the very same sums, so every published reading is the same bit for bit with it and without.
+TEST_P (PitchDetectorRates, WideLaneSumsGiveTheSameReadingsBitForBit)
+{
+    const double fs = GetParam();
+    EXPECT_EQ (detector.useWideLanes, PitchDetector::hasWideLanes());
+    if (! PitchDetector::hasWideLanes())
+        GTEST_SKIP() << "no wide registers on this processor";
+
+    const Signal signals[] { fmTone (220.0, 3.0), noise (7), sine (61.7, 0.9f) };
+    for (const auto& s : signals)
+    {
+        PitchDetector wide, narrow;
+        wide.prepare (fs);
+        narrow.prepare (fs);
+        narrow.useWideLanes = false;
+
+        const int frames = (int) (0.5 * fs);
+        const auto a = feed (wide, s, frames, fs);
+        const auto b = feed (narrow, s, frames, fs);
+        ASSERT_EQ (a.size(), b.size());
+        ASSERT_GT (a.size(), 3u);
+        for (size_t i = 0; i < a.size(); ++i)
+        {
+            EXPECT_EQ (a[i].frame, b[i].frame);
+            EXPECT_EQ (a[i].note, b[i].note) << i;
+            EXPECT_EQ (a[i].clarity, b[i].clarity) << i;
+        }
+        EXPECT_EQ (wide.diff, narrow.diff);
+    }
+}

@@ -1,8 +1,11 @@
 // The frequency shifter and ring modulator of generation block 0.
 #include <gtest/gtest.h>
 
+#include "processor/dsp/FastMath.h"
 #include "processor/dsp/RingShiftUnit.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -281,5 +284,112 @@ TEST (RingShiftUnit, NonFiniteInputSilencesTheChunkAndRestartsClean)
             ASSERT_TRUE (std::isfinite (l[i]) && std::isfinite (r[i]));
 
         EXPECT_GT (std::abs (l[200]) + std::abs (l[201]), 0.0f);
+    }
+}
+
+// The shifter runs its four allpass chains side by side; each chain must still see exactly
+// the arithmetic of one chain on its own, its state carried from block to block, so the output
+// is the one of the shifter written frame by frame (chains in turn, left then right).
+TEST (RingShiftUnit, ShiftMatchesTheFrameByFrameChains)
+{
+    struct Stage
+    {
+        float coef, x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f;
+    };
+    struct Chain
+    {
+        std::vector<Stage> stages;
+        float run (float x)
+        {
+            for (auto& s : stages)
+            {
+                const float y = s.coef * (x + s.y2) - s.x2;
+                s.x2 = s.x1;
+                s.x1 = x;
+                s.y2 = s.y1;
+                s.y1 = y;
+                x = y;
+            }
+            return x;
+        }
+    };
+
+    struct Case
+    {
+        float shiftHz, ringMix;
+        int blockSize;
+    };
+    const Case cases[] { { 37.0f, 0.0f, 512 }, { -250.0f, 0.6f, 37 }, { 3000.0f, 1.0f, 1 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.shiftHz << " Hz, ring " << c.ringMix << ", blocks of " << c.blockSize);
+        RingShiftUnit unit;
+        unit.prepare (48000.0);
+        unit.shiftHz = c.shiftHz;
+        unit.ringMix = c.ringMix;
+        unit.ringFreq = 310.0f;
+
+        const int frames = 6000;
+        std::mt19937 rng (11);
+        std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+        std::vector<float> l ((size_t) frames), r ((size_t) frames);
+        for (size_t i = 0; i < l.size(); ++i)
+        {
+            l[i] = noise (rng);
+            r[i] = 0.5f * std::sin (0.01f * (float) i);
+        }
+
+        // The reference: the four chains one after another, frame by frame, with the unit's sines.
+        auto makeChain = [] (const std::array<float, 4>& coefs)
+        {
+            Chain chain;
+            for (const float k : coefs)
+                chain.stages.push_back ({ k });
+            return chain;
+        };
+        Chain chains[2][2] { { makeChain (RingShiftUnit::kInPhaseCoefs), makeChain (RingShiftUnit::kQuadratureCoefs) },
+                             { makeChain (RingShiftUnit::kInPhaseCoefs),
+                               makeChain (RingShiftUnit::kQuadratureCoefs) } };
+        float delay[2] {};
+        std::vector<float> expectedL ((size_t) frames), expectedR ((size_t) frames);
+        double shiftPhase = 0.0, ringPhase = 0.0;
+        const double shiftStep = (double) c.shiftHz * twoPi / 48000.0;
+        const double ringStep = 310.0 * twoPi / 48000.0;
+        for (size_t i = 0; i < l.size(); ++i)
+        {
+            const auto ringSine = (float) FastMath::sin (ringPhase);
+            const auto s = (float) FastMath::sin (shiftPhase), co = (float) FastMath::cos (shiftPhase);
+            const float in[2] { l[i], r[i] };
+            float out[2];
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const float inPhase = chains[ch][0].run (in[ch]);
+                const float quadrature = chains[ch][1].run (in[ch]);
+                const float v = quadrature * s + delay[ch] * co;
+                delay[ch] = inPhase;
+                out[ch] = v + (v * ringSine - v) * c.ringMix;
+            }
+            expectedL[i] = out[0];
+            expectedR[i] = out[1];
+            shiftPhase += shiftStep;
+            ringPhase += ringStep;
+            if (std::abs (shiftPhase) > twoPi)
+                shiftPhase = std::fmod (shiftPhase, twoPi);
+            if (std::abs (ringPhase) > twoPi)
+                ringPhase = std::fmod (ringPhase, twoPi);
+        }
+
+        for (int start = 0; start < frames; start += c.blockSize)
+        {
+            const int n = std::min (c.blockSize, frames - start);
+            unit.processStereo (l.data() + start, r.data() + start, n);
+        }
+
+        for (size_t i = 0; i < l.size(); ++i)
+        {
+            ASSERT_EQ (l[i], expectedL[i]) << i;
+            ASSERT_EQ (r[i], expectedR[i]) << i;
+        }
     }
 }
