@@ -38,6 +38,26 @@ public:
     InfoOverlay& owner;
 };
 
+/** Hooked onto a view beneath the overlay while the sheet covers part of the parent: paints the
+    view exactly as it paints without the hook, and asks the overlay about each repaint. */
+class InfoOverlay::RepaintGate : public juce::CachedComponentImage
+{
+public:
+    RepaintGate (InfoOverlay& o, juce::Component& v)
+        : overlay (o)
+        , view (v)
+    {
+    }
+
+    void paint (juce::Graphics& g) override { view.paintEntireComponent (g, false); }
+    bool invalidateAll() override { return overlay.passRepaint (view, view.getLocalBounds()); }
+    bool invalidate (const juce::Rectangle<int>& area) override { return overlay.passRepaint (view, area); }
+    void releaseResources() override {}
+
+    InfoOverlay& overlay;
+    juce::Component& view;
+};
+
 InfoOverlay::InfoOverlay (BrimvatAudioProcessor& p)
     : processor (p)
 {
@@ -68,7 +88,11 @@ InfoOverlay::InfoOverlay (BrimvatAudioProcessor& p)
     sheet->addAndMakeVisible (closeButton);
 }
 
-InfoOverlay::~InfoOverlay() { stopTimer(); }
+InfoOverlay::~InfoOverlay()
+{
+    stopTimer();
+    gateSiblings (false);
+}
 
 juce::Component& InfoOverlay::getSheet() noexcept { return *sheet; }
 
@@ -78,6 +102,7 @@ void InfoOverlay::parentHierarchyChanged()
     if (shield.getParentComponent() == parent)
         return;
 
+    gateSiblings (false);
     if (auto* old = shield.getParentComponent())
         old->removeChildComponent (&shield);
     // Hidden, it waits at the bottom of the stack; opening puts it just beneath the overlay.
@@ -99,6 +124,53 @@ void InfoOverlay::placeShield()
     shield.setVisible (isVisible() && shield.getParentComponent() != nullptr);
     if (shield.isVisible())
         shield.toBehind (this);
+    gateSiblings (shield.isVisible());
+}
+
+void InfoOverlay::gateSiblings (bool gated)
+{
+    if (! gated)
+    {
+        for (auto& view : gatedViews)
+            if (view != nullptr && dynamic_cast<RepaintGate*> (view->getCachedComponentImage()) != nullptr)
+                view->setCachedComponentImage (nullptr);
+        gatedViews.clear();
+        return;
+    }
+
+    // Every view beneath the shield; one with an image cache of its own is left as it is.
+    auto* parent = shield.getParentComponent();
+    if (parent == nullptr)
+        return;
+    for (auto* view : parent->getChildren())
+    {
+        if (view == &shield)
+            break;
+        if (view->getCachedComponentImage() != nullptr)
+            continue;
+        gatedViews.emplace_back (view);
+        view->setCachedComponentImage (new RepaintGate (*this, *view));
+    }
+}
+
+bool InfoOverlay::passRepaint (juce::Component& view, juce::Rectangle<int> area)
+{
+    auto* parent = shield.getParentComponent();
+    if (! shield.isVisible() || parent == nullptr || view.getParentComponent() != parent || view.isTransformed()
+        || parent->getIndexOfChildComponent (&view) > parent->getIndexOfChildComponent (&shield))
+        return true;
+
+    // The shield covers only sheet pixels that are opaque: nothing beneath it shows.
+    const auto covered = shield.getBounds();
+    const auto inParent = area + view.getPosition();
+    if (! covered.intersects (inParent))
+        return true;
+
+    juce::RectangleList<int> uncovered (inParent);
+    uncovered.subtract (covered);
+    for (const auto& r : uncovered)
+        parent->repaint (r);
+    return false;
 }
 
 void InfoOverlay::open()

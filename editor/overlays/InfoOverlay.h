@@ -96,9 +96,20 @@ private:
         void paint (juce::Graphics&) override {}
     };
 
+    /** A sibling beneath the overlay that the sheet covers in whole or in part keeps repainting
+        (the displays follow the audio). Its repaints reach the window through this hook on it:
+        what lies wholly under the shield is dropped, the rest repainted. */
+    class RepaintGate;
+
     void placeShield();
+    void gateSiblings (bool gated);
+
+    /** Decides a repaint of view's area (view's coordinates): true lets it through as it is;
+        false drops it, after repainting in the parent what the shield leaves uncovered. */
+    bool passRepaint (juce::Component& view, juce::Rectangle<int> area);
 
     Shield shield;
+    std::vector<juce::Component::SafePointer<juce::Component>> gatedViews;
     std::unique_ptr<Sheet> sheet;
     InfoLiveRects liveRects;
     BrimvatAudioProcessor& processor;
