@@ -299,7 +299,13 @@ void InfoOverlay::paintSheet (juce::Graphics& g)
     const float x = sheetArea.getX(), y = sheetArea.getY();
     const float w = (float) sheetWidth, h = (float) sheetHeight;
 
-    if (BrimColours::isConstructivist)
+    // The live areas lie well inside the frame: there the sheet is its fill and nothing else.
+    if (sheetBounds.reduced (8).contains (g.getClipBounds()))
+    {
+        g.setColour (BrimColours::panel);
+        g.fillRect (x, y, w, h);
+    }
+    else if (BrimColours::isConstructivist)
     {
         g.setColour (BrimColours::panel);
         g.fillRect (x, y, w, h);
@@ -318,24 +324,30 @@ void InfoOverlay::paintSheet (juce::Graphics& g)
         g.fillRoundedRectangle (x + 8.0f, y + 2.0f, w - 16.0f, 2.0f, 1.0f);
     }
 
-    const juce::String title ("HOW BRIMVATTER WORKS");
-    const auto titleFont = BrimColours::isConstructivist ? BrimFonts::poster (15.0f)
-                                                         : BrimFonts::bold (13.0f).withExtraKerningFactor (0.1f);
-    g.setFont (titleFont);
-    g.setColour (BrimColours::textPrimary);
-    g.drawText (title, juce::Rectangle<float> (x + 20.0f, y + 14.0f, 400.0f, 30.0f), juce::Justification::centredLeft,
-                true);
+    if (g.clipRegionIntersects (juce::Rectangle<float> (x, y + 14.0f, w, 30.0f).getSmallestIntegerContainer()))
+    {
+        const juce::String title ("HOW BRIMVATTER WORKS");
+        const auto titleFont = BrimColours::isConstructivist ? BrimFonts::poster (15.0f)
+                                                             : BrimFonts::bold (13.0f).withExtraKerningFactor (0.1f);
+        g.setFont (titleFont);
+        g.setColour (BrimColours::textPrimary);
+        g.drawText (title, juce::Rectangle<float> (x + 20.0f, y + 14.0f, 400.0f, 30.0f),
+                    juce::Justification::centredLeft, true);
 
-    // The version follows the title 12 pixels after its end, whatever the face measures.
-    const int titleWidth = juce::roundToInt (juce::GlyphArrangement::getStringBounds (titleFont, title).getWidth());
+        // The version follows the title 12 pixels after its end, whatever the face measures.
+        const int titleWidth = juce::roundToInt (juce::GlyphArrangement::getStringBounds (titleFont, title).getWidth());
+        g.setFont (BrimFonts::regular (12.0f));
+        g.setColour (BrimColours::textSecondary);
+        g.drawText ("version " + juce::String (JucePlugin_VersionString),
+                    juce::Rectangle<float> (x + (float) titleWidth + 32.0f, y + 14.0f, 160.0f, 30.0f),
+                    juce::Justification::centredLeft, true);
+
+        g.drawText (juce::String (page + 1) + " / " + juce::String (numPages) + "   arrow keys: page   Esc: close",
+                    juce::Rectangle<float> (x + 620.0f, y + 14.0f, 330.0f, 30.0f), juce::Justification::centredRight,
+                    true);
+    }
     g.setFont (BrimFonts::regular (12.0f));
     g.setColour (BrimColours::textSecondary);
-    g.drawText ("version " + juce::String (JucePlugin_VersionString),
-                juce::Rectangle<float> (x + (float) titleWidth + 32.0f, y + 14.0f, 160.0f, 30.0f),
-                juce::Justification::centredLeft, true);
-
-    g.drawText (juce::String (page + 1) + " / " + juce::String (numPages) + "   arrow keys: page   Esc: close",
-                juce::Rectangle<float> (x + 620.0f, y + 14.0f, 330.0f, 30.0f), juce::Justification::centredRight, true);
 
     hitBoxes.clear();
     liveRects.clear();
