@@ -4,6 +4,8 @@
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr int sheetWidth = 1060;
@@ -103,11 +105,14 @@ void InfoOverlay::parentHierarchyChanged()
         return;
 
     gateSiblings (false);
-    if (auto* old = shield.getParentComponent())
-        old->removeChildComponent (&shield);
-    // Hidden, it waits at the bottom of the stack; opening puts it just beneath the overlay.
-    if (parent != nullptr)
-        parent->addChildComponent (shield, 0);
+    for (auto* s : { &shield, &bandShields[0], &bandShields[1] })
+    {
+        if (auto* old = s->getParentComponent())
+            old->removeChildComponent (s);
+        // Hidden, they wait at the bottom of the stack; opening puts them just beneath the overlay.
+        if (parent != nullptr)
+            parent->addChildComponent (s, 0);
+    }
     placeShield();
 }
 
@@ -120,11 +125,25 @@ void InfoOverlay::placeShield()
     // Components that an opaque sibling above them covers are not painted: with the sheet a
     // child of the translucent overlay, every repaint of its live areas would paint the panels
     // beneath it first. The shield is that sibling; the sheet paints every pixel it covers.
-    shield.setBounds (sheetBounds.withTrimmedTop (sheetCornerRows).withTrimmedBottom (sheetCornerRows) + getPosition());
-    shield.setVisible (isVisible() && shield.getParentComponent() != nullptr);
-    if (shield.isVisible())
-        shield.toBehind (this);
-    gateSiblings (shield.isVisible());
+    const auto sheetInParent = sheetBounds + getPosition();
+    shield.setBounds (sheetInParent.withTrimmedTop (sheetCornerRows).withTrimmedBottom (sheetCornerRows));
+    const auto band = sheetInParent.reduced (sheetCornerRows, 0).withHeight (sheetCornerRows);
+    bandShields[0].setBounds (band);
+    bandShields[1].setBounds (band.withY (sheetInParent.getBottom() - sheetCornerRows));
+
+    const bool shown = isVisible() && shield.getParentComponent() != nullptr;
+    for (auto* s : { &shield, &bandShields[0], &bandShields[1] })
+    {
+        s->setVisible (shown);
+        if (shown)
+            s->toBehind (this);
+    }
+    gateSiblings (shown);
+}
+
+bool InfoOverlay::isShield (const juce::Component* c) const noexcept
+{
+    return c == &shield || c == &bandShields[0] || c == &bandShields[1];
 }
 
 void InfoOverlay::gateSiblings (bool gated)
@@ -144,7 +163,7 @@ void InfoOverlay::gateSiblings (bool gated)
         return;
     for (auto* view : parent->getChildren())
     {
-        if (view == &shield)
+        if (isShield (view))
             break;
         if (view->getCachedComponentImage() != nullptr)
             continue;
@@ -157,13 +176,15 @@ bool InfoOverlay::passRepaint (juce::Component& view, juce::Rectangle<int> area)
 {
     auto* parent = shield.getParentComponent();
     if (! shield.isVisible() || parent == nullptr || view.getParentComponent() != parent || view.isTransformed()
-        || parent->getIndexOfChildComponent (&view) > parent->getIndexOfChildComponent (&shield))
+        || parent->getIndexOfChildComponent (&view) > parent->getIndexOfChildComponent (this))
         return true;
 
-    // The shield covers only sheet pixels that are opaque: nothing beneath it shows.
-    const auto covered = shield.getBounds();
+    // The shields cover only sheet pixels that are opaque: nothing beneath them shows.
+    juce::RectangleList<int> covered;
+    for (const auto* s : { &shield, &bandShields[0], &bandShields[1] })
+        covered.add (s->getBounds());
     const auto inParent = area + view.getPosition();
-    if (! covered.intersects (inParent))
+    if (! covered.intersectsRectangle (inParent))
         return true;
 
     juce::RectangleList<int> uncovered (inParent);
@@ -300,7 +321,11 @@ void InfoOverlay::paintSheet (juce::Graphics& g)
     const float w = (float) sheetWidth, h = (float) sheetHeight;
 
     // The live areas lie well inside the frame: there the sheet is its fill and nothing else.
-    if (sheetBounds.reduced (8).contains (g.getClipBounds()))
+    const auto frame = sheetBounds;
+    const juce::Rectangle<int> frameStrips[] = { frame.withHeight (8), frame.withTrimmedTop (frame.getHeight() - 8),
+                                                 frame.withWidth (8), frame.withTrimmedLeft (frame.getWidth() - 8) };
+    if (std::none_of (std::begin (frameStrips), std::end (frameStrips),
+                      [&g] (const juce::Rectangle<int>& strip) { return g.clipRegionIntersects (strip); }))
     {
         g.setColour (BrimColours::panel);
         g.fillRect (x, y, w, h);

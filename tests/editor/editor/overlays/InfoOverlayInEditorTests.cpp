@@ -197,8 +197,8 @@ struct SurfaceRepaints : juce::CachedComponentImage
 
 TEST_F (InfoOverlayInEditor, ViewsUnderTheSheetRepaintOnlyWhatShowsAndEverythingComesBackOnClose)
 {
-    // The sheet covers (70, 80) to (1130, 720) of the design surface; its opaque part, between
-    // the rows of its rounded corners, (70, 86) to (1130, 714).
+    // The sheet covers (70, 80) to (1130, 720) of the design surface; all of it is opaque but
+    // its rounded corners, 6 × 6 each.
     struct Case
     {
         const char* name;
@@ -209,7 +209,8 @@ TEST_F (InfoOverlayInEditor, ViewsUnderTheSheetRepaintOnlyWhatShowsAndEverything
         { "covered", { 400, 400, 40, 40 }, {} },
         { "in the margin", { 10, 400, 40, 40 }, { 10, 400, 40, 40 } },
         { "across the left edge", { 50, 300, 40, 40 }, { 50, 300, 20, 40 } },
-        { "across the corner rows", { 400, 700, 40, 40 }, { 400, 714, 40, 26 } },
+        { "across the bottom edge", { 400, 700, 40, 40 }, { 400, 720, 40, 20 } },
+        { "across a corner", { 1120, 700, 8, 40 }, { 1120, 714, 8, 26 } },
     };
 
     auto& editor = open();
