@@ -124,7 +124,7 @@ void InfoOverlay::placeShield()
 {
     // Components that an opaque sibling above them covers are not painted: with the sheet a
     // child of the translucent overlay, every repaint of its live areas would paint the panels
-    // beneath it first. The shield is that sibling; the sheet paints every pixel it covers.
+    // beneath it first. The shields are such siblings; the sheet paints every pixel they cover.
     const auto sheetInParent = sheetBounds + getPosition();
     shield.setBounds (sheetInParent.withTrimmedTop (sheetCornerRows).withTrimmedBottom (sheetCornerRows));
     const auto band = sheetInParent.reduced (sheetCornerRows, 0).withHeight (sheetCornerRows);
@@ -157,7 +157,7 @@ void InfoOverlay::gateSiblings (bool gated)
         return;
     }
 
-    // Every view beneath the shield; one with an image cache of its own is left as it is.
+    // Every view beneath the shields; one with an image cache of its own is left as it is.
     auto* parent = shield.getParentComponent();
     if (parent == nullptr)
         return;
