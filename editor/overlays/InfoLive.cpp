@@ -158,12 +158,14 @@ void infoBox (juce::Graphics& g, juce::Rectangle<float> area, BoxKind kind, cons
     if (blockKey != nullptr && infoLive.hitBoxes != nullptr)
         infoLive.hitBoxes->emplace_back (area, juce::String (blockKey));
 
-    float glow = 0.0f;
     if (level >= 0)
-    {
         infoLive.addLive (area.expanded (7.0f));
-        glow = infoGlow (level);
-    }
+
+    // Nothing below reaches further than the largest halo: a box the clip misses draws nothing.
+    if (! g.clipRegionIntersects (area.expanded (7.0f).getSmallestIntegerContainer()))
+        return;
+
+    const float glow = level >= 0 ? infoGlow (level) : 0.0f;
 
     if (glow > 0.0f && BrimColours::motion)
     {
@@ -239,6 +241,13 @@ void infoArrow (juce::Graphics& g, std::initializer_list<juce::Point<float>> poi
     for (auto it = points.begin() + 1; it != points.end(); ++it)
         path.lineTo (*it);
 
+    if (level >= 0)
+        infoLive.addLive (path.getBounds().expanded (6.0f));
+
+    // The stroke, the flow marks and the head all lie within a few pixels of the line.
+    if (! g.clipRegionIntersects (path.getBounds().expanded (10.0f).getSmallestIntegerContainer()))
+        return;
+
     const juce::PathStrokeType stroke (2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
     g.setColour (colour);
     if (dashed)
@@ -255,8 +264,6 @@ void infoArrow (juce::Graphics& g, std::initializer_list<juce::Point<float>> poi
 
     if (level >= 0)
     {
-        infoLive.addLive (path.getBounds().expanded (6.0f));
-
         const float glow = infoGlow (level);
         if (BrimColours::motion && infoLive.processor != nullptr && glow > 0.0f)
         {

@@ -4,6 +4,8 @@
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr int sheetWidth = 1060;
@@ -38,6 +40,26 @@ public:
     InfoOverlay& owner;
 };
 
+/** Hooked onto a view beneath the overlay while the sheet covers part of the parent: paints the
+    view exactly as it paints without the hook, and asks the overlay about each repaint. */
+class InfoOverlay::RepaintGate : public juce::CachedComponentImage
+{
+public:
+    RepaintGate (InfoOverlay& o, juce::Component& v)
+        : overlay (o)
+        , view (v)
+    {
+    }
+
+    void paint (juce::Graphics& g) override { view.paintEntireComponent (g, false); }
+    bool invalidateAll() override { return overlay.passRepaint (view, view.getLocalBounds()); }
+    bool invalidate (const juce::Rectangle<int>& area) override { return overlay.passRepaint (view, area); }
+    void releaseResources() override {}
+
+    InfoOverlay& overlay;
+    juce::Component& view;
+};
+
 InfoOverlay::InfoOverlay (BrimvatAudioProcessor& p)
     : processor (p)
 {
@@ -68,7 +90,11 @@ InfoOverlay::InfoOverlay (BrimvatAudioProcessor& p)
     sheet->addAndMakeVisible (closeButton);
 }
 
-InfoOverlay::~InfoOverlay() { stopTimer(); }
+InfoOverlay::~InfoOverlay()
+{
+    stopTimer();
+    gateSiblings (false);
+}
 
 juce::Component& InfoOverlay::getSheet() noexcept { return *sheet; }
 
@@ -78,11 +104,15 @@ void InfoOverlay::parentHierarchyChanged()
     if (shield.getParentComponent() == parent)
         return;
 
-    if (auto* old = shield.getParentComponent())
-        old->removeChildComponent (&shield);
-    // Hidden, it waits at the bottom of the stack; opening puts it just beneath the overlay.
-    if (parent != nullptr)
-        parent->addChildComponent (shield, 0);
+    gateSiblings (false);
+    for (auto* s : { &shield, &bandShields[0], &bandShields[1] })
+    {
+        if (auto* old = s->getParentComponent())
+            old->removeChildComponent (s);
+        // Hidden, they wait at the bottom of the stack; opening puts them just beneath the overlay.
+        if (parent != nullptr)
+            parent->addChildComponent (s, 0);
+    }
     placeShield();
 }
 
@@ -94,11 +124,74 @@ void InfoOverlay::placeShield()
 {
     // Components that an opaque sibling above them covers are not painted: with the sheet a
     // child of the translucent overlay, every repaint of its live areas would paint the panels
-    // beneath it first. The shield is that sibling; the sheet paints every pixel it covers.
-    shield.setBounds (sheetBounds.withTrimmedTop (sheetCornerRows).withTrimmedBottom (sheetCornerRows) + getPosition());
-    shield.setVisible (isVisible() && shield.getParentComponent() != nullptr);
-    if (shield.isVisible())
-        shield.toBehind (this);
+    // beneath it first. The shields are such siblings; the sheet paints every pixel they cover.
+    const auto sheetInParent = sheetBounds + getPosition();
+    shield.setBounds (sheetInParent.withTrimmedTop (sheetCornerRows).withTrimmedBottom (sheetCornerRows));
+    const auto band = sheetInParent.reduced (sheetCornerRows, 0).withHeight (sheetCornerRows);
+    bandShields[0].setBounds (band);
+    bandShields[1].setBounds (band.withY (sheetInParent.getBottom() - sheetCornerRows));
+
+    const bool shown = isVisible() && shield.getParentComponent() != nullptr;
+    for (auto* s : { &shield, &bandShields[0], &bandShields[1] })
+    {
+        s->setVisible (shown);
+        if (shown)
+            s->toBehind (this);
+    }
+    gateSiblings (shown);
+}
+
+bool InfoOverlay::isShield (const juce::Component* c) const noexcept
+{
+    return c == &shield || c == &bandShields[0] || c == &bandShields[1];
+}
+
+void InfoOverlay::gateSiblings (bool gated)
+{
+    if (! gated)
+    {
+        for (auto& view : gatedViews)
+            if (view != nullptr && dynamic_cast<RepaintGate*> (view->getCachedComponentImage()) != nullptr)
+                view->setCachedComponentImage (nullptr);
+        gatedViews.clear();
+        return;
+    }
+
+    // Every view beneath the shields; one with an image cache of its own is left as it is.
+    auto* parent = shield.getParentComponent();
+    if (parent == nullptr)
+        return;
+    for (auto* view : parent->getChildren())
+    {
+        if (isShield (view))
+            break;
+        if (view->getCachedComponentImage() != nullptr)
+            continue;
+        gatedViews.emplace_back (view);
+        view->setCachedComponentImage (new RepaintGate (*this, *view));
+    }
+}
+
+bool InfoOverlay::passRepaint (juce::Component& view, juce::Rectangle<int> area)
+{
+    auto* parent = shield.getParentComponent();
+    if (! shield.isVisible() || parent == nullptr || view.getParentComponent() != parent || view.isTransformed()
+        || parent->getIndexOfChildComponent (&view) > parent->getIndexOfChildComponent (this))
+        return true;
+
+    // The shields cover only sheet pixels that are opaque: nothing beneath them shows.
+    juce::RectangleList<int> covered;
+    for (const auto* s : { &shield, &bandShields[0], &bandShields[1] })
+        covered.add (s->getBounds());
+    const auto inParent = area + view.getPosition();
+    if (! covered.intersectsRectangle (inParent))
+        return true;
+
+    juce::RectangleList<int> uncovered (inParent);
+    uncovered.subtract (covered);
+    for (const auto& r : uncovered)
+        parent->repaint (r);
+    return false;
 }
 
 void InfoOverlay::open()
@@ -227,7 +320,17 @@ void InfoOverlay::paintSheet (juce::Graphics& g)
     const float x = sheetArea.getX(), y = sheetArea.getY();
     const float w = (float) sheetWidth, h = (float) sheetHeight;
 
-    if (BrimColours::isConstructivist)
+    // The live areas lie well inside the frame: there the sheet is its fill and nothing else.
+    const auto frame = sheetBounds;
+    const juce::Rectangle<int> frameStrips[] = { frame.withHeight (8), frame.withTrimmedTop (frame.getHeight() - 8),
+                                                 frame.withWidth (8), frame.withTrimmedLeft (frame.getWidth() - 8) };
+    if (std::none_of (std::begin (frameStrips), std::end (frameStrips),
+                      [&g] (const juce::Rectangle<int>& strip) { return g.clipRegionIntersects (strip); }))
+    {
+        g.setColour (BrimColours::panel);
+        g.fillRect (x, y, w, h);
+    }
+    else if (BrimColours::isConstructivist)
     {
         g.setColour (BrimColours::panel);
         g.fillRect (x, y, w, h);
@@ -246,24 +349,30 @@ void InfoOverlay::paintSheet (juce::Graphics& g)
         g.fillRoundedRectangle (x + 8.0f, y + 2.0f, w - 16.0f, 2.0f, 1.0f);
     }
 
-    const juce::String title ("HOW BRIMVATTER WORKS");
-    const auto titleFont = BrimColours::isConstructivist ? BrimFonts::poster (15.0f)
-                                                         : BrimFonts::bold (13.0f).withExtraKerningFactor (0.1f);
-    g.setFont (titleFont);
-    g.setColour (BrimColours::textPrimary);
-    g.drawText (title, juce::Rectangle<float> (x + 20.0f, y + 14.0f, 400.0f, 30.0f), juce::Justification::centredLeft,
-                true);
+    if (g.clipRegionIntersects (juce::Rectangle<float> (x, y + 14.0f, w, 30.0f).getSmallestIntegerContainer()))
+    {
+        const juce::String title ("HOW BRIMVATTER WORKS");
+        const auto titleFont = BrimColours::isConstructivist ? BrimFonts::poster (15.0f)
+                                                             : BrimFonts::bold (13.0f).withExtraKerningFactor (0.1f);
+        g.setFont (titleFont);
+        g.setColour (BrimColours::textPrimary);
+        g.drawText (title, juce::Rectangle<float> (x + 20.0f, y + 14.0f, 400.0f, 30.0f),
+                    juce::Justification::centredLeft, true);
 
-    // The version follows the title 12 pixels after its end, whatever the face measures.
-    const int titleWidth = juce::roundToInt (juce::GlyphArrangement::getStringBounds (titleFont, title).getWidth());
+        // The version follows the title 12 pixels after its end, whatever the face measures.
+        const int titleWidth = juce::roundToInt (juce::GlyphArrangement::getStringBounds (titleFont, title).getWidth());
+        g.setFont (BrimFonts::regular (12.0f));
+        g.setColour (BrimColours::textSecondary);
+        g.drawText ("version " + juce::String (JucePlugin_VersionString),
+                    juce::Rectangle<float> (x + (float) titleWidth + 32.0f, y + 14.0f, 160.0f, 30.0f),
+                    juce::Justification::centredLeft, true);
+
+        g.drawText (juce::String (page + 1) + " / " + juce::String (numPages) + "   arrow keys: page   Esc: close",
+                    juce::Rectangle<float> (x + 620.0f, y + 14.0f, 330.0f, 30.0f), juce::Justification::centredRight,
+                    true);
+    }
     g.setFont (BrimFonts::regular (12.0f));
     g.setColour (BrimColours::textSecondary);
-    g.drawText ("version " + juce::String (JucePlugin_VersionString),
-                juce::Rectangle<float> (x + (float) titleWidth + 32.0f, y + 14.0f, 160.0f, 30.0f),
-                juce::Justification::centredLeft, true);
-
-    g.drawText (juce::String (page + 1) + " / " + juce::String (numPages) + "   arrow keys: page   Esc: close",
-                juce::Rectangle<float> (x + 620.0f, y + 14.0f, 330.0f, 30.0f), juce::Justification::centredRight, true);
 
     hitBoxes.clear();
     liveRects.clear();

@@ -81,9 +81,9 @@ public:
     std::vector<juce::Rectangle<int>> sheetRepaintAreas() const;
 
 private:
-    /** An opaque sibling just beneath the overlay that paints nothing: it covers the part of the
-        sheet that is opaque, so that JUCE leaves out what lies under the sheet when the sheet
-        repaints. */
+    /** Opaque siblings just beneath the overlay that paint nothing: together they cover the part
+        of the sheet that is opaque, so that JUCE leaves out what lies under the sheet when the
+        sheet repaints. */
     class Shield : public juce::Component
     {
     public:
@@ -96,9 +96,22 @@ private:
         void paint (juce::Graphics&) override {}
     };
 
+    /** A sibling beneath the overlay that the sheet covers in whole or in part keeps repainting
+        (the displays follow the audio). Its repaints reach the window through this hook on it:
+        what lies wholly under the shield is dropped, the rest repainted. */
+    class RepaintGate;
+
     void placeShield();
+    void gateSiblings (bool gated);
+    bool isShield (const juce::Component* c) const noexcept;
+
+    /** Decides a repaint of view's area (view's coordinates): true lets it through as it is;
+        false drops it, after repainting in the parent what the shield leaves uncovered. */
+    bool passRepaint (juce::Component& view, juce::Rectangle<int> area);
 
     Shield shield;
+    std::array<Shield, 2> bandShields; // the rows of the rounded corners, between the corners
+    std::vector<juce::Component::SafePointer<juce::Component>> gatedViews;
     std::unique_ptr<Sheet> sheet;
     InfoLiveRects liveRects;
     BrimvatAudioProcessor& processor;

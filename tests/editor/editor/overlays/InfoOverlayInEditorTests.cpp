@@ -170,3 +170,126 @@ TEST_F (InfoOverlayInEditor, WhatTheOpenSheetCoversIsNotPaintedAndStillTakesNoCl
     paintArea (covered.getBounds());
     EXPECT_EQ (covered.paints, 1);
 }
+
+namespace
+{
+/** Records what reaches the design surface from its children, and paints it as without a hook. */
+struct SurfaceRepaints : juce::CachedComponentImage
+{
+    explicit SurfaceRepaints (juce::Component& c)
+        : surface (c)
+    {
+    }
+
+    void paint (juce::Graphics& g) override { surface.paintEntireComponent (g, false); }
+    bool invalidateAll() override { return invalidate (surface.getLocalBounds()); }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        regions.add (area);
+        return true;
+    }
+    void releaseResources() override {}
+
+    juce::Component& surface;
+    juce::RectangleList<int> regions;
+};
+} // namespace
+
+TEST_F (InfoOverlayInEditor, ViewsUnderTheSheetRepaintOnlyWhatShowsAndEverythingComesBackOnClose)
+{
+    // The sheet covers (70, 80) to (1130, 720) of the design surface; all of it is opaque but
+    // its rounded corners, 6 × 6 each.
+    struct Case
+    {
+        const char* name;
+        juce::Rectangle<int> bounds;
+        juce::Rectangle<int> shownWhileOpen; // surface coordinates; empty: nothing reaches it
+    };
+    const Case cases[] = {
+        { "covered", { 400, 400, 40, 40 }, {} },
+        { "in the margin", { 10, 400, 40, 40 }, { 10, 400, 40, 40 } },
+        { "across the left edge", { 50, 300, 40, 40 }, { 50, 300, 20, 40 } },
+        { "across the bottom edge", { 400, 700, 40, 40 }, { 400, 720, 40, 20 } },
+        { "across a corner", { 1120, 700, 8, 40 }, { 1120, 714, 8, 26 } },
+    };
+
+    auto& editor = open();
+    auto& surface = editor.getContent();
+    std::vector<std::unique_ptr<juce::Component>> views;
+    for (const auto& c : cases)
+    {
+        auto& view = *views.emplace_back (std::make_unique<juce::Component>());
+        surface.addAndMakeVisible (view);
+        view.setBounds (c.bounds);
+        view.toBack();
+    }
+    // One with an image cache of its own, which is left to it, and one above the overlay.
+    juce::Component cached, above;
+    surface.addAndMakeVisible (cached);
+    cached.setBounds (500, 500, 20, 20);
+    cached.toBack();
+    cached.setBufferedToImage (true);
+    auto* ownCache = cached.getCachedComponentImage();
+    surface.addAndMakeVisible (above);
+    above.setBounds (600, 300, 20, 20);
+
+    auto* recorder = new SurfaceRepaints (surface);
+    surface.setCachedComponentImage (recorder); // the surface owns it
+
+    auto& info = editor.getInfoOverlay();
+    for (int opening = 0; opening < 2; ++opening)
+    {
+        SCOPED_TRACE ("opening " + std::to_string (opening));
+        openHelp (editor);
+        info.showPage (opening + 2);
+        ASSERT_TRUE (info.isVisible());
+        above.toFront (false);
+        for (size_t i = 0; i < views.size(); ++i)
+        {
+            SCOPED_TRACE (cases[i].name);
+            recorder->regions.clear();
+            views[i]->repaint();
+            EXPECT_EQ (recorder->regions.getBounds(), cases[i].shownWhileOpen);
+        }
+        recorder->regions.clear();
+        above.repaint();
+        EXPECT_EQ (recorder->regions.getBounds(), above.getBounds()) << "a view above the overlay";
+        EXPECT_EQ (cached.getCachedComponentImage(), ownCache);
+
+        // Closing repaints the whole surface; from then on every view repaints all of itself.
+        recorder->regions.clear();
+        info.close();
+        EXPECT_TRUE (recorder->regions.containsRectangle (surface.getLocalBounds()));
+        for (size_t i = 0; i < views.size(); ++i)
+        {
+            SCOPED_TRACE (cases[i].name);
+            EXPECT_EQ (views[i]->getCachedComponentImage(), nullptr);
+            recorder->regions.clear();
+            views[i]->repaint();
+            EXPECT_EQ (recorder->regions.getBounds(), cases[i].bounds);
+        }
+        EXPECT_EQ (cached.getCachedComponentImage(), ownCache);
+    }
+    surface.setCachedComponentImage (nullptr);
+    cached.setCachedComponentImage (nullptr);
+}
+
+TEST_F (InfoOverlayInEditor, ViewsOutlivingAnOpenOverlayRepaintAsBefore)
+{
+    // The overlay goes first while open (as a parent may tear down in any order): nothing of it
+    // stays on the views beneath.
+    BrimvatAudioProcessor p;
+    juce::Component parent, view;
+    parent.setSize (1200, 800);
+    parent.addAndMakeVisible (view);
+    view.setBounds (400, 400, 40, 40);
+    auto overlay = std::make_unique<InfoOverlay> (p);
+    parent.addChildComponent (*overlay);
+    overlay->setBounds (0, 0, 1200, 800);
+    overlay->open();
+    ASSERT_NE (view.getCachedComponentImage(), nullptr);
+
+    overlay.reset();
+    EXPECT_EQ (view.getCachedComponentImage(), nullptr);
+    view.repaint();
+}

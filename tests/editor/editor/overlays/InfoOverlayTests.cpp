@@ -328,3 +328,80 @@ TEST_F (InfoOverlayTest, TheBackdropDimsTheEditorAndTheSheetIsOpaque)
         EXPECT_TRUE (editortest::pixelIs (image, 69, 300, juce::Colour (0x99000000)));
     }
 }
+
+namespace
+{
+/** Further apart than JUCE's own rounding: its edge tables are built on the clip's bounds, so a
+    shape's edge pixels may come out a level or two apart between a paint of a part and a paint
+    of everything. Anything left out or drawn in the wrong place is far more than that. */
+bool apart (juce::Colour a, juce::Colour b)
+{
+    const auto far = [] (juce::uint8 p, juce::uint8 q) { return std::abs ((int) p - (int) q) > 3; };
+    return far (a.getAlpha(), b.getAlpha()) || far (a.getRed(), b.getRed()) || far (a.getGreen(), b.getGreen())
+           || far (a.getBlue(), b.getBlue());
+}
+} // namespace
+
+TEST_F (InfoOverlayTest, APaintOfAnyPartOfTheSheetMatchesThatPartOfAWholePaint)
+{
+    // The window repaints the live areas, and the strips other views leave uncovered, on their
+    // own: what such a paint draws must be what a paint of everything draws there, whichever
+    // boxes, arrows and frame parts it reaches or leaves out.
+    OverlayBench bench;
+    auto& overlay = bench.overlay;
+    BrimColours::motion = true;
+    for (size_t i = 0; i < bench.processor.scopes.size(); ++i) // every halo and flow mark lit, unequally
+        bench.processor.scopes[i].rms.store (0.02f + 0.03f * (float) i);
+
+    const auto paint = [&] (float scale, const juce::RectangleList<int>& devicePixels)
+    {
+        juce::Image image (juce::Image::ARGB, juce::roundToInt (1200.0f * scale), juce::roundToInt (800.0f * scale),
+                           true);
+        juce::Graphics g (image);
+        if (! devicePixels.isEmpty())
+            g.reduceClipRegion (devicePixels);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        overlay.paintEntireComponent (g, true);
+        return image;
+    };
+
+    for (int theme : { 0, 1, 2 })
+        for (float scale : { 1.0f, 1.6f })
+            for (int page = 0; page < InfoOverlay::numPages; ++page)
+            {
+                SCOPED_TRACE ("theme " + std::to_string (theme) + ", scale " + std::to_string (scale) + ", page "
+                              + std::to_string (page));
+                BrimColours::setTheme (theme);
+                overlay.showPage (page);
+                const auto whole = paint (scale, {});
+
+                const auto toDevice = [scale] (juce::Rectangle<float> r)
+                { return (r * scale).getSmallestIntegerContainer(); };
+                juce::RectangleList<int> live, liveEdges; // edges: halos and flow marks only
+                for (const auto& r : overlay.getLiveRects())
+                {
+                    live.add (toDevice (r));
+                    liveEdges.add (toDevice (r.withHeight (4.0f)));
+                }
+                const juce::RectangleList<int> parts[] = {
+                    live,
+                    liveEdges,
+                    juce::RectangleList<int> (toDevice ({ 400.0f, 300.0f, 90.0f, 40.0f })),  // between or in boxes
+                    juce::RectangleList<int> (toDevice ({ 60.0f, 300.0f, 30.0f, 30.0f })),   // across the frame
+                    juce::RectangleList<int> (toDevice ({ 100.0f, 75.0f, 500.0f, 40.0f })),  // the title row
+                    juce::RectangleList<int> (toDevice ({ 1100.0f, 690.0f, 60.0f, 60.0f })), // a corner
+                };
+                for (const auto& part : parts)
+                {
+                    const auto image = paint (scale, part);
+                    int differing = 0;
+                    const juce::Image::BitmapData a (whole, juce::Image::BitmapData::readOnly);
+                    const juce::Image::BitmapData b (image, juce::Image::BitmapData::readOnly);
+                    for (const auto& r : part)
+                        for (int y = r.getY(); y < r.getBottom(); ++y)
+                            for (int x = r.getX(); x < r.getRight(); ++x)
+                                differing += apart (a.getPixelColour (x, y), b.getPixelColour (x, y)) ? 1 : 0;
+                    EXPECT_EQ (differing, 0) << "in " << part.getBounds().toString();
+                }
+            }
+}
