@@ -3,6 +3,7 @@
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
 #include "ui/look/DeviceTransform.h"
+#include "ui/look/TextLayouts.h"
 
 #include <cmath>
 
@@ -85,8 +86,9 @@ void XYScopeComponent::paint (juce::Graphics& g)
 
     g.setFont (headingFont (9.5f));
     g.setColour (legibleOn (Lcd::dim, Lcd::bg));
-    g.drawText ("XY", juce::Rectangle<int> (6, 3, juce::jmax (w - 12, 0), juce::jmax (h - 6, 0)),
-                juce::Justification::topLeft, true);
+    TextLayouts::drawText (g, "XY",
+                           juce::Rectangle<int> (6, 3, juce::jmax (w - 12, 0), juce::jmax (h - 6, 0)).toFloat(),
+                           juce::Justification::topLeft, true);
 }
 
 namespace
@@ -117,16 +119,24 @@ void drawCoverageSegment (const CoverageRaster& bits, juce::Point<float> a, juce
     if (! (length2 > 0.0f))
         return; // as a stroked path, a step of no length draws nothing
     const float inverse = 1.0f / length2;
+    // In IEEE arithmetic sqrt (x * x) is x again: a squared distance of at least reach2 is a
+    // distance of at least reach, which covers nothing, and needs no square root to tell.
+    const float reach2 = reach * reach;
 
     const auto cover = [&] (int x, int y)
     {
+        auto* pixel = bits.data + (size_t) y * (size_t) bits.width + (size_t) x;
+        if (*pixel == 255)
+            return; // already fully covered: nothing can raise it
         const float px = (float) x + 0.5f, py = (float) y + 0.5f;
         const float t = juce::jlimit (0.0f, 1.0f, ((px - a.x) * dx + (py - a.y) * dy) * inverse);
         const float ex = a.x + t * dx - px, ey = a.y + t * dy - py;
-        const float c = reach - std::sqrt (ex * ex + ey * ey);
+        const float distance2 = ex * ex + ey * ey;
+        if (distance2 >= reach2)
+            return;
+        const float c = reach - std::sqrt (distance2);
         if (c <= 0.0f)
             return;
-        auto* pixel = bits.data + (size_t) y * (size_t) bits.width + (size_t) x;
         const auto value = (juce::uint8) juce::jmin (255, (int) (c * coverageGain * 255.0f + 0.5f));
         *pixel = juce::jmax (*pixel, value);
     };
