@@ -152,14 +152,18 @@ void drawCoverageSegment (const CoverageRaster& bits, juce::Point<float> a, juce
     const float band = reach * std::sqrt (length2) / std::abs (du); // du is the longer side: never 0
     const float vLow = juce::jmin (av, bv) - reach, vHigh = juce::jmax (av, bv) + reach;
 
-    const int u0 = juce::jmax (0, (int) std::floor (juce::jmin (au, bu) - reach));
-    const int u1 = juce::jmin (uLimit, (int) std::ceil (juce::jmax (au, bu) + reach));
+    // Only pixels whose centres lie within the band: a centre farther out lies farther than
+    // reach from the line, so the line covers none of it. The margin keeps every pixel whose
+    // coverage the float arithmetic could still find above zero.
+    constexpr float margin = 1.0f / 64.0f;
+    const int u0 = juce::jmax (0, (int) std::ceil (juce::jmin (au, bu) - reach - 0.5f - margin));
+    const int u1 = juce::jmin (uLimit, (int) std::floor (juce::jmax (au, bu) + reach - 0.5f + margin));
     for (int u = u0; u <= u1; ++u)
     {
         const float centre = (float) u + 0.5f;
         const float v = av + (juce::jlimit (juce::jmin (au, bu), juce::jmax (au, bu), centre) - au) * dv / du;
-        const int v0 = juce::jmax (0, (int) std::floor (juce::jmax (vLow, v - band)));
-        const int v1 = juce::jmin (vLimit, (int) std::ceil (juce::jmin (vHigh, v + band)));
+        const int v0 = juce::jmax (0, (int) std::ceil (juce::jmax (vLow, v - band) - 0.5f - margin));
+        const int v1 = juce::jmin (vLimit, (int) std::floor (juce::jmin (vHigh, v + band) - 0.5f + margin));
         for (int w = v0; w <= v1; ++w)
         {
             if (alongX)
