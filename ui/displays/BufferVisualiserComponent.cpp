@@ -442,8 +442,7 @@ void BufferVisualiserComponent::paintLabels (juce::Graphics& g, int innerW, int 
         if (! g.clipRegionIntersects (area.expanded (3.0f).getSmallestIntegerContainer()))
             return;
 
-        const float width =
-            juce::jmin (area.getWidth(), juce::GlyphArrangement::getStringWidth (g.getCurrentFont(), text));
+        const float width = juce::jmin (area.getWidth(), labelWidth (g.getCurrentFont(), text));
         g.setColour (Lcd::bg.withAlpha (0.75f));
         g.fillRect (area.withWidth (width).expanded (3.0f, 0.0f).getSmallestIntegerContainer());
         drawLedText (g, text, area, juce::Justification::centredLeft, colour, false);
@@ -461,7 +460,7 @@ void BufferVisualiserComponent::paintLabels (juce::Graphics& g, int innerW, int 
         // Beside the reach's edge, on the side with room for it.
         g.setFont (headingFont (10.0f));
         const auto text = "REACH " + juce::String (reachFraction * bufferSeconds, 1) + " s";
-        const float width = juce::jmin (71.0f, juce::GlyphArrangement::getStringWidth (g.getCurrentFont(), text));
+        const float width = juce::jmin (71.0f, labelWidth (g.getCurrentFont(), text));
         const float x = reach.x + 7.0f + width <= (float) innerW - 2.0f ? reach.x + 7.0f : reach.x - 7.0f - width;
         backedLabel (text, { x, 4.0f, 71.0f, 13.0f }, Lcd::text);
     }
@@ -473,6 +472,21 @@ void BufferVisualiserComponent::paintLabels (juce::Graphics& g, int innerW, int 
                      { 9.0f, 6.0f, (float) juce::jmax (innerW - 16, 0), (float) juce::jmax (innerH - 10, 0) },
                      juce::Justification::topRight, Lcd::text, false);
     }
+}
+
+float BufferVisualiserComponent::labelWidth (const juce::Font& font, const juce::String& text)
+{
+    // Measuring shapes the text anew each time, and the heads sweep across the labels several
+    // times a second: the few labels keep their widths.
+    for (const auto& known : labelWidths)
+        if (known.text == text && known.font == font)
+            return known.width;
+
+    if (labelWidths.size() >= maxLabelWidths)
+        labelWidths.clear();
+    const float width = juce::GlyphArrangement::getStringWidth (font, text);
+    labelWidths.push_back ({ text, font, width });
+    return width;
 }
 
 void BufferVisualiserComponent::paintDropHint (juce::Graphics& g, int innerW, int innerH)

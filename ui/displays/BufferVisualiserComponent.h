@@ -79,9 +79,20 @@ private:
     void paintWriteHead (juce::Graphics&, int innerW, int innerH);
     void paintLabels (juce::Graphics&, int innerW, int innerH, ReachEdge reach);
     void paintDropHint (juce::Graphics&, int innerW, int innerH);
+    /** The label's width in that font, as GlyphArrangement::getStringWidth measures it. */
+    float labelWidth (const juce::Font& font, const juce::String& text);
 
     float fractionOf (double frames) const noexcept;
     int columnOf (float fraction) const noexcept;
+
+    struct LabelWidth
+    {
+        juce::String text;
+        juce::Font font;
+        float width;
+    };
+    static constexpr size_t maxLabelWidths = 16; // the time labels, the reach's as it changes
+    std::vector<LabelWidth> labelWidths;
 
     KeyedImage waveImage; // the pool, keyed by its pixel size and scale
     float reachFraction = 1.0f;

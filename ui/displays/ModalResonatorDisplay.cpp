@@ -4,6 +4,7 @@
 #include "ui/look/BrimFonts.h"
 #include "ui/look/LedText.h"
 #include "ui/look/LevelGlow.h"
+#include "ui/look/TextLayouts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -134,7 +135,8 @@ void ModalResonatorDisplay::paint (juce::Graphics& g)
     {
         const char* unit = view.isWaveguide ? " harmonics" : (view.isModal ? " modes" : " bands");
         g.setColour (legibleOn (Lcd::dim, Lcd::bg));
-        g.drawText (juce::String (count) + unit, juce::Rectangle<float> (8.0f, baseline + 3.0f, plotWidth, 12.0f),
-                    juce::Justification::centredRight, true);
+        TextLayouts::drawText (g, juce::String (count) + unit,
+                               juce::Rectangle<float> (8.0f, baseline + 3.0f, plotWidth, 12.0f),
+                               juce::Justification::centredRight, true);
     }
 }

@@ -5,6 +5,7 @@
 #include "ui/controls/ParameterBinding.h"
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
+#include "ui/look/TextLayouts.h"
 
 #include <cmath>
 
@@ -210,8 +211,8 @@ void PitchKeyboard::paint (juce::Graphics& g)
     g.fillPath (arrows);
 
     g.setFont (headingFont (11.5f));
-    g.drawText (juce::MidiMessage::getMidiNoteName (rootNote, true, true, 4),
-                juce::Rectangle<float> (12.0f, 0.0f, 28.0f, h), juce::Justification::centred, false);
+    TextLayouts::drawText (g, juce::MidiMessage::getMidiNoteName (rootNote, true, true, 4),
+                           juce::Rectangle<float> (12.0f, 0.0f, 28.0f, h), juce::Justification::centred, false);
 
     const auto drawKey = [&] (int pc)
     {

@@ -8,6 +8,7 @@
 #include "ui/look/LedText.h"
 #include "ui/look/LevelGlow.h"
 #include "ui/look/TextFit.h"
+#include "ui/look/TextLayouts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -295,7 +296,7 @@ void paintTileTap (juce::Graphics& g, const SignalPathComponent::Node& node, juc
         else
         {
             g.setColour (legibleOn (Lcd::dim, Lcd::bg2));
-            g.drawText ("OFF", readout, juce::Justification::centredRight, true);
+            TextLayouts::drawText (g, "OFF", readout, juce::Justification::centredRight, true);
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
 #include "ui/look/DeviceTransform.h"
+#include "ui/look/TextLayouts.h"
 
 #include <cmath>
 
@@ -85,8 +86,9 @@ void XYScopeComponent::paint (juce::Graphics& g)
 
     g.setFont (headingFont (9.5f));
     g.setColour (legibleOn (Lcd::dim, Lcd::bg));
-    g.drawText ("XY", juce::Rectangle<int> (6, 3, juce::jmax (w - 12, 0), juce::jmax (h - 6, 0)),
-                juce::Justification::topLeft, true);
+    TextLayouts::drawText (g, "XY",
+                           juce::Rectangle<int> (6, 3, juce::jmax (w - 12, 0), juce::jmax (h - 6, 0)).toFloat(),
+                           juce::Justification::topLeft, true);
 }
 
 namespace
@@ -117,16 +119,24 @@ void drawCoverageSegment (const CoverageRaster& bits, juce::Point<float> a, juce
     if (! (length2 > 0.0f))
         return; // as a stroked path, a step of no length draws nothing
     const float inverse = 1.0f / length2;
+    // In IEEE arithmetic sqrt (x * x) is x again: a squared distance of at least reach2 is a
+    // distance of at least reach, which covers nothing, and needs no square root to tell.
+    const float reach2 = reach * reach;
 
     const auto cover = [&] (int x, int y)
     {
+        auto* pixel = bits.data + (size_t) y * (size_t) bits.width + (size_t) x;
+        if (*pixel == 255)
+            return; // already fully covered: nothing can raise it
         const float px = (float) x + 0.5f, py = (float) y + 0.5f;
         const float t = juce::jlimit (0.0f, 1.0f, ((px - a.x) * dx + (py - a.y) * dy) * inverse);
         const float ex = a.x + t * dx - px, ey = a.y + t * dy - py;
-        const float c = reach - std::sqrt (ex * ex + ey * ey);
+        const float distance2 = ex * ex + ey * ey;
+        if (distance2 >= reach2)
+            return;
+        const float c = reach - std::sqrt (distance2);
         if (c <= 0.0f)
             return;
-        auto* pixel = bits.data + (size_t) y * (size_t) bits.width + (size_t) x;
         const auto value = (juce::uint8) juce::jmin (255, (int) (c * coverageGain * 255.0f + 0.5f));
         *pixel = juce::jmax (*pixel, value);
     };
@@ -142,14 +152,18 @@ void drawCoverageSegment (const CoverageRaster& bits, juce::Point<float> a, juce
     const float band = reach * std::sqrt (length2) / std::abs (du); // du is the longer side: never 0
     const float vLow = juce::jmin (av, bv) - reach, vHigh = juce::jmax (av, bv) + reach;
 
-    const int u0 = juce::jmax (0, (int) std::floor (juce::jmin (au, bu) - reach));
-    const int u1 = juce::jmin (uLimit, (int) std::ceil (juce::jmax (au, bu) + reach));
+    // Only pixels whose centres lie within the band: a centre farther out lies farther than
+    // reach from the line, so the line covers none of it. The margin keeps every pixel whose
+    // coverage the float arithmetic could still find above zero.
+    constexpr float margin = 1.0f / 64.0f;
+    const int u0 = juce::jmax (0, (int) std::ceil (juce::jmin (au, bu) - reach - 0.5f - margin));
+    const int u1 = juce::jmin (uLimit, (int) std::floor (juce::jmax (au, bu) + reach - 0.5f + margin));
     for (int u = u0; u <= u1; ++u)
     {
         const float centre = (float) u + 0.5f;
         const float v = av + (juce::jlimit (juce::jmin (au, bu), juce::jmax (au, bu), centre) - au) * dv / du;
-        const int v0 = juce::jmax (0, (int) std::floor (juce::jmax (vLow, v - band)));
-        const int v1 = juce::jmin (vLimit, (int) std::ceil (juce::jmin (vHigh, v + band)));
+        const int v0 = juce::jmax (0, (int) std::ceil (juce::jmax (vLow, v - band) - 0.5f - margin));
+        const int v1 = juce::jmin (vLimit, (int) std::floor (juce::jmin (vHigh, v + band) - 0.5f + margin));
         for (int w = v0; w <= v1; ++w)
         {
             if (alongX)

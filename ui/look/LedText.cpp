@@ -112,8 +112,12 @@ juce::Image renderHaloImage (const juce::String& text, juce::Rectangle<float> ar
     ig.addTransform (juce::AffineTransform::scale (scale));
     ig.setFont (font);
 
+    // Eight copies of one layout: laid out once (and kept for the core drawn over the halo).
     const auto draw = [&] (float dx, float dy)
-    { ig.drawText (text, juce::Rectangle<float> (dx, dy, area.getWidth(), area.getHeight()), justification, true); };
+    {
+        TextLayouts::drawText (ig, text, juce::Rectangle<float> (dx, dy, area.getWidth(), area.getHeight()),
+                               justification, true);
+    };
 
     // (2, 2) is the area itself: outer halo two units out, inner halo one unit out.
     ig.setColour (colour.withMultipliedAlpha (0.09f));
