@@ -74,6 +74,16 @@ void LabelledKnob::setCaptionHeight (float height)
 
 void LabelledKnob::enablementChanged() { repaint(); }
 
+void LabelledKnob::visibilityChanged()
+{
+    // A knob the source or resonator hid gives its image back; it draws a new one when shown.
+    if (! isVisible())
+    {
+        kept.reset();
+        keptInner = {};
+    }
+}
+
 juce::String LabelledKnob::formatValue (double value) const
 {
     if (formatter)

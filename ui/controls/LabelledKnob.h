@@ -30,6 +30,7 @@ public:
     void setCaption (const juce::String& newCaption);
 
     void enablementChanged() override;
+    void visibilityChanged() override;
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
     void resized() override;

@@ -103,4 +103,11 @@ TEST_F (KnobImages, ShowExactlyWhatTheKnobsDrawnDirectlyShow)
             fromImages += knob->keptImageBytes() > 0 ? 1 : 0;
         EXPECT_GT (fromImages, 50) << where;
     }
+
+    // A knob the source hides gives its image back.
+    auto* gain = knobNamed (kept, "Input Gain");
+    ASSERT_NE (gain, nullptr);
+    ASSERT_GT (gain->keptImageBytes(), 0u);
+    gain->setVisible (false);
+    EXPECT_EQ (gain->keptImageBytes(), 0u);
 }
