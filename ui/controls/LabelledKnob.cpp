@@ -204,7 +204,11 @@ bool LabelledKnob::paintKept (juce::Graphics& g)
         // that meets the clip's edge a little differently, so a knob the clip cuts (a region
         // repainted across it, a sheet over part of it) is drawn as it is this time, as is one
         // reaching past the target's top or left edge.
-        if (pixels.getX() < 0 || pixels.getY() < 0 || ! g.getClipBounds().contains (getLocalBounds()))
+        // A value that moves from paint to paint (automation, a drag) would have the image
+        // drawn anew each time, dearer than drawing the knob: it is kept once the value rests.
+        const bool moving = value != lastPaintedValue;
+        lastPaintedValue = value;
+        if (moving || pixels.getX() < 0 || pixels.getY() < 0 || ! g.getClipBounds().contains (getLocalBounds()))
         {
             kept.reset();
             keptInner = {};

@@ -92,6 +92,7 @@ private:
     juce::Image keptInner;              // the whole pixels of kept, or none when it cannot stand for the knob
     juce::Rectangle<int> keptInnerArea; // where keptInner lies in kept
     juce::String keptCaption, keptValue;
+    juce::String lastPaintedValue; // the value text of the last paint that found the image stale
 
     std::function<juce::String (float)> formatter;
     float captionHeight = 10.5f;

@@ -75,6 +75,8 @@ TEST_F (KnobImages, ShowExactlyWhatTheKnobsDrawnDirectlyShow)
         kept.themeChanged (step.theme);
         kept.setSize (step.width, juce::roundToInt (step.width / 1.5));
         pollOnce (kept);
+        // A knob whose value changed draws itself once, and keeps its image from the next paint.
+        const auto changed = paint (kept, step.format, step.scale);
         const auto withImages = paint (kept, step.format, step.scale);
 
         // A fresh editor in the same state whose knobs draw themselves as they are.
@@ -92,8 +94,11 @@ TEST_F (KnobImages, ShowExactlyWhatTheKnobsDrawnDirectlyShow)
         pollOnce (direct);
         const auto drawn = paint (direct, step.format, step.scale);
 
-        const auto [count, area] = differences (withImages, drawn);
-        EXPECT_EQ (count, 0) << where << ": differ within " << area.toString();
+        for (const auto& image : { changed, withImages })
+        {
+            const auto [count, area] = differences (image, drawn);
+            EXPECT_EQ (count, 0) << where << ": differ within " << area.toString();
+        }
 
         // The comparison means something only while the images are in use: most knobs draw
         // from one (a knob whose drawing reaches into the pixels it shares with its
