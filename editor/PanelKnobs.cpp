@@ -136,6 +136,9 @@ void BrimvatAudioProcessorEditor::bindKnobs()
     for (const auto& binding : table)
     {
         binding.knob->attach (audioProcessor.apvts, juce::String (binding.parameterId), binding.formatter);
+        // Each knob sits inside its panel, clear of the panel's edges, header and the other
+        // controls (the layout tests hold it to that): it may keep its drawing as one image.
+        binding.knob->setDrawnOnPanel (true);
         addAndMakeVisible (*binding.knob);
     }
 

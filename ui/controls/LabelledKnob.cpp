@@ -2,7 +2,11 @@
 
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
+#include "ui/look/DeviceTransform.h"
 #include "ui/look/TextFit.h"
+
+#include <cmath>
+#include <cstdint>
 
 LabelledKnob::LabelledKnob (const juce::String& captionText)
     : caption (captionText)
@@ -70,6 +74,16 @@ void LabelledKnob::setCaptionHeight (float height)
 
 void LabelledKnob::enablementChanged() { repaint(); }
 
+void LabelledKnob::visibilityChanged()
+{
+    // A knob the source or resonator hid gives its image back; it draws a new one when shown.
+    if (! isVisible())
+    {
+        kept.reset();
+        keptInner = {};
+    }
+}
+
 juce::String LabelledKnob::formatValue (double value) const
 {
     if (formatter)
@@ -77,7 +91,177 @@ juce::String LabelledKnob::formatValue (double value) const
     return juce::String (value, 2);
 }
 
+namespace
+{
+/** True when every pixel of image outside inner is the panel colour. */
+bool onlyPanelOutside (const juce::Image& image, juce::Rectangle<int> inner)
+{
+    const auto panel = BrimColours::panel.getPixelARGB();
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            if (inner.contains (x, y))
+                continue;
+            const auto* p = reinterpret_cast<const juce::PixelRGB*> (pixels.getPixelPointer (x, y));
+            if (p->getRed() != panel.getRed() || p->getGreen() != panel.getGreen() || p->getBlue() != panel.getBlue())
+                return false;
+        }
+    return true;
+}
+} // namespace
+
+void LabelledKnob::setDrawnOnPanel (bool onPanel)
+{
+    if (drawnOnPanel == onPanel)
+        return;
+
+    drawnOnPanel = onPanel;
+    kept.reset();
+    keptInner = {};
+    repaint();
+}
+
+std::size_t LabelledKnob::keptImageBytes() const noexcept
+{
+    const auto& image = kept.get();
+    if (! image.isValid() || ! keptInner.isValid())
+        return 0;
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    return (std::size_t) pixels.lineStride * (std::size_t) image.getHeight();
+}
+
 void LabelledKnob::paint (juce::Graphics& g)
+{
+    faceInKeptImage = drawnOnPanel && paintKept (g);
+    if (! faceInKeptImage)
+        paintTexts (g);
+}
+
+void LabelledKnob::paintOverChildren (juce::Graphics&) { faceInKeptImage = false; }
+
+void LabelledKnob::Face::paint (juce::Graphics& g)
+{
+    if (! knob.faceInKeptImage)
+        juce::Slider::paint (g);
+}
+
+bool LabelledKnob::paintKept (juce::Graphics& g)
+{
+    if (! BrimColours::panel.isOpaque() || getLocalBounds().isEmpty() || slider.getAlpha() < 1.0f
+        || slider.isTransformed() || slider.getComponentEffect() != nullptr || slider.getNumChildComponents() > 0)
+        return false;
+
+    const auto device = deviceTransformOf (g);
+    if (! device.has_value())
+        return false;
+
+    const auto pixels = devicePixelsOf (getLocalBounds().toFloat(), *device);
+    if (pixels.isEmpty())
+        return false;
+
+    // The pixels the knob's bounds cover whole; the others it shares with what lies beside it.
+    const auto whole = getLocalBounds().toFloat().transformedBy (*device).getLargestIntegerWithin();
+
+    const auto shownCaption = caption.toUpperCase();
+    const auto value = formatValue (slider.getValue());
+    const auto face = slider.getBounds();
+    const auto rotary = slider.getRotaryParameters();
+    const auto address = (std::uint64_t) reinterpret_cast<std::uintptr_t> (&slider.getLookAndFeel());
+
+    // Kept by the scale and the fraction of a pixel at which the knob lies: a window repaints
+    // regions at many whole-pixel offsets, and the same image serves them all.
+    const auto fraction = [] (float v) { return v - std::floor (v); };
+
+    kept.beginKey()
+        .add ({ (std::uint32_t) pixels.getWidth(), (std::uint32_t) pixels.getHeight(), (std::uint32_t) face.getX(),
+                (std::uint32_t) face.getY(), (std::uint32_t) face.getWidth(), (std::uint32_t) face.getHeight(),
+                (std::uint32_t) BrimColours::theme, (std::uint32_t) isEnabled(), (std::uint32_t) slider.isEnabled(),
+                (std::uint32_t) slider.isVisible(), (std::uint32_t) slider.isMouseOverOrDragging(),
+                (std::uint32_t) (bool) slider.getProperties().getWithDefault ("bipolar", false),
+                (std::uint32_t) address, (std::uint32_t) (address >> 32) })
+        .add (device->mat00)
+        .add (device->mat11)
+        .add (fraction (device->mat02))
+        .add (fraction (device->mat12))
+        .add (rotary.startAngleRadians)
+        .add (rotary.endAngleRadians)
+        .add ((float) slider.valueToProportionOfLength (slider.getValue()))
+        .add (captionHeight)
+        .add (slider.findColour (juce::Slider::rotarySliderFillColourId))
+        .add (BrimColours::panel)
+        .add (BrimColours::knobBody)
+        .add (BrimColours::posterRed)
+        .add (BrimColours::textPrimary)
+        .add (BrimColours::textDim);
+
+    // Every part of the key is listed before isStale, which makes it the image's own.
+    const bool textsChanged = shownCaption != keptCaption || value != keptValue;
+    if (kept.isStale() || textsChanged)
+    {
+        // Drawn where the knob lies on this target, with its transform: the same arithmetic
+        // and so the same pixels as drawing the knob there. JUCE's rasteriser rounds an edge
+        // that meets the clip's edge a little differently, so a knob the clip cuts (a region
+        // repainted across it, a sheet over part of it) is drawn as it is this time, as is one
+        // reaching past the target's top or left edge.
+        // A value that moves from paint to paint (automation, a drag) would have the image
+        // drawn anew each time, dearer than drawing the knob: it is kept once the value rests.
+        const bool moving = value != lastPaintedValue;
+        lastPaintedValue = value;
+        if (moving || pixels.getX() < 0 || pixels.getY() < 0 || ! g.getClipBounds().contains (getLocalBounds()))
+        {
+            kept.reset();
+            keptInner = {};
+            return false;
+        }
+
+        keptCaption = shownCaption;
+        keptValue = value;
+
+        auto& image = kept.replace (pixels.getWidth(), pixels.getHeight(), juce::Image::RGB);
+        {
+            juce::Graphics k (imageAtDevicePosition (image, pixels.getPosition()));
+            k.reduceClipRegion (pixels);
+            k.setColour (BrimColours::panel);
+            k.fillAll();
+            k.addTransform (*device);
+
+            // As the component tree paints the knob: its own paint within its bounds, then the
+            // slider's within the slider's.
+            k.reduceClipRegion (getLocalBounds());
+            paintTexts (k);
+            if (slider.isVisible() && k.reduceClipRegion (face))
+            {
+                k.setOrigin (face.getPosition());
+                slider.juce::Slider::paint (k);
+            }
+        }
+
+        // The pixels the knob's bounds cover only in part are shared with what lies beside it
+        // (a header's edge, a neighbour): they are left to be painted as they are, so only the
+        // whole pixels are laid down, and only while the knob drew nothing into the others.
+        keptInnerArea = whole - pixels.getPosition();
+        keptInner = {};
+        if (! whole.isEmpty() && onlyPanelOutside (image, keptInnerArea))
+            keptInner = image.getClippedImage (keptInnerArea);
+    }
+
+    if (! keptInner.isValid())
+        return false;
+
+    // Rounding could place the whole pixels differently at another whole-pixel offset.
+    if (whole - pixels.getPosition() != keptInnerArea)
+    {
+        kept.reset();
+        keptInner = {};
+        return false;
+    }
+
+    g.drawImageTransformed (keptInner, onDevicePixels (whole.getPosition(), *device));
+    return true;
+}
+
+void LabelledKnob::paintTexts (juce::Graphics& g)
 {
     const int width = getWidth();
     const int top = juce::jmax (0, getHeight() - textRowsHeight);

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "ui/controls/ParameterBinding.h"
+#include "ui/look/KeyedImage.h"
 
 #include <functional>
 #include <memory>
@@ -29,11 +30,39 @@ public:
     void setCaption (const juce::String& newCaption);
 
     void enablementChanged() override;
+    void visibilityChanged() override;
     void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
     void resized() override;
 
+    /** Tells the knob that everything beneath its bounds is the flat, opaque BrimColours::panel
+        (it sits inside a panel, clear of its edges, its header and every other control). It
+        then keeps its whole drawing, face and texts, as one opaque image on the target's
+        pixels and draws it again while nothing it shows changes: a full paint of the editor
+        lays out and fills some seventy knobs. The knob is then opaque: it fills its bounds
+        with the panel colour itself, image or not. Off by default. */
+    void setDrawnOnPanel (bool onPanel);
+    bool isDrawnOnPanel() const noexcept { return drawnOnPanel; }
+
+    /** The kept image's size in bytes (0 while there is none or it does not stand for the knob). */
+    std::size_t keptImageBytes() const noexcept;
+
+    /** A rotary slider whose face the knob's kept image may already have drawn. */
+    class Face : public juce::Slider
+    {
+    public:
+        explicit Face (LabelledKnob& owner)
+            : knob (owner)
+        {
+        }
+        void paint (juce::Graphics&) override;
+
+    private:
+        LabelledKnob& knob;
+    };
+
     /** The knob itself: owners set its colours, its "bipolar" property and its tooltip. */
-    juce::Slider slider;
+    Face slider { *this };
 
     /** Shown upper-cased in the caption row; repaint after writing it (or use setCaption). */
     juce::String caption;
@@ -49,6 +78,21 @@ public:
 
 private:
     juce::String formatValue (double value) const;
+    void paintTexts (juce::Graphics&);
+    /** Draws the kept image (drawing it anew when what it shows changed) and returns true, or
+        returns false where the knob must be drawn as it is (no panel beneath, a context that
+        is not the software renderer, a slider with its own alpha or transform). */
+    bool paintKept (juce::Graphics&);
+
+    bool drawnOnPanel = false;
+    // Raised by paint when the kept image holds the face, so that the slider's own paint, which
+    // follows in the same pass, draws nothing; paintOverChildren lowers it again.
+    bool faceInKeptImage = false;
+    KeyedImage kept;
+    juce::Image keptInner;              // the whole pixels of kept, or none when it cannot stand for the knob
+    juce::Rectangle<int> keptInnerArea; // where keptInner lies in kept
+    juce::String keptCaption, keptValue;
+    juce::String lastPaintedValue; // the value text of the last paint that found the image stale
 
     std::function<juce::String (float)> formatter;
     float captionHeight = 10.5f;

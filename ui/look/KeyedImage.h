@@ -56,10 +56,11 @@ public:
         return true;
     }
 
-    /** A new, fully transparent ARGB image of the given pixel size in place of the old one. */
-    juce::Image& replace (int width, int height)
+    /** A new image of the given pixel size in place of the old one, cleared (an ARGB one fully
+        transparent). An opaque drawing kept as RGB is copied onto an RGB target as it is. */
+    juce::Image& replace (int width, int height, juce::Image::PixelFormat format = juce::Image::ARGB)
     {
-        image = juce::Image (juce::Image::ARGB, width, height, true);
+        image = juce::Image (format, width, height, true);
         return image;
     }
 
@@ -77,3 +78,11 @@ private:
     juce::Image image;
     std::vector<std::uint32_t> drawnKey, freshKey;
 };
+
+/** An image that shows pixels as lying at topLeft (whole pixels, not negative) of a larger image
+    that is not there. A Graphics on it draws in the coordinates of a target on which topLeft is
+    that same pixel, so a drawing made with the target's own transform comes out exactly as it
+    would on the target (the same float arithmetic, the same coverage), only into pixels. The
+    caller first reduces the clip to the area pixels covers (topLeft, its size): nothing else
+    exists. */
+juce::Image imageAtDevicePosition (const juce::Image& pixels, juce::Point<int> topLeft);

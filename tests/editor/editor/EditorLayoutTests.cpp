@@ -265,3 +265,58 @@ TEST_F (EditorLayout, HidesTheCaptionsWhoseChoosersSitInTitleBars)
         }
     }
 }
+
+TEST_F (EditorLayout, KnobsKeptAsImagesLieOnTheirPanelsFlatInsidesAlone)
+{
+    // A knob drawn on its panel keeps its drawing as an opaque image filled with the panel
+    // colour: whatever lay beneath its bounds would be painted over. So each such knob lies
+    // inside one panel, clear of its edges (outline, highlight frame) and header, and no other
+    // control beneath it in the stacking order reaches into it, for every source, resonator
+    // and pitch mode (they show and hide knobs that share places).
+    auto& editor = open();
+    int checkedKnobs = 0;
+    for (int source = 0; source < 10; ++source)
+        for (int resonator = 0; resonator < 4; ++resonator)
+            for (int pitchMode = 0; pitchMode < 4; ++pitchMode)
+            {
+                setParam (processor, "inputMode", (float) source);
+                setParam (processor, "resonatorType", (float) resonator);
+                setParam (processor, "pitchMode", (float) pitchMode);
+                pollOnce (editor);
+                const auto setting =
+                    juce::String (source) + "/" + juce::String (resonator) + "/" + juce::String (pitchMode);
+
+                const auto& children = editor.getContent().getChildren();
+                for (int k = 0; k < children.size(); ++k)
+                {
+                    auto* knob = dynamic_cast<LabelledKnob*> (children[k]);
+                    if (knob == nullptr || ! knob->isVisible() || ! knob->isDrawnOnPanel())
+                        continue;
+                    ++checkedKnobs;
+                    const auto bounds = knob->getBounds();
+
+                    bool onAPanel = false;
+                    for (auto* panel : childrenOfType<SectionPanel> (editor))
+                    {
+                        const auto inside = panel->getBounds()
+                                                .withTrimmedTop (SectionPanel::headerHeight)
+                                                .withTrimmedLeft (4)
+                                                .withTrimmedRight (4)
+                                                .withTrimmedBottom (4);
+                        onAPanel = onAPanel || (panel->isVisible() && inside.contains (bounds));
+                    }
+                    EXPECT_TRUE (onAPanel) << knob->slider.getTooltip() << " at " << setting;
+
+                    for (int below = 0; below < k; ++below)
+                    {
+                        auto* other = children[below];
+                        if (other->isVisible() && dynamic_cast<SectionPanel*> (other) == nullptr)
+                        {
+                            EXPECT_FALSE (other->getBounds().intersects (bounds))
+                                << knob->slider.getTooltip() << " over " << typeid (*other).name() << " at " << setting;
+                        }
+                    }
+                }
+            }
+    EXPECT_GT (checkedKnobs, 0);
+}

@@ -1,0 +1,118 @@
+#include "EditorWindowTestHelpers.h"
+
+// The panels' knobs keep their drawing as images on the target's pixels. What they show must
+// be exactly what the knobs drawn directly show: after a change of theme, window size, pixel
+// scale, value or enablement, on RGB and ARGB targets.
+
+using namespace editortest;
+
+namespace
+{
+struct KnobImages : EditorWindowTest
+{
+    /** The editor painted into an image of the given format at the given pixel scale. */
+    static juce::Image paint (BrimvatAudioProcessorEditor& editor, juce::Image::PixelFormat format, float scale)
+    {
+        juce::Image image (format, juce::roundToInt ((float) editor.getWidth() * scale),
+                           juce::roundToInt ((float) editor.getHeight() * scale), true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        editor.paintEntireComponent (g, true);
+        return image;
+    }
+
+    /** The number of pixels that differ and their bounding box. */
+    static std::pair<int, juce::Rectangle<int>> differences (const juce::Image& a, const juce::Image& b)
+    {
+        int count = 0;
+        juce::Rectangle<int> area;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                {
+                    ++count;
+                    area = area.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1)
+                                          : area.getUnion (juce::Rectangle<int> (x, y, 1, 1));
+                }
+        return { count, area };
+    }
+};
+} // namespace
+
+TEST_F (KnobImages, ShowExactlyWhatTheKnobsDrawnDirectlyShow)
+{
+    struct Step
+    {
+        int theme, width;
+        float scale;
+        juce::Image::PixelFormat format;
+        const char* parameter; // set to value before painting (nullptr: none)
+        float value;
+    };
+    // One editor goes through every step keeping its images: each step must find what changed.
+    // clang-format off
+    const Step steps[] = {
+        { 2, 1200, 1.0f, juce::Image::RGB,  nullptr,        0.0f },
+        { 0, 1200, 1.0f, juce::Image::RGB,  nullptr,        0.0f },
+        { 0, 1920, 1.0f, juce::Image::RGB,  "echoFeedback", 0.73f },
+        { 1, 1920, 1.0f, juce::Image::ARGB, "echoOn",       0.0f },
+        { 1, 720,  1.0f, juce::Image::RGB,  "echoOn",       1.0f },
+        { 2, 720,  1.0f, juce::Image::ARGB, "reverbDecay",  3.0f },
+        { 2, 1920, 1.0f, juce::Image::RGB,  "reverbWet",    0.4f },
+        { 2, 1200, 2.0f, juce::Image::RGB,  "stack",        3.0f },
+        { 0, 1000, 1.5f, juce::Image::RGB,  "inputMode",    7.0f },
+    };
+    // clang-format on
+
+    auto& kept = open();
+    for (const auto& step : steps)
+    {
+        const auto where = juce::String ("theme ") + juce::String (step.theme) + ", " + juce::String (step.width)
+                           + " wide at x" + juce::String (step.scale);
+        if (step.parameter != nullptr)
+            setParam (processor, step.parameter, step.value);
+
+        kept.themeChanged (step.theme);
+        kept.setSize (step.width, juce::roundToInt (step.width / 1.5));
+        pollOnce (kept);
+        // A knob whose value changed draws itself once, and keeps its image from the next paint.
+        const auto changed = paint (kept, step.format, step.scale);
+        const auto withImages = paint (kept, step.format, step.scale);
+
+        // A fresh editor in the same state whose knobs draw themselves as they are.
+        BrimvatAudioProcessorEditor direct (processor, std::make_unique<RecordingDialogPresenter> (dialogs));
+        direct.themeChanged (step.theme);
+        direct.setSize (step.width, juce::roundToInt (step.width / 1.5));
+        int knobs = 0;
+        for (auto* knob : childrenOfType<LabelledKnob> (direct))
+            if (knob->isDrawnOnPanel())
+            {
+                knob->setDrawnOnPanel (false);
+                ++knobs;
+            }
+        ASSERT_GT (knobs, 60) << where;
+        pollOnce (direct);
+        const auto drawn = paint (direct, step.format, step.scale);
+
+        for (const auto& image : { changed, withImages })
+        {
+            const auto [count, area] = differences (image, drawn);
+            EXPECT_EQ (count, 0) << where << ": differ within " << area.toString();
+        }
+
+        // The comparison means something only while the images are in use: most knobs draw
+        // from one (a knob whose drawing reaches into the pixels it shares with its
+        // neighbours, such as the centre tick of a bipolar scale, draws itself).
+        int fromImages = 0;
+        for (auto* knob : childrenOfType<LabelledKnob> (kept))
+            fromImages += knob->keptImageBytes() > 0 ? 1 : 0;
+        EXPECT_GT (fromImages, 50) << where;
+    }
+
+    // A knob the source hides gives its image back.
+    auto* gain = knobNamed (kept, "Input Gain");
+    ASSERT_NE (gain, nullptr);
+    ASSERT_GT (gain->keptImageBytes(), 0u);
+    gain->setVisible (false);
+    EXPECT_EQ (gain->keptImageBytes(), 0u);
+}
