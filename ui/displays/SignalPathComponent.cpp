@@ -608,7 +608,9 @@ void SignalPathComponent::timerCallback()
     pollBuffer (repaintAll);
 
     // One rectangle around everything that changed: the software renderer pays for every
-    // rectangle of a fragmented clip again in each rounded shape, path and image it draws.
+    // rectangle of a fragmented clip again in each rounded shape, path and image it draws, and
+    // so does everything else the window paints in the same pass. Each changed area on its own
+    // (sparing the read-outs whose text stayed) cost the open editor more, not less.
     if (repaintAll)
         repaint();
     else if (! pendingRepaint.isEmpty())

@@ -83,6 +83,56 @@ TEST_F (SignalPathRepaintTest, EachTickInvalidatesEveryPixelThatChanged)
     }
 }
 
+TEST_F (SignalPathRepaintTest, PaintingOnlyTheInvalidatedAreasGivesTheWholePaint)
+{
+    // A tick invalidates many small areas, and each moving part is drawn clipped to its own one.
+    // Drawn as a window does it (the invalidated device pixels cleared, then the view painted
+    // through them), the picture must be the one a paint of the whole view gives: a part that
+    // reached beyond its area would leave a neighbour's area without its edge.
+    LiveProcessor live;
+    live.allBlocks (true);
+    setParam (*live.processor, "monitorPoint", 4.0f);
+    live.play (1.0);
+
+    SignalPathComponent view (*live.processor);
+    view.setSize (1184, 78);
+    editortest::RepaintRecorder recorder (view);
+    Access::tick (view);
+
+    for (const float scale : { 1.0f, 2.0f, 1.6f })
+    {
+        auto shown = renderComponent (view, scale);
+        int partialTicks = 0;
+        for (int t = 0; t < 30; ++t)
+        {
+            live.play (0.033, t % 10 == 0);
+            recorder.clear();
+            Access::tick (view);
+
+            juce::RectangleList<int> devicePixels;
+            for (const auto& r : recorder.regions())
+                devicePixels.add (
+                    r.toFloat().transformedBy (juce::AffineTransform::scale (scale)).getSmallestIntegerContainer());
+            partialTicks += devicePixels.containsRectangle (shown.getBounds()) ? 0 : 1;
+
+            shown = shown.createCopy();
+            for (const auto& r : devicePixels)
+                shown.clear (r);
+            {
+                juce::Graphics g (shown);
+                g.reduceClipRegion (devicePixels);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                view.paintEntireComponent (g, true);
+            }
+
+            const auto area = differingArea (shown, renderComponent (view, scale));
+            ASSERT_TRUE (area.isEmpty()) << "tick " << t << " at x" << scale << ": " << area.toString()
+                                         << " differs from a whole paint";
+        }
+        EXPECT_GT (partialTicks, 20) << "the ticks repainted the whole view: the check proved little";
+    }
+}
+
 TEST_F (SignalPathRepaintTest, APaintAfterAChangeLooksLikeAFreshViewInTheSameState)
 {
     // Motion off and no audio between the ticks: two views in one state paint alike, whatever
