@@ -6,6 +6,7 @@
 #include "ui/look/TextLayouts.h"
 
 #include <cmath>
+#include <cstddef>
 
 XYScopeComponent::XYScopeComponent (BrimvatAudioProcessor& p)
     : processor (p)
@@ -138,10 +139,11 @@ void drawCoverageSegment (const CoverageRaster& bits, juce::Point<float> a, juce
     // distance of at least reach, which covers nothing, and needs no square root to tell.
     const float reach2 = reach * reach;
 
+    const auto stride = (std::ptrdiff_t) bits.window.getWidth();
+    const auto origin = (std::ptrdiff_t) bits.window.getY() * stride + (std::ptrdiff_t) bits.window.getX();
     const auto cover = [&] (int x, int y)
     {
-        auto* pixel = bits.data + (size_t) (y - bits.window.getY()) * (size_t) bits.window.getWidth()
-                      + (size_t) (x - bits.window.getX());
+        auto* pixel = bits.data + (std::ptrdiff_t) y * stride + (std::ptrdiff_t) x - origin;
         if (*pixel == 255)
             return; // already fully covered: nothing can raise it
         const float px = (float) x + 0.5f, py = (float) y + 0.5f;
@@ -212,11 +214,12 @@ void XYScopeComponent::paintTraceInPixels (juce::Graphics& g, const juce::Affine
     // A line one unit wide at the paint's scale, as the path's stroke is.
     const float reach = 0.5f * device.mat00 + coverageRamp;
     const CoverageRaster raster { coverage.data(), window - pixels.getPosition() };
+    const bool whole = window == pixels; // every segment lies within the view's pixels
     auto previous = juce::Point<float> (cx + left[0] * k, cy - right[0] * k).transformedBy (toPixels);
     for (size_t i = 1; i < (size_t) ringSize; ++i)
     {
         const auto next = juce::Point<float> (cx + left[i] * k, cy - right[i] * k).transformedBy (toPixels);
-        if (raster.mayReach (previous, next, reach))
+        if (whole || raster.mayReach (previous, next, reach))
             drawCoverageSegment (raster, previous, next, reach);
         previous = next;
     }
