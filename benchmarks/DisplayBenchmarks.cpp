@@ -3,7 +3,8 @@
 // processor records and plays. 33 ms of audio are rendered between ticks, untimed.
 //   xvfb-run -a build/benchmarks/BrimvatterBenchmarks --benchmark_filter=Display
 // "repaint": only the invalidated area is painted, as the window would; "full": the whole
-// display every tick (the upper bound). Times are per tick (manual time).
+// display every tick (the upper bound); "strip": only the display's left 52 pixels, as when an
+// opaque sheet covers the rest (full:2). Times are per tick (manual time).
 #include <benchmark/benchmark.h>
 
 #include "processor/BrimvatAudioProcessor.h"
@@ -94,7 +95,8 @@ struct LiveRig
 enum class Paint
 {
     repaint,
-    full
+    full,
+    strip
 };
 
 /** Times tick + paint of `display` for every benchmark iteration. */
@@ -126,6 +128,10 @@ void runDisplay (benchmark::State& state, int width, int height, const std::func
                 if (recorder.regions().isEmpty())
                     return;
                 g.reduceClipRegion (recorder.regions());
+            }
+            else if (mode == Paint::strip)
+            {
+                g.reduceClipRegion (0, 0, juce::jmin (52, width), height);
             }
             display.paintEntireComponent (g, true);
         };
@@ -175,8 +181,15 @@ void displayArgs (benchmark::internal::Benchmark* b)
             b->Args ({ scale, mode });
     b->UseManualTime()->Unit (benchmark::kMicrosecond)->Iterations (300);
 }
+
+void stripArgs (benchmark::internal::Benchmark* b)
+{
+    displayArgs (b);
+    for (int scale : { 1, 2 })
+        b->Args ({ scale, (int) Paint::strip });
+}
 } // namespace
 
 BENCHMARK (CaptureView)->Name ("Display/CaptureView")->Apply (displayArgs);
-BENCHMARK (XYScope)->Name ("Display/XYScope")->Apply (displayArgs);
+BENCHMARK (XYScope)->Name ("Display/XYScope")->Apply (stripArgs);
 BENCHMARK (VoiceMeterDisplay)->Name ("Display/VoiceMeter")->Apply (displayArgs);

@@ -6,6 +6,7 @@
 #include "ui/look/TextLayouts.h"
 
 #include <cmath>
+#include <cstddef>
 
 XYScopeComponent::XYScopeComponent (BrimvatAudioProcessor& p)
     : processor (p)
@@ -101,10 +102,25 @@ namespace
 constexpr float coverageRamp = 0.65f;
 constexpr float coverageGain = 1.3f;
 
+/** A window of the trace's pixels: the coordinates are those of the whole trace, so that every
+    pixel's coverage comes out of the same arithmetic whatever window it is drawn in; data holds
+    the window's pixels only, row by row. */
 struct CoverageRaster
 {
     juce::uint8* data;
-    int width, height;
+    juce::Rectangle<int> window;
+
+    /** Whether the segment a-b, drawn with reach, can cover a pixel of the window. */
+    bool mayReach (juce::Point<float> a, juce::Point<float> b, float reach) const noexcept
+    {
+        // A pixel is covered only where its centre lies within reach of the segment; one pixel
+        // more on either side keeps this test far from the rounding of the drawing's own bounds.
+        const float slack = reach + 1.0f;
+        return juce::jmax (a.x, b.x) + slack >= (float) window.getX()
+               && juce::jmin (a.x, b.x) - slack <= (float) window.getRight()
+               && juce::jmax (a.y, b.y) + slack >= (float) window.getY()
+               && juce::jmin (a.y, b.y) - slack <= (float) window.getBottom();
+    }
 };
 
 /** Raises the coverage of the pixels within reach of the segment a-b (pixel coordinates of the
@@ -123,9 +139,11 @@ void drawCoverageSegment (const CoverageRaster& bits, juce::Point<float> a, juce
     // distance of at least reach, which covers nothing, and needs no square root to tell.
     const float reach2 = reach * reach;
 
+    const auto stride = (std::ptrdiff_t) bits.window.getWidth();
+    const auto origin = (std::ptrdiff_t) bits.window.getY() * stride + (std::ptrdiff_t) bits.window.getX();
     const auto cover = [&] (int x, int y)
     {
-        auto* pixel = bits.data + (size_t) y * (size_t) bits.width + (size_t) x;
+        auto* pixel = bits.data + (std::ptrdiff_t) y * stride + (std::ptrdiff_t) x - origin;
         if (*pixel == 255)
             return; // already fully covered: nothing can raise it
         const float px = (float) x + 0.5f, py = (float) y + 0.5f;
@@ -147,8 +165,10 @@ void drawCoverageSegment (const CoverageRaster& bits, juce::Point<float> a, juce
     const float au = alongX ? a.x : a.y, bu = alongX ? b.x : b.y;
     const float av = alongX ? a.y : a.x, bv = alongX ? b.y : b.x;
     const float du = bu - au, dv = bv - av;
-    const int uLimit = (alongX ? bits.width : bits.height) - 1;
-    const int vLimit = (alongX ? bits.height : bits.width) - 1;
+    const int uFirst = alongX ? bits.window.getX() : bits.window.getY();
+    const int vFirst = alongX ? bits.window.getY() : bits.window.getX();
+    const int uLimit = (alongX ? bits.window.getRight() : bits.window.getBottom()) - 1;
+    const int vLimit = (alongX ? bits.window.getBottom() : bits.window.getRight()) - 1;
     const float band = reach * std::sqrt (length2) / std::abs (du); // du is the longer side: never 0
     const float vLow = juce::jmin (av, bv) - reach, vHigh = juce::jmax (av, bv) + reach;
 
@@ -156,13 +176,13 @@ void drawCoverageSegment (const CoverageRaster& bits, juce::Point<float> a, juce
     // reach from the line, so the line covers none of it. The margin keeps every pixel whose
     // coverage the float arithmetic could still find above zero.
     constexpr float margin = 1.0f / 64.0f;
-    const int u0 = juce::jmax (0, (int) std::ceil (juce::jmin (au, bu) - reach - 0.5f - margin));
+    const int u0 = juce::jmax (uFirst, (int) std::ceil (juce::jmin (au, bu) - reach - 0.5f - margin));
     const int u1 = juce::jmin (uLimit, (int) std::floor (juce::jmax (au, bu) + reach - 0.5f + margin));
     for (int u = u0; u <= u1; ++u)
     {
         const float centre = (float) u + 0.5f;
         const float v = av + (juce::jlimit (juce::jmin (au, bu), juce::jmax (au, bu), centre) - au) * dv / du;
-        const int v0 = juce::jmax (0, (int) std::ceil (juce::jmax (vLow, v - band) - 0.5f - margin));
+        const int v0 = juce::jmax (vFirst, (int) std::ceil (juce::jmax (vLow, v - band) - 0.5f - margin));
         const int v1 = juce::jmin (vLimit, (int) std::floor (juce::jmin (vHigh, v + band) - 0.5f + margin));
         for (int w = v0; w <= v1; ++w)
         {
@@ -179,20 +199,28 @@ void XYScopeComponent::paintTraceInPixels (juce::Graphics& g, const juce::Affine
                                            float k, juce::Colour colour)
 {
     const auto pixels = devicePixelsOf (getLocalBounds().toFloat(), device);
-    if (pixels.isEmpty())
+    // Only the target's pixels the paint may change are drawn and laid on: the clip's bounds in
+    // the paint's coordinates contain the clip, and so do the pixels they touch. A view beneath
+    // an opaque sheet is asked for a narrow strip and costs that strip.
+    const auto window = pixels.getIntersection (devicePixelsOf (g.getClipBounds().toFloat(), device));
+    if (window.isEmpty())
         return;
 
-    const int width = pixels.getWidth(), height = pixels.getHeight();
+    const int width = window.getWidth(), height = window.getHeight();
     coverage.assign ((size_t) width * (size_t) height, 0);
+    // The trace's coordinates start at the view's first pixel whatever the window, so that a
+    // pixel comes out the same in a repaint of any part as in a full one.
     const auto toPixels = device.translated (-(float) pixels.getX(), -(float) pixels.getY());
     // A line one unit wide at the paint's scale, as the path's stroke is.
     const float reach = 0.5f * device.mat00 + coverageRamp;
-    const CoverageRaster raster { coverage.data(), width, height };
+    const CoverageRaster raster { coverage.data(), window - pixels.getPosition() };
+    const bool whole = window == pixels; // every segment lies within the view's pixels
     auto previous = juce::Point<float> (cx + left[0] * k, cy - right[0] * k).transformedBy (toPixels);
     for (size_t i = 1; i < (size_t) ringSize; ++i)
     {
         const auto next = juce::Point<float> (cx + left[i] * k, cy - right[i] * k).transformedBy (toPixels);
-        drawCoverageSegment (raster, previous, next, reach);
+        if (whole || raster.mayReach (previous, next, reach))
+            drawCoverageSegment (raster, previous, next, reach);
         previous = next;
     }
 
@@ -215,7 +243,7 @@ void XYScopeComponent::paintTraceInPixels (juce::Graphics& g, const juce::Affine
         }
     }
     g.setOpacity (1.0f);
-    g.drawImageTransformed (trace, onDevicePixels (pixels.getPosition(), device));
+    g.drawImageTransformed (trace, onDevicePixels (window.getPosition(), device));
 }
 
 void XYScopeComponent::paintTraceAsPath (juce::Graphics& g, float cx, float cy, float k)

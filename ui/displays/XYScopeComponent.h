@@ -28,7 +28,8 @@ public:
 private:
     void timerCallback() override;
     /** The trace as a one-unit line drawn with anti-aliasing straight onto the target's pixels:
-        its coverage first, then an image in the trace's colour laid on them one to one. */
+        its coverage first, then an image in the trace's colour laid on them one to one. Only the
+        pixels within the clip's bounds are worked out and laid on. */
     void paintTraceInPixels (juce::Graphics& g, const juce::AffineTransform& device, float cx, float cy, float k,
                              juce::Colour colour);
     /** The same trace as a stroked path, for targets other than JUCE's software renderer. */
@@ -42,8 +43,8 @@ private:
     float range = 0.001f;
     juce::Path figure;                 // rebuilt by every paint; kept for its storage
     juce::Path outline;                // the figure's stroke, filled by every paint; kept for its storage
-    std::vector<juce::uint8> coverage; // the trace's coverage of the target's pixels, row by row
-    juce::Image trace;                 // the trace in its colour on the target's pixels
+    std::vector<juce::uint8> coverage; // the trace's coverage of the clipped target pixels, row by row
+    juce::Image trace;                 // the trace in its colour on those pixels
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XYScopeComponent)
 };

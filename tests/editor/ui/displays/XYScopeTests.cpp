@@ -302,3 +302,79 @@ TEST_F (XYScopeTest, TheTraceOnTheTargetsPixelsLooksAsTheStrokedPath)
         }
     }
 }
+
+TEST_F (XYScopeTest, APaintOfPartOfTheScopeGivesThePixelsOfAFullPaintThere)
+{
+    // A window repaints only what was invalidated or is left uncovered, and a view that draws
+    // less than its clip must still give every pixel in it exactly as a full paint does: a
+    // segment passing just outside the clip still lights pixels inside it. The clips are given
+    // in the target's pixels, as a window's are; strips along each edge, patches inside, a
+    // single pixel and two disjoint rectangles.
+    writeRing ([] (int i)
+               { return std::pair (0.5f * std::sin ((float) i * 1.7f), 0.5f * std::sin ((float) i * 2.3f)); });
+    tick();
+    const juce::AffineTransform placements[] = { {},
+                                                 juce::AffineTransform::scale (1.6f).translated (12.8f, 291.2f),
+                                                 juce::AffineTransform::scale (2.0f).translated (3.0f, 1.0f) };
+    for (const auto& placement : placements)
+    {
+        const auto bounds = scope.getLocalBounds().toFloat().transformedBy (placement).getSmallestIntegerContainer();
+        const auto paintWithin = [&] (const juce::RectangleList<int>& clip)
+        {
+            juce::Image image (juce::Image::ARGB, bounds.getRight(), bounds.getBottom(), true);
+            juce::Graphics g (image);
+            g.fillAll (BrimColours::display);
+            g.reduceClipRegion (clip);
+            g.addTransform (placement);
+            scope.paintEntireComponent (g, true);
+            return image;
+        };
+        const auto full = paintWithin (bounds);
+
+        const int x = bounds.getX(), y = bounds.getY(), w = bounds.getWidth(), h = bounds.getHeight();
+        // The figure fills the circle about the centre; the frame and caption lie at the edges.
+        const juce::Rectangle<int> patches[] = {
+            { x, y, 13, h },
+            { bounds.getRight() - 13, y, 13, h },
+            { x, y, w, 9 },
+            { x, bounds.getBottom() - 9, w, 9 },
+            { x + w / 2 - 7, y + h / 2 - 5, 14, 10 },
+            { x + w / 3, y + h / 5, 23, 17 },
+            { x + 2 * w / 3 + 1, y + 3 * h / 5 + 1, 1, 1 },
+            { x + w / 2 - 19, y, 5, h },
+            { x + w / 2 + 11, y, 3, h },
+            { x, y + h / 2 - 13, w, 4 },
+            { x, y + h / 2 + 8, w, 2 },
+        };
+        juce::RectangleList<int> twoApart;
+        twoApart.add (patches[4]);
+        twoApart.add (patches[5]);
+
+        std::vector<juce::RectangleList<int>> clips (std::begin (patches), std::end (patches));
+        clips.push_back (twoApart);
+        for (const auto& clip : clips)
+        {
+            SCOPED_TRACE ("x" + juce::String (placement.mat00) + " within " + clip.getBounds().toString());
+            const auto part = paintWithin (clip);
+            for (const auto& area : clip)
+            {
+                EXPECT_TRUE (regionsEqual (full, part, area.reduced (1)));
+                // JUCE's renderer draws an anti-aliased path cut by the clip (the frame, its
+                // background) a level or two off along the clip's edges: those pixels are held
+                // to two levels, still far closer than a segment missing from the trace.
+                for (int row = area.getY(); row < area.getBottom(); ++row)
+                    for (int column = area.getX(); column < area.getRight(); ++column)
+                        if (! area.reduced (1).contains (column, row))
+                            EXPECT_TRUE (pixelNear (part, column, row, juce::Colour (rawPixel (full, column, row))));
+            }
+
+            // Nothing outside the clip is touched.
+            juce::Image blank (juce::Image::ARGB, part.getWidth(), part.getHeight(), true);
+            blank.clear (blank.getBounds(), BrimColours::display);
+            juce::RectangleList<int> outside (part.getBounds());
+            outside.subtract (clip);
+            for (const auto& area : outside)
+                EXPECT_TRUE (regionsEqual (blank, part, area));
+        }
+    }
+}
