@@ -8,6 +8,7 @@
 #include "processor/OrderCode.h"
 
 #include <functional>
+#include <memory>
 
 using Access = SignalPathComponentTestAccess;
 using displaytest::LiveProcessor;
@@ -33,6 +34,35 @@ struct SignalPathRepaintTest : editortest::EditorTest
     }
 };
 
+/** Every block on and sounding, the flow animating, one block listened to: the scopes, the
+    levels, the read-outs, the comets and the arrows all move from tick to tick. */
+struct MovingView
+{
+    LiveProcessor live;
+    std::unique_ptr<SignalPathComponent> view;
+    std::unique_ptr<editortest::RepaintRecorder> recorder;
+
+    MovingView()
+    {
+        live.allBlocks (true);
+        setParam (*live.processor, "monitorPoint", 4.0f);
+        live.play (1.0);
+
+        view = std::make_unique<SignalPathComponent> (*live.processor);
+        view->setSize (1184, 78);
+        recorder = std::make_unique<editortest::RepaintRecorder> (*view);
+        Access::tick (*view);
+    }
+
+    /** One tick's audio, then the tick, with what it invalidates recorded afresh. */
+    void nextTick (int t)
+    {
+        live.play (0.033, t % 10 == 0);
+        recorder->clear();
+        Access::tick (*view);
+    }
+};
+
 /** The first device pixel of `now` that differs from `before` outside what was invalidated. */
 juce::String unrepaintedChange (const juce::Image& before, const juce::Image& now, float scale,
                                 const juce::RectangleList<int>& invalidated)
@@ -51,17 +81,8 @@ juce::String unrepaintedChange (const juce::Image& before, const juce::Image& no
 
 TEST_F (SignalPathRepaintTest, EachTickInvalidatesEveryPixelThatChanged)
 {
-    // Every block on and sounding, the flow animating, one block listened to: the scopes, the
-    // levels, the read-outs, the comets and the arrows all move from tick to tick.
-    LiveProcessor live;
-    live.allBlocks (true);
-    setParam (*live.processor, "monitorPoint", 4.0f);
-    live.play (1.0);
-
-    SignalPathComponent view (*live.processor);
-    view.setSize (1184, 78);
-    editortest::RepaintRecorder recorder (view);
-    Access::tick (view);
+    MovingView moving;
+    auto& view = *moving.view;
 
     for (const float scale : { 1.0f, 2.0f, 1.6f })
     {
@@ -69,13 +90,11 @@ TEST_F (SignalPathRepaintTest, EachTickInvalidatesEveryPixelThatChanged)
         int changedTicks = 0;
         for (int t = 0; t < 30; ++t)
         {
-            live.play (0.033, t % 10 == 0);
-            recorder.clear();
-            Access::tick (view);
+            moving.nextTick (t);
             const auto now = renderComponent (view, scale);
             changedTicks += differingArea (before, now).isEmpty() ? 0 : 1;
 
-            const auto missed = unrepaintedChange (before, now, scale, recorder.regions());
+            const auto missed = unrepaintedChange (before, now, scale, moving.recorder->regions());
             ASSERT_TRUE (missed.isEmpty()) << "tick " << t << ": " << missed << " changed but was not repainted";
             before = now;
         }
@@ -89,15 +108,8 @@ TEST_F (SignalPathRepaintTest, PaintingOnlyTheInvalidatedAreasGivesTheWholePaint
     // Drawn as a window does it (the invalidated device pixels cleared, then the view painted
     // through them), the picture must be the one a paint of the whole view gives: a part that
     // reached beyond its area would leave a neighbour's area without its edge.
-    LiveProcessor live;
-    live.allBlocks (true);
-    setParam (*live.processor, "monitorPoint", 4.0f);
-    live.play (1.0);
-
-    SignalPathComponent view (*live.processor);
-    view.setSize (1184, 78);
-    editortest::RepaintRecorder recorder (view);
-    Access::tick (view);
+    MovingView moving;
+    auto& view = *moving.view;
 
     for (const float scale : { 1.0f, 2.0f, 1.6f })
     {
@@ -105,12 +117,10 @@ TEST_F (SignalPathRepaintTest, PaintingOnlyTheInvalidatedAreasGivesTheWholePaint
         int partialTicks = 0;
         for (int t = 0; t < 30; ++t)
         {
-            live.play (0.033, t % 10 == 0);
-            recorder.clear();
-            Access::tick (view);
+            moving.nextTick (t);
 
             juce::RectangleList<int> devicePixels;
-            for (const auto& r : recorder.regions())
+            for (const auto& r : moving.recorder->regions())
                 devicePixels.add (
                     r.toFloat().transformedBy (juce::AffineTransform::scale (scale)).getSmallestIntegerContainer());
             partialTicks += devicePixels.containsRectangle (shown.getBounds()) ? 0 : 1;
