@@ -6,6 +6,10 @@
 
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace VoiceRendering
 {
 namespace
@@ -383,41 +387,80 @@ struct VoiceRun
     }
 };
 
-/** Adds m samples read at positions inside the recording (0 <= pos < len) at levels amp. */
-void mixInside (const CaptureReader& reader, const double* pos, const float* amp, float gainV, float* left,
-                float* right, int m) noexcept
+/** Adds m samples read at positions inside the recording (0 <= pos < len) at levels amp, one
+    at a time: the frames and fraction as Dsp::readLoopedFrame takes them. */
+void mixInsideOneByOne (const CaptureReader& reader, const double* pos, const float* amp, float gainV, float* left,
+                        float* right, int m) noexcept
 {
     const float* l = reader.l;
     const float* r = reader.r;
     const int len = reader.len;
 
-    int i0[pieceFrames], i1[pieceFrames];
-    float t[pieceFrames], aL[pieceFrames], bL[pieceFrames], aR[pieceFrames], bR[pieceFrames];
-
-    // The frames and fractions, as Dsp::readLoopedFrame takes them.
     for (int i = 0; i < m; ++i)
     {
-        const int k = (int) pos[i];
-        i0[i] = k;
-        i1[i] = k + 1 < len ? k + 1 : 0;
-        t[i] = (float) (pos[i] - (double) k);
-    }
-
-    for (int i = 0; i < m; ++i)
-    {
-        aL[i] = l[i0[i]];
-        bL[i] = l[i1[i]];
-        aR[i] = r[i0[i]];
-        bR[i] = r[i1[i]];
-    }
-
-    for (int i = 0; i < m; ++i)
-    {
-        const float yL = aL[i] + (bL[i] - aL[i]) * t[i];
-        const float yR = aR[i] + (bR[i] - aR[i]) * t[i];
+        const int i0 = (int) pos[i];
+        const int i1 = i0 + 1 < len ? i0 + 1 : 0;
+        const float t = (float) (pos[i] - (double) i0);
+        const float yL = l[i0] + (l[i1] - l[i0]) * t;
+        const float yR = r[i0] + (r[i1] - r[i0]) * t;
         left[i] += yL * amp[i] * gainV;
         right[i] += yR * amp[i] * gainV;
     }
+}
+
+/** The same, four samples side by side where the vector unit allows; the lanes do each
+    sample's own operations in the same order, so the sums are the same. */
+void mixInside (const CaptureReader& reader, const double* pos, const float* amp, float gainV, float* left,
+                float* right, int m) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const float* l = reader.l;
+    const float* r = reader.r;
+    const __m128i lastFrame = _mm_set1_epi32 (reader.len - 1);
+    const __m128 g = _mm_set1_ps (gainV);
+
+    // The frame and the one after it, side by side in the low half.
+    const auto pair = [] (const float* x, int k) noexcept
+    { return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (x + k))); };
+
+    for (; i + 4 <= m; i += 4)
+    {
+        const __m128d p01 = _mm_loadu_pd (pos + i);
+        const __m128d p23 = _mm_loadu_pd (pos + i + 2);
+        const __m128i k01 = _mm_cvttpd_epi32 (p01);
+        const __m128i k23 = _mm_cvttpd_epi32 (p23);
+        const __m128i k = _mm_unpacklo_epi64 (k01, k23);
+
+        // From the last frame a read leads back to frame 0: such groups go one by one.
+        if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (k, lastFrame)) != 0)
+        {
+            mixInsideOneByOne (reader, pos + i, amp + i, gainV, left + i, right + i, 4);
+            continue;
+        }
+
+        const __m128 t = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (p01, _mm_cvtepi32_pd (k01))),
+                                        _mm_cvtpd_ps (_mm_sub_pd (p23, _mm_cvtepi32_pd (k23))));
+
+        alignas (16) int frame[4];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (frame), k);
+
+        // Pairs (x[k], x[k + 1]) of four samples, turned into the four x[k] and the four x[k + 1].
+        const auto lerp = [&] (const float* x) noexcept
+        {
+            const __m128 lo = _mm_unpacklo_ps (pair (x, frame[0]), pair (x, frame[1]));
+            const __m128 hi = _mm_unpacklo_ps (pair (x, frame[2]), pair (x, frame[3]));
+            const __m128 a = _mm_movelh_ps (lo, hi);
+            const __m128 b = _mm_movehl_ps (hi, lo);
+            return _mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (b, a), t));
+        };
+
+        const __m128 level = _mm_loadu_ps (amp + i);
+        _mm_storeu_ps (left + i, _mm_add_ps (_mm_loadu_ps (left + i), _mm_mul_ps (_mm_mul_ps (lerp (l), level), g)));
+        _mm_storeu_ps (right + i, _mm_add_ps (_mm_loadu_ps (right + i), _mm_mul_ps (_mm_mul_ps (lerp (r), level), g)));
+    }
+#endif
+    mixInsideOneByOne (reader, pos + i, amp + i, gainV, left + i, right + i, m - i);
 }
 
 /** The same for positions of any kind, one at a time through the reader's folds. */
