@@ -3,12 +3,10 @@
 #include "BrimvatAudioProcessor.h"
 #include "VoiceRendering.h"
 
-using VoiceRendering::CaptureReader;
-
 void BrimvatAudioProcessor::renderVoices (float* left, float* right, int numSamples, int monitorPoint) noexcept
 {
     const auto P = [] (const std::atomic<float>* p) noexcept { return p->load (std::memory_order_relaxed); };
-    const CaptureReader reader (captureBuffer);
+    const VoiceRendering::CaptureReader reader (captureBuffer);
     const int len = reader.len;
 
     if (len > 0)
@@ -56,7 +54,7 @@ void BrimvatAudioProcessor::renderVoice (Voice& v, float* left, float* right, in
 
 void BrimvatAudioProcessor::renderPreview (float* left, float* right, int numSamples, int len) noexcept
 {
-    const CaptureReader reader (captureBuffer);
+    const VoiceRendering::CaptureReader reader (captureBuffer);
     const float fs = (float) sampleRate;
     const float attackStep = 1.0f - std::exp (-1.0f / (0.005f * fs));
     const float releaseFactor = std::exp (-1.0f / (0.05f * fs));
