@@ -304,56 +304,69 @@ struct VoiceRun
         // A loop reads where its phase and scrub say, not where the voice stood.
         bool inside = loops || (position >= 0.0 && position < end);
 
-        for (int i = 0; i < m; ++i)
+        if constexpr (loops)
         {
-            double p = position;
-            if constexpr (loops)
+            int i = 0;
+            while (i < m)
             {
-                p = loopStart + phase + scrubOffset (scrub, scrubRange);
-                if (! (p >= 0.0 && p < end))
-                {
-                    p = wrapPosition (p, len);
-                    inside = inside && p >= 0.0 && p < end;
-                }
-                position = p;
-            }
-
-            updateRate<mode> (p, r);
-
-            pos[i] = p;
-
-            if constexpr (loops)
-            {
-                const double ph = phase;
+                // A stretch up to the phase's next wrap (included), with the loop's length and
+                // fade as they stand.
                 const double Lp = length;
                 const double X = fade;
-                double next = ph + (double) r;
+                const bool fadeSet = X > 0.0;
 
-                if (next < 0.0 || next >= Lp)
+                for (; i < m; ++i)
                 {
-                    if (jitter > 0.0f)
+                    double p = loopStart + phase + scrubOffset (scrub, scrubRange);
+                    if (! (p >= 0.0 && p < end))
                     {
-                        const float u = draw();
-                        length = juce::jmax (((2.0 * (double) u - 1.0) * (double) jitter * 0.9 + 1.0) * loopSize, 4.0);
-                        fade = X < 1.0 ? 1.0 : juce::jmin (0.25 * length, X);
+                        p = wrapPosition (p, len);
+                        inside = inside && p >= 0.0 && p < end;
                     }
-                    next = r < 0.0f ? length - 1.0 : 0.0;
+                    position = p;
+
+                    updateRate<mode> (p, r);
+
+                    pos[i] = p;
+
+                    const double ph = phase;
+
+                    // Away from the loop's edges the fade is exactly 1 (a finite edge >= X > 0
+                    // divides to at least 1), so the division is only made near them.
+                    const double edge = juce::jmin (ph, Lp - ph);
+                    if (! (edge >= X && fadeSet && edge <= std::numeric_limits<double>::max()))
+                        amp[i] *= Dsp::clamp01 ((float) (edge / X));
+
+                    scrub += scrubInc;
+                    if (scrub >= 1.0f)
+                        scrub -= 1.0f;
+
+                    const double next = ph + (double) r;
+                    if (next < 0.0 || next >= Lp)
+                    {
+                        if (jitter > 0.0f)
+                        {
+                            const float u = draw();
+                            length =
+                                juce::jmax (((2.0 * (double) u - 1.0) * (double) jitter * 0.9 + 1.0) * loopSize, 4.0);
+                            fade = X < 1.0 ? 1.0 : juce::jmin (0.25 * length, X);
+                        }
+                        phase = r < 0.0f ? length - 1.0 : 0.0;
+                        ++i;
+                        break;
+                    }
+                    phase = next;
                 }
-
-                phase = next;
-
-                // Away from the loop's edges the fade is exactly 1 (a finite edge >= X > 0 divides
-                // to at least 1), so the division is only made near them.
-                const double edge = juce::jmin (ph, Lp - ph);
-                if (! (edge >= X && X > 0.0 && edge <= std::numeric_limits<double>::max()))
-                    amp[i] *= Dsp::clamp01 ((float) (edge / X));
-
-                scrub += scrubInc;
-                if (scrub >= 1.0f)
-                    scrub -= 1.0f;
             }
-            else
+        }
+        else
+        {
+            for (int i = 0; i < m; ++i)
             {
+                const double p = position;
+                updateRate<mode> (p, r);
+                pos[i] = p;
+
                 // One fold is enough: |rate| stays far below len. A non-finite position stays
                 // non-finite (the fold keeps it so) and reads silence instead of looping forever.
                 position += (double) r;
