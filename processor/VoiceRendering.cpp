@@ -1,7 +1,7 @@
 // A voice's chunk in three passes over short pieces: the envelope's levels, then the read
 // positions (the serial part: loop, scrub, key lock, tuning), then the interpolated reads and
-// the mix, in plain loops the compiler can run in vector lanes. Every sample's arithmetic is
-// the same as one step of a sample-by-sample loop, in the same order, so the sound is too.
+// the mix, four samples side by side where SSE2 is there. Every sample's arithmetic is the
+// same as one step of a sample-by-sample loop, in the same order, so the sound is too.
 #include "VoiceRendering.h"
 
 #include <limits>
