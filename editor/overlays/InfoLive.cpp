@@ -44,7 +44,7 @@ juce::String infoTextCacheKey (const juce::String& text, float width, float font
 
 float infoGlow (int level)
 {
-    if (level < 0 || infoLive.processor == nullptr)
+    if (level < 0 || infoLive.processor == nullptr || infoLive.still)
         return 0.0f;
 
     const auto& scopes = infoLive.processor->scopes;
@@ -161,6 +161,10 @@ void infoBox (juce::Graphics& g, juce::Rectangle<float> area, BoxKind kind, cons
     if (level >= 0)
         infoLive.addLive (area.expanded (7.0f));
 
+    // Flow marks reach 3.5 into a box from an arrow's end; nothing else that moves comes in.
+    if (level >= 0 && infoLive.liveInsides != nullptr && boxFill (kind).isOpaque())
+        infoLive.liveInsides->push_back (area.reduced (4.0f));
+
     // Nothing below reaches further than the largest halo: a box the clip misses draws nothing.
     if (! g.clipRegionIntersects (area.expanded (7.0f).getSmallestIntegerContainer()))
         return;
@@ -206,18 +210,35 @@ void infoBox (juce::Graphics& g, juce::Rectangle<float> area, BoxKind kind, cons
     const auto text = legibleOn (boxText (kind), fill, hatched ? textContrast + 0.5f : textContrast);
     g.setColour (text);
 
+    // A text is drawn only where the clip reaches the line it stands on: a paint of a box's
+    // edges (its halo, the marks of the arrows beside it) leaves its texts alone.
+    const auto drawTextLine = [&g] (const juce::String& line, juce::Rectangle<float> where,
+                                    juce::Justification justification, const juce::Font& font)
+    {
+        const float height = std::min (where.getHeight(), font.getHeight() + 2.0f);
+        auto band = where;
+        if (justification.testFlags (juce::Justification::top))
+            band = where.withHeight (height);
+        else if (justification.testFlags (juce::Justification::bottom))
+            band = where.withTrimmedTop (where.getHeight() - height);
+        else
+            band = where.withSizeKeepingCentre (where.getWidth(), height);
+        if (g.clipRegionIntersects (band.getSmallestIntegerContainer()))
+            TextFit::drawLine (g, line, where, justification, font);
+    };
+
     if (body.isEmpty())
     {
-        TextFit::drawLine (g, title, area.reduced (4.0f), juce::Justification::centred, headingFont (12.0f));
+        drawTextLine (title, area.reduced (4.0f), juce::Justification::centred, headingFont (12.0f));
         return;
     }
 
     auto inner = area.reduced (5.0f, 4.0f);
     const auto titleArea = inner.removeFromTop (inner.getHeight() * 0.55f);
-    TextFit::drawLine (g, title, titleArea, juce::Justification::centredBottom, headingFont (12.0f));
+    drawTextLine (title, titleArea, juce::Justification::centredBottom, headingFont (12.0f));
 
     g.setColour (legibleOn (text.withMultipliedAlpha (0.85f), fill));
-    TextFit::drawLine (g, body, inner, juce::Justification::centredTop, BrimFonts::regular (11.5f));
+    drawTextLine (body, inner, juce::Justification::centredTop, BrimFonts::regular (11.5f));
 
     if (level >= 0)
     {
@@ -225,8 +246,12 @@ void infoBox (juce::Graphics& g, juce::Rectangle<float> area, BoxKind kind, cons
         const juce::Rectangle<float> track (area.getX() + 6.0f, area.getBottom() - 6.0f, area.getWidth() - 12.0f, 2.5f);
         g.setColour (boxText (kind).withAlpha ((juce::uint8) 0x33));
         g.fillRect (track);
-        g.setColour (boxText (kind).withAlpha ((juce::uint8) 0xE6));
-        g.fillRect (track.withWidth (std::max (0.0f, track.getWidth() * glow)));
+        const auto bar = track.withWidth (std::max (0.0f, track.getWidth() * glow));
+        const auto barColour = boxText (kind).withAlpha ((juce::uint8) 0xE6);
+        g.setColour (barColour);
+        g.fillRect (bar);
+        if (infoLive.bars != nullptr)
+            infoLive.bars->emplace_back (bar, barColour);
     }
 }
 

@@ -25,6 +25,8 @@ enum class BoxKind : int
 
 using InfoHitBoxes = std::vector<std::pair<juce::Rectangle<float>, juce::String>>;
 using InfoLiveRects = std::vector<juce::Rectangle<float>>;
+/** Level bars as drawn: the filled rectangle and its colour. */
+using InfoBars = std::vector<std::pair<juce::Rectangle<float>, juce::Colour>>;
 
 /** The context of one paint of the help sheet. Empty fields switch the matching feature off:
     no processor gives every glow 0, no lists register nothing. */
@@ -34,6 +36,16 @@ struct InfoLive
     float time = 0.0f; // the overlay's animation time: +1 per 30 ticks of 33 ms
     InfoHitBoxes* hitBoxes = nullptr;
     InfoLiveRects* liveRects = nullptr;
+
+    /** Draws the page as it stands still: every glow 0, no cursor. What moves is left out and
+        what lies beneath it is drawn, so a paint of the live parts can start from this picture. */
+    bool still = false;
+    /** Collects, for each live box with an opaque fill, the area inside it where only its own
+        level bar moves: halos and flow marks stay outside, and the fill hides whatever lies
+        beneath. */
+    InfoLiveRects* liveInsides = nullptr;
+    /** Collects each level bar as it is drawn. */
+    InfoBars* bars = nullptr;
 
     /** Registers r for repaint on the overlay's next tick, only while motion is on. */
     void addLive (juce::Rectangle<float> r) const;

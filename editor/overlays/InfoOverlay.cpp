@@ -3,8 +3,11 @@
 #include "processor/BrimvatAudioProcessor.h"
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
+#include "ui/look/DeviceTransform.h"
 
 #include <algorithm>
+#include <cstring>
+#include <typeinfo>
 
 namespace
 {
@@ -15,8 +18,57 @@ constexpr int pageTabGroup = 4711;
 // them every pixel of the sheet is opaque.
 constexpr int sheetCornerRows = 6;
 
+// Outside these squares at the sheet's corners every pixel of the sheet is opaque.
+constexpr int sheetCornerSize = 8;
+
 const char* const pageNames[InfoOverlay::numPages] = { "Overview", "Generation", "Playback", "Pitch",
                                                        "Gate",     "Monitor",    "Macros" };
+
+/** The software renderer keeps its clip in a protected state stack; a pointer to that member,
+    formed through a derived class, reads it without copying the renderer. */
+struct SoftwareRendererClip : juce::LowLevelGraphicsSoftwareRenderer
+{
+    using ListRegion =
+        juce::RenderingHelpers::ClipRegions::RectangleListRegion<juce::RenderingHelpers::SoftwareRendererSavedState>;
+
+    /** The clip in the target's pixels; false when it is not a list of whole pixels (a path or
+        an image's alpha clips it). */
+    static bool read (juce::Graphics& g, juce::RectangleList<int>& clip)
+    {
+        // Only the renderer itself: one derived from it may watch what is drawn on it.
+        auto& context = g.getInternalContext();
+        if (typeid (context) != typeid (juce::LowLevelGraphicsSoftwareRenderer))
+            return false;
+        auto* renderer = static_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&context);
+
+        const auto& region = (renderer->*(&SoftwareRendererClip::stack))->clip;
+        clip.clear();
+        if (region == nullptr)
+            return true;
+        if (const auto* list = dynamic_cast<const ListRegion*> (region.get()))
+        {
+            clip = list->clip;
+            return true;
+        }
+        return false;
+    }
+};
+
+/** Copies the pixels of area (in the images' pixels, offset by origin) from one image to another
+    of the same size and format. */
+void copyPixels (const juce::Image& from, juce::Image& to, const juce::RectangleList<int>& area,
+                 juce::Point<int> origin)
+{
+    const juce::Image::BitmapData source (from, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData target (to, juce::Image::BitmapData::writeOnly);
+    for (auto r : area)
+    {
+        r = (r - origin).getIntersection (from.getBounds());
+        for (int y = r.getY(); y < r.getBottom(); ++y)
+            std::memcpy (target.getPixelPointer (r.getX(), y), source.getPixelPointer (r.getX(), y),
+                         (size_t) (r.getWidth() * source.pixelStride));
+    }
+}
 } // namespace
 
 /** The page surface: opaque, painted by its overlay in overlay coordinates so that page
@@ -116,7 +168,21 @@ void InfoOverlay::parentHierarchyChanged()
     placeShield();
 }
 
-void InfoOverlay::visibilityChanged() { placeShield(); }
+void InfoOverlay::visibilityChanged()
+{
+    placeShield();
+    if (! isVisible())
+        releaseKept();
+}
+
+void InfoOverlay::releaseKept()
+{
+    kept.reset();
+    work = {};
+    keptInsides.clear();
+    InfoLiveRects().swap (liveInsides);
+    InfoBars().swap (bars);
+}
 
 void InfoOverlay::moved() { placeShield(); }
 
@@ -210,6 +276,7 @@ void InfoOverlay::close()
 {
     stopTimer();
     setVisible (false);
+    releaseKept();
 }
 
 void InfoOverlay::showPage (int k)
@@ -316,6 +383,114 @@ void InfoOverlay::timerCallback()
 
 void InfoOverlay::paintSheet (juce::Graphics& g)
 {
+    if (! paintKept (g))
+        drawSheet (g, false, nullptr, nullptr);
+}
+
+bool InfoOverlay::paintKept (juce::Graphics& g)
+{
+    const auto device = deviceTransformOf (g);
+    juce::RectangleList<int> clip;
+    if (! device.has_value() || ! BrimColours::panel.isOpaque() || ! SoftwareRendererClip::read (g, clip))
+        return false;
+
+    const auto sheetPixels = devicePixelsOf (sheetBounds.toFloat(), *device);
+    clip.clipTo (sheetPixels);
+    if (clip.isEmpty() || sheetPixels.getX() < 0 || sheetPixels.getY() < 0)
+        return false;
+
+    // The sheet's pixels are opaque but at its rounded corners, which blend with what lies
+    // beneath: a paint that reaches them (a paint of everything) draws directly.
+    juce::RectangleList<int> copied;
+    for (const auto& r : { sheetBounds.reduced (sheetCornerSize, 0), sheetBounds.reduced (0, sheetCornerSize) })
+        copied.add (r.toFloat().transformedBy (*device).getLargestIntegerWithin());
+    juce::RectangleList<int> corners (clip);
+    corners.subtract (copied);
+    if (! corners.isEmpty())
+        return false;
+
+    kept.beginKey()
+        .add ({ (std::uint32_t) page, (std::uint32_t) BrimColours::theme, (std::uint32_t) BrimColours::isConstructivist,
+                (std::uint32_t) sheetBounds.getX(), (std::uint32_t) sheetBounds.getY(),
+                (std::uint32_t) sheetBounds.getWidth(), (std::uint32_t) sheetBounds.getHeight(),
+                (std::uint32_t) processor.requestedGenOrder.load(),
+                (std::uint32_t) processor.requestedOutOrder.load() })
+        .add (device->mat00)
+        .add (device->mat11)
+        .add (device->mat02)
+        .add (device->mat12)
+        .add (BrimColours::panel)
+        .add (BrimColours::panelBorder)
+        .add (BrimColours::control)
+        .add (BrimColours::textPrimary)
+        .add (BrimColours::textSecondary)
+        .add (BrimColours::generate)
+        .add (BrimColours::playback);
+
+    if (kept.isStale())
+    {
+        // The page standing still, drawn as a paint of the whole sheet draws it: on the same
+        // pixels, with the same transform and within the same clip.
+        auto& image = kept.replace (sheetPixels.getWidth(), sheetPixels.getHeight());
+        liveInsides.clear();
+        {
+            juce::Graphics k (imageAtDevicePosition (image, sheetPixels.getPosition()));
+            k.reduceClipRegion (sheetPixels);
+            k.addTransform (*device);
+            k.reduceClipRegion (sheetBounds);
+            drawSheet (k, true, &liveInsides, nullptr);
+        }
+        keptInsides.clear();
+        for (const auto& r : liveInsides)
+            keptInsides.add (r.transformedBy (*device).getLargestIntegerWithin().getIntersection (sheetPixels));
+        if (work.getBounds() != image.getBounds())
+            work = juce::Image (juce::Image::ARGB, image.getWidth(), image.getHeight(), false);
+    }
+
+    // Inside a live box only its level bar moves: there the kept pixels are laid down and the
+    // bar drawn over them. Everything else in the clip is drawn anew into the working image,
+    // within a clip as wide as the sheet, as in a paint of everything: JUCE builds a path's edge
+    // table within the clip's bounds and puts the edges beyond them on its outermost columns.
+    juce::RectangleList<int> drawn (clip);
+    drawn.subtract (keptInsides);
+    juce::RectangleList<int> inside (clip);
+    inside.clipTo (keptInsides);
+
+    copyPixels (kept.get(), work, inside, sheetPixels.getPosition());
+
+    bars.clear();
+    {
+        juce::Graphics w (imageAtDevicePosition (work, sheetPixels.getPosition()));
+        auto region = drawn;
+        const int row = drawn.isEmpty() ? sheetPixels.getY() : drawn.getBounds().getY();
+        region.add ({ sheetPixels.getX(), row, 1, 1 });
+        region.add ({ sheetPixels.getRight() - 1, row, 1, 1 });
+        w.reduceClipRegion (region);
+        w.addTransform (*device);
+        w.reduceClipRegion (sheetBounds);
+        drawSheet (w, false, nullptr, &bars);
+    }
+    if (! inside.isEmpty() && ! bars.empty())
+    {
+        juce::Graphics w (imageAtDevicePosition (work, sheetPixels.getPosition()));
+        w.reduceClipRegion (inside);
+        w.addTransform (*device);
+        for (const auto& [bar, colour] : bars)
+        {
+            w.setColour (colour);
+            w.fillRect (bar);
+        }
+    }
+
+    // Only the clip's pixels are laid down; the others of its bounds may be from earlier paints.
+    const auto shown = clip.getBounds();
+    g.drawImageTransformed (work.getClippedImage (shown - sheetPixels.getPosition()),
+                            onDevicePixels (shown.getPosition(), *device));
+    return true;
+}
+
+void InfoOverlay::drawSheet (juce::Graphics& g, bool still, InfoLiveRects* insides, InfoBars* barsDrawn)
+{
     const auto sheetArea = sheetBounds.toFloat();
     const float x = sheetArea.getX(), y = sheetArea.getY();
     const float w = (float) sheetWidth, h = (float) sheetHeight;
@@ -377,6 +552,9 @@ void InfoOverlay::paintSheet (juce::Graphics& g)
     hitBoxes.clear();
     liveRects.clear();
     const ScopedInfoLive live (processor, time, hitBoxes, liveRects);
+    infoLive.still = still;
+    infoLive.liveInsides = insides;
+    infoLive.bars = barsDrawn;
 
     g.drawText ("Live: blocks glow with the sound passing them. Click a block to find it in the plugin.",
                 juce::Rectangle<float> (x + 20.0f, y + h - 30.0f, 1020.0f, 18.0f), juce::Justification::centredLeft,

@@ -159,7 +159,7 @@ void InfoOverlay::paintGate (juce::Graphics& g, juce::Rectangle<float> area)
     g.drawText ("every Interval", juce::Rectangle<float> (ax + on + 50.0f, y2 - 24.0f, 120.0f, 14.0f),
                 juce::Justification::centredLeft, true);
 
-    if (BrimColours::motion)
+    if (BrimColours::motion && ! infoLive.still)
     {
         // One sweep per 4 units of time; the previous position is one tick earlier, so the next
         // tick repaints both the old and the new cursor and the bar it lights.
