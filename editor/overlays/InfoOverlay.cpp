@@ -448,9 +448,7 @@ bool InfoOverlay::paintKept (juce::Graphics& g)
     }
 
     // Inside a live box only its level bar moves: there the kept pixels are laid down and the
-    // bar drawn over them. Everything else in the clip is drawn anew into the working image,
-    // within a clip as wide as the sheet, as in a paint of everything: JUCE builds a path's edge
-    // table within the clip's bounds and puts the edges beyond them on its outermost columns.
+    // bar drawn over them. Everything else in the clip is drawn anew into the working image.
     juce::RectangleList<int> drawn (clip);
     drawn.subtract (keptInsides);
     juce::RectangleList<int> inside (clip);
@@ -461,11 +459,7 @@ bool InfoOverlay::paintKept (juce::Graphics& g)
     bars.clear();
     {
         juce::Graphics w (imageAtDevicePosition (work, sheetPixels.getPosition()));
-        auto region = drawn;
-        const int row = drawn.isEmpty() ? sheetPixels.getY() : drawn.getBounds().getY();
-        region.add ({ sheetPixels.getX(), row, 1, 1 });
-        region.add ({ sheetPixels.getRight() - 1, row, 1, 1 });
-        w.reduceClipRegion (region);
+        w.reduceClipRegion (drawn);
         w.addTransform (*device);
         w.reduceClipRegion (sheetBounds);
         drawSheet (w, false, nullptr, &bars);
