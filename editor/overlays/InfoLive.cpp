@@ -161,13 +161,21 @@ void infoBox (juce::Graphics& g, juce::Rectangle<float> area, BoxKind kind, cons
     if (level >= 0)
         infoLive.addLive (area.expanded (7.0f));
 
-    // Flow marks reach 3.5 into a box from an arrow's end; nothing else that moves comes in.
-    if (level >= 0 && infoLive.liveInsides != nullptr && boxFill (kind).isOpaque())
-        infoLive.liveInsides->push_back (area.reduced (4.0f));
+    // Flow marks reach 3.5 into a box from an arrow's end, the level bar's track starts 6 above
+    // its bottom; the texts stand between.
+    const bool textsKept = level >= 0 && boxFill (kind).isOpaque();
+    if (textsKept && infoLive.liveInsides != nullptr)
+        infoLive.liveInsides->push_back (area.withTrimmedBottom (6.0f).reduced (4.0f));
 
     // Nothing below reaches further than the largest halo: a box the clip misses draws nothing.
-    if (! g.clipRegionIntersects (area.expanded (7.0f).getSmallestIntegerContainer()))
+    const auto reach = area.expanded (7.0f).getSmallestIntegerContainer();
+    if (! g.clipRegionIntersects (reach))
         return;
+
+    // Within its own reach: JUCE builds a shape's edge table over the clip's bounds, which for
+    // a paint of the live areas spans the page.
+    const juce::Graphics::ScopedSaveState reachOnly (g);
+    g.reduceClipRegion (reach);
 
     const float glow = level >= 0 ? infoGlow (level) : 0.0f;
 
@@ -212,9 +220,11 @@ void infoBox (juce::Graphics& g, juce::Rectangle<float> area, BoxKind kind, cons
 
     // A text is drawn only where the clip reaches the line it stands on: a paint of a box's
     // edges (its halo, the marks of the arrows beside it) leaves its texts alone.
-    const auto drawTextLine = [&g] (const juce::String& line, juce::Rectangle<float> where,
-                                    juce::Justification justification, const juce::Font& font)
+    const auto drawTextLine = [&g, textsKept] (const juce::String& line, juce::Rectangle<float> where,
+                                               juce::Justification justification, const juce::Font& font)
     {
+        if (textsKept && infoLive.liveTextsKept)
+            return;
         const float height = std::min (where.getHeight(), font.getHeight() + 2.0f);
         auto band = where;
         if (justification.testFlags (juce::Justification::top))
@@ -246,12 +256,8 @@ void infoBox (juce::Graphics& g, juce::Rectangle<float> area, BoxKind kind, cons
         const juce::Rectangle<float> track (area.getX() + 6.0f, area.getBottom() - 6.0f, area.getWidth() - 12.0f, 2.5f);
         g.setColour (boxText (kind).withAlpha ((juce::uint8) 0x33));
         g.fillRect (track);
-        const auto bar = track.withWidth (std::max (0.0f, track.getWidth() * glow));
-        const auto barColour = boxText (kind).withAlpha ((juce::uint8) 0xE6);
-        g.setColour (barColour);
-        g.fillRect (bar);
-        if (infoLive.bars != nullptr)
-            infoLive.bars->emplace_back (bar, barColour);
+        g.setColour (boxText (kind).withAlpha ((juce::uint8) 0xE6));
+        g.fillRect (track.withWidth (std::max (0.0f, track.getWidth() * glow)));
     }
 }
 
@@ -270,8 +276,12 @@ void infoArrow (juce::Graphics& g, std::initializer_list<juce::Point<float>> poi
         infoLive.addLive (path.getBounds().expanded (6.0f));
 
     // The stroke, the flow marks and the head all lie within a few pixels of the line.
-    if (! g.clipRegionIntersects (path.getBounds().expanded (10.0f).getSmallestIntegerContainer()))
+    const auto reach = path.getBounds().expanded (10.0f).getSmallestIntegerContainer();
+    if (! g.clipRegionIntersects (reach))
         return;
+
+    const juce::Graphics::ScopedSaveState reachOnly (g);
+    g.reduceClipRegion (reach);
 
     const juce::PathStrokeType stroke (2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
     g.setColour (colour);

@@ -25,8 +25,6 @@ enum class BoxKind : int
 
 using InfoHitBoxes = std::vector<std::pair<juce::Rectangle<float>, juce::String>>;
 using InfoLiveRects = std::vector<juce::Rectangle<float>>;
-/** Level bars as drawn: the filled rectangle and its colour. */
-using InfoBars = std::vector<std::pair<juce::Rectangle<float>, juce::Colour>>;
 
 /** The context of one paint of the help sheet. Empty fields switch the matching feature off:
     no processor gives every glow 0, no lists register nothing. */
@@ -40,12 +38,12 @@ struct InfoLive
     /** Draws the page as it stands still: every glow 0, no cursor. What moves is left out and
         what lies beneath it is drawn, so a paint of the live parts can start from this picture. */
     bool still = false;
-    /** Collects, for each live box with an opaque fill, the area inside it where only its own
-        level bar moves: halos and flow marks stay outside, and the fill hides whatever lies
-        beneath. */
+    /** Collects, for each live box with an opaque fill, the area inside it that holds its
+        texts and nothing that moves: halos and flow marks stay outside it, the level bar below
+        it, and the fill hides whatever lies beneath. */
     InfoLiveRects* liveInsides = nullptr;
-    /** Collects each level bar as it is drawn. */
-    InfoBars* bars = nullptr;
+    /** The texts inside live boxes come from a kept picture: they are not drawn. */
+    bool liveTextsKept = false;
 
     /** Registers r for repaint on the overlay's next tick, only while motion is on. */
     void addLive (juce::Rectangle<float> r) const;

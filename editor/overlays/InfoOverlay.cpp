@@ -6,7 +6,6 @@
 #include "ui/look/DeviceTransform.h"
 
 #include <algorithm>
-#include <cstring>
 #include <typeinfo>
 
 namespace
@@ -54,21 +53,6 @@ struct SoftwareRendererClip : juce::LowLevelGraphicsSoftwareRenderer
     }
 };
 
-/** Copies the pixels of area (in the images' pixels, offset by origin) from one image to another
-    of the same size and format. */
-void copyPixels (const juce::Image& from, juce::Image& to, const juce::RectangleList<int>& area,
-                 juce::Point<int> origin)
-{
-    const juce::Image::BitmapData source (from, juce::Image::BitmapData::readOnly);
-    juce::Image::BitmapData target (to, juce::Image::BitmapData::writeOnly);
-    for (auto r : area)
-    {
-        r = (r - origin).getIntersection (from.getBounds());
-        for (int y = r.getY(); y < r.getBottom(); ++y)
-            std::memcpy (target.getPixelPointer (r.getX(), y), source.getPixelPointer (r.getX(), y),
-                         (size_t) (r.getWidth() * source.pixelStride));
-    }
-}
 } // namespace
 
 /** The page surface: opaque, painted by its overlay in overlay coordinates so that page
@@ -178,10 +162,8 @@ void InfoOverlay::visibilityChanged()
 void InfoOverlay::releaseKept()
 {
     kept.reset();
-    work = {};
     keptInsides.clear();
     InfoLiveRects().swap (liveInsides);
-    InfoBars().swap (bars);
 }
 
 void InfoOverlay::moved() { placeShield(); }
@@ -384,7 +366,7 @@ void InfoOverlay::timerCallback()
 void InfoOverlay::paintSheet (juce::Graphics& g)
 {
     if (! paintKept (g))
-        drawSheet (g, false, nullptr, nullptr);
+        drawSheet (g, false, nullptr, false);
 }
 
 bool InfoOverlay::paintKept (juce::Graphics& g)
@@ -397,16 +379,6 @@ bool InfoOverlay::paintKept (juce::Graphics& g)
     const auto sheetPixels = devicePixelsOf (sheetBounds.toFloat(), *device);
     clip.clipTo (sheetPixels);
     if (clip.isEmpty() || sheetPixels.getX() < 0 || sheetPixels.getY() < 0)
-        return false;
-
-    // The sheet's pixels are opaque but at its rounded corners, which blend with what lies
-    // beneath: a paint that reaches them (a paint of everything) draws directly.
-    juce::RectangleList<int> copied;
-    for (const auto& r : { sheetBounds.reduced (sheetCornerSize, 0), sheetBounds.reduced (0, sheetCornerSize) })
-        copied.add (r.toFloat().transformedBy (*device).getLargestIntegerWithin());
-    juce::RectangleList<int> corners (clip);
-    corners.subtract (copied);
-    if (! corners.isEmpty())
         return false;
 
     kept.beginKey()
@@ -438,52 +410,25 @@ bool InfoOverlay::paintKept (juce::Graphics& g)
             k.reduceClipRegion (sheetPixels);
             k.addTransform (*device);
             k.reduceClipRegion (sheetBounds);
-            drawSheet (k, true, &liveInsides, nullptr);
+            drawSheet (k, true, &liveInsides, false);
         }
         keptInsides.clear();
         for (const auto& r : liveInsides)
             keptInsides.add (r.transformedBy (*device).getLargestIntegerWithin().getIntersection (sheetPixels));
-        if (work.getBounds() != image.getBounds())
-            work = juce::Image (juce::Image::ARGB, image.getWidth(), image.getHeight(), false);
     }
 
-    // Inside a live box only its level bar moves: there the kept pixels are laid down and the
-    // bar drawn over them. Everything else in the clip is drawn anew into the working image.
-    juce::RectangleList<int> drawn (clip);
-    drawn.subtract (keptInsides);
+    // Everything as a direct paint draws it, but for the live boxes' texts, which are laid
+    // down from the kept picture over the boxes' fill.
+    drawSheet (g, false, nullptr, true);
     juce::RectangleList<int> inside (clip);
     inside.clipTo (keptInsides);
-
-    copyPixels (kept.get(), work, inside, sheetPixels.getPosition());
-
-    bars.clear();
-    {
-        juce::Graphics w (imageAtDevicePosition (work, sheetPixels.getPosition()));
-        w.reduceClipRegion (drawn);
-        w.addTransform (*device);
-        w.reduceClipRegion (sheetBounds);
-        drawSheet (w, false, nullptr, &bars);
-    }
-    if (! inside.isEmpty() && ! bars.empty())
-    {
-        juce::Graphics w (imageAtDevicePosition (work, sheetPixels.getPosition()));
-        w.reduceClipRegion (inside);
-        w.addTransform (*device);
-        for (const auto& [bar, colour] : bars)
-        {
-            w.setColour (colour);
-            w.fillRect (bar);
-        }
-    }
-
-    // Only the clip's pixels are laid down; the others of its bounds may be from earlier paints.
-    const auto shown = clip.getBounds();
-    g.drawImageTransformed (work.getClippedImage (shown - sheetPixels.getPosition()),
-                            onDevicePixels (shown.getPosition(), *device));
+    for (const auto& r : inside)
+        g.drawImageTransformed (kept.get().getClippedImage (r - sheetPixels.getPosition()),
+                                onDevicePixels (r.getPosition(), *device));
     return true;
 }
 
-void InfoOverlay::drawSheet (juce::Graphics& g, bool still, InfoLiveRects* insides, InfoBars* barsDrawn)
+void InfoOverlay::drawSheet (juce::Graphics& g, bool still, InfoLiveRects* insides, bool textsKept)
 {
     const auto sheetArea = sheetBounds.toFloat();
     const float x = sheetArea.getX(), y = sheetArea.getY();
@@ -548,7 +493,7 @@ void InfoOverlay::drawSheet (juce::Graphics& g, bool still, InfoLiveRects* insid
     const ScopedInfoLive live (processor, time, hitBoxes, liveRects);
     infoLive.still = still;
     infoLive.liveInsides = insides;
-    infoLive.bars = barsDrawn;
+    infoLive.liveTextsKept = textsKept;
 
     g.drawText ("Live: blocks glow with the sound passing them. Click a block to find it in the plugin.",
                 juce::Rectangle<float> (x + 20.0f, y + h - 30.0f, 1020.0f, 18.0f), juce::Justification::centredLeft,

@@ -52,7 +52,7 @@ public:
     void paintSheet (juce::Graphics& g);
 
     /** Draws what paintSheet draws, always directly, never from the kept picture of the page. */
-    void paintSheetDirectly (juce::Graphics& g) { drawSheet (g, false, nullptr, nullptr); }
+    void paintSheetDirectly (juce::Graphics& g) { drawSheet (g, false, nullptr, false); }
 
     /** The page painters, by page index; each draws into area (the content area, overlay
         coordinates) and reads the animation time and level taps through infoLive, so they are
@@ -109,16 +109,16 @@ private:
     void gateSiblings (bool gated);
 
     /** Draws the sheet and the page as paintSheet describes; still draws the page standing
-        still (see InfoLive::still); insides and barsDrawn, when given, collect the live boxes'
-        insides and the level bars. */
-    void drawSheet (juce::Graphics& g, bool still, InfoLiveRects* insides, InfoBars* barsDrawn);
+        still (see InfoLive::still); insides, when given, collects the live boxes' insides;
+        textsKept leaves out the texts inside them. */
+    void drawSheet (juce::Graphics& g, bool still, InfoLiveRects* insides, bool textsKept);
 
-    /** Paints the sheet from the kept picture of its page where only a live box's level bar
-        moves, and draws the rest of the clip as drawSheet does; false when the target is not
-        one on which the kept pixels are those of drawing (paintSheet then draws). */
+    /** Draws the sheet as drawSheet does but for the texts inside live boxes, which it lays
+        down from the kept picture of the page; false when the target is not one on which the
+        kept pixels are those of drawing (paintSheet then draws). */
     bool paintKept (juce::Graphics& g);
 
-    /** Frees the kept picture and the working image. */
+    /** Frees the kept picture. */
     void releaseKept();
     bool isShield (const juce::Component* c) const noexcept;
 
@@ -138,13 +138,11 @@ private:
     float time = 0.0f;
     InfoHitBoxes hitBoxes;
 
-    // The page standing still on the target's pixels, the insides of its live boxes there, and
-    // the sheet as the last paint drew it: one page at one size and scale, freed on closing.
+    // The page standing still on the target's pixels and the insides of its live boxes there:
+    // one page at one size and scale, freed on closing.
     KeyedImage kept;
     juce::RectangleList<int> keptInsides;
     InfoLiveRects liveInsides;
-    InfoBars bars;
-    juce::Image work;
 
     std::array<juce::TextButton, numPages> pageButtons;
     juce::TextButton closeButton { "Close" };
