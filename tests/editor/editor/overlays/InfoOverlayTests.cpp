@@ -293,11 +293,11 @@ TEST_F (InfoOverlayTest, TheTimerRepaintsOnlyTheLiveRectanglesOnTheSheet)
     BrimColours::motion = true;
     overlay.open();
 
-    // Gate page at time 0: the cursor (x0 - 5 = 125 of the content area), its previous position
-    // one tick earlier (987.75) and the held-key bar, in sheet coordinates.
+    // Gate page at time 0: the cursor (x0 - 5 = 125 of the content area), where the next tick
+    // draws it (132.25) and the held-key bar, in sheet coordinates.
     bench.render (4);
     const std::vector<juce::Rectangle<int>> gate { { 145, 110, 10, 236 },
-                                                   { 1007, 110, 11, 236 },
+                                                   { 152, 110, 11, 236 },
                                                    { 306, 130, 384, 16 } };
     EXPECT_EQ (overlay.sheetRepaintAreas(), gate);
 
@@ -537,4 +537,33 @@ TEST_F (InfoOverlayTest, ThePageFromItsKeptPictureHasThePixelsOfADirectDrawingWh
                 EXPECT_EQ (differences (inParts, expected, 3), "") << "painted in " << part.toString();
             }
         }
+}
+
+TEST_F (InfoOverlayTest, ATickOfTheGatePageShowsTheCursorWhereItMovedTo)
+{
+    // The timer repaints the live areas of the last paint; what the next paint draws must lie
+    // within them: the cursor taken away where it was and drawn where it went.
+    OverlayBench bench;
+    auto& overlay = bench.overlay;
+    BrimColours::motion = true;
+    overlay.showPage (4);
+    for (int theme : { 0, 2 })
+    {
+        BrimColours::setTheme (theme);
+        auto window = juce::Image (juce::Image::ARGB, 1200, 800, true);
+        paintSheetOnto (overlay, window, 1.0f, {}, false);
+        for (int tick = 0; tick < 40; ++tick)
+        {
+            SCOPED_TRACE ("theme " + std::to_string (theme) + ", tick " + std::to_string (tick));
+            juce::RectangleList<int> repainted;
+            for (const auto& r : overlay.sheetRepaintAreas())
+                repainted.add (r + overlay.getSheetBounds().getPosition());
+            bench.timer().timerCallback();
+            paintSheetOnto (overlay, window, 1.0f, repainted, false);
+
+            auto expected = juce::Image (juce::Image::ARGB, 1200, 800, true);
+            paintSheetOnto (overlay, expected, 1.0f, {}, true);
+            ASSERT_EQ (differences (window, expected, 3), "");
+        }
+    }
 }
