@@ -6,6 +6,7 @@
 #include "ui/look/DeviceTransform.h"
 
 #include <algorithm>
+#include <cmath>
 #include <typeinfo>
 
 namespace
@@ -418,10 +419,19 @@ bool InfoOverlay::paintKept (juce::Graphics& g)
     }
 
     // Everything as a direct paint draws it, but for the live boxes' texts, which are laid
-    // down from the kept picture over the boxes' fill.
-    drawSheet (g, false, nullptr, true);
+    // down from the kept picture over the boxes' fill. Where the paint's coordinates are the
+    // target's pixels moved by whole pixels, the insides are left out of the drawing as well.
     juce::RectangleList<int> inside (clip);
     inside.clipTo (keptInsides);
+    {
+        const juce::Graphics::ScopedSaveState state (g);
+        const auto offset = juce::Point<float> (device->getTranslationX(), device->getTranslationY());
+        if (device->isOnlyTranslation() && juce::exactlyEqual (offset.x, std::round (offset.x))
+            && juce::exactlyEqual (offset.y, std::round (offset.y)))
+            for (const auto& r : inside)
+                g.excludeClipRegion (r - offset.toInt());
+        drawSheet (g, false, nullptr, true);
+    }
     for (const auto& r : inside)
         g.drawImageTransformed (kept.get().getClippedImage (r - sheetPixels.getPosition()),
                                 onDevicePixels (r.getPosition(), *device));
