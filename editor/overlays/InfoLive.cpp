@@ -44,7 +44,7 @@ juce::String infoTextCacheKey (const juce::String& text, float width, float font
 
 float infoGlow (int level)
 {
-    if (level < 0 || infoLive.processor == nullptr)
+    if (level < 0 || infoLive.processor == nullptr || infoLive.still)
         return 0.0f;
 
     const auto& scopes = infoLive.processor->scopes;
@@ -161,9 +161,21 @@ void infoBox (juce::Graphics& g, juce::Rectangle<float> area, BoxKind kind, cons
     if (level >= 0)
         infoLive.addLive (area.expanded (7.0f));
 
+    // Flow marks reach 3.5 into a box from an arrow's end, the level bar's track starts 6 above
+    // its bottom; the texts stand between.
+    const bool textsKept = level >= 0 && boxFill (kind).isOpaque();
+    if (textsKept && infoLive.liveInsides != nullptr)
+        infoLive.liveInsides->push_back (area.withTrimmedBottom (6.0f).reduced (4.0f));
+
     // Nothing below reaches further than the largest halo: a box the clip misses draws nothing.
-    if (! g.clipRegionIntersects (area.expanded (7.0f).getSmallestIntegerContainer()))
+    const auto reach = area.expanded (7.0f).getSmallestIntegerContainer();
+    if (! g.clipRegionIntersects (reach))
         return;
+
+    // Within its own reach: JUCE builds a shape's edge table over the clip's bounds, which for
+    // a paint of the live areas spans the page.
+    const juce::Graphics::ScopedSaveState reachOnly (g);
+    g.reduceClipRegion (reach);
 
     const float glow = level >= 0 ? infoGlow (level) : 0.0f;
 
@@ -206,18 +218,37 @@ void infoBox (juce::Graphics& g, juce::Rectangle<float> area, BoxKind kind, cons
     const auto text = legibleOn (boxText (kind), fill, hatched ? textContrast + 0.5f : textContrast);
     g.setColour (text);
 
+    // A text is drawn only where the clip reaches the line it stands on: a paint of a box's
+    // edges (its halo, the marks of the arrows beside it) leaves its texts alone.
+    const auto drawTextLine = [&g, textsKept] (const juce::String& line, juce::Rectangle<float> where,
+                                               juce::Justification justification, const juce::Font& font)
+    {
+        if (textsKept && infoLive.liveTextsKept)
+            return;
+        const float height = std::min (where.getHeight(), font.getHeight() + 2.0f);
+        auto band = where;
+        if (justification.testFlags (juce::Justification::top))
+            band = where.withHeight (height);
+        else if (justification.testFlags (juce::Justification::bottom))
+            band = where.withTrimmedTop (where.getHeight() - height);
+        else
+            band = where.withSizeKeepingCentre (where.getWidth(), height);
+        if (g.clipRegionIntersects (band.getSmallestIntegerContainer()))
+            TextFit::drawLine (g, line, where, justification, font);
+    };
+
     if (body.isEmpty())
     {
-        TextFit::drawLine (g, title, area.reduced (4.0f), juce::Justification::centred, headingFont (12.0f));
+        drawTextLine (title, area.reduced (4.0f), juce::Justification::centred, headingFont (12.0f));
         return;
     }
 
     auto inner = area.reduced (5.0f, 4.0f);
     const auto titleArea = inner.removeFromTop (inner.getHeight() * 0.55f);
-    TextFit::drawLine (g, title, titleArea, juce::Justification::centredBottom, headingFont (12.0f));
+    drawTextLine (title, titleArea, juce::Justification::centredBottom, headingFont (12.0f));
 
     g.setColour (legibleOn (text.withMultipliedAlpha (0.85f), fill));
-    TextFit::drawLine (g, body, inner, juce::Justification::centredTop, BrimFonts::regular (11.5f));
+    drawTextLine (body, inner, juce::Justification::centredTop, BrimFonts::regular (11.5f));
 
     if (level >= 0)
     {
@@ -245,8 +276,12 @@ void infoArrow (juce::Graphics& g, std::initializer_list<juce::Point<float>> poi
         infoLive.addLive (path.getBounds().expanded (6.0f));
 
     // The stroke, the flow marks and the head all lie within a few pixels of the line.
-    if (! g.clipRegionIntersects (path.getBounds().expanded (10.0f).getSmallestIntegerContainer()))
+    const auto reach = path.getBounds().expanded (10.0f).getSmallestIntegerContainer();
+    if (! g.clipRegionIntersects (reach))
         return;
+
+    const juce::Graphics::ScopedSaveState reachOnly (g);
+    g.reduceClipRegion (reach);
 
     const juce::PathStrokeType stroke (2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
     g.setColour (colour);

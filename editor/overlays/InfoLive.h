@@ -35,6 +35,16 @@ struct InfoLive
     InfoHitBoxes* hitBoxes = nullptr;
     InfoLiveRects* liveRects = nullptr;
 
+    /** Draws the page as it stands still: every glow 0, no cursor. What moves is left out and
+        what lies beneath it is drawn, so a paint of the live parts can start from this picture. */
+    bool still = false;
+    /** Collects, for each live box with an opaque fill, the area inside it that holds its
+        texts and nothing that moves: halos and flow marks stay outside it, the level bar below
+        it, and the fill hides whatever lies beneath. */
+    InfoLiveRects* liveInsides = nullptr;
+    /** The texts inside live boxes come from a kept picture: they are not drawn. */
+    bool liveTextsKept = false;
+
     /** Registers r for repaint on the overlay's next tick, only while motion is on. */
     void addLive (juce::Rectangle<float> r) const;
 };

@@ -3,8 +3,11 @@
 #include "processor/BrimvatAudioProcessor.h"
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
+#include "ui/look/DeviceTransform.h"
 
 #include <algorithm>
+#include <cmath>
+#include <typeinfo>
 
 namespace
 {
@@ -15,8 +18,42 @@ constexpr int pageTabGroup = 4711;
 // them every pixel of the sheet is opaque.
 constexpr int sheetCornerRows = 6;
 
+// Outside these squares at the sheet's corners every pixel of the sheet is opaque.
+constexpr int sheetCornerSize = 8;
+
 const char* const pageNames[InfoOverlay::numPages] = { "Overview", "Generation", "Playback", "Pitch",
                                                        "Gate",     "Monitor",    "Macros" };
+
+/** The software renderer keeps its clip in a protected state stack; a pointer to that member,
+    formed through a derived class, reads it without copying the renderer. */
+struct SoftwareRendererClip : juce::LowLevelGraphicsSoftwareRenderer
+{
+    using ListRegion =
+        juce::RenderingHelpers::ClipRegions::RectangleListRegion<juce::RenderingHelpers::SoftwareRendererSavedState>;
+
+    /** The clip in the target's pixels; false when it is not a list of whole pixels (a path or
+        an image's alpha clips it). */
+    static bool read (juce::Graphics& g, juce::RectangleList<int>& clip)
+    {
+        // Only the renderer itself: one derived from it may watch what is drawn on it.
+        auto& context = g.getInternalContext();
+        if (typeid (context) != typeid (juce::LowLevelGraphicsSoftwareRenderer))
+            return false;
+        auto* renderer = static_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&context);
+
+        const auto& region = (renderer->*(&SoftwareRendererClip::stack))->clip;
+        clip.clear();
+        if (region == nullptr)
+            return true;
+        if (const auto* list = dynamic_cast<const ListRegion*> (region.get()))
+        {
+            clip = list->clip;
+            return true;
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 /** The page surface: opaque, painted by its overlay in overlay coordinates so that page
@@ -116,7 +153,19 @@ void InfoOverlay::parentHierarchyChanged()
     placeShield();
 }
 
-void InfoOverlay::visibilityChanged() { placeShield(); }
+void InfoOverlay::visibilityChanged()
+{
+    placeShield();
+    if (! isVisible())
+        releaseKept();
+}
+
+void InfoOverlay::releaseKept()
+{
+    kept.reset();
+    keptInsides.clear();
+    InfoLiveRects().swap (liveInsides);
+}
 
 void InfoOverlay::moved() { placeShield(); }
 
@@ -210,6 +259,7 @@ void InfoOverlay::close()
 {
     stopTimer();
     setVisible (false);
+    releaseKept();
 }
 
 void InfoOverlay::showPage (int k)
@@ -316,6 +366,80 @@ void InfoOverlay::timerCallback()
 
 void InfoOverlay::paintSheet (juce::Graphics& g)
 {
+    if (! paintKept (g))
+        drawSheet (g, false, nullptr, false);
+}
+
+bool InfoOverlay::paintKept (juce::Graphics& g)
+{
+    const auto device = deviceTransformOf (g);
+    juce::RectangleList<int> clip;
+    if (! device.has_value() || ! BrimColours::panel.isOpaque() || ! SoftwareRendererClip::read (g, clip))
+        return false;
+
+    const auto sheetPixels = devicePixelsOf (sheetBounds.toFloat(), *device);
+    clip.clipTo (sheetPixels);
+    if (clip.isEmpty() || sheetPixels.getX() < 0 || sheetPixels.getY() < 0)
+        return false;
+
+    kept.beginKey()
+        .add ({ (std::uint32_t) page, (std::uint32_t) BrimColours::theme, (std::uint32_t) BrimColours::isConstructivist,
+                (std::uint32_t) sheetBounds.getX(), (std::uint32_t) sheetBounds.getY(),
+                (std::uint32_t) sheetBounds.getWidth(), (std::uint32_t) sheetBounds.getHeight(),
+                (std::uint32_t) processor.requestedGenOrder.load(),
+                (std::uint32_t) processor.requestedOutOrder.load() })
+        .add (device->mat00)
+        .add (device->mat11)
+        .add (device->mat02)
+        .add (device->mat12)
+        .add (BrimColours::panel)
+        .add (BrimColours::panelBorder)
+        .add (BrimColours::control)
+        .add (BrimColours::textPrimary)
+        .add (BrimColours::textSecondary)
+        .add (BrimColours::generate)
+        .add (BrimColours::playback);
+
+    if (kept.isStale())
+    {
+        // The page standing still, drawn as a paint of the whole sheet draws it: on the same
+        // pixels, with the same transform and within the same clip.
+        auto& image = kept.replace (sheetPixels.getWidth(), sheetPixels.getHeight());
+        liveInsides.clear();
+        {
+            juce::Graphics k (imageAtDevicePosition (image, sheetPixels.getPosition()));
+            k.reduceClipRegion (sheetPixels);
+            k.addTransform (*device);
+            k.reduceClipRegion (sheetBounds);
+            drawSheet (k, true, &liveInsides, false);
+        }
+        keptInsides.clear();
+        for (const auto& r : liveInsides)
+            keptInsides.add (r.transformedBy (*device).getLargestIntegerWithin().getIntersection (sheetPixels));
+    }
+
+    // Everything as a direct paint draws it, but for the live boxes' texts, which are laid
+    // down from the kept picture over the boxes' fill. Where the paint's coordinates are the
+    // target's pixels moved by whole pixels, the insides are left out of the drawing as well.
+    juce::RectangleList<int> inside (clip);
+    inside.clipTo (keptInsides);
+    {
+        const juce::Graphics::ScopedSaveState state (g);
+        const auto offset = juce::Point<float> (device->getTranslationX(), device->getTranslationY());
+        if (device->isOnlyTranslation() && juce::exactlyEqual (offset.x, std::round (offset.x))
+            && juce::exactlyEqual (offset.y, std::round (offset.y)))
+            for (const auto& r : inside)
+                g.excludeClipRegion (r - offset.toInt());
+        drawSheet (g, false, nullptr, true);
+    }
+    for (const auto& r : inside)
+        g.drawImageTransformed (kept.get().getClippedImage (r - sheetPixels.getPosition()),
+                                onDevicePixels (r.getPosition(), *device));
+    return true;
+}
+
+void InfoOverlay::drawSheet (juce::Graphics& g, bool still, InfoLiveRects* insides, bool textsKept)
+{
     const auto sheetArea = sheetBounds.toFloat();
     const float x = sheetArea.getX(), y = sheetArea.getY();
     const float w = (float) sheetWidth, h = (float) sheetHeight;
@@ -377,6 +501,9 @@ void InfoOverlay::paintSheet (juce::Graphics& g)
     hitBoxes.clear();
     liveRects.clear();
     const ScopedInfoLive live (processor, time, hitBoxes, liveRects);
+    infoLive.still = still;
+    infoLive.liveInsides = insides;
+    infoLive.liveTextsKept = textsKept;
 
     g.drawText ("Live: blocks glow with the sound passing them. Click a block to find it in the plugin.",
                 juce::Rectangle<float> (x + 20.0f, y + h - 30.0f, 1020.0f, 18.0f), juce::Justification::centredLeft,

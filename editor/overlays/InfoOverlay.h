@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "InfoLive.h"
+#include "ui/look/KeyedImage.h"
 
 #include <array>
 #include <functional>
@@ -49,6 +50,9 @@ public:
     /** Draws the sheet and the current page in overlay coordinates; rebuilds the clickable
         boxes and the live rectangles. Called by the sheet's paint. */
     void paintSheet (juce::Graphics& g);
+
+    /** Draws what paintSheet draws, always directly, never from the kept picture of the page. */
+    void paintSheetDirectly (juce::Graphics& g) { drawSheet (g, false, nullptr, false); }
 
     /** The page painters, by page index; each draws into area (the content area, overlay
         coordinates) and reads the animation time and level taps through infoLive, so they are
@@ -103,6 +107,19 @@ private:
 
     void placeShield();
     void gateSiblings (bool gated);
+
+    /** Draws the sheet and the page as paintSheet describes; still draws the page standing
+        still (see InfoLive::still); insides, when given, collects the live boxes' insides;
+        textsKept leaves out the texts inside them. */
+    void drawSheet (juce::Graphics& g, bool still, InfoLiveRects* insides, bool textsKept);
+
+    /** Draws the sheet as drawSheet does but for the texts inside live boxes, which it lays
+        down from the kept picture of the page; false when the target is not one on which the
+        kept pixels are those of drawing (paintSheet then draws). */
+    bool paintKept (juce::Graphics& g);
+
+    /** Frees the kept picture. */
+    void releaseKept();
     bool isShield (const juce::Component* c) const noexcept;
 
     /** Decides a repaint of view's area (view's coordinates): true lets it through as it is;
@@ -120,6 +137,13 @@ private:
     int page = 0;
     float time = 0.0f;
     InfoHitBoxes hitBoxes;
+
+    // The page standing still on the target's pixels and the insides of its live boxes there:
+    // one page at one size and scale, freed on closing.
+    KeyedImage kept;
+    juce::RectangleList<int> keptInsides;
+    InfoLiveRects liveInsides;
+
     std::array<juce::TextButton, numPages> pageButtons;
     juce::TextButton closeButton { "Close" };
 

@@ -159,15 +159,15 @@ void InfoOverlay::paintGate (juce::Graphics& g, juce::Rectangle<float> area)
     g.drawText ("every Interval", juce::Rectangle<float> (ax + on + 50.0f, y2 - 24.0f, 120.0f, 14.0f),
                 juce::Justification::centredLeft, true);
 
-    if (BrimColours::motion)
+    if (BrimColours::motion && ! infoLive.still)
     {
-        // One sweep per 4 units of time; the previous position is one tick earlier, so the next
-        // tick repaints both the old and the new cursor and the bar it lights.
+        // One sweep per 4 units of time. The next tick repaints the cursor where it is now, to
+        // take it away, and where that tick will draw it, with the bar it lights.
         const float t = infoLive.time;
         const float c = x0 + width * std::fmod (t, 4.0f) / 4.0f;
-        const float cp = x0 + width * std::fmod (t + 4.0f - 1.0f / 30.0f, 4.0f) / 4.0f;
+        const float next = x0 + width * std::fmod (t + 1.0f / 30.0f, 4.0f) / 4.0f;
         infoLive.addLive (at.rect (c - 5.0f, 16, 10, 236));
-        infoLive.addLive (at.rect (cp - 5.0f, 16, 10, 236));
+        infoLive.addLive (at.rect (next - 5.0f, 16, 10, 236));
         infoLive.addLive ({ ax + on, y0 - 8.0f, off - on, 16.0f });
 
         const auto cursorColour = BrimColours::isConstructivist ? BrimColours::posterRed : BrimColours::playback;

@@ -1,5 +1,7 @@
 #include "InfoOverlayTestHelpers.h"
 
+#include "processor/OrderCode.h"
+
 // The help overlay: tabs, arrow keys, Escape and the other ways to close, layout, reopening,
 // clicks on block boxes and on the margin, and what its timer repaints.
 
@@ -291,11 +293,11 @@ TEST_F (InfoOverlayTest, TheTimerRepaintsOnlyTheLiveRectanglesOnTheSheet)
     BrimColours::motion = true;
     overlay.open();
 
-    // Gate page at time 0: the cursor (x0 - 5 = 125 of the content area), its previous position
-    // one tick earlier (987.75) and the held-key bar, in sheet coordinates.
+    // Gate page at time 0: the cursor (x0 - 5 = 125 of the content area), where the next tick
+    // draws it (132.25) and the held-key bar, in sheet coordinates.
     bench.render (4);
     const std::vector<juce::Rectangle<int>> gate { { 145, 110, 10, 236 },
-                                                   { 1007, 110, 11, 236 },
+                                                   { 152, 110, 11, 236 },
                                                    { 306, 130, 384, 16 } };
     EXPECT_EQ (overlay.sheetRepaintAreas(), gate);
 
@@ -404,4 +406,164 @@ TEST_F (InfoOverlayTest, APaintOfAnyPartOfTheSheetMatchesThatPartOfAWholePaint)
                     EXPECT_EQ (differing, 0) << "in " << part.getBounds().toString();
                 }
             }
+}
+
+namespace
+{
+bool apartBy (juce::Colour a, juce::Colour b, int tolerance)
+{
+    const auto far = [tolerance] (juce::uint8 p, juce::uint8 q) { return std::abs ((int) p - (int) q) > tolerance; };
+    return far (a.getAlpha(), b.getAlpha()) || far (a.getRed(), b.getRed()) || far (a.getGreen(), b.getGreen())
+           || far (a.getBlue(), b.getBlue());
+}
+
+/** The overlay over an opaque editor, its backdrop and its sheet, painted onto image within parts
+    (the image's pixels; empty: everything) as the window paints them: the sheet from its kept
+    picture, or drawn directly. */
+void paintSheetOnto (InfoOverlay& overlay, juce::Image& image, float scale, const juce::RectangleList<int>& parts,
+                     bool direct)
+{
+    juce::Graphics g (image);
+    if (! parts.isEmpty())
+        g.reduceClipRegion (parts);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    g.fillAll (juce::Colour (0xff3a4250));
+    overlay.paint (g);
+    g.reduceClipRegion (overlay.getSheetBounds());
+    if (direct)
+        overlay.paintSheetDirectly (g);
+    else
+        overlay.paintSheet (g);
+}
+
+/** The number of pixels in which two images of one size differ (by more than tolerance in a
+    channel), and where the first lies. */
+std::string differences (const juce::Image& a, const juce::Image& b, int tolerance = 0)
+{
+    const juce::Image::BitmapData pa (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData pb (b, juce::Image::BitmapData::readOnly);
+    int count = 0;
+    juce::Point<int> first;
+    juce::Colour ca, cb;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (apartBy (pa.getPixelColour (x, y), pb.getPixelColour (x, y), tolerance) && count++ == 0)
+                first = { x, y }, ca = pa.getPixelColour (x, y), cb = pb.getPixelColour (x, y);
+    return count == 0 ? std::string()
+                      : std::to_string (count) + " pixels differ, the first at " + first.toString().toStdString() + " "
+                            + ca.toString().toStdString() + " " + cb.toString().toStdString();
+}
+} // namespace
+
+TEST_F (InfoOverlayTest, ThePageFromItsKeptPictureHasThePixelsOfADirectDrawingWholeAndInParts)
+{
+    // Whatever changed since the kept picture was drawn (page, theme, scale, size, block order,
+    // levels), a paint of everything must show what a fresh direct drawing shows, to the bit;
+    // a paint of the live areas after the levels moved, or of parts across boxes, frame and
+    // title, the same up to JUCE's rounding where a shape's edge meets the clip's (see apart).
+    OverlayBench bench;
+    auto& overlay = bench.overlay;
+    BrimColours::motion = true;
+    const auto setLevels = [&bench] (float base)
+    {
+        for (size_t i = 0; i < bench.processor.scopes.size(); ++i)
+            bench.processor.scopes[i].rms.store (base + 0.03f * (float) i);
+    };
+
+    struct Case
+    {
+        int theme;
+        float scale;
+        juce::Rectangle<int> bounds;
+        int genOrder;
+    };
+    const Case cases[] = {
+        { 0, 1.0f, { 0, 0, 1200, 800 }, OrderCode::genIdentity },
+        { 0, 1.6f, { 0, 0, 1200, 800 }, OrderCode::genIdentity },
+        { 1, 1.0f, { 0, 0, 1200, 800 }, OrderCode::genIdentity },
+        { 1, 1.6f, { 0, 0, 1200, 800 }, OrderCode::genIdentity },
+        { 2, 1.6f, { 0, 0, 1200, 800 }, OrderCode::genIdentity },
+        { 2, 1.0f, { 0, 0, 1200, 800 }, OrderCode::genIdentity },
+        { 0, 2.0f, { 0, 0, 1200, 800 }, OrderCode::genIdentity },
+        { 0, 1.0f, { 0, 0, 1321, 867 }, OrderCode::genIdentity },       // resized: the sheet moves by odd steps
+        { 2, 1.6f, { 0, 0, 1321, 867 }, 4 | 3 << 3 | 2 << 6 | 1 << 9 }, // and the blocks reversed
+    };
+
+    for (const auto& c : cases)
+        for (int page = 0; page < InfoOverlay::numPages; ++page)
+        {
+            SCOPED_TRACE ("theme " + std::to_string (c.theme) + ", scale " + std::to_string (c.scale) + ", size "
+                          + c.bounds.toString().toStdString() + ", page " + std::to_string (page));
+            BrimColours::setTheme (c.theme);
+            bench.processor.requestedGenOrder.store (c.genOrder);
+            bench.processor.requestedOutOrder.store (c.genOrder == OrderCode::genIdentity ? OrderCode::outIdentity : 1);
+            overlay.setBounds (c.bounds);
+            overlay.showPage (page);
+
+            const auto size = (c.bounds.toFloat() * c.scale).getSmallestIntegerContainer();
+            const auto blank = [&size]
+            { return juce::Image (juce::Image::ARGB, size.getWidth(), size.getHeight(), true); };
+
+            setLevels (0.02f);
+            auto expected = blank();
+            paintSheetOnto (overlay, expected, c.scale, {}, true);
+
+            auto whole = blank();
+            paintSheetOnto (overlay, whole, c.scale, {}, false);
+            EXPECT_EQ (differences (whole, expected), "") << "painted whole";
+
+            // The levels were others at the last paint; the timer repaints the live areas.
+            setLevels (0.06f);
+            auto ticked = blank();
+            paintSheetOnto (overlay, ticked, c.scale, {}, false);
+            setLevels (0.02f);
+            juce::RectangleList<int> live;
+            for (const auto& r : overlay.sheetRepaintAreas())
+                live.add (
+                    ((r + overlay.getSheetBounds().getPosition()).toFloat() * c.scale).getSmallestIntegerContainer());
+            paintSheetOnto (overlay, ticked, c.scale, live, false);
+            EXPECT_EQ (differences (ticked, expected, 3), "") << "after a tick";
+
+            const auto sheet = overlay.getSheetBounds().toFloat();
+            for (const auto part :
+                 { juce::Rectangle<float> (330.0f, 220.0f, 90.0f, 40.0f),               // boxes and arrows
+                   juce::Rectangle<float> (sheet.getX() - 10.0f, 300.0f, 40.0f, 30.0f), // the frame
+                   juce::Rectangle<float> (sheet.getX() + 30.0f, sheet.getY() + 10.0f, 500.0f, 40.0f),
+                   juce::Rectangle<float> (sheet.getRight() - 30.0f, sheet.getBottom() - 30.0f, 60.0f, 60.0f) })
+            {
+                auto inParts = whole.createCopy();
+                paintSheetOnto (overlay, inParts, c.scale,
+                                juce::RectangleList<int> ((part * c.scale).getSmallestIntegerContainer()), false);
+                EXPECT_EQ (differences (inParts, expected, 3), "") << "painted in " << part.toString();
+            }
+        }
+}
+
+TEST_F (InfoOverlayTest, ATickOfTheGatePageShowsTheCursorWhereItMovedTo)
+{
+    // The timer repaints the live areas of the last paint; what the next paint draws must lie
+    // within them: the cursor taken away where it was and drawn where it went.
+    OverlayBench bench;
+    auto& overlay = bench.overlay;
+    BrimColours::motion = true;
+    overlay.showPage (4);
+    for (int theme : { 0, 2 })
+    {
+        BrimColours::setTheme (theme);
+        auto window = juce::Image (juce::Image::ARGB, 1200, 800, true);
+        paintSheetOnto (overlay, window, 1.0f, {}, false);
+        for (int tick = 0; tick < 40; ++tick)
+        {
+            SCOPED_TRACE ("theme " + std::to_string (theme) + ", tick " + std::to_string (tick));
+            juce::RectangleList<int> repainted;
+            for (const auto& r : overlay.sheetRepaintAreas())
+                repainted.add (r + overlay.getSheetBounds().getPosition());
+            bench.timer().timerCallback();
+            paintSheetOnto (overlay, window, 1.0f, repainted, false);
+
+            auto expected = juce::Image (juce::Image::ARGB, 1200, 800, true);
+            paintSheetOnto (overlay, expected, 1.0f, {}, true);
+            ASSERT_EQ (differences (window, expected, 3), "");
+        }
+    }
 }

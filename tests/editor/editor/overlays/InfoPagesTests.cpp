@@ -431,12 +431,13 @@ TEST_F (InfoPagesTest, TheGateCursorSweepsTheTimelineAndLightsTheHeldKey)
         const auto cursorColour = theme == 2 ? BrimColours::posterRed : BrimColours::playback;
 
         // clang-format off
-        const struct { float time, cursor, previous; bool lit; } cases[] = {
-            { 0.0f, 130.0f,   992.75f, false },
-            { 0.5f, 238.75f,  231.5f,  false },
-            { 1.7f, 499.75f,  492.5f,  true },
-            { 3.3f, 847.75f,  840.5f,  false },
-            { 4.0f, 130.0f,   992.75f, false },
+        const struct { float time, cursor, next; bool lit; } cases[] = {
+            { 0.0f,  130.0f,  137.25f, false },
+            { 0.5f,  238.75f, 246.0f,  false },
+            { 1.7f,  499.75f, 507.0f,  true },
+            { 3.3f,  847.75f, 855.0f,  false },
+            { 3.99f, 997.83f, 135.08f, false },
+            { 4.0f,  130.0f,  137.25f, false },
         };
         // clang-format on
         for (const auto& c : cases)
@@ -447,7 +448,7 @@ TEST_F (InfoPagesTest, TheGateCursorSweepsTheTimelineAndLightsTheHeldKey)
 
             ASSERT_EQ (live.size(), 3u);
             EXPECT_NEAR (live[0].getX(), area.getX() + c.cursor - 5.0f, 0.01f);
-            EXPECT_NEAR (live[1].getX(), area.getX() + c.previous - 5.0f, 0.01f);
+            EXPECT_NEAR (live[1].getX(), area.getX() + c.next - 5.0f, 0.01f);
             EXPECT_EQ (live[0].getY(), area.getY() + 16.0f);
             EXPECT_EQ (live[0].getHeight(), 236.0f);
             EXPECT_EQ (live[2], juce::Rectangle<float> (area.getX() + on, keyY - 8.0f, off - on, 16.0f));
