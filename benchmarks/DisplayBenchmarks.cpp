@@ -5,18 +5,36 @@
 // "repaint": only the invalidated area is painted, as the window would; "full": the whole
 // display every tick (the upper bound); "strip": only the display's left 52 pixels, as when an
 // opaque sheet covers the rest (full:2). Times are per tick (manual time).
+// Display/EditorTick: the whole open editor (program 12 playing, constructivist theme, motion
+// on) at 1200 × 800 and 1920 × 1280, one 33 ms tick of every running timer of its views (the
+// 66 ms poll every other tick) with 33 ms of audio rendered before it (untimed, a note every
+// 200 ms), then the invalidated region painted into an image of the window's size as the
+// window paints it. Without a window or a wall clock it does the same work on every run:
+// under callgrind it counts the instructions of the editor's steady state per tick
+// (repaints_per_tick: the areas a tick invalidates).
 #include <benchmark/benchmark.h>
 
+#include "editor/BrimvatAudioProcessorEditor.h"
 #include "processor/BrimvatAudioProcessor.h"
 #include "tests/editor/support/RepaintRecorder.h"
+#include "tools/EditorScene.h"
+#include "ui/controls/ListenButton.h"
+#include "ui/controls/SectionPanel.h"
 #include "ui/displays/BufferVisualiserComponent.h"
+#include "ui/displays/ModalResonatorDisplay.h"
+#include "ui/displays/PitchKeyboard.h"
+#include "ui/displays/SignalPathComponent.h"
 #include "ui/displays/VoiceMeter.h"
 #include "ui/displays/XYScopeComponent.h"
+#include "ui/look/BrimColours.h"
 #include "ui/look/LedText.h"
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <time.h>
+#include <vector>
 
 namespace
 {
@@ -173,6 +191,105 @@ void VoiceMeterDisplay (benchmark::State& state)
     runDisplay<VoiceMeter> (state, 168, 20, [] (VoiceMeter&, LiveRig&) {});
 }
 
+double threadSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
+}
+
+void EditorTick (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    const auto width = (int) state.range (0);
+    {
+        juce::TemporaryFile home;
+        editorscene::useHomeFolder (home.getFile());
+        editorscene::storeTheme (2);
+        BrimvatAudioProcessor processor;
+        editorscene::play (processor, 12, 2.0);
+        {
+            BrimvatAudioProcessorEditor editor (processor);
+            editor.setSize (width, juce::roundToInt (width / 1.5));
+            BrimColours::motion = true;
+            editortest::RepaintRecorder recorder (editor);
+
+            // Every running timer of the editor and its views (private bases, reached by type).
+            std::vector<juce::Timer*> timers;
+            const auto add = [&] (juce::Timer& timer)
+            {
+                if (timer.isTimerRunning())
+                    timers.push_back (&timer);
+            };
+            const std::function<void (juce::Component&)> collect = [&] (juce::Component& c)
+            {
+                if (auto* v = dynamic_cast<SignalPathComponent*> (&c))
+                    add (editortest::timerOf (*v));
+                else if (auto* b = dynamic_cast<BufferVisualiserComponent*> (&c))
+                    add (editortest::timerOf (*b));
+                else if (auto* x = dynamic_cast<XYScopeComponent*> (&c))
+                    add (editortest::timerOf (*x));
+                else if (auto* m = dynamic_cast<VoiceMeter*> (&c))
+                    add (editortest::timerOf (*m));
+                else if (auto* r = dynamic_cast<ModalResonatorDisplay*> (&c))
+                    add (editortest::timerOf (*r));
+                else if (auto* k = dynamic_cast<PitchKeyboard*> (&c))
+                    add (editortest::timerOf (*k));
+                else if (auto* p = dynamic_cast<SectionPanel*> (&c))
+                    add (editortest::timerOf (*p));
+                else if (auto* l = dynamic_cast<ListenButton*> (&c))
+                    add (editortest::timerOf (*l));
+                for (auto* child : c.getChildren())
+                    collect (*child);
+            };
+            add ((juce::Timer&) editor);
+            collect (editor);
+            state.counters["timers"] = (double) timers.size();
+
+            juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+            int tick = 0, repaints = 0, ticks = 0;
+            const auto tickAndPaint = [&]
+            {
+                recorder.clear();
+                for (auto* timer : timers)
+                    if (timer->getTimerInterval() < 60 || tick % 2 == 0)
+                        timer->timerCallback();
+                repaints += recorder.calls();
+                if (recorder.regions().isEmpty())
+                    return;
+                juce::Graphics g (image);
+                g.reduceClipRegion (recorder.regions());
+                editor.paintEntireComponent (g, true);
+            };
+            const auto renderTick = [&]
+            {
+                juce::MidiBuffer midi;
+                if (tick++ % 6 == 0)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 48 + tick % 24, (juce::uint8) 90), 0);
+                editorscene::renderFor (processor, 0.033, midi);
+            };
+
+            for (int i = 0; i < 30; ++i) // the displays catch up, images and caches are made
+            {
+                renderTick();
+                tickAndPaint();
+            }
+            repaints = 0;
+            for (auto _ : state)
+            {
+                renderTick();
+                const auto start = threadSeconds();
+                tickAndPaint();
+                state.SetIterationTime (threadSeconds() - start);
+                ++ticks;
+            }
+            state.counters["repaints_per_tick"] = ticks > 0 ? (double) repaints / ticks : 0.0;
+        }
+        ledTextCache().clear();
+        home.getFile().deleteRecursively();
+    }
+}
+
 void displayArgs (benchmark::internal::Benchmark* b)
 {
     b->ArgNames ({ "scale", "full" });
@@ -193,3 +310,11 @@ void stripArgs (benchmark::internal::Benchmark* b)
 BENCHMARK (CaptureView)->Name ("Display/CaptureView")->Apply (displayArgs);
 BENCHMARK (XYScope)->Name ("Display/XYScope")->Apply (stripArgs);
 BENCHMARK (VoiceMeterDisplay)->Name ("Display/VoiceMeter")->Apply (displayArgs);
+BENCHMARK (EditorTick)
+    ->Name ("Display/EditorTick")
+    ->ArgNames ({ "width" })
+    ->Arg (1200)
+    ->Arg (1920)
+    ->UseManualTime()
+    ->Unit (benchmark::kMicrosecond)
+    ->Iterations (150);

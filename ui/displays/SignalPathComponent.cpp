@@ -258,13 +258,148 @@ void paintTileScope (juce::Graphics& g, const SignalPathComponent::Node& node, c
     g.fillRectList (scopeColumns);
 }
 
+/** What a tile's read-out shows: its text and colour, or "OFF" for a block switched off. */
+struct ReadoutLook
+{
+    juce::String text;
+    juce::Colour colour;
+    bool on;
+    int code; // readoutCode of the level shown
+};
+
+ReadoutLook readoutLookOf (float level, const TileLook& look)
+{
+    const float db = LevelGlow::toDb (level);
+    if (! look.on)
+        return { "OFF", legibleOn (Lcd::dim, Lcd::bg2), false, 0 };
+    return { db <= -59.9f ? juce::String ("-inf") : juce::String (juce::roundToInt (db)),
+             legibleOn (look.zoneColour.withAlpha (0.85f), Lcd::bg2), true, readoutCode (level) };
+}
+
+/** The read-out's box; the halo reaches beyond it (drawLedText). */
+juce::Rectangle<float> readoutBox (const TileGeometry& t)
+{
+    return { t.right - 31.0f, t.bottom - 11.75f, 26.0f, 12.0f };
+}
+
+/** Everything a read-out draws lies within its box grown by this: the halo's two units and one
+    to spare for the glyphs' edges. */
+constexpr float readoutReach = 3.0f;
+
+void drawReadout (juce::Graphics& g, const ReadoutLook& shown, juce::Rectangle<float> box)
+{
+    g.setFont (BrimFonts::regular (10.5f));
+    if (shown.on)
+    {
+        drawLedText (g, shown.text, box, juce::Justification::centredRight, shown.colour, false);
+    }
+    else
+    {
+        g.setColour (shown.colour);
+        TextLayouts::drawText (g, shown.text, box, juce::Justification::centredRight, true);
+    }
+}
+
+/** Lays a read-out from its kept image on the target's pixels, drawing the image first when it
+    does not show this read-out on this still layer at this scale and fraction of a pixel. The
+    image holds the still layer's pixels beneath the read-out with the read-out drawn over them
+    as on the target, so laying it down gives the pixels drawing it would give, as long as
+    nothing moving (scope, level bar) was drawn into those pixels before. False when it cannot:
+    the caller then draws the read-out directly. */
+bool paintKeptReadout (juce::Graphics& g, const SignalPathComponent::ReadoutKeeping& keeping, KeyedImage& kept,
+                       const ReadoutLook& shown, juce::Rectangle<float> box, juce::Rectangle<int> movingPixels,
+                       const juce::RectangleList<float>& scopeColumns)
+{
+    // Where the read-out lies on the still layer's pixels, from the scale and the fraction of a
+    // pixel at which the view lies, that fraction counted in 1/1024: a window paints regions
+    // at many whole-pixel offsets, and the float sums of the same fraction at other offsets
+    // differ in their last bits. One image serves them all.
+    const auto& device = keeping.device;
+    const auto steps = [] (float v) { return (int) std::lround ((v - std::floor (v)) * 1024.0); };
+    const int stepsX = steps (device.mat02), stepsY = steps (device.mat12);
+    const juce::AffineTransform onStill (device.mat00, 0.0f, (float) stepsX / 1024.0f, 0.0f, device.mat11,
+                                         (float) stepsY / 1024.0f);
+    const auto grown = box.expanded (readoutReach);
+    const auto inStill = devicePixelsOf (grown, onStill);
+    const auto pixels = inStill + keeping.stillPixels.getPosition();
+
+    // Only on the still layer's opaque part, clear of its corners.
+    if (! keeping.opaquePixels.contains (pixels))
+        return false;
+    for (const auto& corner : keeping.corners)
+        if (corner.intersects (pixels))
+            return false;
+
+    // Pixels the level bar or the scope drew this time would be covered.
+    if (movingPixels.intersects (pixels))
+        return false;
+    for (const auto& column : scopeColumns)
+        if (devicePixelsOf (column, device).intersects (pixels))
+            return false;
+
+    kept.beginKey()
+        .add ({ keeping.stillGeneration, (std::uint32_t) inStill.getX(), (std::uint32_t) inStill.getY(),
+                (std::uint32_t) inStill.getWidth(), (std::uint32_t) inStill.getHeight(), (std::uint32_t) stepsX,
+                (std::uint32_t) stepsY, (std::uint32_t) shown.on, (std::uint32_t) shown.code,
+                (std::uint32_t) BrimColours::theme })
+        .add (device.mat00)
+        .add (device.mat11)
+        .add (shown.colour);
+
+    if (kept.isStale())
+    {
+        // Drawn whole even when the clip lets only part of it through (a tick's repaint often
+        // ends inside it): the pixels the clip lets through are those of the whole drawing.
+        // The target must hold all of it to draw it where it lies.
+        if (pixels.getX() < 0 || pixels.getY() < 0)
+        {
+            kept.reset();
+            return false;
+        }
+
+        auto& image = kept.replace (pixels.getWidth(), pixels.getHeight(), juce::Image::RGB);
+        {
+            // The still layer's pixels, all opaque here: on the target they are exactly these.
+            const juce::Image::BitmapData from (keeping.still, inStill.getX(), inStill.getY(), pixels.getWidth(),
+                                                pixels.getHeight());
+            juce::Image::BitmapData to (image, juce::Image::BitmapData::writeOnly);
+            bool opaque = true;
+            for (int y = 0; y < pixels.getHeight(); ++y)
+                for (int x = 0; x < pixels.getWidth(); ++x)
+                {
+                    const auto& p = *reinterpret_cast<const juce::PixelARGB*> (from.getPixelPointer (x, y));
+                    opaque = opaque && p.getAlpha() == 255;
+                    reinterpret_cast<juce::PixelRGB*> (to.getPixelPointer (x, y))->set (p);
+                }
+            if (! opaque) // a theme's translucent display: what lies beneath shows through
+            {
+                kept.reset();
+                return false;
+            }
+        }
+
+        // Drawn where it lies on the target, with the target's transform: the same arithmetic.
+        juce::Graphics k (imageAtDevicePosition (image, pixels.getPosition()));
+        k.reduceClipRegion (pixels);
+        k.addTransform (device);
+        drawReadout (k, shown, box);
+    }
+
+    juce::Graphics::ScopedSaveState state (g);
+    g.setOpacity (1.0f);
+    g.drawImageTransformed (kept.get(), onDevicePixels (pixels.getPosition(), device));
+    return true;
+}
+
 void paintTileTap (juce::Graphics& g, const SignalPathComponent::Node& node, juce::Rectangle<float> r,
                    const TileGeometry& t, const TileLook& look, bool still, bool moving,
-                   juce::RectangleList<float>& scopeColumns)
+                   juce::RectangleList<float>& scopeColumns, const SignalPathComponent::ReadoutKeeping* keeping,
+                   KeyedImage* keptReadout)
 {
     // Each moving part only where the clip lets something of it through.
     const auto areas = tapAreas (r, node.level, node.level);
-    if (moving && g.clipRegionIntersects (outerPixels (areas.scope)))
+    const bool scopeDrawn = moving && g.clipRegionIntersects (outerPixels (areas.scope));
+    if (scopeDrawn)
         paintTileScope (g, node, t, look, scopeColumns);
 
     const float db = LevelGlow::toDb (node.level);
@@ -276,28 +411,27 @@ void paintTileTap (juce::Graphics& g, const SignalPathComponent::Node& node, juc
     if (! moving)
         return;
 
-    if (g.clipRegionIntersects (outerPixels (areas.level)))
+    const juce::Rectangle<float> bar (t.x + 5.0f, t.bottom - 7.0f, std::max (0.0f, (db + 60.0f) / 60.0f * t.trackWidth),
+                                      2.5f);
+    const bool barDrawn = g.clipRegionIntersects (outerPixels (areas.level));
+    if (barDrawn)
     {
         g.setColour ((look.on ? look.accent : Lcd::faint).withAlpha (0.9f));
-        g.fillRoundedRectangle (t.x + 5.0f, t.bottom - 7.0f, std::max (0.0f, (db + 60.0f) / 60.0f * t.trackWidth), 2.5f,
-                                1.0f);
+        g.fillRoundedRectangle (bar, 1.0f);
     }
 
-    g.setFont (BrimFonts::regular (10.5f));
-    const juce::Rectangle<float> readout (t.right - 31.0f, t.bottom - 11.75f, 26.0f, 12.0f);
     if (g.clipRegionIntersects (outerPixels (areas.readout)))
     {
-        if (look.on)
-        {
-            const juce::String text = db <= -59.9f ? juce::String ("-inf") : juce::String (juce::roundToInt (db));
-            drawLedText (g, text, readout, juce::Justification::centredRight,
-                         legibleOn (look.zoneColour.withAlpha (0.85f), Lcd::bg2), false);
-        }
-        else
-        {
-            g.setColour (legibleOn (Lcd::dim, Lcd::bg2));
-            TextLayouts::drawText (g, "OFF", readout, juce::Justification::centredRight, true);
-        }
+        const auto shown = readoutLookOf (node.level, look);
+        const auto box = readoutBox (t);
+        static const juce::RectangleList<float> none;
+        const bool kept =
+            keeping != nullptr && keptReadout != nullptr
+            && paintKeptReadout (g, *keeping, *keptReadout, shown, box,
+                                 barDrawn ? devicePixelsOf (bar, keeping->device) : juce::Rectangle<int>(),
+                                 scopeDrawn ? scopeColumns : none);
+        if (! kept)
+            drawReadout (g, shown, box);
     }
 }
 
@@ -792,12 +926,64 @@ void SignalPathComponent::refreshStillLayer (const juce::AffineTransform& device
     if (! stillLayer.isStale())
         return;
 
-    juce::Graphics g (stillLayer.replace (pixels.getWidth(), pixels.getHeight()));
-    g.addTransform (toImage);
-    paintBackground (g);
-    const size_t n = std::min (displayOrder.size(), tileBounds.size());
-    for (size_t p = 0; p < n; ++p)
-        paintNode (g, displayOrder[p], tileBounds[p], false, Layer::still);
+    ++stillGeneration;
+    {
+        juce::Graphics g (stillLayer.replace (pixels.getWidth(), pixels.getHeight()));
+        g.addTransform (toImage);
+        paintBackground (g);
+        const size_t n = std::min (displayOrder.size(), tileBounds.size());
+        for (size_t p = 0; p < n; ++p)
+            paintNode (g, displayOrder[p], tileBounds[p], false, Layer::still);
+    }
+    splitStillLayer (toImage);
+}
+
+void SignalPathComponent::splitStillLayer (const juce::AffineTransform& toImage)
+{
+    // Laid down pixel by pixel, an opaque pixel of the image gives its own value whatever lies
+    // beneath: copied as RGB rows it gives the same, at a fraction of the cost of blending. The
+    // opaque part is the view but its outermost unit and the rounded corners of 5 units; the
+    // pixels the view covers only in part, and the corners, are blended from the image.
+    const auto& image = stillLayer.get();
+    const auto bounds = getLocalBounds().toFloat();
+    const float w = bounds.getWidth(), h = bounds.getHeight();
+    const auto inside = [&toImage] (juce::Rectangle<float> r)
+    { return r.transformedBy (toImage).getLargestIntegerWithin(); };
+
+    stillOpaqueAreas.clear();
+    for (const auto& area : { inside ({ 1.0f, 5.0f, w - 2.0f, h - 10.0f }), inside ({ 5.0f, 1.0f, w - 10.0f, 4.0f }),
+                              inside ({ 5.0f, h - 5.0f, w - 10.0f, 4.0f }) })
+        stillOpaqueAreas.add (area.getIntersection (image.getBounds()));
+
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    for (const auto& area : stillOpaqueAreas)
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (x, y))->getAlpha() != 255)
+                {
+                    // A theme's translucent display: everything is blended.
+                    stillOpaqueAreas.clear();
+                    stillOpaque = {};
+                    stillBlendedAreas = juce::RectangleList<int> (image.getBounds());
+                    return;
+                }
+
+    stillOpaque = image.convertedToFormat (juce::Image::RGB);
+    stillBlendedAreas = juce::RectangleList<int> (image.getBounds());
+    stillBlendedAreas.subtract (stillOpaqueAreas);
+}
+
+void SignalPathComponent::drawStillImage (juce::Graphics& g, juce::Point<int> topLeft,
+                                          const juce::AffineTransform& device)
+{
+    // One image pixel on one target pixel, laid on them by whole steps: nothing is resampled.
+    g.setOpacity (1.0f);
+    for (const auto& area : stillBlendedAreas)
+        g.drawImageTransformed (stillLayer.get().getClippedImage (area),
+                                onDevicePixels (topLeft + area.getPosition(), device));
+    for (const auto& area : stillOpaqueAreas)
+        g.drawImageTransformed (stillOpaque.getClippedImage (area),
+                                onDevicePixels (topLeft + area.getPosition(), device));
 }
 
 void SignalPathComponent::paintStillLayer (juce::Graphics& g, const juce::AffineTransform& device)
@@ -805,7 +991,6 @@ void SignalPathComponent::paintStillLayer (juce::Graphics& g, const juce::Affine
     // One image pixel on one target pixel, laid on them by whole steps: nothing is resampled.
     refreshStillLayer (device);
     const auto pixels = devicePixelsOf (getLocalBounds().toFloat(), device);
-    const auto place = onDevicePixels (pixels.getPosition(), device);
 
     // On whole pixels the corners, which blend with what lies behind the view, are drawn
     // directly, as a paint without the image would draw them to the last bit. Where the view's
@@ -816,8 +1001,7 @@ void SignalPathComponent::paintStillLayer (juce::Graphics& g, const juce::Affine
                              && juce::exactlyEqual (device.mat12, std::round (device.mat12));
     if (! wholePixels)
     {
-        g.setOpacity (1.0f);
-        g.drawImageTransformed (stillLayer.get(), place);
+        drawStillImage (g, pixels.getPosition(), device);
         return;
     }
 
@@ -829,8 +1013,7 @@ void SignalPathComponent::paintStillLayer (juce::Graphics& g, const juce::Affine
         juce::Graphics::ScopedSaveState state (g);
         for (const auto& corner : corners)
             g.excludeClipRegion (corner);
-        g.setOpacity (1.0f);
-        g.drawImageTransformed (stillLayer.get(), place);
+        drawStillImage (g, pixels.getPosition(), device);
     }
     for (const auto& corner : corners)
     {
@@ -856,9 +1039,28 @@ void SignalPathComponent::paint (juce::Graphics& g)
     else
         paintBackground (g);
 
+    // The read-outs lie on the still layer's opaque part: the view but its outermost unit and
+    // its rounded corners (drawn directly on whole pixels).
+    if (still && keepReadouts)
+    {
+        const auto bounds = getLocalBounds().toFloat();
+        const float w = bounds.getWidth(), h = bounds.getHeight();
+        readoutKeeping = ReadoutKeeping { *device,
+                                          stillLayer.get(),
+                                          devicePixelsOf (bounds, *device),
+                                          bounds.reduced (1.0f).transformedBy (*device).getLargestIntegerWithin(),
+                                          { devicePixelsOf ({ 0.0f, 0.0f, 5.0f, 5.0f }, *device),
+                                            devicePixelsOf ({ w - 5.0f, 0.0f, 5.0f, 5.0f }, *device),
+                                            devicePixelsOf ({ 0.0f, h - 5.0f, 5.0f, 5.0f }, *device),
+                                            devicePixelsOf ({ w - 5.0f, h - 5.0f, 5.0f, 5.0f }, *device) },
+                                          stillGeneration };
+        readoutImages.resize (nodes.size() * readoutImagesPerTile);
+    }
+
     const int soloPosition = soloDisplayPosition();
     paintArrows (g, soloPosition);
     paintTiles (g, soloPosition, still ? Layer::moving : Layer::whole);
+    readoutKeeping.reset();
     if (dragging && pressIndex >= 0)
         paintDraggedTile (g);
 }
@@ -1017,7 +1219,16 @@ void SignalPathComponent::paintNode (juce::Graphics& g, int index, juce::Rectang
     }
 
     if (node.tap >= 0)
-        paintTileTap (g, node, r, t, look, still, moving, scopeColumns);
+    {
+        // A level hovers about a few values: each tile keeps the read-outs of several, by the
+        // last bits of the rounded decibels.
+        const auto slot =
+            (size_t) index * readoutImagesPerTile + ((size_t) readoutCode (node.level) & (readoutImagesPerTile - 1));
+        const bool fromImage =
+            layer == Layer::moving && ! floating && readoutKeeping.has_value() && slot < readoutImages.size();
+        paintTileTap (g, node, r, t, look, still, moving, scopeColumns, fromImage ? &*readoutKeeping : nullptr,
+                      fromImage ? &readoutImages[slot] : nullptr);
+    }
     else
         paintBufferGauge (g, t, look, still, moving, bufferSeconds);
 }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 /** The block diagram of the whole audio path: thirteen tiles left to right (source, the five
@@ -36,6 +37,18 @@ public:
         juce::String label;              // name in upper case
         bool showGrip = false;
         const std::atomic<float>* onValue = nullptr;
+    };
+
+    /** What a paint lays the tiles' read-outs from kept images with: the still layer it drew
+        (its pixels on the target, device maps the view to them), the part of those pixels
+        that can be opaque and the view's corners. */
+    struct ReadoutKeeping
+    {
+        juce::AffineTransform device;
+        juce::Image still;
+        juce::Rectangle<int> stillPixels, opaquePixels;
+        juce::Rectangle<int> corners[4];
+        std::uint32_t stillGeneration = 0;
     };
 
     /** Fills the thirteen nodes, builds the display order from the processor's order codes and
@@ -91,7 +104,12 @@ private:
         current size, scale, position within a pixel, colours, order, hover, lamps and listened
         point. */
     void refreshStillLayer (const juce::AffineTransform& device);
+    /** Splits the fresh still layer (drawn with toImage) into its opaque part, kept as RGB,
+        and the rest. */
+    void splitStillLayer (const juce::AffineTransform& toImage);
     void paintStillLayer (juce::Graphics& g, const juce::AffineTransform& device);
+    /** Lays the still layer's image on the target's pixels, its first pixel on topLeft. */
+    void drawStillImage (juce::Graphics& g, juce::Point<int> topLeft, const juce::AffineTransform& device);
     void paintArrows (juce::Graphics& g, int soloPosition);
     void paintTiles (juce::Graphics& g, int soloPosition, Layer layer);
     void paintNotHeard (juce::Graphics& g, juce::Rectangle<float> tile);
@@ -138,6 +156,16 @@ private:
 
     // The still layer on the target's pixels it was drawn for, keyed by what it was drawn from.
     KeyedImage stillLayer;
+    std::uint32_t stillGeneration = 0;          // counts the still layer's drawings
+    juce::Image stillOpaque;                    // the still layer as RGB, used where it is opaque
+    juce::RectangleList<int> stillOpaqueAreas;  // its pixels that are opaque
+    juce::RectangleList<int> stillBlendedAreas; // and the others
+    // The tiles' read-outs (text and halo on the still layer beneath) as images, and what the
+    // paint in progress lays them from (set by paint, cleared after it).
+    static constexpr size_t readoutImagesPerTile = 8; // a power of two
+    std::vector<KeyedImage> readoutImages;
+    std::optional<ReadoutKeeping> readoutKeeping;
+    bool keepReadouts = true;
     juce::Rectangle<int> pendingRepaint; // what the running tick repaints when it ends
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SignalPathComponent)

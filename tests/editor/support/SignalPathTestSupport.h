@@ -21,6 +21,16 @@ struct SignalPathComponentTestAccess
     static bool dragging (const SignalPathComponent& v) { return v.dragging; }
     static int hoverIndex (const SignalPathComponent& v) { return v.hoverIndex; }
     static float bufferSeconds (const SignalPathComponent& v) { return v.bufferSeconds; }
+    /** Whether the view may lay its read-outs from kept images (it draws them directly without). */
+    static void keepReadouts (SignalPathComponent& v, bool keep) { v.keepReadouts = keep; }
+    /** The read-outs that hold a kept image. */
+    static int keptReadouts (const SignalPathComponent& v)
+    {
+        int kept = 0;
+        for (const auto& image : v.readoutImages)
+            kept += image.get().isValid() ? 1 : 0;
+        return kept;
+    }
     static float flowLevel (const SignalPathComponent& v, int node)
     {
         return (size_t) node < v.flowLevel.size() ? v.flowLevel[(size_t) node] : -1.0f;

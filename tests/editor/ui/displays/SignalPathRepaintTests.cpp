@@ -6,7 +6,9 @@
 #include "TextRecorder.h"
 
 #include "processor/OrderCode.h"
+#include "ui/look/LevelGlow.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -269,4 +271,92 @@ TEST_F (SignalPathRepaintTest, TheKeptPartsAtAnyScaleAndPositionLookAsWhenDrawnD
             EXPECT_LE (worst, 8);
         }
     }
+}
+
+TEST_F (SignalPathRepaintTest, KeptReadoutsShowExactlyWhatDrawingThemDirectlyShows)
+{
+    // One view goes through every step keeping its read-out images: each step must find what
+    // changed. A fresh view in the same state draws its read-outs directly; the pictures must
+    // be equal to the bit, on ARGB and RGB targets, at whole and fractional pixel positions.
+    BrimColours::motion = false; // the flow follows the ticks' history; two views would differ
+    LiveProcessor live;
+    live.allBlocks (true);
+    live.play (1.0);
+    auto& p = *live.processor;
+
+    SignalPathComponent kept (p);
+    kept.setSize (1184, 78);
+
+    struct Step
+    {
+        const char* change;
+        std::function<void()> apply;
+        juce::AffineTransform placement;
+        juce::Image::PixelFormat format;
+    };
+    const auto atOne = juce::AffineTransform();
+    const auto atFraction = juce::AffineTransform::scale (1.6f).translated (12.8f, 291.2f);
+    // clang-format off
+    const Step steps[] = {
+        { "the first paint",            [] {},                                      atOne,      juce::Image::ARGB },
+        { "louder levels",              [&] { live.play (0.3); },                   atOne,      juce::Image::ARGB },
+        { "quieter levels",             [&] { live.play (0.6, false); },            atOne,      juce::Image::RGB },
+        { "a block switched off",       [&] { setParam (p, "echoOn", 0.0f); },      atOne,      juce::Image::RGB },
+        { "the block on again",         [&] { setParam (p, "echoOn", 1.0f); },      atOne,      juce::Image::ARGB },
+        { "the light theme",            [] { BrimColours::setTheme (1); },          atOne,      juce::Image::ARGB },
+        { "the constructivist theme",   [] { BrimColours::setTheme (2); },          atOne,      juce::Image::RGB },
+        { "twice the pixels",           [] {},                                      juce::AffineTransform::scale (2.0f), juce::Image::ARGB },
+        { "a fraction of a pixel",      [] {},                                      atFraction, juce::Image::RGB },
+        { "new levels there",           [&] { live.play (0.2); },                   atFraction, juce::Image::ARGB },
+        { "a narrower view",            [&] { kept.setSize (900, 78); },            atFraction, juce::Image::ARGB },
+        { "a taller view",              [&] { kept.setSize (900, 120); },           atOne,      juce::Image::ARGB },
+        { "a point listened to",        [&] { setParam (p, "monitorPoint", 4.0f); }, atOne,     juce::Image::RGB },
+    };
+    // clang-format on
+
+    const auto paint = [] (SignalPathComponent& view, const Step& step)
+    {
+        const auto bounds =
+            view.getLocalBounds().toFloat().transformedBy (step.placement).getSmallestIntegerContainer();
+        juce::Image image (step.format, bounds.getRight(), bounds.getBottom(), true);
+        juce::Graphics g (image);
+        g.addTransform (step.placement);
+        view.paintEntireComponent (g, true);
+        return image;
+    };
+    const auto shownCodes = [] (const SignalPathComponent& view)
+    {
+        std::vector<int> codes;
+        for (const auto& node : view.getNodes())
+            codes.push_back (juce::roundToInt (std::max (LevelGlow::toDb (node.level), -60.0f)));
+        return codes;
+    };
+
+    int textChanges = 0;
+    Access::tick (kept);
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.change);
+        const auto before = shownCodes (kept);
+        step.apply();
+        Access::tick (kept);
+        textChanges += shownCodes (kept) != before ? 1 : 0;
+
+        // The first paint after a change may draw images, the next one lays them down.
+        const auto changed = paint (kept, step);
+        const auto fromImages = paint (kept, step);
+
+        SignalPathComponent direct (p);
+        direct.setSize (kept.getWidth(), kept.getHeight());
+        Access::keepReadouts (direct, false);
+        Access::tick (direct);
+        const auto drawn = paint (direct, step);
+        ASSERT_EQ (Access::keptReadouts (direct), 0);
+
+        EXPECT_TRUE (differingArea (changed, drawn).isEmpty()) << differingArea (changed, drawn).toString();
+        EXPECT_TRUE (differingArea (fromImages, drawn).isEmpty()) << differingArea (fromImages, drawn).toString();
+        // The comparison means something only while the images are in use.
+        EXPECT_GE (Access::keptReadouts (kept), 8);
+    }
+    EXPECT_GE (textChanges, 3) << "the read-outs hardly changed: the check proved little";
 }
