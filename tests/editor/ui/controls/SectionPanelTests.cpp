@@ -364,3 +364,81 @@ TEST_F (SectionPanelTest, NeverTakesTheMouse)
     parent.removeAllChildren();
     panel.removeAllChildren();
 }
+
+namespace
+{
+/** A flat background, as the editor's backdrop lies beneath its panels. */
+struct Backdrop : juce::Component
+{
+    void paint (juce::Graphics& g) override { g.fillAll (BrimColours::background); }
+};
+
+/** parent painted into an RGB image at the given scale. */
+juce::Image paintAt (juce::Component& parent, float scale)
+{
+    juce::Image image (juce::Image::RGB, juce::roundToInt ((float) parent.getWidth() * scale),
+                       juce::roundToInt ((float) parent.getHeight() * scale), true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    parent.paintEntireComponent (g, true);
+    return image;
+}
+} // namespace
+
+TEST_F (SectionPanelTest, KeptImageShowsWhatTheDrawingShowsAtAnyScaleAndPlace)
+{
+    struct Case
+    {
+        int theme;
+        juce::Rectangle<int> bounds;
+        float scale;
+        bool active, hatched;
+        int order;
+    };
+    // clang-format off
+    const Case cases[] = {
+        { 0, { 8, 676, 122, 116 }, 0.6f,  true,  false, 0 },
+        { 1, { 8, 676, 122, 116 }, 0.6f,  true,  false, 0 },
+        { 2, { 8, 676, 122, 116 }, 0.6f,  true,  false, 0 },
+        { 1, { 8, 268, 212, 196 }, 1.6f,  false, false, 2 },
+        { 0, { 319, 676, 224, 116 }, 1.25f, true, true,  3 },
+        { 2, { 551, 676, 173, 116 }, 1.0f, true,  false, 1 },
+        { 1, { 138, 676, 173, 116 }, 2.0f, true,  true,  0 },
+    };
+    // clang-format on
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.theme) + " " + c.bounds.toString() + " x" + juce::String (c.scale));
+        BrimColours::setTheme (c.theme);
+        Backdrop parent;
+        parent.setSize (800, 800);
+        SectionPanel fresh ("LIMITER");
+        fresh.setAccentColour (BrimColours::playback);
+        fresh.setActive (c.active);
+        fresh.setHatched (c.hatched);
+        fresh.setOrderNumber (c.order);
+        fresh.setBounds (c.bounds);
+        parent.addAndMakeVisible (fresh);
+
+        const auto drawn = paintAt (parent, c.scale);
+        fresh.setDrawnOnBackground (true);
+        const auto kept = paintAt (parent, c.scale);
+        EXPECT_GT (fresh.keptImageBytes(), 0u);
+        const auto again = paintAt (parent, c.scale);
+
+        for (const auto* image : { &kept, &again })
+        {
+            int differ = 0;
+            juce::Rectangle<int> area;
+            for (int y = 0; y < drawn.getHeight(); ++y)
+                for (int x = 0; x < drawn.getWidth(); ++x)
+                    if (image->getPixelAt (x, y) != drawn.getPixelAt (x, y))
+                    {
+                        ++differ;
+                        area = area.getUnion ({ x, y, 1, 1 });
+                    }
+            EXPECT_EQ (differ, 0) << area.toString();
+        }
+    }
+}
