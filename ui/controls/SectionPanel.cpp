@@ -275,7 +275,17 @@ bool SectionPanel::paintKept (juce::Graphics& g)
         paintDirectly (k);
     }
 
-    g.drawImageTransformed (kept.get(), onDevicePixels (pixels.getPosition(), *device));
+    // Only the part the clip reaches is handed on: the renderer builds its coverage for the
+    // whole of the image it is given, and a display on the panel repaints a small part of it.
+    const auto reached =
+        devicePixelsOf (g.getClipBounds().toFloat(), *device).getIntersection (pixels) - pixels.getPosition();
+    if (reached.isEmpty())
+        return true;
+    if (reached == kept.get().getBounds())
+        g.drawImageTransformed (kept.get(), onDevicePixels (pixels.getPosition(), *device));
+    else
+        g.drawImageTransformed (kept.get().getClippedImage (reached),
+                                onDevicePixels (pixels.getPosition() + reached.getPosition(), *device));
     return true;
 }
 

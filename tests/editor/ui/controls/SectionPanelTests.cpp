@@ -442,3 +442,45 @@ TEST_F (SectionPanelTest, KeptImageShowsWhatTheDrawingShowsAtAnyScaleAndPlace)
         }
     }
 }
+
+TEST_F (SectionPanelTest, KeptImageRepaintsAnyRegionWithThePixelsOfTheWholePaint)
+{
+    // A display on the panel repaints a small region many times a second: what the panel lays
+    // there must be what the whole paint laid, wherever the region lies (across an edge, a
+    // corner, the header, inside).
+    for (const float scale : { 1.0f, 1.6f, 0.6f })
+    {
+        SCOPED_TRACE (scale);
+        BrimColours::setTheme (1);
+        Backdrop parent;
+        parent.setSize (400, 300);
+        SectionPanel fresh ("RESONATOR");
+        fresh.setAccentColour (BrimColours::playback);
+        fresh.setOrderNumber (2);
+        fresh.setBounds (13, 27, 222, 196);
+        fresh.setDrawnOnBackground (true);
+        parent.addAndMakeVisible (fresh);
+
+        const auto whole = paintAt (parent, scale);
+        ASSERT_GT (fresh.keptImageBytes(), 0u);
+        auto repainted = whole.createCopy();
+        // In the parent's coordinates, as a window asks for them.
+        for (const juce::Rectangle<int> region : { juce::Rectangle<int> (0, 0, 60, 60),
+                                                   { 30, 40, 100, 20 },
+                                                   { 200, 150, 80, 90 },
+                                                   { 120, 100, 7, 9 },
+                                                   { 10, 200, 300, 40 } })
+        {
+            juce::Graphics g (repainted);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            g.reduceClipRegion (region);
+            parent.paintEntireComponent (g, true);
+        }
+
+        int differ = 0;
+        for (int y = 0; y < whole.getHeight(); ++y)
+            for (int x = 0; x < whole.getWidth(); ++x)
+                differ += repainted.getPixelAt (x, y) != whole.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (differ, 0);
+    }
+}
