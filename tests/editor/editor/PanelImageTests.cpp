@@ -132,8 +132,11 @@ TEST_F (PanelImages, APanelAnOpaqueViewCoversInPartIsDrawnAsItIs)
 
     // An opaque view over the panel's left half (as the help sheet's shields lie): the clip's
     // edge cuts the panel, and a copy of a whole drawing would differ from it beside the edge.
-    juce::Component cover;
-    cover.setOpaque (true);
+    struct Cover : juce::Component
+    {
+        Cover() { setOpaque (true); }
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+    } cover;
     cover.setBounds (echo->getBounds().withWidth (echo->getWidth() / 2));
     editor.getContent().addAndMakeVisible (cover);
 
