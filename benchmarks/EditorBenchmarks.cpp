@@ -2,6 +2,11 @@
 //   Editor/FullPaint  one paint of the entire window (every child) into an image, per theme, at
 //                     1200 × 800 and 1920 × 1280 (design scaled by 1.6); the budget is a frame,
 //                     16 ms, on one core.
+//   Editor/DisplayRepaint  what the window paints when the displays that lie on panels (the XY
+//                     scope, the resonator display) repaint after a tick: the editor painted
+//                     once per display, clipped to the display's pixels, with the panels' kept
+//                     images (kept:1) or with the panels drawn directly (kept:0), per theme at
+//                     1920 × 1280. Everything beneath a display that is not opaque is painted.
 //   Editor/PollTick   one tick of the 66 ms poll: "steady" with nothing new since the last tick
 //                     (it must repaint nothing), "live" with 66 ms of audio rendered in between
 //                     (untimed), as in use; repaints_per_tick counts the areas a tick marks for
@@ -14,9 +19,12 @@
 #include "editor/BrimvatAudioProcessorEditor.h"
 #include "tests/editor/support/RepaintRecorder.h"
 #include "tools/EditorScene.h"
+#include "ui/displays/ModalResonatorDisplay.h"
+#include "ui/displays/XYScopeComponent.h"
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include <time.h>
 
@@ -101,6 +109,54 @@ void FullPaint (benchmark::State& state)
     }
 }
 
+/** The window's paints after the displays in regions asked to repaint, one paint per region
+    (a function of its own, so that an instruction count can be limited to it). */
+[[gnu::noinline]] void paintDisplayRegions (juce::Component& editor, juce::Image& image,
+                                            const std::vector<juce::Rectangle<int>>& regions)
+{
+    for (const auto& region : regions)
+    {
+        juce::Graphics g (image);
+        g.reduceClipRegion (region);
+        editor.paintEntireComponent (g, true);
+    }
+}
+
+void DisplayRepaint (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    const auto theme = (int) state.range (0);
+    const bool kept = state.range (1) != 0;
+    {
+        EditorRig rig (theme, 1920);
+        auto& editor = *rig.editor;
+        std::vector<juce::Rectangle<int>> regions;
+        for (auto* child : editor.getContent().getChildren())
+        {
+            if (auto* panel = dynamic_cast<SectionPanel*> (child))
+                panel->setDrawnOnBackground (kept);
+            if (dynamic_cast<XYScopeComponent*> (child) != nullptr
+                || dynamic_cast<ModalResonatorDisplay*> (child) != nullptr)
+                regions.push_back (
+                    editor.getLocalArea (child, child->getLocalBounds().toFloat()).getSmallestIntegerContainer());
+        }
+        juce::Image image (juce::Image::RGB, editor.getWidth(), editor.getHeight(), true);
+        {
+            juce::Graphics g (image);
+            editor.paintEntireComponent (g, true); // the kept images are drawn
+        }
+
+        for (auto _ : state)
+        {
+            rig.tickEverything();
+            const auto start = threadSeconds();
+            paintDisplayRegions (editor, image, regions);
+            state.SetIterationTime (threadSeconds() - start);
+        }
+        state.counters["regions"] = (double) regions.size();
+    }
+}
+
 void PollTick (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI gui;
@@ -136,6 +192,14 @@ BENCHMARK (FullPaint)
     ->UseManualTime()
     ->Unit (benchmark::kMillisecond)
     ->Iterations (40);
+
+BENCHMARK (DisplayRepaint)
+    ->Name ("Editor/DisplayRepaint")
+    ->ArgNames ({ "theme", "kept" })
+    ->ArgsProduct ({ { 0, 1, 2 }, { 0, 1 } })
+    ->UseManualTime()
+    ->Unit (benchmark::kMicrosecond)
+    ->Iterations (100);
 
 BENCHMARK (PollTick)
     ->Name ("Editor/PollTick")

@@ -30,7 +30,13 @@ juce::String formatStutterRate (float value)
 void BrimvatAudioProcessorEditor::addPanels()
 {
     for (const auto id : PanelTable::stackingOrder)
+    {
+        // Each panel lies on the backdrop's flat background, below the header and the capture
+        // row, eight design pixels from its neighbours, beneath every control: it may keep its
+        // drawing as one image.
+        panelOf (id).setDrawnOnBackground (true);
         addAndMakeVisible (panelOf (id));
+    }
 }
 
 void BrimvatAudioProcessorEditor::bindKnobs()

@@ -2,9 +2,14 @@
 
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
+#include "ui/look/DeviceTransform.h"
 #include "ui/look/TextFit.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <utility>
 
 namespace
 {
@@ -12,6 +17,52 @@ constexpr int frameMilliseconds = 33;
 
 // The panel colour's share in the wash over a header past the soloed point.
 constexpr juce::uint8 hatchWashAlpha = 0x59;
+
+/** One axis of parentClipOf: the first and the end pixel, or nothing when the candidates
+    disagree. shift is the panel's transform's translation, scale its scale. */
+std::optional<std::pair<int, int>> clipEdges (float scale, float shift, int position, int size)
+{
+    // The renderer moved the parent's translation c by the scaled position: shift is
+    // scale * position + c, rounded. Every c that gives it back is tried.
+    const float scaledPosition = scale * (float) position;
+    const float scaledEnd = scale * (float) (position + size);
+    float c = shift - scaledPosition;
+    for (int i = 0; i < 3; ++i)
+        c = std::nextafter (c, -std::numeric_limits<float>::infinity());
+
+    std::optional<std::pair<int, int>> edges;
+    for (int i = 0; i < 7; ++i, c = std::nextafter (c, std::numeric_limits<float>::infinity()))
+    {
+        if (! juce::exactlyEqual (scaledPosition + c, shift))
+            continue;
+
+        // As Rectangle<int>::transformedBy and getSmallestIntegerContainer compute it.
+        const float start = shift;
+        const float end = scaledEnd + c;
+        const float extent = end - start;
+        const std::pair<int, int> found { (int) std::floor (start), (int) std::ceil (start + extent) };
+        if (edges.has_value() && *edges != found)
+            return {};
+        edges = found;
+    }
+    return edges;
+}
+
+/** The whole target pixels to which the parent clips the panel's paint, under the panel's own
+    transform device (which only scales and moves). JUCE transforms the panel's bounds with the
+    parent's transform and keeps the smallest rectangle of whole pixels around them; the panel's
+    own transform rounds differently (it is the parent's moved by the position), and an edge
+    that lies a hair past a pixel border takes one more column. So the parent's translation is
+    found back from the panel's, and when rounding leaves it open which pixels those are,
+    there is no answer. */
+std::optional<juce::Rectangle<int>> parentClipOf (juce::Rectangle<int> bounds, const juce::AffineTransform& device)
+{
+    const auto x = clipEdges (device.mat00, device.mat02, bounds.getX(), bounds.getWidth());
+    const auto y = clipEdges (device.mat11, device.mat12, bounds.getY(), bounds.getHeight());
+    if (! x.has_value() || ! y.has_value())
+        return {};
+    return juce::Rectangle<int>::leftTopRightBottom (x->first, y->first, x->second, y->second);
+}
 
 template <typename Value>
 bool storeIfChanged (Value& stored, const Value& newValue)
@@ -117,7 +168,128 @@ juce::Colour SectionPanel::bandColour() const
     return hatched ? shown.overlaidWith (BrimColours::panel.withAlpha (hatchWashAlpha)) : shown;
 }
 
+void SectionPanel::setDrawnOnBackground (bool onBackground)
+{
+    if (drawnOnBackground == onBackground)
+        return;
+
+    drawnOnBackground = onBackground;
+    kept.reset();
+    repaint();
+}
+
+void SectionPanel::visibilityChanged()
+{
+    // A hidden panel gives its image back; it draws a new one when shown.
+    if (! isVisible())
+        kept.reset();
+}
+
+std::size_t SectionPanel::keptImageBytes() const noexcept
+{
+    const auto& image = kept.get();
+    if (! image.isValid())
+        return 0;
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    return (std::size_t) pixels.lineStride * (std::size_t) image.getHeight();
+}
+
 void SectionPanel::paint (juce::Graphics& g)
+{
+    // A displaced copy of the header (the glitch) is drawn as it is, from paintOverChildren.
+    // So is a panel that an opaque sibling above it covers in part: JUCE's rasteriser shades
+    // the last pixels before a clip's edge that cuts a filled shape a little differently, and
+    // the pixels beside such a sibling would differ from a drawing made whole.
+    if (drawnOnBackground && ! paintingGlitch && ! coveredInPart() && paintKept (g))
+        return;
+
+    paintDirectly (g);
+}
+
+bool SectionPanel::coveredInPart() const
+{
+    const auto* parent = getParentComponent();
+    if (parent == nullptr)
+        return false;
+
+    const auto& siblings = parent->getChildren();
+    for (auto i = parent->getIndexOfChildComponent (this) + 1; i > 0 && i < siblings.size(); ++i)
+    {
+        const auto* sibling = siblings.getUnchecked (i);
+        if (sibling->isOpaque() && sibling->isVisible() && sibling->getBounds().intersects (getBounds()))
+            return true;
+    }
+    return false;
+}
+
+bool SectionPanel::paintKept (juce::Graphics& g)
+{
+    if (! BrimColours::background.isOpaque() || getLocalBounds().isEmpty())
+        return false;
+
+    const auto device = deviceTransformOf (g);
+    if (! device.has_value())
+        return false;
+
+    const auto clip = parentClipOf (getBounds(), *device);
+    if (! clip.has_value() || clip->isEmpty() || clip->getX() < 0 || clip->getY() < 0)
+        return false;
+    const auto pixels = *clip;
+
+    // Kept by the scale and the fraction of a pixel at which the panel lies: a window repaints
+    // regions at many whole-pixel offsets, and the same image serves them all.
+    const auto fraction = [] (float v) { return v - std::floor (v); };
+
+    kept.beginKey()
+        .add ({ (std::uint32_t) getWidth(), (std::uint32_t) getHeight(), (std::uint32_t) pixels.getWidth(),
+                (std::uint32_t) pixels.getHeight(), (std::uint32_t) BrimColours::theme,
+                (std::uint32_t) BrimColours::isDark, (std::uint32_t) BrimColours::isConstructivist,
+                (std::uint32_t) active, (std::uint32_t) hatched, (std::uint32_t) orderNumber,
+                (std::uint32_t) headerRightInset })
+        .add (device->mat00)
+        .add (device->mat11)
+        .add (fraction (device->mat02))
+        .add (fraction (device->mat12))
+        .add (accentColour)
+        .add (bandColour())
+        .add (slashColour())
+        .add (BrimColours::background)
+        .add (BrimColours::panel)
+        .add (BrimColours::panelBorder);
+
+    // Every part of the key is listed before isStale, which makes it the image's own.
+    if (kept.isStale() || title != keptTitle)
+    {
+        keptTitle = title;
+
+        // Drawn where the panel lies on this target, with its transform, over the background
+        // that lies beneath it there: the same arithmetic and so the same pixels as drawing the
+        // panel there, corners and edges included. The whole panel is drawn, whatever part of
+        // it this paint needs: a display on it repaints a small part many times.
+        auto& image = kept.replace (pixels.getWidth(), pixels.getHeight(), juce::Image::RGB);
+        juce::Graphics k (imageAtDevicePosition (image, pixels.getPosition()));
+        k.reduceClipRegion (pixels);
+        k.setColour (BrimColours::background);
+        k.fillAll();
+        k.addTransform (*device);
+        paintDirectly (k);
+    }
+
+    // Only the part the clip reaches is handed on: the renderer builds its coverage for the
+    // whole of the image it is given, and a display on the panel repaints a small part of it.
+    const auto reached =
+        devicePixelsOf (g.getClipBounds().toFloat(), *device).getIntersection (pixels) - pixels.getPosition();
+    if (reached.isEmpty())
+        return true;
+    if (reached == kept.get().getBounds())
+        g.drawImageTransformed (kept.get(), onDevicePixels (pixels.getPosition(), *device));
+    else
+        g.drawImageTransformed (kept.get().getClippedImage (reached),
+                                onDevicePixels (pixels.getPosition() + reached.getPosition(), *device));
+    return true;
+}
+
+void SectionPanel::paintDirectly (juce::Graphics& g)
 {
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();

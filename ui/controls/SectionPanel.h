@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/look/KeyedImage.h"
+
 /** The framed background of one block or group: a 26-pixel header with the title on a band in
     the accent colour (grey while the block is off), an order badge, a steady outline for the
     monitored block, a washed and hatched header for blocks beyond the soloed monitor point,
@@ -44,6 +46,20 @@ public:
 
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
+    void visibilityChanged() override;
+
+    /** Tells the panel that it lies on the flat, opaque BrimColours::background alone: nothing
+        else is painted beneath its bounds nor in the pixels its edges share with what lies
+        beside it. It then keeps what paint() draws, the background under its corners included,
+        as one opaque image on the target's pixels and copies it while nothing it shows changes:
+        the displays on it repaint many times a second, and each repaint paints the panel
+        beneath. (Under a scale the renderer rounds its clip to whole pixels, so the copy lays
+        exactly the pixels a direct drawing would.) Off by default. */
+    void setDrawnOnBackground (bool onBackground);
+    bool isDrawnOnBackground() const noexcept { return drawnOnBackground; }
+
+    /** The kept image's size in bytes (0 while there is none). */
+    std::size_t keptImageBytes() const noexcept;
 
     static constexpr int headerHeight = 26;
 
@@ -59,6 +75,14 @@ private:
     };
 
     void timerCallback() override;
+    /** What paint() draws, drawn as it is. */
+    void paintDirectly (juce::Graphics&);
+    /** Copies the kept image (drawing it anew when what it shows changed) and returns true, or
+        returns false where the panel must be drawn as it is (a context that is not the software
+        renderer, a background that is not opaque, a target edge cutting the panel). */
+    bool paintKept (juce::Graphics&);
+    /** True when an opaque sibling above the panel covers part of it. */
+    bool coveredInPart() const;
     TitleLayout titleLayout (juce::Graphics&) const;
     void paintBadgeAndTitle (juce::Graphics&) const;
     /** The header band as it shows behind the title: grey while off, washed past the soloed point. */
@@ -75,6 +99,10 @@ private:
     juce::Colour accentColour;
     int orderNumber = 0;
     int headerRightInset = 12;
+
+    bool drawnOnBackground = false;
+    KeyedImage kept;
+    juce::String keptTitle;
 
     // The title's last layout and what it was made from.
     mutable juce::String titleLayoutKey;

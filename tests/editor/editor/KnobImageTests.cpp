@@ -1,3 +1,4 @@
+#include "EditorPixels.h"
 #include "EditorWindowTestHelpers.h"
 
 // The panels' knobs keep their drawing as images on the target's pixels. What they show must
@@ -10,32 +11,6 @@ namespace
 {
 struct KnobImages : EditorWindowTest
 {
-    /** The editor painted into an image of the given format at the given pixel scale. */
-    static juce::Image paint (BrimvatAudioProcessorEditor& editor, juce::Image::PixelFormat format, float scale)
-    {
-        juce::Image image (format, juce::roundToInt ((float) editor.getWidth() * scale),
-                           juce::roundToInt ((float) editor.getHeight() * scale), true);
-        juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale (scale));
-        editor.paintEntireComponent (g, true);
-        return image;
-    }
-
-    /** The number of pixels that differ and their bounding box. */
-    static std::pair<int, juce::Rectangle<int>> differences (const juce::Image& a, const juce::Image& b)
-    {
-        int count = 0;
-        juce::Rectangle<int> area;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                {
-                    ++count;
-                    area = area.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1)
-                                          : area.getUnion (juce::Rectangle<int> (x, y, 1, 1));
-                }
-        return { count, area };
-    }
 };
 } // namespace
 
@@ -76,8 +51,8 @@ TEST_F (KnobImages, ShowExactlyWhatTheKnobsDrawnDirectlyShow)
         kept.setSize (step.width, juce::roundToInt (step.width / 1.5));
         pollOnce (kept);
         // A knob whose value changed draws itself once, and keeps its image from the next paint.
-        const auto changed = paint (kept, step.format, step.scale);
-        const auto withImages = paint (kept, step.format, step.scale);
+        const auto changed = paintEditor (kept, step.format, step.scale);
+        const auto withImages = paintEditor (kept, step.format, step.scale);
 
         // A fresh editor in the same state whose knobs draw themselves as they are.
         BrimvatAudioProcessorEditor direct (processor, std::make_unique<RecordingDialogPresenter> (dialogs));
@@ -92,11 +67,11 @@ TEST_F (KnobImages, ShowExactlyWhatTheKnobsDrawnDirectlyShow)
             }
         ASSERT_GT (knobs, 60) << where;
         pollOnce (direct);
-        const auto drawn = paint (direct, step.format, step.scale);
+        const auto drawn = paintEditor (direct, step.format, step.scale);
 
         for (const auto& image : { changed, withImages })
         {
-            const auto [count, area] = differences (image, drawn);
+            const auto [count, area] = pixelDifferences (image, drawn);
             EXPECT_EQ (count, 0) << where << ": differ within " << area.toString();
         }
 

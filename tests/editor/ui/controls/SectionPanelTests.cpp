@@ -364,3 +364,123 @@ TEST_F (SectionPanelTest, NeverTakesTheMouse)
     parent.removeAllChildren();
     panel.removeAllChildren();
 }
+
+namespace
+{
+/** A flat background, as the editor's backdrop lies beneath its panels. */
+struct Backdrop : juce::Component
+{
+    void paint (juce::Graphics& g) override { g.fillAll (BrimColours::background); }
+};
+
+/** parent painted into an RGB image at the given scale. */
+juce::Image paintAt (juce::Component& parent, float scale)
+{
+    juce::Image image (juce::Image::RGB, juce::roundToInt ((float) parent.getWidth() * scale),
+                       juce::roundToInt ((float) parent.getHeight() * scale), true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    parent.paintEntireComponent (g, true);
+    return image;
+}
+} // namespace
+
+TEST_F (SectionPanelTest, KeptImageShowsWhatTheDrawingShowsAtAnyScaleAndPlace)
+{
+    struct Case
+    {
+        int theme;
+        juce::Rectangle<int> bounds;
+        float scale;
+        bool active, hatched;
+        int order;
+    };
+    // clang-format off
+    const Case cases[] = {
+        { 0, { 8, 676, 122, 116 }, 0.6f,  true,  false, 0 },
+        { 1, { 8, 676, 122, 116 }, 0.6f,  true,  false, 0 },
+        { 2, { 8, 676, 122, 116 }, 0.6f,  true,  false, 0 },
+        { 1, { 8, 268, 212, 196 }, 1.6f,  false, false, 2 },
+        { 0, { 319, 676, 224, 116 }, 1.25f, true, true,  3 },
+        { 2, { 551, 676, 173, 116 }, 1.0f, true,  false, 1 },
+        { 1, { 138, 676, 173, 116 }, 2.0f, true,  true,  0 },
+    };
+    // clang-format on
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.theme) + " " + c.bounds.toString() + " x" + juce::String (c.scale));
+        BrimColours::setTheme (c.theme);
+        Backdrop parent;
+        parent.setSize (800, 800);
+        SectionPanel fresh ("LIMITER");
+        fresh.setAccentColour (BrimColours::playback);
+        fresh.setActive (c.active);
+        fresh.setHatched (c.hatched);
+        fresh.setOrderNumber (c.order);
+        fresh.setBounds (c.bounds);
+        parent.addAndMakeVisible (fresh);
+
+        const auto drawn = paintAt (parent, c.scale);
+        fresh.setDrawnOnBackground (true);
+        const auto kept = paintAt (parent, c.scale);
+        EXPECT_GT (fresh.keptImageBytes(), 0u);
+        const auto again = paintAt (parent, c.scale);
+
+        for (const auto* image : { &kept, &again })
+        {
+            int differ = 0;
+            juce::Rectangle<int> area;
+            for (int y = 0; y < drawn.getHeight(); ++y)
+                for (int x = 0; x < drawn.getWidth(); ++x)
+                    if (image->getPixelAt (x, y) != drawn.getPixelAt (x, y))
+                    {
+                        ++differ;
+                        area = area.getUnion ({ x, y, 1, 1 });
+                    }
+            EXPECT_EQ (differ, 0) << area.toString();
+        }
+    }
+}
+
+TEST_F (SectionPanelTest, KeptImageRepaintsAnyRegionWithThePixelsOfTheWholePaint)
+{
+    // A display on the panel repaints a small region many times a second: what the panel lays
+    // there must be what the whole paint laid, wherever the region lies (across an edge, a
+    // corner, the header, inside).
+    for (const float scale : { 1.0f, 1.6f, 0.6f })
+    {
+        SCOPED_TRACE (scale);
+        BrimColours::setTheme (1);
+        Backdrop parent;
+        parent.setSize (400, 300);
+        SectionPanel fresh ("RESONATOR");
+        fresh.setAccentColour (BrimColours::playback);
+        fresh.setOrderNumber (2);
+        fresh.setBounds (13, 27, 222, 196);
+        fresh.setDrawnOnBackground (true);
+        parent.addAndMakeVisible (fresh);
+
+        const auto whole = paintAt (parent, scale);
+        ASSERT_GT (fresh.keptImageBytes(), 0u);
+        auto repainted = whole.createCopy();
+        // In the parent's coordinates, as a window asks for them.
+        for (const juce::Rectangle<int> region : { juce::Rectangle<int> (0, 0, 60, 60),
+                                                   { 30, 40, 100, 20 },
+                                                   { 200, 150, 80, 90 },
+                                                   { 120, 100, 7, 9 },
+                                                   { 10, 200, 300, 40 } })
+        {
+            juce::Graphics g (repainted);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            g.reduceClipRegion (region);
+            parent.paintEntireComponent (g, true);
+        }
+
+        int differ = 0;
+        for (int y = 0; y < whole.getHeight(); ++y)
+            for (int x = 0; x < whole.getWidth(); ++x)
+                differ += repainted.getPixelAt (x, y) != whole.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (differ, 0);
+    }
+}

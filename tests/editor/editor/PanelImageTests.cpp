@@ -1,0 +1,149 @@
+#include "EditorPixels.h"
+#include "EditorWindowTestHelpers.h"
+
+#include "processor/SignalPath.h"
+
+// The panels keep their drawing, with the background under their corners, as images on the
+// target's pixels. What they show must be exactly what the panels drawn directly show: after a
+// change of theme, window size, pixel scale, block switch, monitor point, solo, block order or
+// title, on RGB and ARGB targets.
+
+using namespace editortest;
+
+namespace
+{
+struct PanelImages : EditorWindowTest
+{
+};
+
+/** How many of the editor's panels show their drawing from a kept image, and its bytes. */
+std::pair<int, std::size_t> keptPanels (BrimvatAudioProcessorEditor& editor)
+{
+    int panels = 0;
+    std::size_t bytes = 0;
+    for (auto* panel : childrenOfType<SectionPanel> (editor))
+    {
+        panels += panel->keptImageBytes() > 0 ? 1 : 0;
+        bytes += panel->keptImageBytes();
+    }
+    return { panels, bytes };
+}
+
+/** The signal path view follows a new block order in its own time: it is left out of the
+    comparison of editors opened at different moments. */
+void hideSignalPath (BrimvatAudioProcessorEditor& editor)
+{
+    for (auto* view : childrenOfType<SignalPathComponent> (editor))
+        view->setVisible (false);
+}
+} // namespace
+
+TEST_F (PanelImages, ShowExactlyWhatThePanelsDrawnDirectlyShow)
+{
+    struct Step
+    {
+        int theme, width;
+        float scale;
+        juce::Image::PixelFormat format;
+        const char* parameter; // set to value before painting (nullptr: none)
+        float value;
+        int genOrder; // the requested generation order (0: left as it is)
+    };
+    // One editor goes through every step keeping its images: each step must find what changed.
+    // clang-format off
+    // Each change of state comes with no other change, so that each must be found on its own.
+    const Step steps[] = {
+        { 2, 1200, 1.0f, juce::Image::RGB,  nullptr,        0.0f,                       0 },
+        { 0, 1200, 1.0f, juce::Image::RGB,  nullptr,        0.0f,                       0 },
+        { 0, 1920, 1.0f, juce::Image::RGB,  nullptr,        0.0f,                       0 },
+        { 0, 1920, 1.0f, juce::Image::RGB,  "echoOn",       0.0f,                       0 },     // a band greyed out
+        { 1, 1920, 1.0f, juce::Image::ARGB, "monitorPoint", (float) MonitorPoint::Echo, 0 },     // an outline
+        { 1, 1920, 1.0f, juce::Image::ARGB, "monitorSolo",  1.0f,                       0 },     // headers washed
+        { 1, 1920, 1.0f, juce::Image::ARGB, nullptr,        0.0f,                       0x29C }, // badges renumbered
+        { 1, 1920, 1.0f, juce::Image::ARGB, "inputMode",    7.0f,                       0 },     // a panel retitled
+        { 1, 720,  1.0f, juce::Image::RGB,  "echoOn",       1.0f,                       0 },
+        { 2, 720,  1.0f, juce::Image::ARGB, "monitorSolo",  0.0f,                       0 },
+        { 2, 1200, 2.0f, juce::Image::RGB,  "inputMode",    0.0f,                       0 },
+        { 0, 1000, 1.5f, juce::Image::RGB,  nullptr,        0.0f,                       0x4688 },
+    };
+    // clang-format on
+
+    auto& kept = open();
+    hideSignalPath (kept);
+    for (const auto& step : steps)
+    {
+        const auto where = juce::String ("theme ") + juce::String (step.theme) + ", " + juce::String (step.width)
+                           + " wide at x" + juce::String (step.scale);
+        if (step.parameter != nullptr)
+            setParam (processor, step.parameter, step.value);
+        if (step.genOrder != 0)
+            processor.requestedGenOrder.store (step.genOrder);
+
+        kept.themeChanged (step.theme);
+        kept.setSize (step.width, juce::roundToInt (step.width / 1.5));
+        pollOnce (kept);
+        const auto changed = paintEditor (kept, step.format, step.scale);
+        const auto again = paintEditor (kept, step.format, step.scale);
+
+        // A fresh editor in the same state whose panels draw themselves as they are.
+        BrimvatAudioProcessorEditor direct (processor, std::make_unique<RecordingDialogPresenter> (dialogs));
+        direct.themeChanged (step.theme);
+        direct.setSize (step.width, juce::roundToInt (step.width / 1.5));
+        hideSignalPath (direct);
+        int panels = 0;
+        for (auto* panel : childrenOfType<SectionPanel> (direct))
+            if (panel->isDrawnOnBackground())
+            {
+                panel->setDrawnOnBackground (false);
+                ++panels;
+            }
+        ASSERT_EQ (panels, 17) << where;
+        pollOnce (direct);
+        const auto drawn = paintEditor (direct, step.format, step.scale);
+
+        for (const auto& image : { changed, again })
+        {
+            const auto [count, area] = pixelDifferences (image, drawn);
+            EXPECT_EQ (count, 0) << where << ": differ within " << area.toString();
+        }
+
+        // The comparison means something only while the images are in use.
+        EXPECT_EQ (keptPanels (kept).first, 17) << where;
+    }
+
+    // A hidden panel gives its image back.
+    auto* echo = panelTitled (kept, "ECHO");
+    ASSERT_NE (echo, nullptr);
+    ASSERT_GT (echo->keptImageBytes(), 0u);
+    echo->setVisible (false);
+    EXPECT_EQ (echo->keptImageBytes(), 0u);
+}
+
+TEST_F (PanelImages, APanelAnOpaqueViewCoversInPartIsDrawnAsItIs)
+{
+    auto& editor = open();
+    editor.setSize (1920, 1280);
+    pollOnce (editor);
+    paintEditor (editor, juce::Image::RGB, 1.0f);
+
+    auto* echo = panelTitled (editor, "ECHO");
+    ASSERT_NE (echo, nullptr);
+    ASSERT_GT (echo->keptImageBytes(), 0u);
+
+    // An opaque view over the panel's left half (as the help sheet's shields lie): the clip's
+    // edge cuts the panel, and a copy of a whole drawing would differ from it beside the edge.
+    struct Cover : juce::Component
+    {
+        Cover() { setOpaque (true); }
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+    } cover;
+    cover.setBounds (echo->getBounds().withWidth (echo->getWidth() / 2));
+    editor.getContent().addAndMakeVisible (cover);
+
+    const auto covered = paintEditor (editor, juce::Image::RGB, 1.0f);
+    echo->setDrawnOnBackground (false);
+    const auto drawn = paintEditor (editor, juce::Image::RGB, 1.0f);
+    const auto [count, area] = pixelDifferences (covered, drawn);
+    EXPECT_EQ (count, 0) << "differ within " << area.toString();
+    editor.getContent().removeChildComponent (&cover);
+}
