@@ -7,6 +7,10 @@
 
 #include <algorithm>
 
+#if MODAL_BANK_WIDE_LANES
+#include <immintrin.h>
+#endif
+
 ModalBank::ModalBank()
 {
     // A fixed seed keeps the Random spacing identical across instances, sessions and machines.
@@ -172,6 +176,7 @@ void ModalBank::prepare (double newSampleRate) noexcept
         mode.gain = mode.level = mode.s1 = mode.s2 = 0.0f;
     }
 
+    useWideLanes = hasWideLanes();
     envCoef = 1.0f - std::exp (-1.0f / (0.03f * fs));
     makeupCoef = 1.0f - std::exp (-1.0f / (0.25f * fs));
 
@@ -378,7 +383,131 @@ void runModeGroup (ModalBank::Mode* group, const float* excitation, float* sum, 
         runModeVectors<vectors, false, false> (group, excitation, sum, n);
 }
 #endif
+
+#if MODAL_BANK_WIDE_LANES
+/** runModeVectors with eight modes to a register, for processors that have the wider registers
+    (ModalBank::prepare asks): the same operations lane by lane (no fused multiply-add), the
+    outputs added in mode order, so the same samples and the same mode states. */
+template <std::size_t vectors, bool settledGain, bool bandPass>
+__attribute__ ((target ("avx"))) void runModeVectorsWide (ModalBank::Mode* group, const float* excitation, float* sum,
+                                                          int n) noexcept
+{
+    constexpr std::size_t width = 8 * vectors;
+
+    alignas (32) float fields[12][width];
+    for (std::size_t j = 0; j < width; ++j)
+    {
+        const auto& mode = group[j];
+        // clang-format off
+        const float values[12] { mode.gain, mode.level, mode.s1, mode.s2, mode.amp, mode.gainCoef,
+                                 mode.levelRelease, mode.a1, mode.a2, mode.b0, mode.b1, mode.b2 };
+        // clang-format on
+        for (std::size_t f = 0; f < 12; ++f)
+            fields[f][j] = values[f];
+    }
+
+    __m256 v[12][vectors];
+    for (std::size_t f = 0; f < 12; ++f)
+        for (std::size_t r = 0; r < vectors; ++r)
+            v[f][r] = _mm256_load_ps (&fields[f][8 * r]);
+
+    // clang-format off
+    auto* gain = v[0]; auto* level = v[1]; auto* s1 = v[2]; auto* s2 = v[3];
+    const auto* amp = v[4]; const auto* gainCoef = v[5]; const auto* release = v[6];
+    const auto* a1 = v[7]; const auto* a2 = v[8]; const auto* b0 = v[9]; const auto* b1 = v[10]; const auto* b2 = v[11];
+    // clang-format on
+
+    const __m256 magnitudeMask = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    const __m256 signMask = _mm256_set1_ps (-0.0f);
+
+    alignas (32) float outputs[(std::size_t) pieceLength][width];
+
+    for (int i = 0; i < n; ++i)
+    {
+        const __m256 e = _mm256_broadcast_ss (excitation + i);
+        for (std::size_t r = 0; r < vectors; ++r)
+        {
+            if constexpr (! settledGain)
+                gain[r] = _mm256_add_ps (gain[r], _mm256_mul_ps (_mm256_sub_ps (amp[r], gain[r]), gainCoef[r]));
+
+            __m256 y;
+            if constexpr (bandPass)
+            {
+                const __m256 b0e = _mm256_mul_ps (b0[r], e);
+                y = _mm256_add_ps (b0e, s1[r]);
+                s1[r] = _mm256_sub_ps (s2[r], _mm256_mul_ps (a1[r], y));
+                s2[r] = _mm256_xor_ps (_mm256_add_ps (b0e, _mm256_mul_ps (a2[r], y)), signMask);
+            }
+            else
+            {
+                y = _mm256_add_ps (_mm256_mul_ps (b0[r], e), s1[r]);
+                s1[r] = _mm256_add_ps (_mm256_sub_ps (_mm256_mul_ps (b1[r], e), _mm256_mul_ps (a1[r], y)), s2[r]);
+                s2[r] = _mm256_sub_ps (_mm256_mul_ps (b2[r], e), _mm256_mul_ps (a2[r], y));
+            }
+
+            const __m256 o = _mm256_mul_ps (gain[r], y);
+            _mm256_store_ps (&outputs[i][8 * r], o);
+
+            // level = |o| > level ? |o| : level * release
+            const __m256 ao = _mm256_and_ps (o, magnitudeMask);
+            const __m256 rising = _mm256_cmp_ps (ao, level[r], _CMP_GT_OQ);
+            level[r] = _mm256_or_ps (_mm256_and_ps (rising, ao),
+                                     _mm256_andnot_ps (rising, _mm256_mul_ps (level[r], release[r])));
+        }
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        float acc = sum[i];
+        for (std::size_t j = 0; j < width; ++j)
+            acc += outputs[i][j]; // mode order, as one at a time
+        sum[i] = acc;
+    }
+
+    for (std::size_t f = 0; f < 4; ++f)
+        for (std::size_t r = 0; r < vectors; ++r)
+            _mm256_store_ps (&fields[f][8 * r], v[f][r]);
+
+    for (std::size_t j = 0; j < width; ++j)
+    {
+        auto& mode = group[j];
+        mode.gain = fields[0][j], mode.level = fields[1][j], mode.s1 = fields[2][j], mode.s2 = fields[3][j];
+    }
+}
+
+/** Picks the shape of runModeVectorsWide that the group's modes allow. */
+template <std::size_t vectors>
+void runModeGroupWide (ModalBank::Mode* group, const float* excitation, float* sum, int n) noexcept
+{
+    bool settled = true, bandPass = true;
+    for (std::size_t j = 0; j < 8 * vectors; ++j)
+    {
+        const auto& m = group[j];
+        settled = settled && juce::exactlyEqual (m.gain + (m.amp - m.gain) * m.gainCoef, m.gain);
+        bandPass = bandPass && juce::exactlyEqual (m.b1, 0.0f) && juce::exactlyEqual (m.b2, -m.b0);
+    }
+
+    if (settled && bandPass)
+        runModeVectorsWide<vectors, true, true> (group, excitation, sum, n);
+    else if (bandPass)
+        runModeVectorsWide<vectors, false, true> (group, excitation, sum, n);
+    else if (settled)
+        runModeVectorsWide<vectors, true, false> (group, excitation, sum, n);
+    else
+        runModeVectorsWide<vectors, false, false> (group, excitation, sum, n);
+}
+#endif
 } // namespace
+
+bool ModalBank::hasWideLanes() noexcept
+{
+#if MODAL_BANK_WIDE_LANES
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx") != 0;
+#else
+    return false;
+#endif
+}
 
 void ModalBank::process (float* buffer, int numSamples) noexcept
 {
@@ -415,6 +544,15 @@ void ModalBank::process (float* buffer, int numSamples) noexcept
             excitation[i] = std::tanh (excitation[i]) * driveNorm;
 
         int k = 0;
+#if MODAL_BANK_WIDE_LANES
+        if (useWideLanes)
+        {
+            for (; k + 16 <= active; k += 16)
+                runModeGroupWide<2> (modes.data() + k, excitation, sum, n);
+            for (; k + 8 <= active; k += 8)
+                runModeGroupWide<1> (modes.data() + k, excitation, sum, n);
+        }
+#endif
 #if JUCE_USE_SIMD
         for (; k + 8 <= active; k += 8)
             runModeGroup<2> (modes.data() + k, excitation, sum, n);
