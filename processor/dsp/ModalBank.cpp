@@ -406,16 +406,22 @@ __attribute__ ((target ("avx"))) void runModeVectorsWide (ModalBank::Mode* group
             fields[f][j] = values[f];
     }
 
-    __m256 v[12][vectors];
-    for (std::size_t f = 0; f < 12; ++f)
-        for (std::size_t r = 0; r < vectors; ++r)
-            v[f][r] = _mm256_load_ps (&fields[f][8 * r]);
-
-    // clang-format off
-    auto* gain = v[0]; auto* level = v[1]; auto* s1 = v[2]; auto* s2 = v[3];
-    const auto* amp = v[4]; const auto* gainCoef = v[5]; const auto* release = v[6];
-    const auto* a1 = v[7]; const auto* a2 = v[8]; const auto* b0 = v[9]; const auto* b1 = v[10]; const auto* b2 = v[11];
-    // clang-format on
+    // Each field in an array of its own, none reached through a pointer: the stores of the
+    // outputs below may alias any vector in memory, and the running state would be written
+    // back at every sample were it addressed that way.
+    __m256 gain[vectors], level[vectors], s1[vectors], s2[vectors], amp[vectors], gainCoef[vectors], release[vectors],
+        a1[vectors], a2[vectors], b0[vectors], b1[vectors], b2[vectors];
+    for (std::size_t r = 0; r < vectors; ++r)
+    {
+        // clang-format off
+        gain[r] = _mm256_load_ps (&fields[0][8 * r]); level[r] = _mm256_load_ps (&fields[1][8 * r]);
+        s1[r] = _mm256_load_ps (&fields[2][8 * r]); s2[r] = _mm256_load_ps (&fields[3][8 * r]);
+        amp[r] = _mm256_load_ps (&fields[4][8 * r]); gainCoef[r] = _mm256_load_ps (&fields[5][8 * r]);
+        release[r] = _mm256_load_ps (&fields[6][8 * r]); a1[r] = _mm256_load_ps (&fields[7][8 * r]);
+        a2[r] = _mm256_load_ps (&fields[8][8 * r]); b0[r] = _mm256_load_ps (&fields[9][8 * r]);
+        b1[r] = _mm256_load_ps (&fields[10][8 * r]); b2[r] = _mm256_load_ps (&fields[11][8 * r]);
+        // clang-format on
+    }
 
     const __m256 magnitudeMask = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
     const __m256 signMask = _mm256_set1_ps (-0.0f);
@@ -456,7 +462,23 @@ __attribute__ ((target ("avx"))) void runModeVectorsWide (ModalBank::Mode* group
         }
     }
 
-    for (int i = 0; i < n; ++i)
+    // Four samples at a time: each block of four samples by four modes is turned so that a
+    // register holds one mode's four samples, and the modes are added in their order.
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        __m128 acc = _mm_loadu_ps (sum + i);
+        for (std::size_t j = 0; j < width; j += 4)
+        {
+            __m128 m0 = _mm_load_ps (&outputs[i][j]), m1 = _mm_load_ps (&outputs[i + 1][j]);
+            __m128 m2 = _mm_load_ps (&outputs[i + 2][j]), m3 = _mm_load_ps (&outputs[i + 3][j]);
+            _MM_TRANSPOSE4_PS (m0, m1, m2, m3);
+            acc = _mm_add_ps (_mm_add_ps (_mm_add_ps (_mm_add_ps (acc, m0), m1), m2), m3);
+        }
+        _mm_storeu_ps (sum + i, acc);
+    }
+
+    for (; i < n; ++i)
     {
         float acc = sum[i];
         for (std::size_t j = 0; j < width; ++j)
@@ -464,9 +486,13 @@ __attribute__ ((target ("avx"))) void runModeVectorsWide (ModalBank::Mode* group
         sum[i] = acc;
     }
 
-    for (std::size_t f = 0; f < 4; ++f)
-        for (std::size_t r = 0; r < vectors; ++r)
-            _mm256_store_ps (&fields[f][8 * r], v[f][r]);
+    for (std::size_t r = 0; r < vectors; ++r)
+    {
+        _mm256_store_ps (&fields[0][8 * r], gain[r]);
+        _mm256_store_ps (&fields[1][8 * r], level[r]);
+        _mm256_store_ps (&fields[2][8 * r], s1[r]);
+        _mm256_store_ps (&fields[3][8 * r], s2[r]);
+    }
 
     for (std::size_t j = 0; j < width; ++j)
     {

@@ -437,7 +437,7 @@ TEST (ModalBankLanes, EightWideRegistersGiveTheSameSamplesAndStates)
             }
         }
 
-        auto a = noise (3000, 0.5f, 11u);
+        auto a = noise (3003, 0.5f, 11u); // the last stretch ends three samples past a multiple of four
         auto b = a;
         narrow->process (a.data(), (int) a.size());
         wide->process (b.data(), (int) b.size());
