@@ -594,9 +594,10 @@ void ChaoticFlow::advance (double dt, float* out, int numOutputs) noexcept
     // The three normalisers side by side, with the same operations as the loop below lane by
     // lane (the fourth lane idles on zeros).
     {
-        const __m128 v = _mm_set_ps (0.0f, (float) state[2], (float) state[1], (float) state[0]);
-        __m128 m = _mm_set_ps (0.0f, mean[2], mean[1], mean[0]);
-        __m128 e = _mm_set_ps (0.0f, envelope[2], envelope[1], envelope[0]);
+        // (float) x, (float) y, (float) z, 0: the conversions round as the casts do.
+        const __m128 v = _mm_movelh_ps (_mm_cvtpd_ps (_mm_loadu_pd (state)), _mm_cvtpd_ps (_mm_load_sd (state + 2)));
+        __m128 m = _mm_load_ps (mean);
+        __m128 e = _mm_load_ps (envelope);
         const __m128 attack = _mm_set1_ps (attackCoef);
 
         m = _mm_add_ps (m, _mm_mul_ps (settling ? attack : _mm_set1_ps (meanCoef), _mm_sub_ps (v, m)));
@@ -612,17 +613,12 @@ void ChaoticFlow::advance (double dt, float* out, int numOutputs) noexcept
         const __m128 shaped =
             FastMath::tanh (_mm_div_ps (_mm_mul_ps (_mm_set1_ps (1.3f), dev), _mm_mul_ps (_mm_set1_ps (3.0f), floor)));
 
-        alignas (16) float lanes[3][4];
-        _mm_store_ps (lanes[0], m);
-        _mm_store_ps (lanes[1], e);
-        _mm_store_ps (lanes[2], shaped);
-        for (int i = 0; i < 3; ++i)
-        {
-            mean[i] = lanes[0][i];
-            envelope[i] = lanes[1][i];
-            if (i < numOutputs)
-                out[i] = lanes[2][i];
-        }
+        _mm_store_ps (mean, m);
+        _mm_store_ps (envelope, e);
+        alignas (16) float shapedLanes[4];
+        _mm_store_ps (shapedLanes, shaped);
+        for (int i = 0; i < std::min (numOutputs, 3); ++i)
+            out[i] = shapedLanes[i];
     }
 #else
     for (int i = 0; i < 3; ++i)
