@@ -83,7 +83,19 @@ int velocityValue (int mode, float stepVelocity, int played) noexcept
         default: return midiVelocity (127.0 * (double) stepVelocity);
     }
 }
+
+/** The smallest request for room that a JUCE array (growing to the request and half as much
+    again plus 8, rounded down to a multiple of 8) turns into at least `size` elements. */
+constexpr int requestGrowingTo (int size) noexcept
+{
+    int request = std::max (0, (size * 2) / 3 - 8);
+    while (((request + request / 2 + 8) & ~7) < size)
+        ++request;
+    return request;
+}
 } // namespace
+
+static_assert (requestGrowingTo (Arpeggiator::reservedMidiBytes) < Arpeggiator::reservedMidiBytes);
 
 //==============================================================================
 Arpeggiator::Arpeggiator()
@@ -128,7 +140,15 @@ void Arpeggiator::prepare (double newSampleRate)
 {
     sampleRate = std::isfinite (newSampleRate) && newSampleRate > 0.0 ? newSampleRate : 0.0;
 
-    midiOut.ensureSize ((size_t) reservedMidiBytes); // never shrinks a larger reservation
+    // A JUCE array asked for room takes half as much again, room the output never uses
+    // (appendToOutput keeps it within the reservation). So it is asked for the request that,
+    // grown that way, comes to the reservation itself; filling it to the reservation's length
+    // would grow it again where that does not hold, so the room is there either way. Neither
+    // step shrinks a larger reservation.
+    midiOut.clear();
+    midiOut.data.ensureStorageAllocated (requestGrowingTo (reservedMidiBytes));
+    midiOut.data.insertMultiple (0, 0, reservedMidiBytes);
+    midiOut.clear();
 
     passedNotes.fill (0);
     reset();

@@ -191,6 +191,57 @@ void integrate (const double* params, double* state, int n, double h) noexcept
     std::copy (s, s + 3, state);
 }
 
+#if defined(__SSE2__)
+/** The Sprott flow's Runge-Kutta steps with x and y side by side in one register and z beside
+    them: the same operations as integrate<7> lane by lane, so the same trajectory bit for bit.
+    In the pair, 1 - p1 x x is taken as 1 + (-(p1 x x)), which is the same sum. */
+void integrateSprott (const double* params, double* state, int n, double h) noexcept
+{
+    const __m128d p01 = _mm_loadu_pd (params);           // p0, p1
+    const __m128d negateSecond = _mm_set_pd (-0.0, 0.0); // flips the sign of lane 1 only
+    const __m128d one = _mm_set1_pd (1.0);
+    const __m128d two = _mm_set1_pd (2.0);
+    const double halfStep = 0.5 * h;
+    const double sixthStep = h / 6.0;
+    const __m128d halfStepV = _mm_set1_pd (halfStep);
+    const __m128d stepV = _mm_set1_pd (h);
+    const __m128d sixthStepV = _mm_set1_pd (sixthStep);
+
+    // (dx, dy) = (y + p0 x y + x z, 1 - p1 x x + y z) and dz = x - x x - y y at (xy, z).
+    const auto slope = [&] (__m128d xy, double z, __m128d& dxy, double& dz) noexcept
+    {
+        const __m128d px = _mm_mul_pd (p01, _mm_unpacklo_pd (xy, xy));    // p0 x, p1 x
+        const __m128d pxyx = _mm_mul_pd (px, _mm_shuffle_pd (xy, xy, 1)); // p0 x y, p1 x x
+        const __m128d firstTerms = _mm_add_pd (_mm_unpackhi_pd (xy, one), // y + p0 x y, 1 - p1 x x
+                                               _mm_xor_pd (pxyx, negateSecond));
+        dxy = _mm_add_pd (firstTerms, _mm_mul_pd (xy, _mm_set1_pd (z))); // + x z, + y z
+
+        const __m128d squares = _mm_mul_pd (xy, xy);
+        dz = (_mm_cvtsd_f64 (xy) - _mm_cvtsd_f64 (squares)) - _mm_cvtsd_f64 (_mm_unpackhi_pd (squares, squares));
+    };
+
+    __m128d xy = _mm_loadu_pd (state);
+    double z = state[2];
+
+    for (int step = 0; step < n; ++step)
+    {
+        __m128d k1, k2, k3, k4;
+        double k1z, k2z, k3z, k4z;
+        slope (xy, z, k1, k1z);
+        slope (_mm_add_pd (xy, _mm_mul_pd (halfStepV, k1)), z + halfStep * k1z, k2, k2z);
+        slope (_mm_add_pd (xy, _mm_mul_pd (halfStepV, k2)), z + halfStep * k2z, k3, k3z);
+        slope (_mm_add_pd (xy, _mm_mul_pd (stepV, k3)), z + h * k3z, k4, k4z);
+
+        const __m128d sum = _mm_add_pd (_mm_add_pd (_mm_add_pd (k1, _mm_mul_pd (two, k2)), _mm_mul_pd (two, k3)), k4);
+        xy = _mm_add_pd (xy, _mm_mul_pd (sixthStepV, sum));
+        z += sixthStep * (k1z + 2.0 * k2z + 2.0 * k3z + k4z);
+    }
+
+    _mm_storeu_pd (state, xy);
+    state[2] = z;
+}
+#endif
+
 /** sin (a + d) and cos (a + d) from sin a and cos a for a small turn d, |d| <= 0.05: the
     series of sin d to d^5 and of cos d to d^6 leave an error below 2e-13 there
     (d^7 / 7! and d^8 / 8!). */
@@ -523,6 +574,10 @@ void ChaoticFlow::advance (double dt, float* out, int numOutputs) noexcept
               {
                   if constexpr (decltype (flow)::value == 3)
                       integrateThomas (params, state, stepCount, stepLength, carriedTrig);
+#if defined(__SSE2__)
+                  else if constexpr (decltype (flow)::value == 7)
+                      integrateSprott (params, state, stepCount, stepLength);
+#endif
                   else
                       integrate<decltype (flow)::value> (params, state, stepCount, stepLength);
               });
@@ -539,9 +594,10 @@ void ChaoticFlow::advance (double dt, float* out, int numOutputs) noexcept
     // The three normalisers side by side, with the same operations as the loop below lane by
     // lane (the fourth lane idles on zeros).
     {
-        const __m128 v = _mm_set_ps (0.0f, (float) state[2], (float) state[1], (float) state[0]);
-        __m128 m = _mm_set_ps (0.0f, mean[2], mean[1], mean[0]);
-        __m128 e = _mm_set_ps (0.0f, envelope[2], envelope[1], envelope[0]);
+        // (float) x, (float) y, (float) z, 0: the conversions round as the casts do.
+        const __m128 v = _mm_movelh_ps (_mm_cvtpd_ps (_mm_loadu_pd (state)), _mm_cvtpd_ps (_mm_load_sd (state + 2)));
+        __m128 m = _mm_load_ps (mean);
+        __m128 e = _mm_load_ps (envelope);
         const __m128 attack = _mm_set1_ps (attackCoef);
 
         m = _mm_add_ps (m, _mm_mul_ps (settling ? attack : _mm_set1_ps (meanCoef), _mm_sub_ps (v, m)));
@@ -557,17 +613,12 @@ void ChaoticFlow::advance (double dt, float* out, int numOutputs) noexcept
         const __m128 shaped =
             FastMath::tanh (_mm_div_ps (_mm_mul_ps (_mm_set1_ps (1.3f), dev), _mm_mul_ps (_mm_set1_ps (3.0f), floor)));
 
-        alignas (16) float lanes[3][4];
-        _mm_store_ps (lanes[0], m);
-        _mm_store_ps (lanes[1], e);
-        _mm_store_ps (lanes[2], shaped);
-        for (int i = 0; i < 3; ++i)
-        {
-            mean[i] = lanes[0][i];
-            envelope[i] = lanes[1][i];
-            if (i < numOutputs)
-                out[i] = lanes[2][i];
-        }
+        _mm_store_ps (mean, m);
+        _mm_store_ps (envelope, e);
+        alignas (16) float shapedLanes[4];
+        _mm_store_ps (shapedLanes, shaped);
+        for (int i = 0; i < std::min (numOutputs, 3); ++i)
+            out[i] = shapedLanes[i];
     }
 #else
     for (int i = 0; i < 3; ++i)

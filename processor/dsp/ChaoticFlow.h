@@ -64,8 +64,10 @@ public:
     double params[6] {};
     float morph = -1.0f; // negative: no morph applied yet
     double state[3] {};
-    float mean[3] {};
-    float envelope[3] {};
+    // The normalisers' running mean and envelope of x, y and z; the fourth entry, which stays
+    // 0, lets the three go side by side in one register.
+    alignas (16) float mean[4] {};
+    alignas (16) float envelope[4] {};
     float meanCoef = 1.0e-5f;
     float attackCoef = 0.001f;
     float releaseCoef = 1.0e-5f;

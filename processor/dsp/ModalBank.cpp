@@ -7,6 +7,10 @@
 
 #include <algorithm>
 
+#if MODAL_BANK_WIDE_LANES
+#include <immintrin.h>
+#endif
+
 ModalBank::ModalBank()
 {
     // A fixed seed keeps the Random spacing identical across instances, sessions and machines.
@@ -172,6 +176,7 @@ void ModalBank::prepare (double newSampleRate) noexcept
         mode.gain = mode.level = mode.s1 = mode.s2 = 0.0f;
     }
 
+    useWideLanes = hasWideLanes();
     envCoef = 1.0f - std::exp (-1.0f / (0.03f * fs));
     makeupCoef = 1.0f - std::exp (-1.0f / (0.25f * fs));
 
@@ -378,7 +383,169 @@ void runModeGroup (ModalBank::Mode* group, const float* excitation, float* sum, 
         runModeVectors<vectors, false, false> (group, excitation, sum, n);
 }
 #endif
+
+#if MODAL_BANK_WIDE_LANES
+/** runModeVectors with eight modes to a register, for processors that have the wider registers
+    (ModalBank::prepare asks): the same operations lane by lane (no fused multiply-add), the
+    outputs added in mode order, so the same samples and the same mode states. */
+template <std::size_t vectors, bool settledGain, bool bandPass>
+__attribute__ ((target ("avx"))) void runModeVectorsWide (ModalBank::Mode* group, const float* excitation, float* sum,
+                                                          int n) noexcept
+{
+    constexpr std::size_t width = 8 * vectors;
+
+    alignas (32) float fields[12][width];
+    for (std::size_t j = 0; j < width; ++j)
+    {
+        const auto& mode = group[j];
+        // clang-format off
+        const float values[12] { mode.gain, mode.level, mode.s1, mode.s2, mode.amp, mode.gainCoef,
+                                 mode.levelRelease, mode.a1, mode.a2, mode.b0, mode.b1, mode.b2 };
+        // clang-format on
+        for (std::size_t f = 0; f < 12; ++f)
+            fields[f][j] = values[f];
+    }
+
+    // Each field in an array of its own, none reached through a pointer: the stores of the
+    // outputs below may alias any vector in memory, and the running state would be written
+    // back at every sample were it addressed that way.
+    __m256 gain[vectors], level[vectors], s1[vectors], s2[vectors], amp[vectors], gainCoef[vectors], release[vectors],
+        a1[vectors], a2[vectors], b0[vectors], b1[vectors], b2[vectors];
+    for (std::size_t r = 0; r < vectors; ++r)
+    {
+        // clang-format off
+        gain[r] = _mm256_load_ps (&fields[0][8 * r]); level[r] = _mm256_load_ps (&fields[1][8 * r]);
+        s1[r] = _mm256_load_ps (&fields[2][8 * r]); s2[r] = _mm256_load_ps (&fields[3][8 * r]);
+        amp[r] = _mm256_load_ps (&fields[4][8 * r]); gainCoef[r] = _mm256_load_ps (&fields[5][8 * r]);
+        release[r] = _mm256_load_ps (&fields[6][8 * r]); a1[r] = _mm256_load_ps (&fields[7][8 * r]);
+        a2[r] = _mm256_load_ps (&fields[8][8 * r]); b0[r] = _mm256_load_ps (&fields[9][8 * r]);
+        b1[r] = _mm256_load_ps (&fields[10][8 * r]); b2[r] = _mm256_load_ps (&fields[11][8 * r]);
+        // clang-format on
+    }
+
+    const __m256 magnitudeMask = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    const __m256 signMask = _mm256_set1_ps (-0.0f);
+
+    alignas (32) float outputs[(std::size_t) pieceLength][width];
+
+    for (int i = 0; i < n; ++i)
+    {
+        const __m256 e = _mm256_broadcast_ss (excitation + i);
+        for (std::size_t r = 0; r < vectors; ++r)
+        {
+            if constexpr (! settledGain)
+                gain[r] = _mm256_add_ps (gain[r], _mm256_mul_ps (_mm256_sub_ps (amp[r], gain[r]), gainCoef[r]));
+
+            __m256 y;
+            if constexpr (bandPass)
+            {
+                const __m256 b0e = _mm256_mul_ps (b0[r], e);
+                y = _mm256_add_ps (b0e, s1[r]);
+                s1[r] = _mm256_sub_ps (s2[r], _mm256_mul_ps (a1[r], y));
+                s2[r] = _mm256_xor_ps (_mm256_add_ps (b0e, _mm256_mul_ps (a2[r], y)), signMask);
+            }
+            else
+            {
+                y = _mm256_add_ps (_mm256_mul_ps (b0[r], e), s1[r]);
+                s1[r] = _mm256_add_ps (_mm256_sub_ps (_mm256_mul_ps (b1[r], e), _mm256_mul_ps (a1[r], y)), s2[r]);
+                s2[r] = _mm256_sub_ps (_mm256_mul_ps (b2[r], e), _mm256_mul_ps (a2[r], y));
+            }
+
+            const __m256 o = _mm256_mul_ps (gain[r], y);
+            _mm256_store_ps (&outputs[i][8 * r], o);
+
+            // level = |o| > level ? |o| : level * release
+            const __m256 ao = _mm256_and_ps (o, magnitudeMask);
+            const __m256 rising = _mm256_cmp_ps (ao, level[r], _CMP_GT_OQ);
+            level[r] = _mm256_or_ps (_mm256_and_ps (rising, ao),
+                                     _mm256_andnot_ps (rising, _mm256_mul_ps (level[r], release[r])));
+        }
+    }
+
+    // Four samples at a time: each block of four samples by four modes is turned so that a
+    // register holds one mode's four samples, and the modes are added in their order.
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        __m128 acc = _mm_loadu_ps (sum + i);
+        for (std::size_t j = 0; j < width; j += 4)
+        {
+            __m128 m0 = _mm_load_ps (&outputs[i][j]), m1 = _mm_load_ps (&outputs[i + 1][j]);
+            __m128 m2 = _mm_load_ps (&outputs[i + 2][j]), m3 = _mm_load_ps (&outputs[i + 3][j]);
+            _MM_TRANSPOSE4_PS (m0, m1, m2, m3);
+            acc = _mm_add_ps (_mm_add_ps (_mm_add_ps (_mm_add_ps (acc, m0), m1), m2), m3);
+        }
+        _mm_storeu_ps (sum + i, acc);
+    }
+
+    for (; i < n; ++i)
+    {
+        float acc = sum[i];
+        for (std::size_t j = 0; j < width; ++j)
+            acc += outputs[i][j]; // mode order, as one at a time
+        sum[i] = acc;
+    }
+
+    for (std::size_t r = 0; r < vectors; ++r)
+    {
+        _mm256_store_ps (&fields[0][8 * r], gain[r]);
+        _mm256_store_ps (&fields[1][8 * r], level[r]);
+        _mm256_store_ps (&fields[2][8 * r], s1[r]);
+        _mm256_store_ps (&fields[3][8 * r], s2[r]);
+    }
+
+    for (std::size_t j = 0; j < width; ++j)
+    {
+        auto& mode = group[j];
+        mode.gain = fields[0][j], mode.level = fields[1][j], mode.s1 = fields[2][j], mode.s2 = fields[3][j];
+    }
+}
+
+/** Picks the shape of runModeVectorsWide that the group's modes allow. */
+template <std::size_t vectors>
+void runModeGroupWide (ModalBank::Mode* group, const float* excitation, float* sum, int n) noexcept
+{
+    bool settled = true, bandPass = true;
+    for (std::size_t j = 0; j < 8 * vectors; ++j)
+    {
+        const auto& m = group[j];
+        settled = settled && juce::exactlyEqual (m.gain + (m.amp - m.gain) * m.gainCoef, m.gain);
+        bandPass = bandPass && juce::exactlyEqual (m.b1, 0.0f) && juce::exactlyEqual (m.b2, -m.b0);
+    }
+
+    if (settled && bandPass)
+        runModeVectorsWide<vectors, true, true> (group, excitation, sum, n);
+    else if (bandPass)
+        runModeVectorsWide<vectors, false, true> (group, excitation, sum, n);
+    else if (settled)
+        runModeVectorsWide<vectors, true, false> (group, excitation, sum, n);
+    else
+        runModeVectorsWide<vectors, false, false> (group, excitation, sum, n);
+}
+#endif
 } // namespace
+
+void ModalBank::shapeExcitation (float* x, int n, float norm) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128 normLanes = _mm_set1_ps (norm);
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_ps (x + i, _mm_mul_ps (FastMath::tanh (_mm_loadu_ps (x + i)), normLanes));
+#endif
+    for (; i < n; ++i)
+        x[i] = FastMath::tanh (x[i]) * norm;
+}
+
+bool ModalBank::hasWideLanes() noexcept
+{
+#if MODAL_BANK_WIDE_LANES
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx") != 0;
+#else
+    return false;
+#endif
+}
 
 void ModalBank::process (float* buffer, int numSamples) noexcept
 {
@@ -410,11 +577,19 @@ void ModalBank::process (float* buffer, int numSamples) noexcept
             sum[i] = 0.0f;
         }
 
-        // Apart from the blocker's recursion, so that the compiler can take four at a time.
-        for (int i = 0; i < n; ++i)
-            excitation[i] = std::tanh (excitation[i]) * driveNorm;
+        // Apart from the blocker's recursion, so that four go at a time.
+        shapeExcitation (excitation, n, driveNorm);
 
         int k = 0;
+#if MODAL_BANK_WIDE_LANES
+        if (useWideLanes)
+        {
+            for (; k + 16 <= active; k += 16)
+                runModeGroupWide<2> (modes.data() + k, excitation, sum, n);
+            for (; k + 8 <= active; k += 8)
+                runModeGroupWide<1> (modes.data() + k, excitation, sum, n);
+        }
+#endif
 #if JUCE_USE_SIMD
         for (; k + 8 <= active; k += 8)
             runModeGroup<2> (modes.data() + k, excitation, sum, n);

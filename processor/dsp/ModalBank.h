@@ -5,6 +5,14 @@
 #include <array>
 #include <cmath>
 
+// The modes have a variant for eight-wide registers where the compiler can build it for them
+// alone (chosen at run time); elsewhere only the four-wide and the plain ones exist.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define MODAL_BANK_WIDE_LANES 1
+#else
+#define MODAL_BANK_WIDE_LANES 0
+#endif
+
 class ModalBank
 {
 public:
@@ -49,6 +57,14 @@ public:
     /** Silences the bank without touching its tuning, coefficients or settings. */
     void reset() noexcept;
 
+    /** The exciter's soft clip: x = tanh (x) * norm for n samples through the polynomial tanh,
+        within 4e-7 * norm of the exact product; four at a time where the registers allow, with
+        the same result for every sample either way. */
+    static void shapeExcitation (float* x, int n, float norm) noexcept;
+
+    /** Whether this processor has the eight-wide registers the modes can use. */
+    static bool hasWideLanes() noexcept;
+
     /** Filters one channel in place. */
     void process (float* buffer, int numSamples) noexcept;
 
@@ -80,6 +96,7 @@ public:
     float normGain = 1.0f;
     float sampleRate = 44100.0f;
     bool dirty = true;
+    bool useWideLanes = false; // eight modes to a register: the same samples, fewer steps (set by prepare)
     float dcIn = 0.0f, dcOut = 0.0f;
     float inEnv = 0.0f, outEnv = 0.0f;
     float makeupGain = 1.0f;

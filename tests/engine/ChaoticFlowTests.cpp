@@ -501,3 +501,72 @@ TEST (ChaoticFlowTick, ThomasStepsMatchTheEquationsWithTheLibrarysFunctions)
         EXPECT_EQ (flow.restartCount, 0);
     }
 }
+
+//==============================================================================
+// The flows without sines step their equations with classic Runge-Kutta sub-steps (the Sprott
+// flow with two coordinates side by side): from the same state every tick must land exactly
+// where the equations, stepped one coordinate at a time through deriv, land.
+TEST (ChaoticFlowTick, PolynomialFlowsStepTheirEquationsExactly)
+{
+    struct Case
+    {
+        const char* name;
+        int flow;
+        double rateHz;      // flow time per tick is rate / 48 kHz times the speed
+        int moveStateEvery; // ticks between states set from outside; 0 for never
+    };
+    const Case cases[] {
+        { "Sprott at a sweep's rate, one sub-step", 7, 2.0, 0 },
+        { "Sprott at a pitch, one sub-step", 7, 400.0, 0 },
+        { "Sprott at a high pitch, several sub-steps", 7, 6000.0, 0 },
+        { "Sprott with a caller moving the state", 7, 40.0, 997 },
+        { "Lorenz at a pitch", 0, 400.0, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto flow = preparedFlow (c.flow);
+        flow.setMorph (0.7f);
+        const auto& row = ChaoticFlow::def (c.flow);
+        const double dt = c.rateHz / 48000.0;
+        const double total = dt * row.speed;
+        const int steps = (int) std::ceil (total / std::min (row.speed / 60.0, ChaoticFlow::maxSubStepTime));
+        const double h = total / steps;
+
+        for (int tick = 0; tick < 20000; ++tick)
+        {
+            if (c.moveStateEvery > 0 && tick % c.moveStateEvery == c.moveStateEvery - 1)
+                for (int i = 0; i < 3; ++i)
+                    flow.state[i] = -0.5 * flow.state[i] + 0.25;
+
+            double s[3];
+            std::copy (flow.state, flow.state + 3, s);
+            const double halfStep = 0.5 * h, sixthStep = h / 6.0;
+            for (int step = 0; step < steps; ++step)
+            {
+                double k1[3], k2[3], k3[3], k4[3], t[3];
+                flow.deriv (s, k1);
+                for (int i = 0; i < 3; ++i)
+                    t[i] = s[i] + halfStep * k1[i];
+                flow.deriv (t, k2);
+                for (int i = 0; i < 3; ++i)
+                    t[i] = s[i] + halfStep * k2[i];
+                flow.deriv (t, k3);
+                for (int i = 0; i < 3; ++i)
+                    t[i] = s[i] + h * k3[i];
+                flow.deriv (t, k4);
+                for (int i = 0; i < 3; ++i)
+                    s[i] += sixthStep * (k1[i] + 2.0 * k2[i] + 2.0 * k3[i] + k4[i]);
+            }
+
+            float x, y;
+            flow.tick (dt, x, y);
+
+            for (int i = 0; i < 3; ++i)
+                ASSERT_EQ (flow.state[i], s[i]) << "tick " << tick << ", coordinate " << i;
+        }
+
+        EXPECT_EQ (flow.restartCount, 0);
+    }
+}

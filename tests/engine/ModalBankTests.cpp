@@ -381,3 +381,115 @@ TEST (ModalBankFailure, NonFiniteInputLeavesTheModesClean)
     for (const auto& mode : bank->modes)
         ASSERT_TRUE (std::isfinite (mode.s1) && std::isfinite (mode.s2) && std::isfinite (mode.level));
 }
+
+//==============================================================================
+TEST (ModalBankLanes, EightWideRegistersGiveTheSameSamplesAndStates)
+{
+    if (! ModalBank::hasWideLanes())
+        GTEST_SKIP() << "this processor has no eight-wide registers";
+
+    struct Case
+    {
+        const char* name;
+        int spacing;
+        int numModes;
+        bool generalCoefficients; // not the band-pass shape: b1 and b2 set apart from b0
+        bool settleFirst;         // gains settled before the compared stretch
+        int removeTo;             // > 0: modes above this fade out during the compared stretch
+    };
+    const Case cases[] = {
+        { "32 modes, gains rising", Harmonic, 32, false, false, 0 },
+        { "32 modes, gains settled", Random, 32, false, true, 0 },
+        { "28 modes: two, one and half a group", Membrane, 28, false, true, 0 },
+        { "13 modes: a group, half a group and one", Inharmonic, 13, false, false, 0 },
+        { "12 modes, general coefficients", Bell, 12, true, true, 0 },
+        { "24 modes, general coefficients, gains rising", Beam, 24, true, false, 0 },
+        { "32 modes fading out to 9", Scale, 32, false, true, 9 },
+        { "5 modes: below a wide group", Marimba, 5, false, false, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto narrow = makeBank (48000.0, c.spacing, c.numModes, 110.0f, 0.8f);
+        auto wide = makeBank (48000.0, c.spacing, c.numModes, 110.0f, 0.8f);
+        narrow->useWideLanes = false;
+        wide->useWideLanes = true;
+
+        const auto prime = noise (c.settleFirst ? 24000 : 100, 0.5f, 7u);
+        for (auto* bank : { narrow.get(), wide.get() })
+        {
+            auto x = prime;
+            bank->process (x.data(), (int) x.size());
+
+            if (c.generalCoefficients)
+                for (int m = 0; m < c.numModes; m += 3)
+                {
+                    auto& mode = bank->modes[(size_t) m];
+                    mode.b1 = 0.25f * mode.b0;
+                    mode.b2 = -0.5f * mode.b0;
+                }
+
+            if (c.removeTo > 0)
+            {
+                bank->numModes = c.removeTo;
+                bank->dirty = true;
+            }
+        }
+
+        auto a = noise (3003, 0.5f, 11u); // the last stretch ends three samples past a multiple of four
+        auto b = a;
+        narrow->process (a.data(), (int) a.size());
+        wide->process (b.data(), (int) b.size());
+
+        for (size_t i = 0; i < a.size(); ++i)
+            ASSERT_EQ (a[i], b[i]) << "sample " << i;
+
+        EXPECT_EQ (narrow->activeModes, wide->activeModes);
+        for (size_t m = 0; m < ModalBank::maxModes; ++m)
+        {
+            const auto& p = narrow->modes[m];
+            const auto& q = wide->modes[m];
+            EXPECT_EQ (p.gain, q.gain) << "mode " << m;
+            EXPECT_EQ (p.level, q.level) << "mode " << m;
+            EXPECT_EQ (p.s1, q.s1) << "mode " << m;
+            EXPECT_EQ (p.s2, q.s2) << "mode " << m;
+        }
+    }
+}
+
+//==============================================================================
+// The exciter's soft clip goes through the polynomial tanh: against the exact tanh times the
+// normalisation its samples differ by less than 4e-7 times the normalisation (the polynomial's
+// error in single precision, 3.6e-7 at worst over this sweep, and the product's rounding); a
+// sample comes out the same whether it went four at a time or on its own.
+TEST (ModalBankExciter, SoftClipStaysWithinTheStatedErrorOfTheExactTanh)
+{
+    const float norms[] { 1.0f / std::tanh (1.0f), 1.0f / std::tanh (0.25f), 1.0f };
+
+    std::vector<float> input;
+    for (double x = -9.0; x <= 9.0; x += 0.00071)
+        input.push_back ((float) x);
+    for (float x : { 0.0f, 1.0e-6f, -3.0e-4f, 0.0004f, 7.90531f, -7.90532f, 40.0f, -0.5f })
+        input.push_back (x);
+    ASSERT_NE (input.size() % 4, 0u); // leaves samples for the one-at-a-time tail
+
+    for (const float norm : norms)
+    {
+        SCOPED_TRACE (norm);
+        auto shaped = input;
+        ModalBank::shapeExcitation (shaped.data(), (int) shaped.size(), norm);
+
+        double worst = 0.0;
+        for (size_t i = 0; i < input.size(); ++i)
+        {
+            worst = std::max (worst, std::abs ((double) shaped[i] - std::tanh ((double) input[i]) * norm));
+
+            float alone = input[i];
+            ModalBank::shapeExcitation (&alone, 1, norm);
+            ASSERT_EQ (alone, shaped[i]) << "x = " << input[i];
+        }
+
+        EXPECT_LT (worst, 4.0e-7 * norm);
+    }
+}
