@@ -525,18 +525,6 @@ void runModeGroupWide (ModalBank::Mode* group, const float* excitation, float* s
 #endif
 } // namespace
 
-void ModalBank::shapeExcitation (float* x, int n, float norm) noexcept
-{
-    int i = 0;
-#if defined(__SSE2__)
-    const __m128 normLanes = _mm_set1_ps (norm);
-    for (; i + 4 <= n; i += 4)
-        _mm_storeu_ps (x + i, _mm_mul_ps (FastMath::tanh (_mm_loadu_ps (x + i)), normLanes));
-#endif
-    for (; i < n; ++i)
-        x[i] = FastMath::tanh (x[i]) * norm;
-}
-
 bool ModalBank::hasWideLanes() noexcept
 {
 #if MODAL_BANK_WIDE_LANES
@@ -577,8 +565,9 @@ void ModalBank::process (float* buffer, int numSamples) noexcept
             sum[i] = 0.0f;
         }
 
-        // Apart from the blocker's recursion, so that four go at a time.
-        shapeExcitation (excitation, n, driveNorm);
+        // Apart from the blocker's recursion, so that the compiler can take four at a time.
+        for (int i = 0; i < n; ++i)
+            excitation[i] = std::tanh (excitation[i]) * driveNorm;
 
         int k = 0;
 #if MODAL_BANK_WIDE_LANES

@@ -57,11 +57,6 @@ public:
     /** Silences the bank without touching its tuning, coefficients or settings. */
     void reset() noexcept;
 
-    /** The exciter's soft clip: x = tanh (x) * norm for n samples through the polynomial tanh,
-        within 4e-7 * norm of the exact product; four at a time where the registers allow, with
-        the same result for every sample either way. */
-    static void shapeExcitation (float* x, int n, float norm) noexcept;
-
     /** Whether this processor has the eight-wide registers the modes can use. */
     static bool hasWideLanes() noexcept;
 

@@ -457,39 +457,3 @@ TEST (ModalBankLanes, EightWideRegistersGiveTheSameSamplesAndStates)
         }
     }
 }
-
-//==============================================================================
-// The exciter's soft clip goes through the polynomial tanh: against the exact tanh times the
-// normalisation its samples differ by less than 4e-7 times the normalisation (the polynomial's
-// error in single precision, 3.6e-7 at worst over this sweep, and the product's rounding); a
-// sample comes out the same whether it went four at a time or on its own.
-TEST (ModalBankExciter, SoftClipStaysWithinTheStatedErrorOfTheExactTanh)
-{
-    const float norms[] { 1.0f / std::tanh (1.0f), 1.0f / std::tanh (0.25f), 1.0f };
-
-    std::vector<float> input;
-    for (double x = -9.0; x <= 9.0; x += 0.00071)
-        input.push_back ((float) x);
-    for (float x : { 0.0f, 1.0e-6f, -3.0e-4f, 0.0004f, 7.90531f, -7.90532f, 40.0f, -0.5f })
-        input.push_back (x);
-    ASSERT_NE (input.size() % 4, 0u); // leaves samples for the one-at-a-time tail
-
-    for (const float norm : norms)
-    {
-        SCOPED_TRACE (norm);
-        auto shaped = input;
-        ModalBank::shapeExcitation (shaped.data(), (int) shaped.size(), norm);
-
-        double worst = 0.0;
-        for (size_t i = 0; i < input.size(); ++i)
-        {
-            worst = std::max (worst, std::abs ((double) shaped[i] - std::tanh ((double) input[i]) * norm));
-
-            float alone = input[i];
-            ModalBank::shapeExcitation (&alone, 1, norm);
-            ASSERT_EQ (alone, shaped[i]) << "x = " << input[i];
-        }
-
-        EXPECT_LT (worst, 4.0e-7 * norm);
-    }
-}
