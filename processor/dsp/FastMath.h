@@ -71,7 +71,8 @@ inline double tan (double x) noexcept
 
 /** tanh (x) in single precision: an odd polynomial of degree 13 over an even one of degree 6,
     with the argument limited to +-7.90531 (where tanh rounds to +-1 in float). The error stays
-    below 2e-7 (about 2 ulp near +-1); tiny arguments come back unchanged, NaN stays NaN. */
+    below 5e-7 (3.6e-7 at worst over the tested sweep); tiny arguments come back unchanged, NaN
+    stays NaN. */
 inline float tanh (float x) noexcept
 {
     constexpr float limit = 7.90531110763549805f;
