@@ -6,6 +6,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
+#include <type_traits>
 
 #if MODAL_BANK_WIDE_LANES
 #include <immintrin.h>
@@ -255,6 +256,30 @@ namespace
 {
 constexpr int pieceLength = 64;
 
+/** Calls run (settled, bandPass) with std::true_type / std::false_type for the shapes that every
+    one of the group's `width` modes allows (see runModeVectors), so each runner is instantiated
+    for the four shapes from one place. */
+template <typename Run>
+void withGroupShape (const ModalBank::Mode* group, std::size_t width, Run&& run) noexcept
+{
+    bool settled = true, bandPass = true;
+    for (std::size_t j = 0; j < width; ++j)
+    {
+        const auto& m = group[j];
+        settled = settled && juce::exactlyEqual (m.gain + (m.amp - m.gain) * m.gainCoef, m.gain);
+        bandPass = bandPass && juce::exactlyEqual (m.b1, 0.0f) && juce::exactlyEqual (m.b2, -m.b0);
+    }
+
+    if (settled && bandPass)
+        run (std::true_type {}, std::true_type {});
+    else if (bandPass)
+        run (std::false_type {}, std::true_type {});
+    else if (settled)
+        run (std::true_type {}, std::false_type {});
+    else
+        run (std::false_type {}, std::false_type {});
+}
+
 #if JUCE_USE_SIMD
 using SimdOps = juce::dsp::SIMDNativeOps<float>;
 using SimdVec = SimdOps::vSIMDType;
@@ -365,22 +390,11 @@ void runModeVectors (ModalBank::Mode* group, const float* excitation, float* sum
 template <std::size_t vectors>
 void runModeGroup (ModalBank::Mode* group, const float* excitation, float* sum, int n) noexcept
 {
-    bool settled = true, bandPass = true;
-    for (std::size_t j = 0; j < 4 * vectors; ++j)
-    {
-        const auto& m = group[j];
-        settled = settled && juce::exactlyEqual (m.gain + (m.amp - m.gain) * m.gainCoef, m.gain);
-        bandPass = bandPass && juce::exactlyEqual (m.b1, 0.0f) && juce::exactlyEqual (m.b2, -m.b0);
-    }
-
-    if (settled && bandPass)
-        runModeVectors<vectors, true, true> (group, excitation, sum, n);
-    else if (bandPass)
-        runModeVectors<vectors, false, true> (group, excitation, sum, n);
-    else if (settled)
-        runModeVectors<vectors, true, false> (group, excitation, sum, n);
-    else
-        runModeVectors<vectors, false, false> (group, excitation, sum, n);
+    withGroupShape (group, 4 * vectors,
+                    [&] (auto settled, auto bandPass) {
+                        runModeVectors<vectors, decltype (settled)::value, decltype (bandPass)::value> (
+                            group, excitation, sum, n);
+                    });
 }
 #endif
 
@@ -505,22 +519,11 @@ __attribute__ ((target ("avx"))) void runModeVectorsWide (ModalBank::Mode* group
 template <std::size_t vectors>
 void runModeGroupWide (ModalBank::Mode* group, const float* excitation, float* sum, int n) noexcept
 {
-    bool settled = true, bandPass = true;
-    for (std::size_t j = 0; j < 8 * vectors; ++j)
-    {
-        const auto& m = group[j];
-        settled = settled && juce::exactlyEqual (m.gain + (m.amp - m.gain) * m.gainCoef, m.gain);
-        bandPass = bandPass && juce::exactlyEqual (m.b1, 0.0f) && juce::exactlyEqual (m.b2, -m.b0);
-    }
-
-    if (settled && bandPass)
-        runModeVectorsWide<vectors, true, true> (group, excitation, sum, n);
-    else if (bandPass)
-        runModeVectorsWide<vectors, false, true> (group, excitation, sum, n);
-    else if (settled)
-        runModeVectorsWide<vectors, true, false> (group, excitation, sum, n);
-    else
-        runModeVectorsWide<vectors, false, false> (group, excitation, sum, n);
+    withGroupShape (group, 8 * vectors,
+                    [&] (auto settled, auto bandPass) {
+                        runModeVectorsWide<vectors, decltype (settled)::value, decltype (bandPass)::value> (
+                            group, excitation, sum, n);
+                    });
 }
 #endif
 } // namespace
