@@ -280,6 +280,34 @@ void withGroupShape (const ModalBank::Mode* group, std::size_t width, Run&& run)
         run (std::false_type {}, std::false_type {});
 }
 
+/** The modes' fields side by side, one row per field, so that a group's lanes load at once:
+    gain, level, s1, s2 (the running state), then amp, gainCoef, levelRelease, a1, a2, b0, b1, b2. */
+template <std::size_t width>
+inline void gatherFields (const ModalBank::Mode* group, float (&fields)[12][width]) noexcept
+{
+    for (std::size_t j = 0; j < width; ++j)
+    {
+        const auto& mode = group[j];
+        // clang-format off
+        const float values[12] { mode.gain, mode.level, mode.s1, mode.s2, mode.amp, mode.gainCoef,
+                                 mode.levelRelease, mode.a1, mode.a2, mode.b0, mode.b1, mode.b2 };
+        // clang-format on
+        for (std::size_t f = 0; f < 12; ++f)
+            fields[f][j] = values[f];
+    }
+}
+
+/** Writes the running state (the first four rows of gatherFields' layout) back to the modes. */
+template <std::size_t width>
+inline void scatterState (const float (&fields)[12][width], ModalBank::Mode* group) noexcept
+{
+    for (std::size_t j = 0; j < width; ++j)
+    {
+        auto& mode = group[j];
+        mode.gain = fields[0][j], mode.level = fields[1][j], mode.s1 = fields[2][j], mode.s2 = fields[3][j];
+    }
+}
+
 #if JUCE_USE_SIMD
 using SimdOps = juce::dsp::SIMDNativeOps<float>;
 using SimdVec = SimdOps::vSIMDType;
@@ -304,16 +332,7 @@ void runModeVectors (ModalBank::Mode* group, const float* excitation, float* sum
     constexpr std::size_t width = 4 * vectors;
 
     alignas (16) float fields[12][width];
-    for (std::size_t j = 0; j < width; ++j)
-    {
-        const auto& mode = group[j];
-        // clang-format off
-        const float values[12] { mode.gain, mode.level, mode.s1, mode.s2, mode.amp, mode.gainCoef,
-                                 mode.levelRelease, mode.a1, mode.a2, mode.b0, mode.b1, mode.b2 };
-        // clang-format on
-        for (std::size_t f = 0; f < 12; ++f)
-            fields[f][j] = values[f];
-    }
+    gatherFields (group, fields);
 
     Vec v[12][vectors];
     for (std::size_t f = 0; f < 12; ++f)
@@ -379,11 +398,7 @@ void runModeVectors (ModalBank::Mode* group, const float* excitation, float* sum
         for (std::size_t r = 0; r < vectors; ++r)
             Ops::store (v[f][r], &fields[f][4 * r]);
 
-    for (std::size_t j = 0; j < width; ++j)
-    {
-        auto& mode = group[j];
-        mode.gain = fields[0][j], mode.level = fields[1][j], mode.s1 = fields[2][j], mode.s2 = fields[3][j];
-    }
+    scatterState (fields, group);
 }
 
 /** Picks the shape of runModeVectors that the group's modes allow. */
@@ -409,16 +424,7 @@ __attribute__ ((target ("avx"))) void runModeVectorsWide (ModalBank::Mode* group
     constexpr std::size_t width = 8 * vectors;
 
     alignas (32) float fields[12][width];
-    for (std::size_t j = 0; j < width; ++j)
-    {
-        const auto& mode = group[j];
-        // clang-format off
-        const float values[12] { mode.gain, mode.level, mode.s1, mode.s2, mode.amp, mode.gainCoef,
-                                 mode.levelRelease, mode.a1, mode.a2, mode.b0, mode.b1, mode.b2 };
-        // clang-format on
-        for (std::size_t f = 0; f < 12; ++f)
-            fields[f][j] = values[f];
-    }
+    gatherFields (group, fields);
 
     // Each field in an array of its own, none reached through a pointer: the stores of the
     // outputs below may alias any vector in memory, and the running state would be written
@@ -508,11 +514,7 @@ __attribute__ ((target ("avx"))) void runModeVectorsWide (ModalBank::Mode* group
         _mm256_store_ps (&fields[3][8 * r], s2[r]);
     }
 
-    for (std::size_t j = 0; j < width; ++j)
-    {
-        auto& mode = group[j];
-        mode.gain = fields[0][j], mode.level = fields[1][j], mode.s1 = fields[2][j], mode.s2 = fields[3][j];
-    }
+    scatterState (fields, group);
 }
 
 /** Picks the shape of runModeVectorsWide that the group's modes allow. */
