@@ -6,15 +6,17 @@
 // display every tick (the upper bound); "strip": only the display's left 52 pixels, as when an
 // opaque sheet covers the rest (full:2). Times are per tick (manual time).
 // Display/EditorTick: the whole open editor (program 12 playing, constructivist theme, motion
-// on) at 1200 × 800 and 1920 × 1280, one 33 ms tick of every running timer of its views (the
-// 66 ms poll every other tick) with 33 ms of audio rendered before it (untimed, a note every
-// 200 ms), then the invalidated region painted into an image of the window's size as the
-// window paints it. Without a window or a wall clock it does the same work on every run:
-// under callgrind it counts the instructions of the editor's steady state per tick
-// (repaints_per_tick: the areas a tick invalidates).
+// on) at 1200 × 800 and 1920 × 1280, plain and with the help overlay open (help:1, its
+// animation ticking over the displays it leaves uncovered), one 33 ms tick of every running
+// timer of its views (the 66 ms poll every other tick) with 33 ms of audio rendered before it
+// (untimed, a note every 200 ms), then the invalidated region painted into an image of the
+// window's size as the window paints it. Without a window or a wall clock it does the same
+// work on every run: under callgrind it counts the instructions of the editor's steady state
+// per tick (repaints_per_tick: the areas a tick invalidates).
 #include <benchmark/benchmark.h>
 
 #include "editor/BrimvatAudioProcessorEditor.h"
+#include "editor/overlays/InfoOverlay.h"
 #include "processor/BrimvatAudioProcessor.h"
 #include "tests/editor/support/RepaintRecorder.h"
 #include "tools/EditorScene.h"
@@ -202,6 +204,7 @@ void EditorTick (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI gui;
     const auto width = (int) state.range (0);
+    const bool help = state.range (1) != 0;
     {
         juce::TemporaryFile home;
         editorscene::useHomeFolder (home.getFile());
@@ -213,6 +216,8 @@ void EditorTick (benchmark::State& state)
             editor.setSize (width, juce::roundToInt (width / 1.5));
             BrimColours::motion = true;
             editortest::RepaintRecorder recorder (editor);
+            if (help)
+                editor.getInfoOverlay().open();
 
             // Every running timer of the editor and its views (private bases, reached by type).
             std::vector<juce::Timer*> timers;
@@ -239,6 +244,8 @@ void EditorTick (benchmark::State& state)
                     add (editortest::timerOf (*p));
                 else if (auto* l = dynamic_cast<ListenButton*> (&c))
                     add (editortest::timerOf (*l));
+                else if (auto* o = dynamic_cast<InfoOverlay*> (&c))
+                    add (editortest::timerOf (*o));
                 for (auto* child : c.getChildren())
                     collect (*child);
             };
@@ -312,9 +319,8 @@ BENCHMARK (XYScope)->Name ("Display/XYScope")->Apply (stripArgs);
 BENCHMARK (VoiceMeterDisplay)->Name ("Display/VoiceMeter")->Apply (displayArgs);
 BENCHMARK (EditorTick)
     ->Name ("Display/EditorTick")
-    ->ArgNames ({ "width" })
-    ->Arg (1200)
-    ->Arg (1920)
+    ->ArgNames ({ "width", "help" })
+    ->ArgsProduct ({ { 1200, 1920 }, { 0, 1 } })
     ->UseManualTime()
     ->Unit (benchmark::kMicrosecond)
     ->Iterations (150);
