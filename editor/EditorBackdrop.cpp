@@ -2,6 +2,7 @@
 
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
+#include "ui/look/DeviceTransform.h"
 #include "ui/look/TextFit.h"
 
 // Everything of the editor that is not a component: the background, the header band with the
@@ -61,7 +62,7 @@ void BrimvatAudioProcessorEditor::paintBackdrop (juce::Graphics& g)
         g.fillAll (BrimColours::background);
     }
 
-    if (! g.clipRegionIntersects (headerStrip) && ! g.clipRegionIntersects (captureRowArea))
+    if (! clipReaches (g, headerStrip) && ! clipReaches (g, captureRowArea))
         return;
 
     g.setColour (BrimColours::header);
@@ -77,9 +78,9 @@ void BrimvatAudioProcessorEditor::paintBackdrop (juce::Graphics& g)
 
     // The title and its ornaments end before the preset bar does (but for the right screw);
     // the live children of the header, which repaint often, lie further right.
-    if (! g.clipRegionIntersects ({ 0, 0, presetBar.getRight(), headerStrip.getHeight() }))
+    if (! clipReaches (g, { 0, 0, presetBar.getRight(), headerStrip.getHeight() }))
     {
-        if (! BrimColours::isConstructivist && g.clipRegionIntersects ({ 1181, 14, 14, 14 }))
+        if (! BrimColours::isConstructivist && clipReaches (g, { 1181, 14, 14, 14 }))
             drawScrew (g, { 1183.0f, 16.0f, 10.0f, 10.0f }, { 1184.8f, 22.8f, 1191.2f, 19.2f });
     }
     else if (BrimColours::isConstructivist)
@@ -115,7 +116,7 @@ void BrimvatAudioProcessorEditor::paintBackdrop (juce::Graphics& g)
                                                            : BrimFonts::bold (11.0f).withExtraKerningFactor (0.1f);
     const auto caption = [&] (const char* text, juce::Rectangle<int> area, juce::Colour background)
     {
-        if (! g.clipRegionIntersects (area.expanded (4)))
+        if (! clipReaches (g, area.expanded (4)))
             return;
 
         const auto colour = BrimColours::isConstructivist ? BrimColours::textPrimary : BrimColours::textSecondary;

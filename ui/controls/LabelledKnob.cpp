@@ -274,14 +274,14 @@ void LabelledKnob::paintTexts (juce::Graphics& g)
 
     // Each text row only when the clip reaches it: a display beside the knob repaints often,
     // and laying out the text is the costly part.
-    if (g.clipRegionIntersects ({ 0, top - 2, width, 18 }))
+    if (clipReaches (g, { 0, top - 2, width, 18 }))
     {
         g.setColour (enabled ? BrimColours::textPrimary : BrimColours::textDim);
         TextFit::drawLine (g, caption.toUpperCase(), row (top, 14), juce::Justification::centred,
                            headingFont (captionHeight));
     }
 
-    if (! g.clipRegionIntersects ({ 0, top + 12, width, 19 }))
+    if (! clipReaches (g, { 0, top + 12, width, 19 }))
         return;
 
     juce::Colour valueColour = BrimColours::textDim;

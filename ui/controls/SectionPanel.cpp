@@ -296,7 +296,7 @@ void SectionPanel::paintDirectly (juce::Graphics& g)
     const auto header = (float) headerHeight;
     // The band, badge and title stay inside the header's rows (and a few below): the displays
     // on a panel repaint often, and the title's text layout is the costliest part to redo.
-    const bool headerInClip = g.clipRegionIntersects ({ 0, 0, getWidth(), headerHeight + 4 });
+    const bool headerInClip = clipReaches (g, { 0, 0, getWidth(), headerHeight + 4 });
 
     g.setColour (BrimColours::panel);
 
@@ -401,7 +401,7 @@ SectionPanel::TitleLayout SectionPanel::titleLayout (juce::Graphics& g) const
 
 void SectionPanel::paintBadgeAndTitle (juce::Graphics& g) const
 {
-    if (! g.clipRegionIntersects ({ 0, 0, getWidth(), headerHeight + 4 }))
+    if (! clipReaches (g, { 0, 0, getWidth(), headerHeight + 4 }))
         return;
 
     if (orderNumber > 0 && ! BrimColours::isConstructivist)

@@ -1,14 +1,29 @@
 #include "DeviceTransform.h"
 
+#include <typeinfo>
+
 namespace
 {
-/** The software renderer keeps its transform in a protected state stack; a pointer to that
-    member, formed through a derived class, reads it without copying the renderer. */
-struct SoftwareRendererTransform : juce::LowLevelGraphicsSoftwareRenderer
+/** The software renderer keeps its transform and clip in a protected state stack; a pointer
+    to that member, formed through a derived class, reads them without copying the renderer. */
+struct SoftwareRendererState : juce::LowLevelGraphicsSoftwareRenderer
 {
-    static juce::AffineTransform of (juce::LowLevelGraphicsSoftwareRenderer& renderer)
+    using ListRegion =
+        juce::RenderingHelpers::ClipRegions::RectangleListRegion<juce::RenderingHelpers::SoftwareRendererSavedState>;
+
+    static const juce::RenderingHelpers::SoftwareRendererSavedState&
+        of (juce::LowLevelGraphicsSoftwareRenderer& renderer)
     {
-        return (renderer.*(&SoftwareRendererTransform::stack))->transform.getTransform();
+        return *(renderer.*(&SoftwareRendererState::stack));
+    }
+
+    /** The renderer itself only: one derived from it may watch what is drawn on it. */
+    static juce::LowLevelGraphicsSoftwareRenderer* exactly (const juce::Graphics& g)
+    {
+        auto& context = g.getInternalContext();
+        if (typeid (context) != typeid (juce::LowLevelGraphicsSoftwareRenderer))
+            return nullptr;
+        return static_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&context);
     }
 };
 } // namespace
@@ -19,7 +34,7 @@ std::optional<juce::AffineTransform> deviceTransformOf (juce::Graphics& g)
     if (renderer == nullptr)
         return {};
 
-    const auto t = SoftwareRendererTransform::of (*renderer);
+    const auto t = SoftwareRendererState::of (*renderer).transform.getTransform();
     if (! juce::exactlyEqual (t.mat01, 0.0f) || ! juce::exactlyEqual (t.mat10, 0.0f)
         || ! juce::exactlyEqual (t.mat00, t.mat11) || ! (t.mat00 > 0.0f) || ! std::isfinite (t.mat00)
         || ! std::isfinite (t.mat02) || ! std::isfinite (t.mat12))
@@ -41,4 +56,37 @@ juce::AffineTransform onDevicePixels (juce::Point<int> topLeft, const juce::Affi
     constexpr float past = 1.0f / 64.0f;
     return juce::AffineTransform::translation ((float) topLeft.x + past, (float) topLeft.y + past)
         .followedBy (device.inverted());
+}
+
+bool clipReaches (const juce::Graphics& g, juce::Rectangle<int> area)
+{
+    if (auto* renderer = SoftwareRendererState::exactly (g))
+    {
+        const auto& state = SoftwareRendererState::of (*renderer);
+        if (state.clip == nullptr)
+            return false;
+        if (! state.transform.isOnlyTranslated)
+            if (const auto* list = dynamic_cast<const SoftwareRendererState::ListRegion*> (state.clip.get()))
+                return list->clip.intersectsRectangle (
+                    area.toFloat().transformedBy (state.transform.getTransform()).getSmallestIntegerContainer());
+    }
+    return g.clipRegionIntersects (area);
+}
+
+bool softwareRendererClip (const juce::Graphics& g, juce::RectangleList<int>& clip)
+{
+    auto* renderer = SoftwareRendererState::exactly (g);
+    if (renderer == nullptr)
+        return false;
+
+    const auto& region = SoftwareRendererState::of (*renderer).clip;
+    clip.clear();
+    if (region == nullptr)
+        return true;
+    if (const auto* list = dynamic_cast<const SoftwareRendererState::ListRegion*> (region.get()))
+    {
+        clip = list->clip;
+        return true;
+    }
+    return false;
 }

@@ -1,5 +1,7 @@
 #include "TextLayouts.h"
 
+#include "DeviceTransform.h"
+
 #include <cstring>
 #include <unordered_map>
 
@@ -75,7 +77,7 @@ void drawText (const juce::Graphics& g, const juce::String& text, juce::Rectangl
                juce::Justification justification, bool useEllipsesIfTooBig)
 {
     auto& context = g.getInternalContext();
-    if (text.isEmpty() || ! context.clipRegionIntersects (area.getSmallestIntegerContainer()))
+    if (text.isEmpty() || ! clipReaches (g, area.getSmallestIntegerContainer()))
         return;
 
     LayoutKey key { context.getFont(),  text, area.getWidth(), area.getHeight(), justification.getFlags(),

@@ -58,3 +58,77 @@ TEST (DeviceTransform, PixelsOfAnAreaAreEveryPixelItTouches)
     EXPECT_EQ (devicePixelsOf ({ 0.0f, 0.0f, 10.0f, 10.0f }, juce::AffineTransform::scale (2.0f)),
                juce::Rectangle<int> (0, 0, 20, 20));
 }
+
+TEST (DeviceTransform, ClipReachesWhatAFillOfTheAreaWouldChange)
+{
+    // A paint of a few strips far apart, moved, scaled as the editor is at its sizes, or not
+    // the renderer's own clip: the answer must be true wherever a fill of the area changes a
+    // pixel, and at a scale it must be false for an area between the strips.
+    struct Case
+    {
+        const char* name;
+        juce::AffineTransform transform;
+    };
+    const Case cases[] = {
+        { "none", {} },
+        { "moved", juce::AffineTransform::translation (3.0f, 2.0f) },
+        { "x1.6 at a fraction of a pixel", juce::AffineTransform::scale (1.6f).translated (0.8f, 1.3f) },
+        { "x2", juce::AffineTransform::scale (2.0f) },
+        { "x0.6", juce::AffineTransform::scale (0.6f) },
+    };
+    const juce::Rectangle<int> strips[] = { { 2, 4, 6, 40 }, { 50, 4, 5, 40 }, { 30, 60, 20, 3 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        for (int x = -4; x < 70; x += 3)
+            for (int y = -4; y < 70; y += 5)
+            {
+                const juce::Rectangle<int> area (x, y, 3, 2);
+                juce::Image image (juce::Image::ARGB, 80, 80, true);
+                bool reaches = false;
+                {
+                    juce::Graphics g (image);
+                    juce::RectangleList<int> clip;
+                    for (const auto& s : strips)
+                        clip.add (s);
+                    g.reduceClipRegion (clip);
+                    g.addTransform (c.transform);
+                    reaches = clipReaches (g, area);
+                    g.setColour (juce::Colours::white);
+                    g.fillRect (area.toFloat());
+                }
+
+                bool changed = false;
+                for (int py = 0; py < image.getHeight() && ! changed; ++py)
+                    for (int px = 0; px < image.getWidth() && ! changed; ++px)
+                        changed = image.getPixelAt (px, py).getAlpha() != 0;
+                EXPECT_TRUE (reaches || ! changed) << area.toString();
+            }
+    }
+
+    // Between the strips at a scale, where the clip's bounds alone would say yes.
+    juce::Image image (juce::Image::ARGB, 80, 80, true);
+    juce::Graphics g (image);
+    juce::RectangleList<int> clip;
+    for (const auto& s : strips)
+        clip.add (s);
+    g.reduceClipRegion (clip);
+    g.addTransform (juce::AffineTransform::scale (1.6f));
+    EXPECT_TRUE (g.clipRegionIntersects ({ 15, 10, 4, 4 }));
+    EXPECT_FALSE (clipReaches (g, { 15, 10, 4, 4 }));
+    EXPECT_TRUE (clipReaches (g, { 32, 10, 4, 4 }));
+
+    // A clip by a path is not a list of pixels: the answer is JUCE's.
+    juce::Path round;
+    round.addEllipse (0.0f, 0.0f, 40.0f, 40.0f);
+    g.reduceClipRegion (round);
+    EXPECT_EQ (clipReaches (g, { 15, 10, 4, 4 }), g.clipRegionIntersects ({ 15, 10, 4, 4 }));
+
+    // A context that only hands on to the renderer answers as JUCE does.
+    juce::Image other (juce::Image::ARGB, 16, 16, true);
+    TextRecordingContext recorder (other);
+    juce::Graphics wrapped (recorder);
+    wrapped.reduceClipRegion (juce::Rectangle<int> (0, 0, 4, 4));
+    EXPECT_EQ (clipReaches (wrapped, { 8, 8, 2, 2 }), wrapped.clipRegionIntersects ({ 8, 8, 2, 2 }));
+}
