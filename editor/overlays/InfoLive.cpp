@@ -3,6 +3,7 @@
 #include "processor/BrimvatAudioProcessor.h"
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
+#include "ui/look/DeviceTransform.h"
 #include "ui/look/LevelGlow.h"
 #include "ui/look/TextFit.h"
 
@@ -118,7 +119,7 @@ float drawWrappedText (juce::Graphics& g, juce::Rectangle<float> area, const juc
     const auto& layout = found->second;
     const float height = layout.getHeight();
     const juce::Rectangle<float> drawn (area.getX(), area.getY(), area.getWidth(), std::max (0.0f, height));
-    if (g.clipRegionIntersects (drawn.getSmallestIntegerContainer()))
+    if (clipReaches (g, drawn.getSmallestIntegerContainer()))
         layout.draw (g, drawn);
     return height;
 }
@@ -158,18 +159,35 @@ void infoBox (juce::Graphics& g, juce::Rectangle<float> area, BoxKind kind, cons
     if (blockKey != nullptr && infoLive.hitBoxes != nullptr)
         infoLive.hitBoxes->emplace_back (area, juce::String (blockKey));
 
-    if (level >= 0)
-        infoLive.addLive (area.expanded (7.0f));
-
     // Flow marks reach 3.5 into a box from an arrow's end, the level bar's track starts 6 above
     // its bottom; the texts stand between.
     const bool textsKept = level >= 0 && boxFill (kind).isOpaque();
+
+    if (level >= 0)
+    {
+        const auto outer = area.expanded (7.0f);
+        if (textsKept)
+        {
+            // Under an opaque fill only the halo around the box and the level bar move: the box's
+            // inside above the bar, clear of its rounded corners, stays as it is.
+            const auto still = area.reduced (4.0f).withTrimmedBottom (3.0f);
+            infoLive.addLive (outer.withBottom (still.getY()));
+            infoLive.addLive (outer.withTop (still.getBottom()));
+            infoLive.addLive ({ outer.getX(), still.getY(), still.getX() - outer.getX(), still.getHeight() });
+            infoLive.addLive (
+                { still.getRight(), still.getY(), outer.getRight() - still.getRight(), still.getHeight() });
+        }
+        else
+        {
+            infoLive.addLive (outer);
+        }
+    }
     if (textsKept && infoLive.liveInsides != nullptr)
         infoLive.liveInsides->push_back (area.withTrimmedBottom (6.0f).reduced (4.0f));
 
     // Nothing below reaches further than the largest halo: a box the clip misses draws nothing.
     const auto reach = area.expanded (7.0f).getSmallestIntegerContainer();
-    if (! g.clipRegionIntersects (reach))
+    if (! clipReaches (g, reach))
         return;
 
     // Within its own reach: JUCE builds a shape's edge table over the clip's bounds, which for
@@ -233,7 +251,7 @@ void infoBox (juce::Graphics& g, juce::Rectangle<float> area, BoxKind kind, cons
             band = where.withTrimmedTop (where.getHeight() - height);
         else
             band = where.withSizeKeepingCentre (where.getWidth(), height);
-        if (g.clipRegionIntersects (band.getSmallestIntegerContainer()))
+        if (clipReaches (g, band.getSmallestIntegerContainer()))
             TextFit::drawLine (g, line, where, justification, font);
     };
 
@@ -277,7 +295,7 @@ void infoArrow (juce::Graphics& g, std::initializer_list<juce::Point<float>> poi
 
     // The stroke, the flow marks and the head all lie within a few pixels of the line.
     const auto reach = path.getBounds().expanded (10.0f).getSmallestIntegerContainer();
-    if (! g.clipRegionIntersects (reach))
+    if (! clipReaches (g, reach))
         return;
 
     const juce::Graphics::ScopedSaveState reachOnly (g);

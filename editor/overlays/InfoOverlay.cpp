@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <typeinfo>
 
 namespace
 {
@@ -23,36 +22,6 @@ constexpr int sheetCornerSize = 8;
 
 const char* const pageNames[InfoOverlay::numPages] = { "Overview", "Generation", "Playback", "Pitch",
                                                        "Gate",     "Monitor",    "Macros" };
-
-/** The software renderer keeps its clip in a protected state stack; a pointer to that member,
-    formed through a derived class, reads it without copying the renderer. */
-struct SoftwareRendererClip : juce::LowLevelGraphicsSoftwareRenderer
-{
-    using ListRegion =
-        juce::RenderingHelpers::ClipRegions::RectangleListRegion<juce::RenderingHelpers::SoftwareRendererSavedState>;
-
-    /** The clip in the target's pixels; false when it is not a list of whole pixels (a path or
-        an image's alpha clips it). */
-    static bool read (juce::Graphics& g, juce::RectangleList<int>& clip)
-    {
-        // Only the renderer itself: one derived from it may watch what is drawn on it.
-        auto& context = g.getInternalContext();
-        if (typeid (context) != typeid (juce::LowLevelGraphicsSoftwareRenderer))
-            return false;
-        auto* renderer = static_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&context);
-
-        const auto& region = (renderer->*(&SoftwareRendererClip::stack))->clip;
-        clip.clear();
-        if (region == nullptr)
-            return true;
-        if (const auto* list = dynamic_cast<const ListRegion*> (region.get()))
-        {
-            clip = list->clip;
-            return true;
-        }
-        return false;
-    }
-};
 
 } // namespace
 
@@ -374,7 +343,7 @@ bool InfoOverlay::paintKept (juce::Graphics& g)
 {
     const auto device = deviceTransformOf (g);
     juce::RectangleList<int> clip;
-    if (! device.has_value() || ! BrimColours::panel.isOpaque() || ! SoftwareRendererClip::read (g, clip))
+    if (! device.has_value() || ! BrimColours::panel.isOpaque() || ! softwareRendererClip (g, clip))
         return false;
 
     const auto sheetPixels = devicePixelsOf (sheetBounds.toFloat(), *device);
@@ -448,8 +417,18 @@ void InfoOverlay::drawSheet (juce::Graphics& g, bool still, InfoLiveRects* insid
     const auto frame = sheetBounds;
     const juce::Rectangle<int> frameStrips[] = { frame.withHeight (8), frame.withTrimmedTop (frame.getHeight() - 8),
                                                  frame.withWidth (8), frame.withTrimmedLeft (frame.getWidth() - 8) };
-    if (std::none_of (std::begin (frameStrips), std::end (frameStrips),
-                      [&g] (const juce::Rectangle<int>& strip) { return g.clipRegionIntersects (strip); }))
+    const bool frameInClip = std::any_of (std::begin (frameStrips), std::end (frameStrips),
+                                          [&g] (const juce::Rectangle<int>& strip) { return clipReaches (g, strip); });
+
+    // JUCE builds a shape's edge table over the clip's bounds, and a paint of the sheet's corners
+    // and its live boxes spans the sheet: the frame's shapes, which lie within the strips, are
+    // drawn within them, and the opaque fill between them is a plain rectangle.
+    juce::RectangleList<int> frameBand;
+    for (const auto& strip : frameStrips)
+        frameBand.add (strip);
+    const bool opaque = BrimColours::panel.isOpaque();
+
+    if (! frameInClip)
     {
         g.setColour (BrimColours::panel);
         g.fillRect (x, y, w, h);
@@ -458,6 +437,8 @@ void InfoOverlay::drawSheet (juce::Graphics& g, bool still, InfoLiveRects* insid
     {
         g.setColour (BrimColours::panel);
         g.fillRect (x, y, w, h);
+        const juce::Graphics::ScopedSaveState withinFrame (g);
+        g.reduceClipRegion (frameBand);
         g.setColour (BrimColours::panelBorder);
         g.drawRect (x, y, w, h, 3.0f);
         g.setColour (BrimColours::posterRed);
@@ -465,6 +446,17 @@ void InfoOverlay::drawSheet (juce::Graphics& g, bool still, InfoLiveRects* insid
     }
     else
     {
+        if (opaque)
+        {
+            // Filled twice where the two clips meet on a pixel: an opaque fill comes out the same.
+            const juce::Graphics::ScopedSaveState between (g);
+            g.reduceClipRegion (frame.reduced (8));
+            g.setColour (BrimColours::panel);
+            g.fillRect (x, y, w, h);
+        }
+        const juce::Graphics::ScopedSaveState withinFrame (g);
+        if (opaque)
+            g.reduceClipRegion (frameBand);
         g.setColour (BrimColours::panel);
         g.fillRoundedRectangle (x, y, w, h, 6.0f);
         g.setColour (BrimColours::panelBorder.brighter (0.2f));
@@ -473,7 +465,7 @@ void InfoOverlay::drawSheet (juce::Graphics& g, bool still, InfoLiveRects* insid
         g.fillRoundedRectangle (x + 8.0f, y + 2.0f, w - 16.0f, 2.0f, 1.0f);
     }
 
-    if (g.clipRegionIntersects (juce::Rectangle<float> (x, y + 14.0f, w, 30.0f).getSmallestIntegerContainer()))
+    if (clipReaches (g, juce::Rectangle<float> (x, y + 14.0f, w, 30.0f).getSmallestIntegerContainer()))
     {
         const juce::String title ("HOW BRIMVATTER WORKS");
         const auto titleFont = BrimColours::isConstructivist ? BrimFonts::poster (15.0f)

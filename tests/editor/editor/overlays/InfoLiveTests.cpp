@@ -173,11 +173,30 @@ TEST_F (InfoLiveTest, LiveBoxesGlowWithAHaloAndALevelBar)
             EXPECT_TRUE (pixelIs (image, litEnd + 2, barY, track));
         }
 
-        // Live rectangles only with motion on: the box grown by 7.
+        // Live rectangles only with motion on: the box grown by 7, but for the inside that holds
+        // the texts above the bar, which the opaque fill keeps still; no two overlap.
         if (c.motion)
-            EXPECT_EQ (bench.liveRects, InfoLiveRects { boxArea.expanded (7.0f) });
+        {
+            juce::RectangleList<float> live;
+            float area = 0.0f;
+            for (const auto& r : bench.liveRects)
+            {
+                EXPECT_FALSE (live.intersectsRectangle (r)) << r.toString();
+                live.addWithoutMerging (r);
+                area += r.getWidth() * r.getHeight();
+            }
+            const auto outer = boxArea.expanded (7.0f);
+            const auto texts = boxArea.withTrimmedBottom (6.0f).reduced (4.0f);
+            EXPECT_EQ (live.getBounds(), outer);
+            EXPECT_FALSE (live.intersectsRectangle (texts));
+            EXPECT_TRUE (live.containsRectangle (
+                { boxArea.getX() + 6.0f, boxArea.getBottom() - 6.0f, boxArea.getWidth() - 12.0f, 2.5f })); // the bar
+            EXPECT_LT (area, 0.5f * outer.getWidth() * outer.getHeight());
+        }
         else
+        {
             EXPECT_TRUE (bench.liveRects.empty());
+        }
     }
 }
 
@@ -201,7 +220,7 @@ TEST_F (InfoLiveTest, BoxesWithoutALevelAreNotLiveAndBoxesWithAKeyAreClickable)
         bench.paint ([] (juce::Graphics& g) { infoBox (g, boxArea, BoxKind::Generate, "TITLE", {}, 4, nullptr); });
     EXPECT_TRUE (pixelIs (emptyBody, 120, 155, BrimColours::generate));
     EXPECT_TRUE (bench.hitBoxes.empty());
-    EXPECT_EQ (bench.liveRects.size(), 1u);
+    EXPECT_FALSE (bench.liveRects.empty());
 }
 
 TEST_F (InfoLiveTest, BoxKindsSetFillAndTextAndUnknownKindsDrawAsNeutral)

@@ -278,7 +278,7 @@ TEST_F (InfoOverlayTest, EachPaintRebuildsTheClickableBoxesAndLeavesNoContextBeh
     EXPECT_TRUE (overlay.getLiveRects().empty());
     bench.render (0);
     EXPECT_EQ (overlay.getHitBoxes().size(), 3u);
-    EXPECT_EQ (overlay.getLiveRects().size(), 6u);
+    EXPECT_EQ (overlay.getLiveRects().size(), 15u); // three boxes' halos and bars in four parts, three arrows
 
     // Nothing points into the overlay once its paint is over.
     EXPECT_EQ (infoLive.processor, nullptr);
