@@ -6,6 +6,7 @@
 #include "ui/look/DeviceTransform.h"
 #include "ui/look/LevelGlow.h"
 #include "ui/look/TextFit.h"
+#include "ui/look/TextLayouts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -137,7 +138,7 @@ juce::Rectangle<float> infoHeading (juce::Graphics& g, juce::Rectangle<float> ar
     const auto strip = area.removeFromTop (std::min (20.0f, area.getHeight()));
     g.setFont (headingFont (12.5f));
     g.setColour (BrimColours::textPrimary);
-    g.drawText (text, strip, juce::Justification::centredLeft, true);
+    TextLayouts::drawText (g, text, strip, juce::Justification::centredLeft, true);
     area.removeFromTop (4.0f);
     return area;
 }
@@ -361,10 +362,10 @@ void infoRows (juce::Graphics& g, juce::Rectangle<float> area,
         const float baseline = valueArea.getY() + valueAscent;
         g.setFont (keyFont);
         g.setColour (BrimColours::textPrimary);
-        g.drawText (key,
-                    juce::Rectangle<float> (area.getX(), baseline - keyFont.getAscent(),
-                                            std::max (0.0f, keyWidth - 6.0f), keyFont.getHeight()),
-                    juce::Justification::centredLeft, true);
+        TextLayouts::drawText (g, key,
+                               juce::Rectangle<float> (area.getX(), baseline - keyFont.getAscent(),
+                                                       std::max (0.0f, keyWidth - 6.0f), keyFont.getHeight()),
+                               juce::Justification::centredLeft, true);
 
         const float valueHeight = drawWrappedText (g, valueArea, value, 13.0f, juce::Colour());
         area.removeFromTop (std::max (22.0f, valueHeight + 5.0f));

@@ -4,6 +4,7 @@
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
 #include "ui/look/DeviceTransform.h"
+#include "ui/look/TextLayouts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -472,20 +473,20 @@ void InfoOverlay::drawSheet (juce::Graphics& g, bool still, InfoLiveRects* insid
                                                              : BrimFonts::bold (13.0f).withExtraKerningFactor (0.1f);
         g.setFont (titleFont);
         g.setColour (BrimColours::textPrimary);
-        g.drawText (title, juce::Rectangle<float> (x + 20.0f, y + 14.0f, 400.0f, 30.0f),
-                    juce::Justification::centredLeft, true);
+        TextLayouts::drawText (g, title, juce::Rectangle<float> (x + 20.0f, y + 14.0f, 400.0f, 30.0f),
+                               juce::Justification::centredLeft, true);
 
         // The version follows the title 12 pixels after its end, whatever the face measures.
         const int titleWidth = juce::roundToInt (juce::GlyphArrangement::getStringBounds (titleFont, title).getWidth());
         g.setFont (BrimFonts::regular (12.0f));
         g.setColour (BrimColours::textSecondary);
-        g.drawText ("version " + juce::String (JucePlugin_VersionString),
-                    juce::Rectangle<float> (x + (float) titleWidth + 32.0f, y + 14.0f, 160.0f, 30.0f),
-                    juce::Justification::centredLeft, true);
+        TextLayouts::drawText (g, "version " + juce::String (JucePlugin_VersionString),
+                               juce::Rectangle<float> (x + (float) titleWidth + 32.0f, y + 14.0f, 160.0f, 30.0f),
+                               juce::Justification::centredLeft, true);
 
-        g.drawText (juce::String (page + 1) + " / " + juce::String (numPages) + "   arrow keys: page   Esc: close",
-                    juce::Rectangle<float> (x + 620.0f, y + 14.0f, 330.0f, 30.0f), juce::Justification::centredRight,
-                    true);
+        TextLayouts::drawText (
+            g, juce::String (page + 1) + " / " + juce::String (numPages) + "   arrow keys: page   Esc: close",
+            juce::Rectangle<float> (x + 620.0f, y + 14.0f, 330.0f, 30.0f), juce::Justification::centredRight, true);
     }
     g.setFont (BrimFonts::regular (12.0f));
     g.setColour (BrimColours::textSecondary);
@@ -497,9 +498,9 @@ void InfoOverlay::drawSheet (juce::Graphics& g, bool still, InfoLiveRects* insid
     infoLive.liveInsides = insides;
     infoLive.liveTextsKept = textsKept;
 
-    g.drawText ("Live: blocks glow with the sound passing them. Click a block to find it in the plugin.",
-                juce::Rectangle<float> (x + 20.0f, y + h - 30.0f, 1020.0f, 18.0f), juce::Justification::centredLeft,
-                true);
+    TextLayouts::drawText (g, "Live: blocks glow with the sound passing them. Click a block to find it in the plugin.",
+                           juce::Rectangle<float> (x + 20.0f, y + h - 30.0f, 1020.0f, 18.0f),
+                           juce::Justification::centredLeft, true);
 
     using Painter = void (InfoOverlay::*) (juce::Graphics&, juce::Rectangle<float>);
     static const Painter painters[numPages] = { &InfoOverlay::paintOverview, &InfoOverlay::paintGeneration,

@@ -5,6 +5,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include "ui/look/TextLayouts.h"
+
 struct InfoPageGeometry
 {
     juce::Rectangle<float> area;
@@ -20,6 +22,6 @@ struct InfoPageGeometry
     void text (juce::Graphics& g, const juce::String& s, float x, float y, float w, float h,
                juce::Justification justification) const
     {
-        g.drawText (s, rect (x, y, w, h), justification, true);
+        TextLayouts::drawText (g, s, rect (x, y, w, h), justification, true);
     }
 };

@@ -9,6 +9,7 @@
 #include "processor/OrderCode.h"
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
+#include "ui/look/TextLayouts.h"
 
 namespace
 {
@@ -146,9 +147,10 @@ void InfoOverlay::paintPlayback (juce::Graphics& g, juce::Rectangle<float> area)
 
     g.setColour (legibleOn (BrimColours::playback, BrimColours::panel.overlaidWith (tint)));
     g.setFont (headingFont (12.0f));
-    g.drawText ("VOICE  (one per note, 1-4 with Stack)",
-                juce::Rectangle<float> (frame.getX() + 12.0f, frame.getY() + 6.0f, frame.getWidth() - 24.0f, 18.0f),
-                juce::Justification::centredLeft, true);
+    TextLayouts::drawText (
+        g, "VOICE  (one per note, 1-4 with Stack)",
+        juce::Rectangle<float> (frame.getX() + 12.0f, frame.getY() + 6.0f, frame.getWidth() - 24.0f, 18.0f),
+        juce::Justification::centredLeft, true);
 
     infoArrow (g, { at.point (160, 31), at.point (208, 31) }, secondary, false, -1);
 

@@ -6,6 +6,7 @@
 
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
+#include "ui/look/TextLayouts.h"
 
 void InfoOverlay::paintMonitor (juce::Graphics& g, juce::Rectangle<float> area)
 {
@@ -107,7 +108,7 @@ void InfoOverlay::paintMacros (juce::Graphics& g, juce::Rectangle<float> area)
         auto inner = body.reduced (14.0f, 12.0f);
         g.setFont (headingFont (12.0f));
         g.setColour (BrimColours::textPrimary);
-        g.drawText (card.subtitle, inner.removeFromTop (20.0f), juce::Justification::centredLeft, true);
+        TextLayouts::drawText (g, card.subtitle, inner.removeFromTop (20.0f), juce::Justification::centredLeft, true);
         inner.removeFromTop (6.0f);
 
         juce::StringArray lines;

@@ -8,6 +8,7 @@
 #include "processor/SignalPath.h"
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
+#include "ui/look/TextLayouts.h"
 
 #include <cmath>
 
@@ -60,18 +61,18 @@ void InfoOverlay::paintPitch (juce::Graphics& g, juce::Rectangle<float> area)
         // The side's colour, as far towards black or white as a large title needs on the card.
         g.setColour (legibleOn (k == PitchMode::play ? BrimColours::generate : BrimColours::playback,
                                 BrimColours::control, largeTextContrast));
-        g.drawText (card.title, inner.removeFromTop (22.0f), juce::Justification::centredLeft, true);
+        TextLayouts::drawText (g, card.title, inner.removeFromTop (22.0f), juce::Justification::centredLeft, true);
 
         g.setFont (headingFont (10.5f));
         g.setColour (legibleOn (secondary, BrimColours::control));
-        g.drawText ("VOICES", inner.removeFromTop (16.0f), juce::Justification::centredLeft, true);
+        TextLayouts::drawText (g, "VOICES", inner.removeFromTop (16.0f), juce::Justification::centredLeft, true);
 
         // The CHAIN label follows the height of the voices text.
         auto rest = infoText (g, inner, card.voices, 12.5f, {});
         g.setFont (headingFont (10.5f));
         g.setColour (legibleOn (secondary, BrimColours::control));
-        g.drawText ("CHAIN", rest.removeFromTop (std::min (16.0f, rest.getHeight())), juce::Justification::centredLeft,
-                    true);
+        TextLayouts::drawText (g, "CHAIN", rest.removeFromTop (std::min (16.0f, rest.getHeight())),
+                               juce::Justification::centredLeft, true);
         infoText (g, rest, card.chain, 12.5f, {});
     }
 
@@ -96,8 +97,8 @@ void InfoOverlay::paintGate (juce::Graphics& g, juce::Rectangle<float> area)
         const float laneY = area.getY() + 44.0f + 52.0f * (float) lane;
         g.setFont (headingFont (11.5f));
         g.setColour (BrimColours::textPrimary);
-        g.drawText (label, juce::Rectangle<float> (area.getX(), laneY - 10.0f, 125.0f, 20.0f),
-                    juce::Justification::centredLeft, true);
+        TextLayouts::drawText (g, label, juce::Rectangle<float> (area.getX(), laneY - 10.0f, 125.0f, 20.0f),
+                               juce::Justification::centredLeft, true);
         return laneY;
     };
 
@@ -135,8 +136,8 @@ void InfoOverlay::paintGate (juce::Graphics& g, juce::Rectangle<float> area)
     }
     g.setFont (BrimFonts::regular (12.0f));
     g.setColour (secondary);
-    g.drawText ("Release", juce::Rectangle<float> (ax + off + 20.0f, y1 - 30.0f, 80.0f, 14.0f),
-                juce::Justification::centredLeft, true);
+    TextLayouts::drawText (g, "Release", juce::Rectangle<float> (ax + off + 20.0f, y1 - 30.0f, 80.0f, 14.0f),
+                           juce::Justification::centredLeft, true);
 
     const float y2 = laneLabel (2, "FM PINGS");
     {
@@ -156,8 +157,8 @@ void InfoOverlay::paintGate (juce::Graphics& g, juce::Rectangle<float> area)
     }
     g.setFont (headingFont (11.5f)); // the lane label's font
     g.setColour (secondary);
-    g.drawText ("every Interval", juce::Rectangle<float> (ax + on + 50.0f, y2 - 24.0f, 120.0f, 14.0f),
-                juce::Justification::centredLeft, true);
+    TextLayouts::drawText (g, "every Interval", juce::Rectangle<float> (ax + on + 50.0f, y2 - 24.0f, 120.0f, 14.0f),
+                           juce::Justification::centredLeft, true);
 
     if (BrimColours::motion && ! infoLive.still)
     {
@@ -195,8 +196,9 @@ void InfoOverlay::paintGate (juce::Graphics& g, juce::Rectangle<float> area)
     }
     g.setFont (headingFont (11.5f)); // the lane label's font
     g.setColour (secondary);
-    g.drawText ("its own ADSR release", juce::Rectangle<float> (ax + off + 110.0f, y3 - 4.0f, 160.0f, 14.0f),
-                juce::Justification::centredLeft, true);
+    TextLayouts::drawText (g, "its own ADSR release",
+                           juce::Rectangle<float> (ax + off + 110.0f, y3 - 4.0f, 160.0f, 14.0f),
+                           juce::Justification::centredLeft, true);
 
     struct Column
     {
