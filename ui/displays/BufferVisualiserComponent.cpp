@@ -759,20 +759,26 @@ void BufferVisualiserComponent::paintLabels (juce::Graphics& g, int innerW, int 
                                   : g.clipRegionIntersects (area.getSmallestIntegerContainer());
     };
 
-    const auto backedLabel = [&] (const juce::String& text, juce::Rectangle<float> area, juce::Colour colour)
+    const auto backedLabel =
+        [&] (size_t index, const juce::String& text, juce::Rectangle<float> area, juce::Colour colour)
     {
         if (! reached (area.expanded (3.0f)))
             return;
 
         const float width = juce::jmin (area.getWidth(), labelWidth (g.getCurrentFont(), text));
-        g.setColour (Lcd::bg.withAlpha (0.75f));
-        g.fillRect (area.withWidth (width).expanded (3.0f, 0.0f).getSmallestIntegerContainer());
-        drawLedText (g, text, area, juce::Justification::centredLeft, colour, false);
+        drawLabel (g, index, area.expanded (4.0f), text, colour,
+                   [&] (juce::Graphics& lg)
+                   {
+                       lg.setColour (Lcd::bg.withAlpha (0.75f));
+                       lg.fillRect (area.withWidth (width).expanded (3.0f, 0.0f).getSmallestIntegerContainer());
+                       drawLedText (lg, text, area, juce::Justification::centredLeft, colour, false);
+                   });
     };
 
     g.setFont (BrimFonts::regular (11.0f));
     for (int t = 0; t < 20; t += 5)
-        backedLabel (juce::String (t) + " s", timeLabelArea (t, innerW, innerH), Lcd::text.withAlpha (0.8f));
+        backedLabel ((size_t) t / 5, juce::String (t) + " s", timeLabelArea (t, innerW, innerH),
+                     Lcd::text.withAlpha (0.8f));
 
     if (reach.labelled)
     {
@@ -781,7 +787,7 @@ void BufferVisualiserComponent::paintLabels (juce::Graphics& g, int innerW, int 
         const auto text = "REACH " + juce::String (reachFraction * bufferSeconds, 1) + " s";
         const float width = juce::jmin (71.0f, labelWidth (g.getCurrentFont(), text));
         const float x = reach.x + 7.0f + width <= (float) innerW - 2.0f ? reach.x + 7.0f : reach.x - 7.0f - width;
-        backedLabel (text, { x, 4.0f, 71.0f, 13.0f }, Lcd::text);
+        backedLabel (4, text, { x, 4.0f, 71.0f, 13.0f }, Lcd::text);
     }
 
     if (wavName.isNotEmpty())
@@ -792,16 +798,61 @@ void BufferVisualiserComponent::paintLabels (juce::Graphics& g, int innerW, int 
         const auto around = wavNameArea (innerW, innerH);
         if (reached (around))
         {
-            // The halo's image spans the whole area, transparent away from the text: laid only
+            // The halo's image spans the whole area, transparent away from the text: drawn only
             // around the text, it leaves the same pixels.
-            juce::Graphics::ScopedSaveState state (g);
-            if (device.has_value())
-                deviceclip::reduceTo (g, devicePixelsOf (around, *device));
-            else
-                g.reduceClipRegion (around.getSmallestIntegerContainer());
-            drawLedText (g, "WAV " + wavName, area, juce::Justification::topRight, Lcd::text, false);
+            const auto text = "WAV " + wavName;
+            drawLabel (g, 5, around, text, Lcd::text,
+                       [&] (juce::Graphics& lg)
+                       {
+                           juce::Graphics::ScopedSaveState state (lg);
+                           lg.reduceClipRegion (around.getSmallestIntegerContainer());
+                           drawLedText (lg, text, area, juce::Justification::topRight, Lcd::text, false);
+                       });
         }
     }
+}
+
+void BufferVisualiserComponent::drawLabel (juce::Graphics& g, size_t index, juce::Rectangle<float> box,
+                                           const juce::String& text, juce::Colour colour,
+                                           const std::function<void (juce::Graphics&)>& draw)
+{
+    // On known pixels at a scale of 1 or more, a label is drawn once into an image on the
+    // target's pixels around it and laid from there, one image pixel on one target pixel: the
+    // text is not shaped and rasterised again for every strip that passes, and the label comes
+    // out the same however the repainted area cuts it (a halo drawn at a fractional scale is
+    // resampled from where each run of the clip begins).
+    const auto device = deviceTransformOf (g);
+    if (! device.has_value() || device->mat00 < 1.0f)
+    {
+        draw (g);
+        return;
+    }
+
+    const auto pixels = devicePixelsOf (box, *device);
+    const auto toImage = onImageAt (*device, pixels.getPosition());
+    auto& kept = labelImages[index];
+    kept.beginKey()
+        .add ({ (std::uint32_t) pixels.getWidth(), (std::uint32_t) pixels.getHeight(),
+                (std::uint32_t) BrimColours::theme })
+        .add (toImage.mat00)
+        .add (toImage.getTranslationX())
+        .add (toImage.getTranslationY())
+        .add (colour)
+        .add (Lcd::bg)
+        .add (g.getCurrentFont().getHeight());
+    for (const auto c : text)
+        kept.add ((std::uint32_t) c);
+
+    if (kept.isStale())
+    {
+        juce::Graphics lg (kept.replace (pixels.getWidth(), pixels.getHeight()));
+        lg.addTransform (toImage);
+        lg.setFont (g.getCurrentFont());
+        draw (lg);
+    }
+
+    g.setOpacity (1.0f);
+    g.drawImageTransformed (kept.get(), onDevicePixels (pixels.getPosition(), *device));
 }
 
 float BufferVisualiserComponent::labelWidth (const juce::Font& font, const juce::String& text)

@@ -101,6 +101,10 @@ private:
     void paintWriteHead (juce::Graphics&, int innerW, int innerH);
     void paintLabels (juce::Graphics&, int innerW, int innerH, ReachEdge reach);
     void paintDropHint (juce::Graphics&, int innerW, int innerH);
+    /** Draws a label (draw paints it in the current font) within box, from a kept image where
+        the target's pixels are known. */
+    void drawLabel (juce::Graphics&, size_t index, juce::Rectangle<float> box, const juce::String& text,
+                    juce::Colour colour, const std::function<void (juce::Graphics&)>& draw);
     juce::Colour frameColour() const;
     const juce::Path& framePathFor (juce::Graphics&);
     void refreshFrameImage (const juce::AffineTransform& device, juce::Rectangle<int> viewPixels);
@@ -128,6 +132,9 @@ private:
     // The background, time axis, imported file and pool on the target's pixels of the inner
     // area, opaque (paintOnPixels lays only its core).
     KeyedImage stillImage;
+
+    // The labels on the target's pixels around them: 0, 5, 10 and 15 s, the reach, the file.
+    std::array<KeyedImage, 6> labelImages;
 
     // The frame on the target's pixels of the whole view (paintOnPixels lays its bands).
     KeyedImage frameImage;

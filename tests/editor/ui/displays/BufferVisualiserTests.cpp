@@ -120,7 +120,11 @@ TEST_F (CaptureViewTest, BeforePrepareDrawsBackgroundAxisCentreLineAndFrame)
             });
         const auto box = juce::Rectangle<int>::leftTopRightBottom ((int) x + 4, bottom - 18, (int) x + 47, bottom - 3);
         EXPECT_GT (countVisiblePixels (reference, box), 0);
-        EXPECT_TRUE (regionsEqual (image, reference, box)) << t << " s";
+        // Laid from an image of the label drawn once, the layers blend into each other before
+        // they blend into the picture: a step of rounding apart from drawing them one by one.
+        for (int py = box.getY(); py < box.getBottom(); ++py)
+            for (int px = box.getX(); px < box.getRight(); ++px)
+                ASSERT_TRUE (pixelNear (image, px, py, juce::Colour (rawPixel (reference, px, py)), 2)) << t << " s";
     }
 
     // No pool, no heads, no reach: the inner area above the labels is background and lines only.
@@ -683,7 +687,9 @@ TEST_F (CaptureViewTest, RepaintingWhatEachTickInvalidatesGivesTheWholePaintOfAF
     // clang-format off
     const Placement placements[] {
         { 1.0f, 0.0f, 0.0f },
+        { 1.6f, 12.8f, 291.2f }, // the capture view's place in a window 1920 wide
         { 2.0f, 0.0f, 0.0f },
+        { 1.25f, 3.3f, 0.6f },
     };
     // clang-format on
 
