@@ -1043,6 +1043,11 @@ void BufferVisualiserComponent::paintVoices (juce::Graphics& g, int innerW, int 
     const float cy = (float) (1 + innerH / 2);
     const auto xOf = [innerW] (float fraction) { return 1.0f + fraction * (float) innerW; };
 
+    // What lies wholly outside the clip is left out: the corners of the view are painted on
+    // their own, and most heads are far from them.
+    const auto clip = g.getClipBounds().toFloat();
+    const auto missed = [&clip] (float x0, float x1) { return x1 < clip.getX() - 1.0f || x0 > clip.getRight() + 1.0f; };
+
     // Loop windows with their scrub range.
     for (const auto& v : voiceInfo)
     {
@@ -1063,6 +1068,8 @@ void BufferVisualiserComponent::paintVoices (juce::Graphics& g, int innerW, int 
 
         const float wx = xOf (fractionOf (v.windowStart));
         const float ww = juce::jmax ((float) (v.loopLength / (double) captureLength) * (float) innerW, 3.0f);
+        if (missed (wx, wx + ww))
+            continue;
         g.setColour (withClampedAlpha (Lcd::amber, 0.5f + 0.5f * lv));
         g.fillRect (wx, bottom - 6.0f, ww, 2.5f);
         g.fillRect (wx, bottom - 12.0f, 1.5f, 8.0f);
@@ -1078,6 +1085,8 @@ void BufferVisualiserComponent::paintVoices (juce::Graphics& g, int innerW, int 
             continue;
 
         const float x = xOf (mark.position);
+        if (missed (x - 3.5f, x + 3.5f))
+            continue;
         juce::Path triangle;
         triangle.addTriangle (x - 3.5f, bottom, x + 3.5f, bottom, x, bottom - 7.0f);
         g.setColour (withClampedAlpha (Lcd::text, fade * 0.9f));
@@ -1092,6 +1101,9 @@ void BufferVisualiserComponent::paintVoices (juce::Graphics& g, int innerW, int 
             continue;
 
         const float x = xOf (fractionOf (v.readPos));
+        // The trail reaches 60 units behind, the markers 10 and the ring 23 either side.
+        if (missed (x - 61.0f, x + 61.0f))
+            continue;
         const float lv = juce::jlimit (0.0f, 1.0f, v.level);
         const float dir = v.rate < 0.0f ? -1.0f : 1.0f;
 
