@@ -3,6 +3,7 @@
 #include "processor/ParameterIds.h"
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
+#include "ui/look/DeviceClip.h"
 #include "ui/look/DeviceTransform.h"
 #include "ui/look/LedText.h"
 
@@ -165,7 +166,50 @@ void BufferVisualiserComponent::repaintColumns (int x0, int x1, int y0, int y1)
 {
     const auto area = juce::Rectangle<int>::leftTopRightBottom (x0, y0, x1, y1).getIntersection (getLocalBounds());
     if (! area.isEmpty())
+    {
         repaint (area);
+        tickRepaints.add (area);
+    }
+}
+
+void BufferVisualiserComponent::repaintCutLabels()
+{
+    // A label's halo is an image, drawn resampled at a fractional scale: JUCE cuts such an image
+    // at the clip's bounds one step short of a pixel's edge, so a strip that ended inside a
+    // label would leave its last column a level fainter than a whole paint does. A label that
+    // a strip reaches is repainted whole.
+    const int innerW = juce::jmax (getWidth() - 2, 0);
+    const int innerH = juce::jmax (getHeight() - 2, 0);
+    for (int t = 0; t < 20; t += 5)
+    {
+        const auto box = timeLabelArea (t, innerW, innerH).expanded (4.0f).getSmallestIntegerContainer();
+        if (tickRepaints.intersectsRectangle (box) && ! tickRepaints.containsRectangle (box))
+            repaint (box);
+    }
+
+    if (wavName.isNotEmpty())
+    {
+        const auto box = wavNameArea (innerW, innerH).getSmallestIntegerContainer();
+        if (tickRepaints.intersectsRectangle (box) && ! tickRepaints.containsRectangle (box))
+            repaint (box);
+    }
+}
+
+juce::Rectangle<float> BufferVisualiserComponent::timeLabelArea (int seconds, int innerW, int innerH)
+{
+    const float x = 1.0f + (float) seconds * (float) innerW / 20.0f;
+    return { x + 5.0f, (float) (1 + innerH) - 16.0f, 40.0f, 12.0f };
+}
+
+juce::Rectangle<float> BufferVisualiserComponent::wavNameArea (int innerW, int innerH)
+{
+    // Set against the right end of its area, no wider than the text or the area, with room for
+    // the halo and the glyphs' overhang around it.
+    const auto font = BrimFonts::lcd (11.0f);
+    const juce::Rectangle<float> area { 9.0f, 6.0f, (float) juce::jmax (innerW - 16, 0),
+                                        (float) juce::jmax (innerH - 10, 0) };
+    const float width = juce::jmin (area.getWidth(), labelWidth (font, "WAV " + wavName));
+    return area.withLeft (area.getRight() - width).withHeight (font.getHeight()).expanded (6.0f);
 }
 
 void BufferVisualiserComponent::repaintAround (int a, int b, int before, int after, int y0, int y1)
@@ -183,6 +227,13 @@ void BufferVisualiserComponent::repaintAround (int a, int b, int before, int aft
 }
 
 void BufferVisualiserComponent::repaintChanges (float oldReach, float oldWrite, const VoiceInfos& old, int oldFilled)
+{
+    tickRepaints.clear();
+    repaintStrips (oldReach, oldWrite, old, oldFilled);
+    repaintCutLabels();
+}
+
+void BufferVisualiserComponent::repaintStrips (float oldReach, float oldWrite, const VoiceInfos& old, int oldFilled)
 {
     const int h = getHeight();
 
@@ -324,25 +375,289 @@ void BufferVisualiserComponent::paint (juce::Graphics& g)
     const int innerW = juce::jmax (w - 2, 0);
     const int innerH = juce::jmax (h - 2, 0);
 
-    g.setColour (BrimColours::display);
-    g.fillRoundedRectangle (0.0f, 0.0f, (float) w, (float) h, 4.0f);
+    updatePoolImage (juce::jmax (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor()));
+
+    // On a target whose pixels are known, at a pixel scale of 1 or more (where the pool image is
+    // laid on the pixels one to one), the paint is split (paintOnPixels); the corner squares
+    // and the frame's bands must not meet, and the frame and the kept image are opaque.
+    const auto device = deviceTransformOf (g);
+    if (device.has_value() && w >= 16 && h >= 16 && device->mat00 >= 1.0f && BrimColours::display.isOpaque()
+        && frameColour().isOpaque())
+    {
+        paintOnPixels (g, *device, innerW, innerH);
+        return;
+    }
+
+    paintDirectly (g, innerW, innerH);
+    g.setColour (frameColour());
+    g.fillPath (framePathFor (g));
+}
+
+void BufferVisualiserComponent::paintDirectly (juce::Graphics& g, int innerW, int innerH)
+{
+    paintBackground (g);
 
     // Everything else inside the rounded inner area, bottom to top.
-    g.saveState();
+    juce::Graphics::ScopedSaveState state (g);
     clipToInner (g, innerW, innerH);
+    paintStillLayers (g, innerW, innerH);
+    paintMovingLayers (g, innerW, innerH);
+}
+
+namespace
+{
+/** The device transform as it places the view on an image whose first pixel is the target's
+    pixel topLeft. The whole pixels of a view's place on the target differ from paint to paint
+    (a window paints into an image of the area it repaints), and with them the last bits of
+    the fraction: it is held to 1/4096 of a pixel, so that the same place draws the same. */
+juce::AffineTransform onImageAt (const juce::AffineTransform& device, juce::Point<int> topLeft)
+{
+    const auto held = [] (float v) { return (float) std::lround (v * 4096.0f) / 4096.0f; };
+    return juce::AffineTransform::scale (device.mat00)
+        .translated (held (device.getTranslationX() - (float) topLeft.x),
+                     held (device.getTranslationY() - (float) topLeft.y));
+}
+} // namespace
+
+void BufferVisualiserComponent::paintOnPixels (juce::Graphics& g, const juce::AffineTransform& device, int innerW,
+                                               int innerH)
+{
+    // The target's pixels fall into three parts, each painted on its own, and the frame goes
+    // over them:
+    // - the core: pixels wholly inside the inner area and clear of the corner squares. Every
+    //   layer covers them whole (the background, the rounded clip), so the still layers are
+    //   copied from the kept image, and the rest goes on through a clip of rectangles.
+    // - the corner squares (6 units, past the rounded background and clip): drawn as ever,
+    //   through the rounded clip, into a small image a little larger than the square. JUCE
+    //   cuts a path at the clip's bounds one step short of a pixel's edge (the last column
+    //   comes out a level fainter): drawn straight through the clip, the square's pixels would
+    //   depend on how far the repainted area reaches.
+    // - the ring between the core and the view's edges, away from the corners. The opaque
+    //   frame covers all of it that an inner layer reaches (within 3 units of the edge, and a
+    //   pixel is no wider than a unit), so only the background goes there: a rectangle, as
+    //   the rounded one is straight there.
+    const int w = getWidth();
+    const int h = getHeight();
+    const auto viewPixels = devicePixelsOf (getLocalBounds().toFloat(), device);
+    const auto innerPixels = juce::Rectangle<float> (1.0f, 1.0f, (float) innerW, (float) innerH)
+                                 .transformedBy (device)
+                                 .getLargestIntegerWithin();
+
+    const juce::Rectangle<int> corners[] = {
+        devicePixelsOf ({ 0.0f, 0.0f, 6.0f, 6.0f }, device).getIntersection (viewPixels),
+        devicePixelsOf ({ (float) w - 6.0f, 0.0f, 6.0f, 6.0f }, device).getIntersection (viewPixels),
+        devicePixelsOf ({ 0.0f, (float) h - 6.0f, 6.0f, 6.0f }, device).getIntersection (viewPixels),
+        devicePixelsOf ({ (float) w - 6.0f, (float) h - 6.0f, 6.0f, 6.0f }, device).getIntersection (viewPixels),
+    };
+    juce::RectangleList<int> core (innerPixels), ring (viewPixels);
+    ring.subtract (innerPixels);
+    for (const auto& corner : corners)
+    {
+        core.subtract (corner);
+        ring.subtract (corner);
+    }
+
+    const auto reached = [&g] (const juce::RectangleList<int>& pixels)
+    {
+        for (const auto& r : pixels)
+            if (deviceclip::intersects (g, r))
+                return true;
+        return false;
+    };
+
+    if (reached (ring))
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        if (deviceclip::reduceTo (g, ring))
+        {
+            g.setColour (BrimColours::display);
+            g.fillRect (getLocalBounds().toFloat());
+        }
+    }
+
+    for (const auto& corner : corners)
+    {
+        if (! deviceclip::intersects (g, corner))
+            continue;
+
+        const auto area = corner.expanded (2);
+        juce::Image square (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
+        {
+            juce::Graphics sg (square);
+            sg.addTransform (onImageAt (device, area.getPosition()));
+            paintBackground (sg);
+            juce::Path clip;
+            clip.addRoundedRectangle (juce::Rectangle<float> (1.0f, 1.0f, (float) innerW, (float) innerH), 3.5f);
+            sg.reduceClipRegion (clip);
+            paintStillLayers (sg, innerW, innerH);
+            paintMovingLayers (sg, innerW, innerH);
+        }
+
+        juce::Graphics::ScopedSaveState state (g);
+        if (deviceclip::reduceTo (g, corner))
+        {
+            g.setOpacity (1.0f);
+            g.drawImageTransformed (square, onDevicePixels (area.getPosition(), device));
+        }
+    }
+
+    if (reached (core))
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        if (deviceclip::reduceTo (g, core))
+        {
+            refreshStillImage (device, innerPixels, innerW, innerH);
+            g.setOpacity (1.0f);
+            g.drawImageTransformed (stillImage.get(), onDevicePixels (innerPixels.getPosition(), device));
+            paintMovingLayers (g, innerW, innerH);
+        }
+    }
+
+    // The frame covers only pixels within 3 units of an edge, and within 6 of a corner (the
+    // inside of its rounded corners): its kept image is laid on those bands alone.
+    const auto top = devicePixelsOf ({ 0.0f, 0.0f, (float) w, 3.0f }, device);
+    const auto bottom = devicePixelsOf ({ 0.0f, (float) h - 3.0f, (float) w, 3.0f }, device);
+    const auto left = devicePixelsOf ({ 0.0f, 0.0f, 6.0f, (float) h }, device);
+    const auto right = devicePixelsOf ({ (float) w - 6.0f, 0.0f, 6.0f, (float) h }, device);
+    juce::RectangleList<int> bands;
+    for (const auto& band : { top, bottom, left.withTop (top.getBottom()).withBottom (bottom.getY()),
+                              right.withTop (top.getBottom()).withBottom (bottom.getY()) })
+        if (deviceclip::intersects (g, band))
+            bands.addWithoutMerging (band);
+
+    if (! bands.isEmpty())
+    {
+        refreshFrameImage (device, viewPixels);
+        juce::Graphics::ScopedSaveState state (g);
+        if (deviceclip::reduceTo (g, bands))
+        {
+            g.setOpacity (1.0f);
+            g.drawImageTransformed (frameImage.get(), onDevicePixels (viewPixels.getPosition(), device));
+        }
+    }
+}
+
+void BufferVisualiserComponent::refreshFrameImage (const juce::AffineTransform& device, juce::Rectangle<int> viewPixels)
+{
+    // Laid over the target, the frame's image gives the pixels that filling the outline there
+    // gives: each pixel of it is the colour at the outline's coverage, blended the same way.
+    const auto toImage = onImageAt (device, viewPixels.getPosition());
+    if (! frameImage.beginKey()
+              .add ({ (std::uint32_t) getWidth(), (std::uint32_t) getHeight(), (std::uint32_t) viewPixels.getWidth(),
+                      (std::uint32_t) viewPixels.getHeight() })
+              .add (toImage.mat00)
+              .add (toImage.getTranslationX())
+              .add (toImage.getTranslationY())
+              .add (frameColour())
+              .isStale())
+        return;
+
+    juce::Graphics fg (frameImage.replace (viewPixels.getWidth(), viewPixels.getHeight()));
+    fg.addTransform (toImage);
+    fg.setColour (frameColour());
+    fg.fillPath (framePathFor (fg));
+}
+
+void BufferVisualiserComponent::refreshStillImage (const juce::AffineTransform& device,
+                                                   juce::Rectangle<int> innerPixels, int innerW, int innerH)
+{
+    // Drawn on the target's pixels of the inner area: the background covers all of them, so it
+    // fills the image.
+    const auto toImage = onImageAt (device, innerPixels.getPosition());
+    const bool fileShown = showWav && thumbnail != nullptr && thumbnail->getTotalLength() > 0.0;
+    const auto fileKey = fileShown ? thumbnail->getHashCode() + thumbnail->getNumSamplesFinished() : (juce::int64) -1;
+    stillImage.beginKey()
+        .add ({ (std::uint32_t) getWidth(), (std::uint32_t) getHeight(), (std::uint32_t) innerPixels.getWidth(),
+                (std::uint32_t) innerPixels.getHeight(), (std::uint32_t) poolShown, (std::uint32_t) fileShown,
+                (std::uint32_t) fileKey, (std::uint32_t) (fileKey >> 32) })
+        .add (toImage.mat00)
+        .add (toImage.getTranslationX())
+        .add (toImage.getTranslationY())
+        .add (fileShown ? (float) thumbnail->getTotalLength() : 0.0f)
+        .add (BrimColours::display)
+        .add (Lcd::grid)
+        .add (Lcd::dim);
+
+    if (stillImage.isStale())
+    {
+        poolColumnsRedrawn.clear();
+        juce::Graphics sg (stillImage.replace (innerPixels.getWidth(), innerPixels.getHeight(), juce::Image::RGB));
+        sg.fillAll (BrimColours::display);
+        sg.addTransform (toImage);
+        paintStillLayers (sg, innerW, innerH);
+        return;
+    }
+
+    if (poolColumnsRedrawn.isEmpty())
+        return;
+
+    // The pool columns drawn again, with everything beneath them: the image's pixels there, one
+    // more on each side. Nothing of these layers is a path, so nothing depends on how far the
+    // clip reaches.
+    const float s = juce::jmax (1.0f, device.mat00);
+    juce::RectangleList<int> columns;
+    for (const auto& r : poolColumnsRedrawn)
+    {
+        const auto logical = juce::Rectangle<float> (1.0f + (float) r.getX() / s, 1.0f, (float) r.getWidth() / s, 1.0f);
+        const auto pixels = devicePixelsOf (logical, toImage);
+        columns.add (juce::Rectangle<int> (pixels.getX() - 1, 0, pixels.getWidth() + 2, stillImage.get().getHeight()));
+    }
+    columns.clipTo (stillImage.get().getBounds());
+    poolColumnsRedrawn.clear();
+
+    juce::Graphics sg (stillImage.get());
+    if (deviceclip::reduceTo (sg, columns))
+    {
+        sg.fillAll (BrimColours::display);
+        sg.addTransform (toImage);
+        paintStillLayers (sg, innerW, innerH);
+    }
+}
+
+void BufferVisualiserComponent::paintBackground (juce::Graphics& g)
+{
+    g.setColour (BrimColours::display);
+    g.fillRoundedRectangle (0.0f, 0.0f, (float) getWidth(), (float) getHeight(), 4.0f);
+}
+
+void BufferVisualiserComponent::paintStillLayers (juce::Graphics& g, int innerW, int innerH)
+{
     paintTimeAxis (g, innerW, innerH);
     paintImportedFile (g, innerW, innerH);
-    paintPool (g, innerW, innerH);
+    drawPoolImage (g, innerW, innerH);
+}
+
+void BufferVisualiserComponent::paintMovingLayers (juce::Graphics& g, int innerW, int innerH)
+{
     const auto reach = paintReach (g, innerW, innerH);
     if (captureLength > 0)
         paintVoices (g, innerW, innerH);
     paintWriteHead (g, innerW, innerH);
     paintLabels (g, innerW, innerH, reach);
     paintDropHint (g, innerW, innerH);
-    g.restoreState();
+}
 
-    g.setColour (dragHighlight ? Lcd::amber : BrimColours::panelBorder.darker (0.35f));
-    g.drawRoundedRectangle (1.5f, 1.5f, (float) juce::jmax (w - 3, 0), (float) juce::jmax (h - 3, 0), 4.0f, 3.0f);
+juce::Colour BufferVisualiserComponent::frameColour() const
+{
+    return dragHighlight ? Lcd::amber : BrimColours::panelBorder.darker (0.35f);
+}
+
+const juce::Path& BufferVisualiserComponent::framePathFor (juce::Graphics& g)
+{
+    // Stroked as drawRoundedRectangle strokes it, once per size and scale.
+    const int w = getWidth();
+    const int h = getHeight();
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (! juce::exactlyEqual (frameKey[0], (float) w) || ! juce::exactlyEqual (frameKey[1], (float) h)
+        || ! juce::exactlyEqual (frameKey[2], scale))
+    {
+        juce::Path outline;
+        outline.addRoundedRectangle (1.5f, 1.5f, (float) juce::jmax (w - 3, 0), (float) juce::jmax (h - 3, 0), 4.0f);
+        framePath.clear();
+        juce::PathStrokeType (3.0f).createStrokedPath (framePath, outline, {}, scale);
+        frameKey = { (float) w, (float) h, scale };
+    }
+    return framePath;
 }
 
 void BufferVisualiserComponent::clipToInner (juce::Graphics& g, int innerW, int innerH)
@@ -435,25 +750,35 @@ void BufferVisualiserComponent::paintLabels (juce::Graphics& g, int innerW, int 
 {
     // Over the heads and the waveform: the time axis at 0, 5, 10 and 15 s and the reach, each on
     // a backing of the display's colour, then the imported file's name.
-    const float bottom = (float) (1 + innerH);
-    const auto backedLabel = [&] (const juce::String& text, juce::Rectangle<float> area, juce::Colour colour)
+    // Most repaints are narrow strips around the heads: a label they miss is left out. Under a
+    // scaled transform Graphics answers from the clip's bounds alone, which span every strip.
+    const auto device = deviceTransformOf (g);
+    const auto reached = [&] (juce::Rectangle<float> area)
     {
-        // Most repaints are narrow strips around the heads: a label they miss is left out.
-        if (! g.clipRegionIntersects (area.expanded (3.0f).getSmallestIntegerContainer()))
+        return device.has_value() ? deviceclip::intersects (g, devicePixelsOf (area, *device))
+                                  : g.clipRegionIntersects (area.getSmallestIntegerContainer());
+    };
+
+    const auto backedLabel =
+        [&] (size_t index, const juce::String& text, juce::Rectangle<float> area, juce::Colour colour)
+    {
+        if (! reached (area.expanded (3.0f)))
             return;
 
         const float width = juce::jmin (area.getWidth(), labelWidth (g.getCurrentFont(), text));
-        g.setColour (Lcd::bg.withAlpha (0.75f));
-        g.fillRect (area.withWidth (width).expanded (3.0f, 0.0f).getSmallestIntegerContainer());
-        drawLedText (g, text, area, juce::Justification::centredLeft, colour, false);
+        drawLabel (g, index, area.expanded (4.0f), text, colour,
+                   [&] (juce::Graphics& lg)
+                   {
+                       lg.setColour (Lcd::bg.withAlpha (0.75f));
+                       lg.fillRect (area.withWidth (width).expanded (3.0f, 0.0f).getSmallestIntegerContainer());
+                       drawLedText (lg, text, area, juce::Justification::centredLeft, colour, false);
+                   });
     };
 
     g.setFont (BrimFonts::regular (11.0f));
     for (int t = 0; t < 20; t += 5)
-    {
-        const float x = 1.0f + (float) t * (float) innerW / 20.0f;
-        backedLabel (juce::String (t) + " s", { x + 5.0f, bottom - 16.0f, 40.0f, 12.0f }, Lcd::text.withAlpha (0.8f));
-    }
+        backedLabel ((size_t) t / 5, juce::String (t) + " s", timeLabelArea (t, innerW, innerH),
+                     Lcd::text.withAlpha (0.8f));
 
     if (reach.labelled)
     {
@@ -462,16 +787,72 @@ void BufferVisualiserComponent::paintLabels (juce::Graphics& g, int innerW, int 
         const auto text = "REACH " + juce::String (reachFraction * bufferSeconds, 1) + " s";
         const float width = juce::jmin (71.0f, labelWidth (g.getCurrentFont(), text));
         const float x = reach.x + 7.0f + width <= (float) innerW - 2.0f ? reach.x + 7.0f : reach.x - 7.0f - width;
-        backedLabel (text, { x, 4.0f, 71.0f, 13.0f }, Lcd::text);
+        backedLabel (4, text, { x, 4.0f, 71.0f, 13.0f }, Lcd::text);
     }
 
     if (wavName.isNotEmpty())
     {
         g.setFont (BrimFonts::lcd (11.0f));
-        drawLedText (g, "WAV " + wavName,
-                     { 9.0f, 6.0f, (float) juce::jmax (innerW - 16, 0), (float) juce::jmax (innerH - 10, 0) },
-                     juce::Justification::topRight, Lcd::text, false);
+        const juce::Rectangle<float> area { 9.0f, 6.0f, (float) juce::jmax (innerW - 16, 0),
+                                            (float) juce::jmax (innerH - 10, 0) };
+        const auto around = wavNameArea (innerW, innerH);
+        if (reached (around))
+        {
+            // The halo's image spans the whole area, transparent away from the text: drawn only
+            // around the text, it leaves the same pixels.
+            const auto text = "WAV " + wavName;
+            drawLabel (g, 5, around, text, Lcd::text,
+                       [&] (juce::Graphics& lg)
+                       {
+                           juce::Graphics::ScopedSaveState state (lg);
+                           lg.reduceClipRegion (around.getSmallestIntegerContainer());
+                           drawLedText (lg, text, area, juce::Justification::topRight, Lcd::text, false);
+                       });
+        }
     }
+}
+
+void BufferVisualiserComponent::drawLabel (juce::Graphics& g, size_t index, juce::Rectangle<float> box,
+                                           const juce::String& text, juce::Colour colour,
+                                           const std::function<void (juce::Graphics&)>& draw)
+{
+    // On known pixels at a scale of 1 or more, a label is drawn once into an image on the
+    // target's pixels around it and laid from there, one image pixel on one target pixel: the
+    // text is not shaped and rasterised again for every strip that passes, and the label comes
+    // out the same however the repainted area cuts it (a halo drawn at a fractional scale is
+    // resampled from where each run of the clip begins).
+    const auto device = deviceTransformOf (g);
+    if (! device.has_value() || device->mat00 < 1.0f)
+    {
+        draw (g);
+        return;
+    }
+
+    const auto pixels = devicePixelsOf (box, *device);
+    const auto toImage = onImageAt (*device, pixels.getPosition());
+    auto& kept = labelImages[index];
+    kept.beginKey()
+        .add ({ (std::uint32_t) pixels.getWidth(), (std::uint32_t) pixels.getHeight(),
+                (std::uint32_t) BrimColours::theme })
+        .add (toImage.mat00)
+        .add (toImage.getTranslationX())
+        .add (toImage.getTranslationY())
+        .add (colour)
+        .add (Lcd::bg)
+        .add (g.getCurrentFont().getHeight());
+    for (const auto c : text)
+        kept.add ((std::uint32_t) c);
+
+    if (kept.isStale())
+    {
+        juce::Graphics lg (kept.replace (pixels.getWidth(), pixels.getHeight()));
+        lg.addTransform (toImage);
+        lg.setFont (g.getCurrentFont());
+        draw (lg);
+    }
+
+    g.setOpacity (1.0f);
+    g.drawImageTransformed (kept.get(), onDevicePixels (pixels.getPosition(), *device));
 }
 
 float BufferVisualiserComponent::labelWidth (const juce::Font& font, const juce::String& text)
@@ -502,21 +883,26 @@ void BufferVisualiserComponent::paintDropHint (juce::Graphics& g, int innerW, in
     g.drawText ("Drop an audio file: it becomes the WAV source", inner, juce::Justification::centred, true);
 }
 
-void BufferVisualiserComponent::paintPool (juce::Graphics& g, int innerW, int innerH)
+void BufferVisualiserComponent::updatePoolImage (float s)
 {
     // A view of 3 px or less has no room for a waveform (its image would have no rows).
+    poolShown = false;
     if (! showPool || filledColumns < 2 || getHeight() <= 3)
         return;
 
+    const int innerW = juce::jmax (getWidth() - 2, 0);
+    const int innerH = juce::jmax (getHeight() - 2, 0);
     const int n = juce::jmin (filledColumns, (int) peaks.size(), innerW);
-    const float s = juce::jmax (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
     const int iw = roundHalfEven ((double) innerW * s);
     const int ih = roundHalfEven ((double) innerH * s);
     if (n < 1 || iw < 1 || ih < 2)
         return;
 
-    // A new size or pixel scale draws every column again; otherwise the columns that changed.
-    if (waveImage.beginKey().add ({ (std::uint32_t) iw, (std::uint32_t) ih }).add (s).isStale())
+    poolShown = true;
+
+    // A new size, pixel scale or colour draws every column again; otherwise the columns that
+    // changed.
+    if (waveImage.beginKey().add ({ (std::uint32_t) iw, (std::uint32_t) ih }).add (s).add (Lcd::text).isStale())
     {
         if (waveImage.get().getWidth() != iw || waveImage.get().getHeight() != ih)
             waveImage.replace (iw, ih);
@@ -532,6 +918,19 @@ void BufferVisualiserComponent::paintPool (juce::Graphics& g, int innerW, int in
     std::fill (changedColumns.begin(), changedColumns.end(), (juce::uint8) 0);
     drawnColumnCount = n;
 
+    // Recording goes on while no paint lays the core: the runs, more than a few, become one.
+    if (poolColumnsRedrawn.getNumRectangles() > 16)
+        poolColumnsRedrawn = juce::RectangleList<int> (poolColumnsRedrawn.getBounds());
+}
+
+void BufferVisualiserComponent::drawPoolImage (juce::Graphics& g, int innerW, int innerH)
+{
+    if (! poolShown)
+        return;
+
+    const float s = juce::jmax (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const int iw = waveImage.get().getWidth();
+    const int ih = waveImage.get().getHeight();
     g.setOpacity (1.0f); // the image carries its own alphas
 
     // Drawn at the target's own scale, the image is laid on its pixels as they are, from the
@@ -590,17 +989,34 @@ void BufferVisualiserComponent::drawPoolColumns (bool everyColumn, int n, float 
     const auto pixel = [&] (int x, int y) { return reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (x, y)); };
 
     if (everyColumn)
+    {
         image.clear (image.getBounds());
+        poolColumnsRedrawn = juce::RectangleList<int> ({ 0, 0, iw, 1 });
+    }
 
-    for (int x = 0; x < iw; ++x)
+    int runStart = -1; // the columns drawn again, in runs, for the still image
+    for (int x = 0; x <= iw; ++x)
     {
         if (! everyColumn)
         {
-            if (! (changed (x) || (x > 0 && changed (x - 1)) || (x >= forcedFrom && x <= forcedTo)))
+            const bool redraw =
+                x < iw && (changed (x) || (x > 0 && changed (x - 1)) || (x >= forcedFrom && x <= forcedTo));
+            if (redraw && runStart < 0)
+                runStart = x;
+            if (! redraw && runStart >= 0)
+            {
+                poolColumnsRedrawn.add ({ runStart, 0, x - runStart, 1 });
+                runStart = -1;
+            }
+            if (! redraw)
                 continue;
 
             for (int y = 0; y < ih; ++y)
                 pixel (x, y)->setARGB (0, 0, 0, 0);
+        }
+        else if (x == iw)
+        {
+            break;
         }
 
         if (x >= xEnd)
@@ -627,6 +1043,11 @@ void BufferVisualiserComponent::paintVoices (juce::Graphics& g, int innerW, int 
     const float cy = (float) (1 + innerH / 2);
     const auto xOf = [innerW] (float fraction) { return 1.0f + fraction * (float) innerW; };
 
+    // What lies wholly outside the clip is left out: the corners of the view are painted on
+    // their own, and most heads are far from them.
+    const auto clip = g.getClipBounds().toFloat();
+    const auto missed = [&clip] (float x0, float x1) { return x1 < clip.getX() - 1.0f || x0 > clip.getRight() + 1.0f; };
+
     // Loop windows with their scrub range.
     for (const auto& v : voiceInfo)
     {
@@ -647,6 +1068,8 @@ void BufferVisualiserComponent::paintVoices (juce::Graphics& g, int innerW, int 
 
         const float wx = xOf (fractionOf (v.windowStart));
         const float ww = juce::jmax ((float) (v.loopLength / (double) captureLength) * (float) innerW, 3.0f);
+        if (missed (wx, wx + ww))
+            continue;
         g.setColour (withClampedAlpha (Lcd::amber, 0.5f + 0.5f * lv));
         g.fillRect (wx, bottom - 6.0f, ww, 2.5f);
         g.fillRect (wx, bottom - 12.0f, 1.5f, 8.0f);
@@ -662,6 +1085,8 @@ void BufferVisualiserComponent::paintVoices (juce::Graphics& g, int innerW, int 
             continue;
 
         const float x = xOf (mark.position);
+        if (missed (x - 3.5f, x + 3.5f))
+            continue;
         juce::Path triangle;
         triangle.addTriangle (x - 3.5f, bottom, x + 3.5f, bottom, x, bottom - 7.0f);
         g.setColour (withClampedAlpha (Lcd::text, fade * 0.9f));
@@ -676,6 +1101,9 @@ void BufferVisualiserComponent::paintVoices (juce::Graphics& g, int innerW, int 
             continue;
 
         const float x = xOf (fractionOf (v.readPos));
+        // The trail reaches 60 units behind, the markers 10 and the ring 23 either side.
+        if (missed (x - 61.0f, x + 61.0f))
+            continue;
         const float lv = juce::jlimit (0.0f, 1.0f, v.level);
         const float dir = v.rate < 0.0f ? -1.0f : 1.0f;
 

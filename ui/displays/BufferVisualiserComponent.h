@@ -53,6 +53,12 @@ private:
     // The tick: it copies what the processor shows, then repaints the strips that changed.
     void timerCallback() override;
     void repaintChanges (float oldReach, float oldWrite, const VoiceInfos& old, int oldFilled);
+    void repaintStrips (float oldReach, float oldWrite, const VoiceInfos& old, int oldFilled);
+    /** Repaints whole the labels the tick's strips reach. */
+    void repaintCutLabels();
+    static juce::Rectangle<float> timeLabelArea (int seconds, int innerW, int innerH);
+    /** Where the imported file's name may draw (with its halo). */
+    juce::Rectangle<float> wavNameArea (int innerW, int innerH);
     void repaintPoolChanges (int oldFilled);
     /** Adds the voices that started to the start marks and repaints every mark. */
     void updateStartMarks (const VoiceInfos& old);
@@ -68,17 +74,40 @@ private:
         bool labelled = false;
     };
 
+    // A paint on a target whose pixels are known (paintOnPixels) splits them into the core of the
+    // inner area, where every layer covers its pixels whole and the still layers come from one
+    // kept image, the corners and the ring around the core, which are drawn as they are; any
+    // other target is drawn directly (paintDirectly).
+    void paintOnPixels (juce::Graphics&, const juce::AffineTransform& device, int innerW, int innerH);
+    void paintDirectly (juce::Graphics&, int innerW, int innerH);
+    void refreshStillImage (const juce::AffineTransform& device, juce::Rectangle<int> innerPixels, int innerW,
+                            int innerH);
+
     // The layers of a paint, bottom to top (inside the frame, which is drawn last).
+    void paintBackground (juce::Graphics&);
     void clipToInner (juce::Graphics&, int innerW, int innerH);
+    /** The time axis, the imported file and the pool: what lies beneath the heads. */
+    void paintStillLayers (juce::Graphics&, int innerW, int innerH);
+    /** The reach, the voices, the write head, the labels and the drop hint. */
+    void paintMovingLayers (juce::Graphics&, int innerW, int innerH);
     void paintTimeAxis (juce::Graphics&, int innerW, int innerH);
     void paintImportedFile (juce::Graphics&, int innerW, int innerH);
-    void paintPool (juce::Graphics&, int innerW, int innerH);
+    /** Brings the pool image up to date for a paint at pixel scale s. */
+    void updatePoolImage (float s);
+    void drawPoolImage (juce::Graphics&, int innerW, int innerH);
     void drawPoolColumns (bool everyColumn, int n, float s);
     ReachEdge paintReach (juce::Graphics&, int innerW, int innerH);
     void paintVoices (juce::Graphics&, int innerW, int innerH);
     void paintWriteHead (juce::Graphics&, int innerW, int innerH);
     void paintLabels (juce::Graphics&, int innerW, int innerH, ReachEdge reach);
     void paintDropHint (juce::Graphics&, int innerW, int innerH);
+    /** Draws a label (draw paints it in the current font) within box, from a kept image where
+        the target's pixels are known. */
+    void drawLabel (juce::Graphics&, size_t index, juce::Rectangle<float> box, const juce::String& text,
+                    juce::Colour colour, const std::function<void (juce::Graphics&)>& draw);
+    juce::Colour frameColour() const;
+    const juce::Path& framePathFor (juce::Graphics&);
+    void refreshFrameImage (const juce::AffineTransform& device, juce::Rectangle<int> viewPixels);
     /** The label's width in that font, as GlyphArrangement::getStringWidth measures it. */
     float labelWidth (const juce::Font& font, const juce::String& text);
 
@@ -94,7 +123,24 @@ private:
     static constexpr size_t maxLabelWidths = 16; // the time labels, the reach's as it changes
     std::vector<LabelWidth> labelWidths;
 
-    KeyedImage waveImage; // the pool, keyed by its pixel size and scale
+    juce::RectangleList<int> tickRepaints; // what the current tick invalidated so far
+    KeyedImage waveImage;                  // the pool, keyed by its pixel size, scale and colour
+    bool poolShown = false;                // the last update found the pool drawn
+    // Columns of the pool image drawn again since the still image last took them in.
+    juce::RectangleList<int> poolColumnsRedrawn;
+
+    // The background, time axis, imported file and pool on the target's pixels of the inner
+    // area, opaque (paintOnPixels lays only its core).
+    KeyedImage stillImage;
+
+    // The labels on the target's pixels around them: 0, 5, 10 and 15 s, the reach, the file.
+    std::array<KeyedImage, 6> labelImages;
+
+    // The frame on the target's pixels of the whole view (paintOnPixels lays its bands).
+    KeyedImage frameImage;
+    // The frame's outline, stroked once per size and pixel scale.
+    juce::Path framePath;
+    std::array<float, 3> frameKey { -1.0f, -1.0f, -1.0f };
     float reachFraction = 1.0f;
     std::vector<float> peaks, previousPeaks;
     bool waveDirty = true; // the pool image must be drawn again (some or all of its columns)

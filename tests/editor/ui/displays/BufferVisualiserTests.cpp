@@ -120,7 +120,11 @@ TEST_F (CaptureViewTest, BeforePrepareDrawsBackgroundAxisCentreLineAndFrame)
             });
         const auto box = juce::Rectangle<int>::leftTopRightBottom ((int) x + 4, bottom - 18, (int) x + 47, bottom - 3);
         EXPECT_GT (countVisiblePixels (reference, box), 0);
-        EXPECT_TRUE (regionsEqual (image, reference, box)) << t << " s";
+        // Laid from an image of the label drawn once, the layers blend into each other before
+        // they blend into the picture: a step of rounding apart from drawing them one by one.
+        for (int py = box.getY(); py < box.getBottom(); ++py)
+            for (int px = box.getX(); px < box.getRight(); ++px)
+                ASSERT_TRUE (pixelNear (image, px, py, juce::Colour (rawPixel (reference, px, py)), 2)) << t << " s";
     }
 
     // No pool, no heads, no reach: the inner area above the labels is background and lines only.
@@ -455,7 +459,8 @@ TEST_F (CaptureViewTest, TwoSecondFileStretchesOverTheWidthWithItsName)
     tick();
     recorder.clear();
     tick();
-    EXPECT_EQ (recorder.calls(), 1); // nothing new: the write head region only (no audio yet)
+    // Nothing new: the write head region only (no audio yet), and the "0 s" label beside it whole.
+    EXPECT_EQ (recorder.calls(), 2);
     EXPECT_FALSE (recorder.regions().containsRectangle (view.getLocalBounds()));
 
     const auto image = renderComponent (view);
@@ -580,4 +585,166 @@ TEST_F (CaptureViewTest, PaintsDegenerateSizes)
             }
         }
     }
+}
+
+namespace
+{
+/** The view on its target: at a pixel scale and a place on the target's pixels (a window at
+    ×1.6 puts the view at a fraction of a pixel). */
+struct Placement
+{
+    float scale, x, y;
+
+    juce::AffineTransform transform() const { return juce::AffineTransform::scale (scale).translated (x, y); }
+};
+
+juce::Image blankFor (const juce::Component& view, Placement at)
+{
+    const auto pixels = view.getLocalBounds().toFloat().transformedBy (at.transform()).getSmallestIntegerContainer();
+    return juce::Image (juce::Image::ARGB, pixels.getRight() + 1, pixels.getBottom() + 1, true);
+}
+
+/** The whole view painted at once. */
+juce::Image wholePaint (juce::Component& view, Placement at)
+{
+    auto image = blankFor (view, at);
+    juce::Graphics g (image);
+    g.addTransform (at.transform());
+    view.paintEntireComponent (g, true);
+    return image;
+}
+
+/** Paints into shown what a window repaints after a tick: the invalidated areas' pixels are
+    cleared and the view is painted through them. */
+void paintInvalidated (juce::Component& view, Placement at, const juce::RectangleList<int>& invalidated,
+                       juce::Image& shown)
+{
+    juce::RectangleList<int> pixels;
+    for (const auto& r : invalidated)
+        pixels.add (r.toFloat().transformedBy (at.transform()).getSmallestIntegerContainer());
+    for (const auto& r : pixels)
+        shown.clear (r);
+    juce::Graphics g (shown);
+    g.reduceClipRegion (pixels);
+    g.addTransform (at.transform());
+    view.paintEntireComponent (g, true);
+}
+} // namespace
+
+TEST_F (CaptureViewTest, RepaintingWhatEachTickInvalidatesGivesTheWholePaintOfAFreshView)
+{
+    // The view keeps its still layers and its frame as images and paints a tick's strips only.
+    // Through heads moving both ways across the ends and the corners, a reach and a theme that
+    // change, a file that comes in and recording that goes on, the picture a window holds after
+    // each tick (the strips repainted over the last one) must be the whole paint of a fresh view
+    // in the same state.
+    TestWav file (2, 3.0, squareWave);
+    live.processor.seedRandomGenerators (11);
+    setParam (live.processor, "loopSize", 150.0f);
+    setParam (live.processor, "loopScrub", 0.2f);
+    setParam (live.processor, "reverseProb", 0.5f);
+    setParam (live.processor, "maxVoices", 16.0f);
+    recordSquare (19.7); // the write head near the right end: it wraps to the left during the run
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const auto loadFile = [&]
+    {
+        ASSERT_TRUE (live.processor.loadWavFile (file.file()));
+        view.thumbnail = &live.processor.thumbnail;
+        view.wavName = live.processor.wavName.get();
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return live.processor.thumbnail.isFullyLoaded(); }));
+        view.repaint(); // as the editor does when the file changes
+    };
+    const Step steps[] = {
+        { "the heads move", [] {} },
+        { "a shorter reach", [&] { setParam (live.processor, "readReach", 7.0f); } },
+        { "the pool hidden",
+          [&]
+          {
+              view.showPool = false;
+              view.repaint();
+          } },
+        { "the constructivist theme",
+          [&]
+          {
+              BrimColours::setTheme (2);
+              view.repaint(); // as the editor does on a theme change
+          } },
+        { "a file comes in", loadFile },
+        { "the whole reach again", [&] { setParam (live.processor, "readReach", 20.0f); } },
+        { "the pool shown again",
+          [&]
+          {
+              view.showPool = true;
+              view.repaint();
+          } },
+    };
+
+    // clang-format off
+    const Placement placements[] {
+        { 1.0f, 0.0f, 0.0f },
+        { 1.6f, 12.8f, 291.2f }, // the capture view's place in a window 1920 wide
+        { 2.0f, 0.0f, 0.0f },
+        { 1.25f, 3.3f, 0.6f },
+    };
+    // clang-format on
+
+    bool cornersReached = false;
+    for (const auto at : placements)
+    {
+        SCOPED_TRACE ("x" + std::to_string (at.scale));
+        BrimColours::setTheme (0);
+        view.showPool = true;
+        view.thumbnail = nullptr;
+        view.wavName = {};
+        setParam (live.processor, "readReach", 20.0f);
+
+        // Sixteen voices spread over the buffer, their start marks left to fade before the run
+        // (a fresh view knows no start marks).
+        live.play ({ 40, 43, 45, 48, 50, 52, 55, 57, 60, 62, 64, 67, 69, 72, 74, 76 });
+        live.render (0.05);
+        RepaintRecorder recorder (view);
+        tick();
+        clockMs += 5000.0;
+        tick();
+        auto shown = wholePaint (view, at);
+
+        for (const auto& step : steps)
+        {
+            for (int t = 0; t < 6; ++t)
+            {
+                live.render (0.033);
+                recorder.clear();
+                if (t == 2)
+                    step.apply();
+                tick();
+                ASSERT_TRUE (view.getStartMarks().empty()) << "a voice started again: a fresh view would miss its mark";
+
+                const auto bounds = view.getLocalBounds();
+                for (const auto& corner : { bounds.withWidth (8), bounds.withTrimmedLeft (bounds.getWidth() - 8) })
+                    cornersReached = cornersReached
+                                     || (recorder.regions().intersectsRectangle (corner)
+                                         && ! recorder.regions().containsRectangle (bounds));
+
+                paintInvalidated (view, at, recorder.regions(), shown);
+
+                BufferVisualiserComponent fresh (live.processor);
+                fresh.setSize (viewW, viewH);
+                fresh.clock = view.clock;
+                fresh.thumbnail = view.thumbnail;
+                fresh.wavName = view.wavName;
+                fresh.showPool = view.showPool;
+                timerOf (fresh).timerCallback();
+                const auto expected = wholePaint (fresh, at);
+                ASSERT_TRUE (regionsEqual (shown, expected, expected.getBounds()))
+                    << step.what << ", tick " << t << ": the repainted picture differs from a fresh view's";
+            }
+        }
+        live.render (0.3); // the notes of this pass go
+    }
+    EXPECT_TRUE (cornersReached) << "no tick repainted a corner without the whole view: the corners went unchecked";
 }
