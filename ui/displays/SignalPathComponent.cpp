@@ -300,17 +300,20 @@ void drawReadout (juce::Graphics& g, const ReadoutLook& shown, juce::Rectangle<f
     }
 }
 
-/** Lays a read-out from its kept image on the target's pixels, drawing the image first when it
-    does not show this read-out on this still layer at this scale and fraction of a pixel. The
-    image holds the still layer's pixels beneath the read-out with the read-out drawn over them
-    as on the target, so laying it down gives the pixels drawing it would give, as long as
-    nothing moving (scope, level bar) was drawn into those pixels before. False when it cannot:
-    the caller then draws the read-out directly. */
-bool paintKeptReadout (juce::Graphics& g, const SignalPathComponent::ReadoutKeeping& keeping, KeyedImage& kept,
-                       const ReadoutLook& shown, juce::Rectangle<float> box, juce::Rectangle<int> movingPixels,
-                       const juce::RectangleList<float>& scopeColumns)
+/** Lays a drawing that lies within reach (a read-out, the buffer's seconds) from its kept image
+    on the target's pixels, drawing the image first when it does not show this drawing (text,
+    colour, whether on) on this still layer at this scale and fraction of a pixel. The image
+    holds the still layer's pixels beneath with the drawing over them as on the target, so
+    laying down the pixels the drawing reaches gives the pixels drawing it would give, as long
+    as nothing moving (scope, level bar) was drawn into those pixels before. False when it
+    cannot: the caller then draws it directly. */
+template <typename Draw>
+bool paintKept (juce::Graphics& g, const SignalPathComponent::ReadoutKeeping& keeping,
+                SignalPathComponent::KeptDrawing& kept, juce::Rectangle<float> reach, const juce::String& text,
+                juce::Colour colour, bool on, juce::Rectangle<int> movingPixels,
+                const juce::RectangleList<float>& scopeColumns, Draw&& draw)
 {
-    // Where the read-out lies on the still layer's pixels, from the scale and the fraction of a
+    // Where the drawing lies on the still layer's pixels, from the scale and the fraction of a
     // pixel at which the view lies, that fraction counted in 1/1024: a window paints regions
     // at many whole-pixel offsets, and the float sums of the same fraction at other offsets
     // differ in their last bits. One image serves them all.
@@ -319,8 +322,7 @@ bool paintKeptReadout (juce::Graphics& g, const SignalPathComponent::ReadoutKeep
     const int stepsX = steps (device.mat02), stepsY = steps (device.mat12);
     const juce::AffineTransform onStill (device.mat00, 0.0f, (float) stepsX / 1024.0f, 0.0f, device.mat11,
                                          (float) stepsY / 1024.0f);
-    const auto grown = box.expanded (readoutReach);
-    const auto inStill = devicePixelsOf (grown, onStill);
+    const auto inStill = devicePixelsOf (reach, onStill);
     const auto pixels = inStill + keeping.stillPixels.getPosition();
 
     // Only on the still layer's opaque part, clear of its corners.
@@ -330,39 +332,35 @@ bool paintKeptReadout (juce::Graphics& g, const SignalPathComponent::ReadoutKeep
         if (corner.intersects (pixels))
             return false;
 
-    // Pixels the level bar or the scope drew this time would be covered.
-    if (movingPixels.intersects (pixels))
-        return false;
-    for (const auto& column : scopeColumns)
-        if (devicePixelsOf (column, device).intersects (pixels))
-            return false;
-
-    kept.beginKey()
+    auto& image = kept.image;
+    image.beginKey()
         .add ({ keeping.stillGeneration, (std::uint32_t) inStill.getX(), (std::uint32_t) inStill.getY(),
                 (std::uint32_t) inStill.getWidth(), (std::uint32_t) inStill.getHeight(), (std::uint32_t) stepsX,
-                (std::uint32_t) stepsY, (std::uint32_t) shown.on, (std::uint32_t) shown.code,
-                (std::uint32_t) BrimColours::theme })
+                (std::uint32_t) stepsY, (std::uint32_t) on, (std::uint32_t) BrimColours::theme,
+                (std::uint32_t) text.length() })
         .add (device.mat00)
         .add (device.mat11)
-        .add (shown.colour);
+        .add (colour);
+    for (auto c = text.getCharPointer(); ! c.isEmpty();)
+        image.add ((std::uint32_t) c.getAndAdvance());
 
-    if (kept.isStale())
+    if (image.isStale())
     {
         // Drawn whole even when the clip lets only part of it through (a tick's repaint often
         // ends inside it): the pixels the clip lets through are those of the whole drawing.
         // The target must hold all of it to draw it where it lies.
         if (pixels.getX() < 0 || pixels.getY() < 0)
         {
-            kept.reset();
+            image.reset();
             return false;
         }
 
-        auto& image = kept.replace (pixels.getWidth(), pixels.getHeight(), juce::Image::RGB);
+        auto& pixelsKept = image.replace (pixels.getWidth(), pixels.getHeight(), juce::Image::RGB);
         {
             // The still layer's pixels, all opaque here: on the target they are exactly these.
             const juce::Image::BitmapData from (keeping.still, inStill.getX(), inStill.getY(), pixels.getWidth(),
                                                 pixels.getHeight());
-            juce::Image::BitmapData to (image, juce::Image::BitmapData::writeOnly);
+            juce::Image::BitmapData to (pixelsKept, juce::Image::BitmapData::writeOnly);
             bool opaque = true;
             for (int y = 0; y < pixels.getHeight(); ++y)
                 for (int x = 0; x < pixels.getWidth(); ++x)
@@ -373,28 +371,62 @@ bool paintKeptReadout (juce::Graphics& g, const SignalPathComponent::ReadoutKeep
                 }
             if (! opaque) // a theme's translucent display: what lies beneath shows through
             {
-                kept.reset();
+                image.reset();
                 return false;
             }
         }
 
         // Drawn where it lies on the target, with the target's transform: the same arithmetic.
-        juce::Graphics k (imageAtDevicePosition (image, pixels.getPosition()));
-        k.reduceClipRegion (pixels);
-        k.addTransform (device);
-        drawReadout (k, shown, box);
+        {
+            juce::Graphics k (imageAtDevicePosition (pixelsKept, pixels.getPosition()));
+            k.reduceClipRegion (pixels);
+            k.addTransform (device);
+            draw (k);
+        }
+
+        // Its ink: the pixels the same drawing gives any coverage on a clear image. Elsewhere
+        // drawing it leaves every pixel as it was, whatever lies beneath.
+        juce::Image clear (juce::Image::ARGB, pixels.getWidth(), pixels.getHeight(), true);
+        {
+            juce::Graphics k (imageAtDevicePosition (clear, pixels.getPosition()));
+            k.reduceClipRegion (pixels);
+            k.addTransform (device);
+            draw (k);
+        }
+        kept.ink = {};
+        const juce::Image::BitmapData inked (clear, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < pixels.getHeight(); ++y)
+            for (int x = 0; x < pixels.getWidth(); ++x)
+                if (reinterpret_cast<const juce::PixelARGB*> (inked.getPixelPointer (x, y))->getAlpha() != 0)
+                    kept.ink = kept.ink.getUnion ({ x, y, 1, 1 });
     }
+
+    // Pixels the level bar or the scope drew this time within the ink would be covered.
+    const auto ink = kept.ink + pixels.getPosition();
+    if (movingPixels.intersects (ink))
+        return false;
+    if (! ink.isEmpty())
+    {
+        // Most columns are far from the ink: the view's units it spans, a unit to spare.
+        const auto inkArea = ink.toFloat().transformedBy (device.inverted()).expanded (1.0f);
+        for (const auto& column : scopeColumns)
+            if (column.intersects (inkArea) && devicePixelsOf (column, device).intersects (ink))
+                return false;
+    }
+
+    if (ink.isEmpty())
+        return true;
 
     juce::Graphics::ScopedSaveState state (g);
     g.setOpacity (1.0f);
-    g.drawImageTransformed (kept.get(), onDevicePixels (pixels.getPosition(), device));
+    g.drawImageTransformed (image.get().getClippedImage (kept.ink), onDevicePixels (ink.getPosition(), device));
     return true;
 }
 
 void paintTileTap (juce::Graphics& g, const SignalPathComponent::Node& node, juce::Rectangle<float> r,
                    const TileGeometry& t, const TileLook& look, bool still, bool moving,
                    juce::RectangleList<float>& scopeColumns, const SignalPathComponent::ReadoutKeeping* keeping,
-                   KeyedImage* keptReadout)
+                   SignalPathComponent::KeptDrawing* keptReadout)
 {
     // Each moving part only where the clip lets something of it through.
     const auto areas = tapAreas (r, node.level, node.level);
@@ -427,16 +459,24 @@ void paintTileTap (juce::Graphics& g, const SignalPathComponent::Node& node, juc
         static const juce::RectangleList<float> none;
         const bool kept =
             keeping != nullptr && keptReadout != nullptr
-            && paintKeptReadout (g, *keeping, *keptReadout, shown, box,
-                                 barDrawn ? devicePixelsOf (bar, keeping->device) : juce::Rectangle<int>(),
-                                 scopeDrawn ? scopeColumns : none);
+            && paintKept (g, *keeping, *keptReadout, box.expanded (readoutReach), shown.text, shown.colour, shown.on,
+                          barDrawn ? devicePixelsOf (bar, keeping->device) : juce::Rectangle<int>(),
+                          scopeDrawn ? scopeColumns : none,
+                          [&shown, box] (juce::Graphics& k) { drawReadout (k, shown, box); });
         if (! kept)
             drawReadout (g, shown, box);
     }
 }
 
+void drawBufferText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area)
+{
+    g.setFont (BrimFonts::regular (10.5f));
+    drawLedText (g, text, area, juce::Justification::centred, Lcd::text, false);
+}
+
 void paintBufferGauge (juce::Graphics& g, const TileGeometry& t, const TileLook& look, bool still, bool moving,
-                       float recordedSeconds)
+                       float recordedSeconds, const SignalPathComponent::ReadoutKeeping* keeping,
+                       SignalPathComponent::KeptDrawing* keptText)
 {
     // The capture buffer's tile: how much of its 20 seconds is recorded.
     if (still)
@@ -446,15 +486,21 @@ void paintBufferGauge (juce::Graphics& g, const TileGeometry& t, const TileLook&
     }
     if (moving)
     {
+        const juce::Rectangle<float> bar (
+            t.sx, t.mid - 3.0f, juce::jlimit (0.0f, 1.0f, recordedSeconds / CircularAudioBuffer::lengthSeconds) * t.sw,
+            6.0f);
         g.setColour (look.accent);
-        g.fillRoundedRectangle (t.sx, t.mid - 3.0f,
-                                juce::jlimit (0.0f, 1.0f, recordedSeconds / CircularAudioBuffer::lengthSeconds) * t.sw,
-                                6.0f, 2.0f);
+        g.fillRoundedRectangle (bar, 2.0f);
 
-        g.setFont (BrimFonts::regular (10.5f));
         const auto text = juce::String (std::min (CircularAudioBuffer::lengthSeconds, recordedSeconds), 1) + " / 20 s";
-        drawLedText (g, text, { t.sx, t.mid + 4.0f, t.sw, std::max (0.0f, t.top + t.sh - (t.mid + 4.0f)) },
-                     juce::Justification::centred, Lcd::text, false);
+        const juce::Rectangle<float> area (t.sx, t.mid + 4.0f, t.sw, std::max (0.0f, t.top + t.sh - (t.mid + 4.0f)));
+        static const juce::RectangleList<float> none;
+        const bool kept = keeping != nullptr && keptText != nullptr
+                          && paintKept (g, *keeping, *keptText, area.expanded (readoutReach), text, Lcd::text, true,
+                                        devicePixelsOf (bar, keeping->device), none,
+                                        [&text, area] (juce::Graphics& k) { drawBufferText (k, text, area); });
+        if (! kept)
+            drawBufferText (g, text, area);
     }
 }
 } // namespace
@@ -1230,5 +1276,9 @@ void SignalPathComponent::paintNode (juce::Graphics& g, int index, juce::Rectang
                       fromImage ? &readoutImages[slot] : nullptr);
     }
     else
-        paintBufferGauge (g, t, look, still, moving, bufferSeconds);
+    {
+        const bool fromImage = layer == Layer::moving && ! floating && readoutKeeping.has_value();
+        paintBufferGauge (g, t, look, still, moving, bufferSeconds, fromImage ? &*readoutKeeping : nullptr,
+                          fromImage ? &bufferText : nullptr);
+    }
 }

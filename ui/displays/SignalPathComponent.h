@@ -51,6 +51,15 @@ public:
         std::uint32_t stillGeneration = 0;
     };
 
+    /** A drawing kept as the still layer's pixels with the drawing over them (a read-out, the
+        buffer's seconds), and the part of those pixels the drawing reaches (its ink): only
+        those are laid down, so a moving part drawn close by stays as it was drawn. */
+    struct KeptDrawing
+    {
+        KeyedImage image;
+        juce::Rectangle<int> ink; // in the image's pixels
+    };
+
     /** Fills the thirteen nodes, builds the display order from the processor's order codes and
         starts the timer. */
     explicit SignalPathComponent (BrimvatAudioProcessor& processor);
@@ -163,7 +172,8 @@ private:
     // The tiles' read-outs (text and halo on the still layer beneath) as images, and what the
     // paint in progress lays them from (set by paint, cleared after it).
     static constexpr size_t readoutImagesPerTile = 8; // a power of two
-    std::vector<KeyedImage> readoutImages;
+    std::vector<KeptDrawing> readoutImages;
+    KeptDrawing bufferText; // the buffer tile's seconds
     std::optional<ReadoutKeeping> readoutKeeping;
     bool keepReadouts = true;
     juce::Rectangle<int> pendingRepaint; // what the running tick repaints when it ends

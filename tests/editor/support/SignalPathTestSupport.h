@@ -26,10 +26,10 @@ struct SignalPathComponentTestAccess
     /** The read-outs that hold a kept image. */
     static int keptReadouts (const SignalPathComponent& v)
     {
-        int kept = 0;
-        for (const auto& image : v.readoutImages)
-            kept += image.get().isValid() ? 1 : 0;
-        return kept;
+        int count = 0;
+        for (const auto& kept : v.readoutImages)
+            count += kept.image.get().isValid() ? 1 : 0;
+        return count;
     }
     static float flowLevel (const SignalPathComponent& v, int node)
     {
