@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -309,9 +310,9 @@ void drawReadout (juce::Graphics& g, const ReadoutLook& shown, juce::Rectangle<f
     cannot: the caller then draws it directly. */
 template <typename Draw>
 bool paintKept (juce::Graphics& g, const SignalPathComponent::ReadoutKeeping& keeping,
-                SignalPathComponent::KeptDrawing& kept, juce::Rectangle<float> reach, const juce::String& text,
-                juce::Colour colour, bool on, juce::Rectangle<int> movingPixels,
-                const juce::RectangleList<float>& scopeColumns, Draw&& draw)
+                SignalPathComponent::KeptDrawing& kept, SignalPathComponent::InkCache& inks,
+                juce::Rectangle<float> reach, const juce::String& text, juce::Colour colour, bool on,
+                juce::Rectangle<int> movingPixels, const juce::RectangleList<float>& scopeColumns, Draw&& draw)
 {
     // Where the drawing lies on the still layer's pixels, from the scale and the fraction of a
     // pixel at which the view lies, that fraction counted in 1/1024: a window paints regions
@@ -386,19 +387,48 @@ bool paintKept (juce::Graphics& g, const SignalPathComponent::ReadoutKeeping& ke
 
         // Its ink: the pixels the same drawing gives any coverage on a clear image. Elsewhere
         // drawing it leaves every pixel as it was, whatever lies beneath.
-        juce::Image clear (juce::Image::ARGB, pixels.getWidth(), pixels.getHeight(), true);
+        std::vector<std::uint32_t> inkKey { (std::uint32_t) inStill.getX(),
+                                            (std::uint32_t) inStill.getY(),
+                                            (std::uint32_t) inStill.getWidth(),
+                                            (std::uint32_t) inStill.getHeight(),
+                                            (std::uint32_t) stepsX,
+                                            (std::uint32_t) stepsY,
+                                            (std::uint32_t) on,
+                                            (std::uint32_t) BrimColours::theme,
+                                            colour.getARGB() };
+        for (const float v : { device.mat00, device.mat11 })
         {
-            juce::Graphics k (imageAtDevicePosition (clear, pixels.getPosition()));
-            k.reduceClipRegion (pixels);
-            k.addTransform (device);
-            draw (k);
+            std::uint32_t bits = 0;
+            std::memcpy (&bits, &v, sizeof (bits));
+            inkKey.push_back (bits);
         }
-        kept.ink = {};
-        const juce::Image::BitmapData inked (clear, juce::Image::BitmapData::readOnly);
-        for (int y = 0; y < pixels.getHeight(); ++y)
-            for (int x = 0; x < pixels.getWidth(); ++x)
-                if (reinterpret_cast<const juce::PixelARGB*> (inked.getPixelPointer (x, y))->getAlpha() != 0)
-                    kept.ink = kept.ink.getUnion ({ x, y, 1, 1 });
+        for (auto c = text.getCharPointer(); ! c.isEmpty();)
+            inkKey.push_back ((std::uint32_t) c.getAndAdvance());
+
+        if (auto known = inks.find (inkKey); known != inks.end())
+        {
+            kept.ink = known->second;
+        }
+        else
+        {
+            juce::Image clear (juce::Image::ARGB, pixels.getWidth(), pixels.getHeight(), true);
+            {
+                juce::Graphics k (imageAtDevicePosition (clear, pixels.getPosition()));
+                k.reduceClipRegion (pixels);
+                k.addTransform (device);
+                draw (k);
+            }
+            kept.ink = {};
+            const juce::Image::BitmapData inked (clear, juce::Image::BitmapData::readOnly);
+            for (int y = 0; y < pixels.getHeight(); ++y)
+                for (int x = 0; x < pixels.getWidth(); ++x)
+                    if (reinterpret_cast<const juce::PixelARGB*> (inked.getPixelPointer (x, y))->getAlpha() != 0)
+                        kept.ink = kept.ink.getUnion ({ x, y, 1, 1 });
+
+            if (inks.size() >= SignalPathComponent::inkCacheMaxEntries)
+                inks.clear();
+            inks.emplace (std::move (inkKey), kept.ink);
+        }
     }
 
     // Pixels the level bar or the scope drew this time within the ink would be covered.
@@ -426,7 +456,7 @@ bool paintKept (juce::Graphics& g, const SignalPathComponent::ReadoutKeeping& ke
 void paintTileTap (juce::Graphics& g, const SignalPathComponent::Node& node, juce::Rectangle<float> r,
                    const TileGeometry& t, const TileLook& look, bool still, bool moving,
                    juce::RectangleList<float>& scopeColumns, const SignalPathComponent::ReadoutKeeping* keeping,
-                   SignalPathComponent::KeptDrawing* keptReadout)
+                   SignalPathComponent::KeptDrawing* keptReadout, SignalPathComponent::InkCache* inks)
 {
     // Each moving part only where the clip lets something of it through.
     const auto areas = tapAreas (r, node.level, node.level);
@@ -459,8 +489,8 @@ void paintTileTap (juce::Graphics& g, const SignalPathComponent::Node& node, juc
         static const juce::RectangleList<float> none;
         const bool kept =
             keeping != nullptr && keptReadout != nullptr
-            && paintKept (g, *keeping, *keptReadout, box.expanded (readoutReach), shown.text, shown.colour, shown.on,
-                          barDrawn ? devicePixelsOf (bar, keeping->device) : juce::Rectangle<int>(),
+            && paintKept (g, *keeping, *keptReadout, *inks, box.expanded (readoutReach), shown.text, shown.colour,
+                          shown.on, barDrawn ? devicePixelsOf (bar, keeping->device) : juce::Rectangle<int>(),
                           scopeDrawn ? scopeColumns : none,
                           [&shown, box] (juce::Graphics& k) { drawReadout (k, shown, box); });
         if (! kept)
@@ -476,7 +506,7 @@ void drawBufferText (juce::Graphics& g, const juce::String& text, juce::Rectangl
 
 void paintBufferGauge (juce::Graphics& g, const TileGeometry& t, const TileLook& look, bool still, bool moving,
                        float recordedSeconds, const SignalPathComponent::ReadoutKeeping* keeping,
-                       SignalPathComponent::KeptDrawing* keptText)
+                       SignalPathComponent::KeptDrawing* keptText, SignalPathComponent::InkCache* inks)
 {
     // The capture buffer's tile: how much of its 20 seconds is recorded.
     if (still)
@@ -496,8 +526,8 @@ void paintBufferGauge (juce::Graphics& g, const TileGeometry& t, const TileLook&
         const juce::Rectangle<float> area (t.sx, t.mid + 4.0f, t.sw, std::max (0.0f, t.top + t.sh - (t.mid + 4.0f)));
         static const juce::RectangleList<float> none;
         const bool kept = keeping != nullptr && keptText != nullptr
-                          && paintKept (g, *keeping, *keptText, area.expanded (readoutReach), text, Lcd::text, true,
-                                        devicePixelsOf (bar, keeping->device), none,
+                          && paintKept (g, *keeping, *keptText, *inks, area.expanded (readoutReach), text, Lcd::text,
+                                        true, devicePixelsOf (bar, keeping->device), none,
                                         [&text, area] (juce::Graphics& k) { drawBufferText (k, text, area); });
         if (! kept)
             drawBufferText (g, text, area);
@@ -1273,12 +1303,12 @@ void SignalPathComponent::paintNode (juce::Graphics& g, int index, juce::Rectang
         const bool fromImage =
             layer == Layer::moving && ! floating && readoutKeeping.has_value() && slot < readoutImages.size();
         paintTileTap (g, node, r, t, look, still, moving, scopeColumns, fromImage ? &*readoutKeeping : nullptr,
-                      fromImage ? &readoutImages[slot] : nullptr);
+                      fromImage ? &readoutImages[slot] : nullptr, &inks);
     }
     else
     {
         const bool fromImage = layer == Layer::moving && ! floating && readoutKeeping.has_value();
         paintBufferGauge (g, t, look, still, moving, bufferSeconds, fromImage ? &*readoutKeeping : nullptr,
-                          fromImage ? &bufferText : nullptr);
+                          fromImage ? &bufferText : nullptr, &inks);
     }
 }

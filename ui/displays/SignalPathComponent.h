@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -59,6 +60,11 @@ public:
         KeyedImage image;
         juce::Rectangle<int> ink; // in the image's pixels
     };
+
+    /** The ink of the drawings kept so far, by what it depends on (text, colour, scale, place
+        on the pixels), so that a drawing seen before is measured only once. */
+    using InkCache = std::map<std::vector<std::uint32_t>, juce::Rectangle<int>>;
+    static constexpr size_t inkCacheMaxEntries = 4096;
 
     /** Fills the thirteen nodes, builds the display order from the processor's order codes and
         starts the timer. */
@@ -171,10 +177,11 @@ private:
     juce::RectangleList<int> stillBlendedAreas; // and the others
     // The tiles' read-outs (text and halo on the still layer beneath) as images, and what the
     // paint in progress lays them from (set by paint, cleared after it).
-    static constexpr size_t readoutImagesPerTile = 8; // a power of two
+    static constexpr size_t readoutImagesPerTile = 16; // a power of two
     std::vector<KeptDrawing> readoutImages;
     KeptDrawing bufferText; // the buffer tile's seconds
     std::optional<ReadoutKeeping> readoutKeeping;
+    InkCache inks;
     bool keepReadouts = true;
     juce::Rectangle<int> pendingRepaint; // what the running tick repaints when it ends
 
