@@ -219,7 +219,8 @@ void paintTileGrip (juce::Graphics& g, const TileGeometry& t, const TileLook& lo
 }
 
 void paintTileScope (juce::Graphics& g, const SignalPathComponent::Node& node, const TileGeometry& t,
-                     const TileLook& look, juce::RectangleList<float>& scopeColumns)
+                     const TileLook& look, juce::RectangleList<float>& scopeColumns,
+                     const SignalPathComponent::ScopeKeeping* keeping)
 {
     // One rectangle per device-pixel column, spanning the samples that fall on it and joined to
     // the column before; all filled at once.
@@ -252,11 +253,46 @@ void paintTileScope (juce::Graphics& g, const SignalPathComponent::Node& node, c
         previousY = lastY;
     }
 
-    if (look.on)
-        g.setColour (look.listened ? look.zoneColour : Lcd::text.withAlpha (0.75f));
+    const auto colour =
+        look.on ? (look.listened ? look.zoneColour : Lcd::text.withAlpha (0.75f)) : Lcd::faint.withAlpha (0.5f);
+    if (keeping == nullptr)
+    {
+        g.setColour (colour);
+        g.fillRectList (scopeColumns);
+        return;
+    }
+
+    // The still layer's pixels (not laid here), the trace filled into them, laid as one.
+    const auto& pixels = keeping->pixels;
+    auto& image = *keeping->image;
+    if (image.getWidth() != pixels.getWidth() || image.getHeight() != pixels.getHeight())
+        image = juce::Image (juce::Image::RGB, pixels.getWidth(), pixels.getHeight(), false);
+    {
+        const auto from = pixels - keeping->stillOrigin;
+        const juce::Image::BitmapData still (*keeping->still, from.getX(), from.getY(), from.getWidth(),
+                                             from.getHeight());
+        juce::Image::BitmapData to (image, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < pixels.getHeight(); ++y)
+            std::memcpy (to.getLinePointer (y), still.getLinePointer (y),
+                         (size_t) pixels.getWidth() * (size_t) to.pixelStride);
+    }
+    if (scopeColumns.getNumRectangles() >= 2)
+    {
+        keeping->fill->fill (image, pixels.getPosition(), scopeColumns, keeping->device, colour);
+    }
     else
-        g.setColour (Lcd::faint.withAlpha (0.5f));
-    g.fillRectList (scopeColumns);
+    {
+        // The renderer fills a single rectangle its own way: let it, where the image lies.
+        juce::Graphics k (imageAtDevicePosition (image, pixels.getPosition()));
+        k.reduceClipRegion (pixels);
+        k.addTransform (keeping->device);
+        k.setColour (colour);
+        k.fillRectList (scopeColumns);
+    }
+
+    juce::Graphics::ScopedSaveState state (g);
+    g.setOpacity (1.0f);
+    g.drawImageTransformed (image, onDevicePixels (pixels.getPosition(), keeping->device));
 }
 
 /** What a tile's read-out shows: its text and colour, or "OFF" for a block switched off. */
@@ -301,18 +337,27 @@ void drawReadout (juce::Graphics& g, const ReadoutLook& shown, juce::Rectangle<f
     }
 }
 
+/** A tile's column (r: its bounds) below the strip its comet runs in, down into the margin
+    below the tiles where nothing moves. */
+juce::Rectangle<float> belowComet (juce::Rectangle<float> r)
+{
+    return juce::Rectangle<float>::leftTopRightBottom (r.getX(), r.getY() + 7.0f, r.getRight(), r.getBottom() + 5.0f);
+}
+
 /** Lays a drawing that lies within reach (a read-out, the buffer's seconds) from its kept image
     on the target's pixels, drawing the image first when it does not show this drawing (text,
     colour, whether on) on this still layer at this scale and fraction of a pixel. The image
     holds the still layer's pixels beneath with the drawing over them as on the target, so
     laying down the pixels the drawing reaches gives the pixels drawing it would give, as long
-    as nothing moving (scope, level bar) was drawn into those pixels before. False when it
-    cannot: the caller then draws it directly. */
+    as nothing moving was drawn into those pixels before: nothing outside `within` (the
+    tile's own area without its comet) and, within it, not the scope columns or movingPixels
+    (a level bar). False when it cannot: the caller then draws it directly. */
 template <typename Draw>
 bool paintKept (juce::Graphics& g, const SignalPathComponent::ReadoutKeeping& keeping,
                 SignalPathComponent::KeptDrawing& kept, SignalPathComponent::InkCache& inks,
-                juce::Rectangle<float> reach, const juce::String& text, juce::Colour colour, bool on,
-                juce::Rectangle<int> movingPixels, const juce::RectangleList<float>& scopeColumns, Draw&& draw)
+                juce::Rectangle<float> reach, juce::Rectangle<float> within, const juce::String& text,
+                juce::Colour colour, bool on, juce::Rectangle<int> movingPixels,
+                const juce::RectangleList<float>& scopeColumns, Draw&& draw)
 {
     // Where the drawing lies on the still layer's pixels, from the scale and the fraction of a
     // pixel at which the view lies, that fraction counted in 1/1024: a window paints regions
@@ -325,6 +370,11 @@ bool paintKept (juce::Graphics& g, const SignalPathComponent::ReadoutKeeping& ke
                                          (float) stepsY / 1024.0f);
     const auto inStill = devicePixelsOf (reach, onStill);
     const auto pixels = inStill + keeping.stillPixels.getPosition();
+
+    // Everything else moving (arrows, other tiles, the comet) lies outside within: the pixels
+    // wholly inside it hold none of it.
+    if (! within.transformedBy (device).getLargestIntegerWithin().contains (pixels))
+        return false;
 
     // Only on the still layer's opaque part, clear of its corners.
     if (! keeping.opaquePixels.contains (pixels))
@@ -456,13 +506,14 @@ bool paintKept (juce::Graphics& g, const SignalPathComponent::ReadoutKeeping& ke
 void paintTileTap (juce::Graphics& g, const SignalPathComponent::Node& node, juce::Rectangle<float> r,
                    const TileGeometry& t, const TileLook& look, bool still, bool moving,
                    juce::RectangleList<float>& scopeColumns, const SignalPathComponent::ReadoutKeeping* keeping,
-                   SignalPathComponent::KeptDrawing* keptReadout, SignalPathComponent::InkCache* inks)
+                   SignalPathComponent::KeptDrawing* keptReadout, SignalPathComponent::InkCache* inks,
+                   const SignalPathComponent::ScopeKeeping* keptScope)
 {
     // Each moving part only where the clip lets something of it through.
     const auto areas = tapAreas (r, node.level, node.level);
     const bool scopeDrawn = moving && g.clipRegionIntersects (outerPixels (areas.scope));
     if (scopeDrawn)
-        paintTileScope (g, node, t, look, scopeColumns);
+        paintTileScope (g, node, t, look, scopeColumns, keptScope);
 
     const float db = LevelGlow::toDb (node.level);
     if (still)
@@ -487,12 +538,12 @@ void paintTileTap (juce::Graphics& g, const SignalPathComponent::Node& node, juc
         const auto shown = readoutLookOf (node.level, look);
         const auto box = readoutBox (t);
         static const juce::RectangleList<float> none;
-        const bool kept =
-            keeping != nullptr && keptReadout != nullptr
-            && paintKept (g, *keeping, *keptReadout, *inks, box.expanded (readoutReach), shown.text, shown.colour,
-                          shown.on, barDrawn ? devicePixelsOf (bar, keeping->device) : juce::Rectangle<int>(),
-                          scopeDrawn ? scopeColumns : none,
-                          [&shown, box] (juce::Graphics& k) { drawReadout (k, shown, box); });
+        const bool kept = keeping != nullptr && keptReadout != nullptr
+                          && paintKept (g, *keeping, *keptReadout, *inks, box.expanded (readoutReach), belowComet (r),
+                                        shown.text, shown.colour, shown.on,
+                                        barDrawn ? devicePixelsOf (bar, keeping->device) : juce::Rectangle<int>(),
+                                        scopeDrawn ? scopeColumns : none,
+                                        [&shown, box] (juce::Graphics& k) { drawReadout (k, shown, box); });
         if (! kept)
             drawReadout (g, shown, box);
     }
@@ -526,8 +577,9 @@ void paintBufferGauge (juce::Graphics& g, const TileGeometry& t, const TileLook&
         const juce::Rectangle<float> area (t.sx, t.mid + 4.0f, t.sw, std::max (0.0f, t.top + t.sh - (t.mid + 4.0f)));
         static const juce::RectangleList<float> none;
         const bool kept = keeping != nullptr && keptText != nullptr
-                          && paintKept (g, *keeping, *keptText, *inks, area.expanded (readoutReach), text, Lcd::text,
-                                        true, devicePixelsOf (bar, keeping->device), none,
+                          && paintKept (g, *keeping, *keptText, *inks, area.expanded (readoutReach),
+                                        belowComet ({ t.x - 0.5f, t.y - 0.5f, t.w + 1.0f, t.h + 1.0f }), text,
+                                        Lcd::text, true, devicePixelsOf (bar, keeping->device), none,
                                         [&text, area] (juce::Graphics& k) { drawBufferText (k, text, area); });
         if (! kept)
             drawBufferText (g, text, area);
@@ -1057,15 +1109,46 @@ void SignalPathComponent::drawStillImage (juce::Graphics& g, juce::Point<int> to
     for (const auto& area : stillBlendedAreas)
         g.drawImageTransformed (stillLayer.get().getClippedImage (area),
                                 onDevicePixels (topLeft + area.getPosition(), device));
-    for (const auto& area : stillOpaqueAreas)
+    // Where a scope is laid from its own image (which holds these pixels), not at all.
+    stillLaid = stillOpaqueAreas;
+    for (const auto& scope : scopePixels)
+        if (! scope.isEmpty())
+            stillLaid.subtract (scope - topLeft);
+    for (const auto& area : stillLaid)
         g.drawImageTransformed (stillOpaque.getClippedImage (area),
                                 onDevicePixels (topLeft + area.getPosition(), device));
+}
+
+void SignalPathComponent::placeScopeImages (const juce::AffineTransform& device)
+{
+    std::fill (scopePixels.begin(), scopePixels.end(), juce::Rectangle<int>());
+    if (! keepScopes || ! stillOpaque.isValid())
+        return;
+
+    scopePixels.resize (nodes.size());
+    scopeImages.resize (nodes.size());
+    scopeDevice = device;
+    scopeStillOrigin = devicePixelsOf (getLocalBounds().toFloat(), device).getPosition();
+
+    const size_t n = std::min (displayOrder.size(), tileBounds.size());
+    for (size_t p = 0; p < n; ++p)
+    {
+        const auto i = (size_t) displayOrder[p];
+        if (nodes[i].tap < 0)
+            continue;
+        // Only where nothing else moving (arrows, neighbours, the comet) reaches its pixels.
+        const auto pixels = devicePixelsOf (tapAreas (tileBounds[p], 0.0f, 0.0f).scope, device);
+        if (! pixels.isEmpty() && stillOpaqueAreas.containsRectangle (pixels - scopeStillOrigin)
+            && belowComet (tileBounds[p]).transformedBy (device).getLargestIntegerWithin().contains (pixels))
+            scopePixels[i] = pixels;
+    }
 }
 
 void SignalPathComponent::paintStillLayer (juce::Graphics& g, const juce::AffineTransform& device)
 {
     // One image pixel on one target pixel, laid on them by whole steps: nothing is resampled.
     refreshStillLayer (device);
+    placeScopeImages (device);
     const auto pixels = devicePixelsOf (getLocalBounds().toFloat(), device);
 
     // On whole pixels the corners, which blend with what lies behind the view, are drawn
@@ -1111,9 +1194,14 @@ void SignalPathComponent::paint (juce::Graphics& g)
     const bool still = ! dragging && device.has_value() && device->mat00 >= 0.25f && device->mat00 <= 4.0f
                        && getWidth() > 8 && getHeight() > 8;
     if (still)
+    {
         paintStillLayer (g, *device);
+    }
     else
+    {
+        std::fill (scopePixels.begin(), scopePixels.end(), juce::Rectangle<int>());
         paintBackground (g);
+    }
 
     // The read-outs lie on the still layer's opaque part: the view but its outermost unit and
     // its rounded corners (drawn directly on whole pixels).
@@ -1137,6 +1225,7 @@ void SignalPathComponent::paint (juce::Graphics& g)
     paintArrows (g, soloPosition);
     paintTiles (g, soloPosition, still ? Layer::moving : Layer::whole);
     readoutKeeping.reset();
+    std::fill (scopePixels.begin(), scopePixels.end(), juce::Rectangle<int>());
     if (dragging && pressIndex >= 0)
         paintDraggedTile (g);
 }
@@ -1302,8 +1391,13 @@ void SignalPathComponent::paintNode (juce::Graphics& g, int index, juce::Rectang
             (size_t) index * readoutImagesPerTile + ((size_t) readoutCode (node.level) & (readoutImagesPerTile - 1));
         const bool fromImage =
             layer == Layer::moving && ! floating && readoutKeeping.has_value() && slot < readoutImages.size();
+        std::optional<ScopeKeeping> keptScope;
+        if (layer == Layer::moving && ! floating && (size_t) index < scopePixels.size()
+            && ! scopePixels[(size_t) index].isEmpty())
+            keptScope = ScopeKeeping { scopeDevice,      scopePixels[(size_t) index],  &stillOpaque,
+                                       scopeStillOrigin, &scopeImages[(size_t) index], &columnFill };
         paintTileTap (g, node, r, t, look, still, moving, scopeColumns, fromImage ? &*readoutKeeping : nullptr,
-                      fromImage ? &readoutImages[slot] : nullptr, &inks);
+                      fromImage ? &readoutImages[slot] : nullptr, &inks, keptScope ? &*keptScope : nullptr);
     }
     else
     {

@@ -4,6 +4,7 @@
 
 #include "processor/BrimvatAudioProcessor.h"
 #include "ui/look/KeyedImage.h"
+#include "ui/look/RectangleListFill.h"
 
 #include <atomic>
 #include <cstdint>
@@ -59,6 +60,19 @@ public:
     {
         KeyedImage image;
         juce::Rectangle<int> ink; // in the image's pixels
+    };
+
+    /** Where a paint lays a tile's scope from an image: the still layer's pixels beneath with
+        the trace filled into them as the renderer would fill it (the still layer is not laid
+        there). */
+    struct ScopeKeeping
+    {
+        juce::AffineTransform device;
+        juce::Rectangle<int> pixels; // the target's pixels the image covers
+        const juce::Image* still = nullptr;
+        juce::Point<int> stillOrigin; // the target pixel of the still image's first pixel
+        juce::Image* image = nullptr;
+        RectangleListFill* fill = nullptr;
     };
 
     /** The ink of the drawings kept so far, by what it depends on (text, colour, scale, place
@@ -123,6 +137,9 @@ private:
         and the rest. */
     void splitStillLayer (const juce::AffineTransform& toImage);
     void paintStillLayer (juce::Graphics& g, const juce::AffineTransform& device);
+    /** Picks the tiles whose scopes this paint lays from images: those on the still layer's
+        opaque part. */
+    void placeScopeImages (const juce::AffineTransform& device);
     /** Lays the still layer's image on the target's pixels, its first pixel on topLeft. */
     void drawStillImage (juce::Graphics& g, juce::Point<int> topLeft, const juce::AffineTransform& device);
     void paintArrows (juce::Graphics& g, int soloPosition);
@@ -182,6 +199,15 @@ private:
     KeptDrawing bufferText; // the buffer tile's seconds
     std::optional<ReadoutKeeping> readoutKeeping;
     InkCache inks;
+    // The tiles' scopes laid from images in the paint in progress (empty pixels: drawn
+    // directly), the images and what fills them.
+    std::vector<juce::Rectangle<int>> scopePixels;
+    std::vector<juce::Image> scopeImages;
+    juce::AffineTransform scopeDevice;
+    juce::Point<int> scopeStillOrigin;
+    juce::RectangleList<int> stillLaid; // scratch of drawStillImage
+    RectangleListFill columnFill;
+    bool keepScopes = true;
     bool keepReadouts = true;
     juce::Rectangle<int> pendingRepaint; // what the running tick repaints when it ends
 

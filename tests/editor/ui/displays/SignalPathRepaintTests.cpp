@@ -328,6 +328,8 @@ TEST_F (SignalPathRepaintTest, KeptReadoutsShowExactlyWhatDrawingThemDirectlySho
         { "full swing at twice",        [] {},                                      juce::AffineTransform::scale (2.0f), juce::Image::ARGB },
         { "full swing, other fraction", [] {},                                      juce::AffineTransform::scale (1.25f).translated (10.3f, 227.9f), juce::Image::ARGB },
         { "half swing",                 [&] { fullSwing (0.5f); },                  atFraction, juce::Image::ARGB },
+        { "tiles too narrow for a trace", [&] { kept.setSize (300, 78); },   atOne,      juce::Image::ARGB },
+        { "narrow tiles at a fraction", [] {},                                      atFraction, juce::Image::RGB },
     };
     // clang-format on
 
@@ -366,14 +368,17 @@ TEST_F (SignalPathRepaintTest, KeptReadoutsShowExactlyWhatDrawingThemDirectlySho
         SignalPathComponent direct (p);
         direct.setSize (kept.getWidth(), kept.getHeight());
         Access::keepReadouts (direct, false);
+        Access::keepScopes (direct, false);
         Access::tick (direct);
         const auto drawn = paint (direct, step);
         ASSERT_EQ (Access::keptReadouts (direct), 0);
+        ASSERT_EQ (Access::keptScopes (direct), 0);
 
         EXPECT_TRUE (differingArea (changed, drawn).isEmpty()) << differingArea (changed, drawn).toString();
         EXPECT_TRUE (differingArea (fromImages, drawn).isEmpty()) << differingArea (fromImages, drawn).toString();
         // The comparison means something only while the images are in use.
         EXPECT_GE (Access::keptReadouts (kept), 8);
+        EXPECT_EQ (Access::keptScopes (kept), 12);
     }
     EXPECT_GE (textChanges, 3) << "the read-outs hardly changed: the check proved little";
 }
