@@ -90,8 +90,21 @@ void RectangleListFill::fill (juce::Image& rgb, juce::Point<int> origin, const j
         fillAt.assign (lineStart.begin(), lineStart.end() - 1);
         const auto add = [this] (int y, int x1, int x2, int level)
         {
-            items[(size_t) fillAt[(size_t) y]++] = { x1, level };
-            items[(size_t) fillAt[(size_t) y]++] = { x2, -level };
+            // A full line of a rectangle that starts where the last one on the line ends, as
+            // a trace's columns do, continues that one's run: a run of full coverage gives the
+            // same pixels however it is cut, and joined it costs one point, not two per column.
+            auto& at = fillAt[(size_t) y];
+            if (level == 255 && at > lineStart[(size_t) y])
+            {
+                auto& last = items[(size_t) at - 1];
+                if (last.x == x1 && last.level == -255)
+                {
+                    last.x = x2;
+                    return;
+                }
+            }
+            items[(size_t) at++] = { x1, level };
+            items[(size_t) at++] = { x2, -level };
         };
         for (const auto& e : edges)
         {
@@ -120,7 +133,7 @@ void RectangleListFill::fill (juce::Image& rgb, juce::Point<int> origin, const j
     for (int y = 0; y < lines; ++y)
     {
         auto* begin = items.data() + lineStart[(size_t) y];
-        auto* end = items.data() + lineStart[(size_t) y + 1];
+        auto* end = items.data() + fillAt[(size_t) y];
         if (begin == end)
             continue;
 
