@@ -218,14 +218,12 @@ void paintTileGrip (juce::Graphics& g, const TileGeometry& t, const TileLook& lo
             g.fillEllipse (gx + dx, gy + dy, 1.6f, 1.6f);
 }
 
-void paintTileScope (juce::Graphics& g, const SignalPathComponent::Node& node, const TileGeometry& t,
-                     const TileLook& look, juce::RectangleList<float>& scopeColumns,
-                     const SignalPathComponent::ScopeKeeping* keeping)
+/** A tile's trace: one rectangle per device-pixel column (scale: the device pixels per unit),
+    spanning the samples that fall on it and joined to the column before. */
+void buildScopeColumns (const SignalPathComponent::Node& node, const TileGeometry& t, float scale,
+                        juce::RectangleList<float>& scopeColumns)
 {
-    // One rectangle per device-pixel column, spanning the samples that fall on it and joined to
-    // the column before; all filled at once.
-    const float scale = std::max (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
-    const float px = 1.0f / scale;
+    const float px = 1.0f / std::max (1.0f, scale);
     const int columns = std::max (1, (int) (t.sw / px));
     const float x0 = std::round (t.sx / px) * px;
 
@@ -252,47 +250,42 @@ void paintTileScope (juce::Graphics& g, const SignalPathComponent::Node& node, c
             scopeColumns.addWithoutMerging ({ x0 + (float) c * px, top, px, bottom - top });
         previousY = lastY;
     }
+}
 
-    const auto colour =
-        look.on ? (look.listened ? look.zoneColour : Lcd::text.withAlpha (0.75f)) : Lcd::faint.withAlpha (0.5f);
-    if (keeping == nullptr)
+juce::Colour scopeColourOf (const TileLook& look)
+{
+    return look.on ? (look.listened ? look.zoneColour : Lcd::text.withAlpha (0.75f)) : Lcd::faint.withAlpha (0.5f);
+}
+
+/** Fills a trace into an RGB image of the target's pixels from origin on, as the renderer
+    fills it on the target with transform device. */
+void fillTraceInto (juce::Image& rgb, juce::Point<int> origin, const juce::RectangleList<float>& scopeColumns,
+                    const juce::AffineTransform& device, juce::Colour colour, RectangleListFill& fill)
+{
+    if (scopeColumns.getNumRectangles() >= 2)
     {
-        g.setColour (colour);
-        g.fillRectList (scopeColumns);
+        fill.fill (rgb, origin, scopeColumns, device, colour);
         return;
     }
 
-    // The still layer's pixels (not laid here), the trace filled into them, laid as one.
-    const auto& pixels = keeping->pixels;
-    auto& image = *keeping->image;
-    if (image.getWidth() != pixels.getWidth() || image.getHeight() != pixels.getHeight())
-        image = juce::Image (juce::Image::RGB, pixels.getWidth(), pixels.getHeight(), false);
-    {
-        const auto from = pixels - keeping->stillOrigin;
-        const juce::Image::BitmapData still (*keeping->still, from.getX(), from.getY(), from.getWidth(),
-                                             from.getHeight());
-        juce::Image::BitmapData to (image, juce::Image::BitmapData::writeOnly);
-        for (int y = 0; y < pixels.getHeight(); ++y)
-            std::memcpy (to.getLinePointer (y), still.getLinePointer (y),
-                         (size_t) pixels.getWidth() * (size_t) to.pixelStride);
-    }
-    if (scopeColumns.getNumRectangles() >= 2)
-    {
-        keeping->fill->fill (image, pixels.getPosition(), scopeColumns, keeping->device, colour);
-    }
-    else
-    {
-        // The renderer fills a single rectangle its own way: let it, where the image lies.
-        juce::Graphics k (imageAtDevicePosition (image, pixels.getPosition()));
-        k.reduceClipRegion (pixels);
-        k.addTransform (keeping->device);
-        k.setColour (colour);
-        k.fillRectList (scopeColumns);
-    }
+    // The renderer fills a single rectangle its own way: let it, where the image lies.
+    juce::Graphics k (imageAtDevicePosition (rgb, origin));
+    k.reduceClipRegion (rgb.getBounds() + origin);
+    k.addTransform (device);
+    k.setColour (colour);
+    k.fillRectList (scopeColumns);
+}
 
-    juce::Graphics::ScopedSaveState state (g);
-    g.setOpacity (1.0f);
-    g.drawImageTransformed (image, onDevicePixels (pixels.getPosition(), keeping->device));
+/** Draws a tile's trace, or only works out its columns when the still layer's band already
+    holds it (inBand). */
+void paintTileScope (juce::Graphics& g, const SignalPathComponent::Node& node, const TileGeometry& t,
+                     const TileLook& look, juce::RectangleList<float>& scopeColumns, bool inBand)
+{
+    buildScopeColumns (node, t, g.getInternalContext().getPhysicalPixelScaleFactor(), scopeColumns);
+    if (inBand)
+        return;
+    g.setColour (scopeColourOf (look));
+    g.fillRectList (scopeColumns);
 }
 
 /** What a tile's read-out shows: its text and colour, or "OFF" for a block switched off. */
@@ -506,14 +499,13 @@ bool paintKept (juce::Graphics& g, const SignalPathComponent::ReadoutKeeping& ke
 void paintTileTap (juce::Graphics& g, const SignalPathComponent::Node& node, juce::Rectangle<float> r,
                    const TileGeometry& t, const TileLook& look, bool still, bool moving,
                    juce::RectangleList<float>& scopeColumns, const SignalPathComponent::ReadoutKeeping* keeping,
-                   SignalPathComponent::KeptDrawing* keptReadout, SignalPathComponent::InkCache* inks,
-                   const SignalPathComponent::ScopeKeeping* keptScope)
+                   SignalPathComponent::KeptDrawing* keptReadout, SignalPathComponent::InkCache* inks, bool scopeInBand)
 {
     // Each moving part only where the clip lets something of it through.
     const auto areas = tapAreas (r, node.level, node.level);
     const bool scopeDrawn = moving && g.clipRegionIntersects (outerPixels (areas.scope));
     if (scopeDrawn)
-        paintTileScope (g, node, t, look, scopeColumns, keptScope);
+        paintTileScope (g, node, t, look, scopeColumns, scopeInBand);
 
     const float db = LevelGlow::toDb (node.level);
     if (still)
@@ -1109,27 +1101,26 @@ void SignalPathComponent::drawStillImage (juce::Graphics& g, juce::Point<int> to
     for (const auto& area : stillBlendedAreas)
         g.drawImageTransformed (stillLayer.get().getClippedImage (area),
                                 onDevicePixels (topLeft + area.getPosition(), device));
-    // Where a scope is laid from its own image (which holds these pixels), not at all.
+    // Where the scopes lie the band holds these pixels with the traces in them: only it is laid.
     stillLaid = stillOpaqueAreas;
-    for (const auto& scope : scopePixels)
-        if (! scope.isEmpty())
-            stillLaid.subtract (scope - topLeft);
+    if (! scopeBandPixels.isEmpty())
+        stillLaid.subtract (scopeBandPixels - topLeft);
     for (const auto& area : stillLaid)
         g.drawImageTransformed (stillOpaque.getClippedImage (area),
                                 onDevicePixels (topLeft + area.getPosition(), device));
+    if (! scopeBandPixels.isEmpty())
+        g.drawImageTransformed (scopeBand, onDevicePixels (scopeBandPixels.getPosition(), device));
 }
 
 void SignalPathComponent::placeScopeImages (const juce::AffineTransform& device)
 {
     std::fill (scopePixels.begin(), scopePixels.end(), juce::Rectangle<int>());
+    scopeBandPixels = {};
     if (! keepScopes || ! stillOpaque.isValid())
         return;
 
     scopePixels.resize (nodes.size());
-    scopeImages.resize (nodes.size());
-    scopeDevice = device;
-    scopeStillOrigin = devicePixelsOf (getLocalBounds().toFloat(), device).getPosition();
-
+    const auto stillOrigin = devicePixelsOf (getLocalBounds().toFloat(), device).getPosition();
     const size_t n = std::min (displayOrder.size(), tileBounds.size());
     for (size_t p = 0; p < n; ++p)
     {
@@ -1138,9 +1129,60 @@ void SignalPathComponent::placeScopeImages (const juce::AffineTransform& device)
             continue;
         // Only where nothing else moving (arrows, neighbours, the comet) reaches its pixels.
         const auto pixels = devicePixelsOf (tapAreas (tileBounds[p], 0.0f, 0.0f).scope, device);
-        if (! pixels.isEmpty() && stillOpaqueAreas.containsRectangle (pixels - scopeStillOrigin)
+        if (! pixels.isEmpty() && stillOpaqueAreas.containsRectangle (pixels - stillOrigin)
             && belowComet (tileBounds[p]).transformedBy (device).getLargestIntegerWithin().contains (pixels))
+        {
             scopePixels[i] = pixels;
+            scopeBandPixels = scopeBandPixels.isEmpty() ? pixels : scopeBandPixels.getUnion (pixels);
+        }
+    }
+
+    if (! stillOpaqueAreas.containsRectangle (scopeBandPixels - stillOrigin))
+    {
+        std::fill (scopePixels.begin(), scopePixels.end(), juce::Rectangle<int>());
+        scopeBandPixels = {};
+    }
+}
+
+void SignalPathComponent::fillScopeBand (juce::Graphics& g, const juce::AffineTransform& device)
+{
+    // The still layer's pixels across the scopes, each trace the clip lets through filled in.
+    // Laid with the still layer, beneath the arrows and everything else that moves: nothing
+    // of that reaches a scope's pixels.
+    scopesInBand = 0;
+    if (scopeBandPixels.isEmpty())
+        return;
+
+    const auto& band = scopeBandPixels;
+    if (scopeBand.getWidth() != band.getWidth() || scopeBand.getHeight() != band.getHeight())
+        scopeBand = juce::Image (juce::Image::RGB, band.getWidth(), band.getHeight(), false);
+    {
+        const auto from = band - devicePixelsOf (getLocalBounds().toFloat(), device).getPosition();
+        const juce::Image::BitmapData still (stillOpaque, from.getX(), from.getY(), from.getWidth(), from.getHeight());
+        juce::Image::BitmapData to (scopeBand, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < band.getHeight(); ++y)
+            std::memcpy (to.getLinePointer (y), still.getLinePointer (y),
+                         (size_t) band.getWidth() * (size_t) to.pixelStride);
+    }
+
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const size_t n = std::min (displayOrder.size(), tileBounds.size());
+    for (size_t p = 0; p < n; ++p)
+    {
+        const auto i = (size_t) displayOrder[p];
+        if (i >= scopePixels.size() || scopePixels[i].isEmpty())
+            continue;
+        ++scopesInBand;
+        const auto& tile = tileBounds[p];
+        if (! g.clipRegionIntersects (outerPixels (tapAreas (tile, 0.0f, 0.0f).scope)))
+            continue;
+
+        const auto& node = nodes[i];
+        const TileLook look { accentFor (node.zone), zoneColourFor (node.zone), isOn (node),
+                              shownMonitorPoint != MP::Off && node.monitorPoint == shownMonitorPoint,
+                              (int) i == hoverIndex };
+        buildScopeColumns (node, TileGeometry (tile), scale, scopeColumns);
+        fillTraceInto (scopeBand, band.getPosition(), scopeColumns, device, scopeColourOf (look), columnFill);
     }
 }
 
@@ -1149,6 +1191,7 @@ void SignalPathComponent::paintStillLayer (juce::Graphics& g, const juce::Affine
     // One image pixel on one target pixel, laid on them by whole steps: nothing is resampled.
     refreshStillLayer (device);
     placeScopeImages (device);
+    fillScopeBand (g, device);
     const auto pixels = devicePixelsOf (getLocalBounds().toFloat(), device);
 
     // On whole pixels the corners, which blend with what lies behind the view, are drawn
@@ -1391,13 +1434,10 @@ void SignalPathComponent::paintNode (juce::Graphics& g, int index, juce::Rectang
             (size_t) index * readoutImagesPerTile + ((size_t) readoutCode (node.level) & (readoutImagesPerTile - 1));
         const bool fromImage =
             layer == Layer::moving && ! floating && readoutKeeping.has_value() && slot < readoutImages.size();
-        std::optional<ScopeKeeping> keptScope;
-        if (layer == Layer::moving && ! floating && (size_t) index < scopePixels.size()
-            && ! scopePixels[(size_t) index].isEmpty())
-            keptScope = ScopeKeeping { scopeDevice,      scopePixels[(size_t) index],  &stillOpaque,
-                                       scopeStillOrigin, &scopeImages[(size_t) index], &columnFill };
+        const bool scopeInBand = layer == Layer::moving && ! floating && (size_t) index < scopePixels.size()
+                                 && ! scopePixels[(size_t) index].isEmpty();
         paintTileTap (g, node, r, t, look, still, moving, scopeColumns, fromImage ? &*readoutKeeping : nullptr,
-                      fromImage ? &readoutImages[slot] : nullptr, &inks, keptScope ? &*keptScope : nullptr);
+                      fromImage ? &readoutImages[slot] : nullptr, &inks, scopeInBand);
     }
     else
     {

@@ -62,19 +62,6 @@ public:
         juce::Rectangle<int> ink; // in the image's pixels
     };
 
-    /** Where a paint lays a tile's scope from an image: the still layer's pixels beneath with
-        the trace filled into them as the renderer would fill it (the still layer is not laid
-        there). */
-    struct ScopeKeeping
-    {
-        juce::AffineTransform device;
-        juce::Rectangle<int> pixels; // the target's pixels the image covers
-        const juce::Image* still = nullptr;
-        juce::Point<int> stillOrigin; // the target pixel of the still image's first pixel
-        juce::Image* image = nullptr;
-        RectangleListFill* fill = nullptr;
-    };
-
     /** The ink of the drawings kept so far, by what it depends on (text, colour, scale, place
         on the pixels), so that a drawing seen before is measured only once. */
     using InkCache = std::map<std::vector<std::uint32_t>, juce::Rectangle<int>>;
@@ -137,9 +124,11 @@ private:
         and the rest. */
     void splitStillLayer (const juce::AffineTransform& toImage);
     void paintStillLayer (juce::Graphics& g, const juce::AffineTransform& device);
-    /** Picks the tiles whose scopes this paint lays from images: those on the still layer's
-        opaque part. */
+    /** Picks the tiles whose scopes this paint lays with the still layer: those on its opaque
+        part, where nothing else that moves reaches. */
     void placeScopeImages (const juce::AffineTransform& device);
+    /** The still layer's pixels across those scopes with their traces filled in. */
+    void fillScopeBand (juce::Graphics& g, const juce::AffineTransform& device);
     /** Lays the still layer's image on the target's pixels, its first pixel on topLeft. */
     void drawStillImage (juce::Graphics& g, juce::Point<int> topLeft, const juce::AffineTransform& device);
     void paintArrows (juce::Graphics& g, int soloPosition);
@@ -199,13 +188,13 @@ private:
     KeptDrawing bufferText; // the buffer tile's seconds
     std::optional<ReadoutKeeping> readoutKeeping;
     InkCache inks;
-    // The tiles' scopes laid from images in the paint in progress (empty pixels: drawn
-    // directly), the images and what fills them.
+    // The tiles' scopes laid with the still layer in the paint in progress (empty pixels:
+    // drawn directly over it), the band of pixels that holds them and what fills it.
     std::vector<juce::Rectangle<int>> scopePixels;
-    std::vector<juce::Image> scopeImages;
-    juce::AffineTransform scopeDevice;
-    juce::Point<int> scopeStillOrigin;
-    juce::RectangleList<int> stillLaid; // scratch of drawStillImage
+    juce::Rectangle<int> scopeBandPixels; // the target's pixels of scopeBand
+    juce::Image scopeBand;                // the still layer's pixels there with the traces filled in
+    int scopesInBand = 0;                 // the tiles the last band held
+    juce::RectangleList<int> stillLaid;   // scratch of drawStillImage
     RectangleListFill columnFill;
     bool keepScopes = true;
     bool keepReadouts = true;

@@ -378,7 +378,8 @@ TEST_F (SignalPathRepaintTest, KeptReadoutsShowExactlyWhatDrawingThemDirectlySho
         EXPECT_TRUE (differingArea (fromImages, drawn).isEmpty()) << differingArea (fromImages, drawn).toString();
         // The comparison means something only while the images are in use.
         EXPECT_GE (Access::keptReadouts (kept), 8);
-        EXPECT_EQ (Access::keptScopes (kept), 12);
+        // Tiles too narrow leave their scopes to the renderer.
+        EXPECT_EQ (Access::keptScopes (kept), kept.getWidth() >= 900 ? 12 : 0);
     }
     EXPECT_GE (textChanges, 3) << "the read-outs hardly changed: the check proved little";
 }
