@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -217,13 +218,12 @@ void paintTileGrip (juce::Graphics& g, const TileGeometry& t, const TileLook& lo
             g.fillEllipse (gx + dx, gy + dy, 1.6f, 1.6f);
 }
 
-void paintTileScope (juce::Graphics& g, const SignalPathComponent::Node& node, const TileGeometry& t,
-                     const TileLook& look, juce::RectangleList<float>& scopeColumns)
+/** A tile's trace: one rectangle per device-pixel column (scale: the device pixels per unit),
+    spanning the samples that fall on it and joined to the column before. */
+void buildScopeColumns (const SignalPathComponent::Node& node, const TileGeometry& t, float scale,
+                        juce::RectangleList<float>& scopeColumns)
 {
-    // One rectangle per device-pixel column, spanning the samples that fall on it and joined to
-    // the column before; all filled at once.
-    const float scale = std::max (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
-    const float px = 1.0f / scale;
+    const float px = 1.0f / std::max (1.0f, scale);
     const int columns = std::max (1, (int) (t.sw / px));
     const float x0 = std::round (t.sx / px) * px;
 
@@ -250,11 +250,41 @@ void paintTileScope (juce::Graphics& g, const SignalPathComponent::Node& node, c
             scopeColumns.addWithoutMerging ({ x0 + (float) c * px, top, px, bottom - top });
         previousY = lastY;
     }
+}
 
-    if (look.on)
-        g.setColour (look.listened ? look.zoneColour : Lcd::text.withAlpha (0.75f));
-    else
-        g.setColour (Lcd::faint.withAlpha (0.5f));
+juce::Colour scopeColourOf (const TileLook& look)
+{
+    return look.on ? (look.listened ? look.zoneColour : Lcd::text.withAlpha (0.75f)) : Lcd::faint.withAlpha (0.5f);
+}
+
+/** Fills a trace into an RGB image of the target's pixels from origin on, as the renderer
+    fills it on the target with transform device. */
+void fillTraceInto (juce::Image& rgb, juce::Point<int> origin, const juce::RectangleList<float>& scopeColumns,
+                    const juce::AffineTransform& device, juce::Colour colour, RectangleListFill& fill)
+{
+    if (scopeColumns.getNumRectangles() >= 2)
+    {
+        fill.fill (rgb, origin, scopeColumns, device, colour);
+        return;
+    }
+
+    // The renderer fills a single rectangle its own way: let it, where the image lies.
+    juce::Graphics k (imageAtDevicePosition (rgb, origin));
+    k.reduceClipRegion (rgb.getBounds() + origin);
+    k.addTransform (device);
+    k.setColour (colour);
+    k.fillRectList (scopeColumns);
+}
+
+/** Draws a tile's trace, or only works out its columns when the still layer's band already
+    holds it (inBand). */
+void paintTileScope (juce::Graphics& g, const SignalPathComponent::Node& node, const TileGeometry& t,
+                     const TileLook& look, juce::RectangleList<float>& scopeColumns, bool inBand)
+{
+    buildScopeColumns (node, t, g.getInternalContext().getPhysicalPixelScaleFactor(), scopeColumns);
+    if (inBand)
+        return;
+    g.setColour (scopeColourOf (look));
     g.fillRectList (scopeColumns);
 }
 
@@ -300,17 +330,29 @@ void drawReadout (juce::Graphics& g, const ReadoutLook& shown, juce::Rectangle<f
     }
 }
 
-/** Lays a read-out from its kept image on the target's pixels, drawing the image first when it
-    does not show this read-out on this still layer at this scale and fraction of a pixel. The
-    image holds the still layer's pixels beneath the read-out with the read-out drawn over them
-    as on the target, so laying it down gives the pixels drawing it would give, as long as
-    nothing moving (scope, level bar) was drawn into those pixels before. False when it cannot:
-    the caller then draws the read-out directly. */
-bool paintKeptReadout (juce::Graphics& g, const SignalPathComponent::ReadoutKeeping& keeping, KeyedImage& kept,
-                       const ReadoutLook& shown, juce::Rectangle<float> box, juce::Rectangle<int> movingPixels,
-                       const juce::RectangleList<float>& scopeColumns)
+/** A tile's column (r: its bounds) below the strip its comet runs in, down into the margin
+    below the tiles where nothing moves. */
+juce::Rectangle<float> belowComet (juce::Rectangle<float> r)
 {
-    // Where the read-out lies on the still layer's pixels, from the scale and the fraction of a
+    return juce::Rectangle<float>::leftTopRightBottom (r.getX(), r.getY() + 7.0f, r.getRight(), r.getBottom() + 5.0f);
+}
+
+/** Lays a drawing that lies within reach (a read-out, the buffer's seconds) from its kept image
+    on the target's pixels, drawing the image first when it does not show this drawing (text,
+    colour, whether on) on this still layer at this scale and fraction of a pixel. The image
+    holds the still layer's pixels beneath with the drawing over them as on the target, so
+    laying down the pixels the drawing reaches gives the pixels drawing it would give, as long
+    as nothing moving was drawn into those pixels before: nothing outside `within` (the
+    tile's own area without its comet) and, within it, not the scope columns or movingPixels
+    (a level bar). False when it cannot: the caller then draws it directly. */
+template <typename Draw>
+bool paintKept (juce::Graphics& g, const SignalPathComponent::ReadoutKeeping& keeping,
+                SignalPathComponent::KeptDrawing& kept, SignalPathComponent::InkCache& inks,
+                juce::Rectangle<float> reach, juce::Rectangle<float> within, const juce::String& text,
+                juce::Colour colour, bool on, juce::Rectangle<int> movingPixels,
+                const juce::RectangleList<float>& scopeColumns, Draw&& draw)
+{
+    // Where the drawing lies on the still layer's pixels, from the scale and the fraction of a
     // pixel at which the view lies, that fraction counted in 1/1024: a window paints regions
     // at many whole-pixel offsets, and the float sums of the same fraction at other offsets
     // differ in their last bits. One image serves them all.
@@ -319,9 +361,13 @@ bool paintKeptReadout (juce::Graphics& g, const SignalPathComponent::ReadoutKeep
     const int stepsX = steps (device.mat02), stepsY = steps (device.mat12);
     const juce::AffineTransform onStill (device.mat00, 0.0f, (float) stepsX / 1024.0f, 0.0f, device.mat11,
                                          (float) stepsY / 1024.0f);
-    const auto grown = box.expanded (readoutReach);
-    const auto inStill = devicePixelsOf (grown, onStill);
+    const auto inStill = devicePixelsOf (reach, onStill);
     const auto pixels = inStill + keeping.stillPixels.getPosition();
+
+    // Everything else moving (arrows, other tiles, the comet) lies outside within: the pixels
+    // wholly inside it hold none of it.
+    if (! within.transformedBy (device).getLargestIntegerWithin().contains (pixels))
+        return false;
 
     // Only on the still layer's opaque part, clear of its corners.
     if (! keeping.opaquePixels.contains (pixels))
@@ -330,39 +376,35 @@ bool paintKeptReadout (juce::Graphics& g, const SignalPathComponent::ReadoutKeep
         if (corner.intersects (pixels))
             return false;
 
-    // Pixels the level bar or the scope drew this time would be covered.
-    if (movingPixels.intersects (pixels))
-        return false;
-    for (const auto& column : scopeColumns)
-        if (devicePixelsOf (column, device).intersects (pixels))
-            return false;
-
-    kept.beginKey()
+    auto& image = kept.image;
+    image.beginKey()
         .add ({ keeping.stillGeneration, (std::uint32_t) inStill.getX(), (std::uint32_t) inStill.getY(),
                 (std::uint32_t) inStill.getWidth(), (std::uint32_t) inStill.getHeight(), (std::uint32_t) stepsX,
-                (std::uint32_t) stepsY, (std::uint32_t) shown.on, (std::uint32_t) shown.code,
-                (std::uint32_t) BrimColours::theme })
+                (std::uint32_t) stepsY, (std::uint32_t) on, (std::uint32_t) BrimColours::theme,
+                (std::uint32_t) text.length() })
         .add (device.mat00)
         .add (device.mat11)
-        .add (shown.colour);
+        .add (colour);
+    for (auto c = text.getCharPointer(); ! c.isEmpty();)
+        image.add ((std::uint32_t) c.getAndAdvance());
 
-    if (kept.isStale())
+    if (image.isStale())
     {
         // Drawn whole even when the clip lets only part of it through (a tick's repaint often
         // ends inside it): the pixels the clip lets through are those of the whole drawing.
         // The target must hold all of it to draw it where it lies.
         if (pixels.getX() < 0 || pixels.getY() < 0)
         {
-            kept.reset();
+            image.reset();
             return false;
         }
 
-        auto& image = kept.replace (pixels.getWidth(), pixels.getHeight(), juce::Image::RGB);
+        auto& pixelsKept = image.replace (pixels.getWidth(), pixels.getHeight(), juce::Image::RGB);
         {
             // The still layer's pixels, all opaque here: on the target they are exactly these.
             const juce::Image::BitmapData from (keeping.still, inStill.getX(), inStill.getY(), pixels.getWidth(),
                                                 pixels.getHeight());
-            juce::Image::BitmapData to (image, juce::Image::BitmapData::writeOnly);
+            juce::Image::BitmapData to (pixelsKept, juce::Image::BitmapData::writeOnly);
             bool opaque = true;
             for (int y = 0; y < pixels.getHeight(); ++y)
                 for (int x = 0; x < pixels.getWidth(); ++x)
@@ -373,34 +415,97 @@ bool paintKeptReadout (juce::Graphics& g, const SignalPathComponent::ReadoutKeep
                 }
             if (! opaque) // a theme's translucent display: what lies beneath shows through
             {
-                kept.reset();
+                image.reset();
                 return false;
             }
         }
 
         // Drawn where it lies on the target, with the target's transform: the same arithmetic.
-        juce::Graphics k (imageAtDevicePosition (image, pixels.getPosition()));
-        k.reduceClipRegion (pixels);
-        k.addTransform (device);
-        drawReadout (k, shown, box);
+        {
+            juce::Graphics k (imageAtDevicePosition (pixelsKept, pixels.getPosition()));
+            k.reduceClipRegion (pixels);
+            k.addTransform (device);
+            draw (k);
+        }
+
+        // Its ink: the pixels the same drawing gives any coverage on a clear image. Elsewhere
+        // drawing it leaves every pixel as it was, whatever lies beneath.
+        std::vector<std::uint32_t> inkKey { (std::uint32_t) inStill.getX(),
+                                            (std::uint32_t) inStill.getY(),
+                                            (std::uint32_t) inStill.getWidth(),
+                                            (std::uint32_t) inStill.getHeight(),
+                                            (std::uint32_t) stepsX,
+                                            (std::uint32_t) stepsY,
+                                            (std::uint32_t) on,
+                                            (std::uint32_t) BrimColours::theme,
+                                            colour.getARGB() };
+        for (const float v : { device.mat00, device.mat11 })
+        {
+            std::uint32_t bits = 0;
+            std::memcpy (&bits, &v, sizeof (bits));
+            inkKey.push_back (bits);
+        }
+        for (auto c = text.getCharPointer(); ! c.isEmpty();)
+            inkKey.push_back ((std::uint32_t) c.getAndAdvance());
+
+        if (auto known = inks.find (inkKey); known != inks.end())
+        {
+            kept.ink = known->second;
+        }
+        else
+        {
+            juce::Image clear (juce::Image::ARGB, pixels.getWidth(), pixels.getHeight(), true);
+            {
+                juce::Graphics k (imageAtDevicePosition (clear, pixels.getPosition()));
+                k.reduceClipRegion (pixels);
+                k.addTransform (device);
+                draw (k);
+            }
+            kept.ink = {};
+            const juce::Image::BitmapData inked (clear, juce::Image::BitmapData::readOnly);
+            for (int y = 0; y < pixels.getHeight(); ++y)
+                for (int x = 0; x < pixels.getWidth(); ++x)
+                    if (reinterpret_cast<const juce::PixelARGB*> (inked.getPixelPointer (x, y))->getAlpha() != 0)
+                        kept.ink = kept.ink.getUnion ({ x, y, 1, 1 });
+
+            if (inks.size() >= SignalPathComponent::inkCacheMaxEntries)
+                inks.clear();
+            inks.emplace (std::move (inkKey), kept.ink);
+        }
     }
+
+    // Pixels the level bar or the scope drew this time within the ink would be covered.
+    const auto ink = kept.ink + pixels.getPosition();
+    if (movingPixels.intersects (ink))
+        return false;
+    if (! ink.isEmpty())
+    {
+        // Most columns are far from the ink: the view's units it spans, a unit to spare.
+        const auto inkArea = ink.toFloat().transformedBy (device.inverted()).expanded (1.0f);
+        for (const auto& column : scopeColumns)
+            if (column.intersects (inkArea) && devicePixelsOf (column, device).intersects (ink))
+                return false;
+    }
+
+    if (ink.isEmpty())
+        return true;
 
     juce::Graphics::ScopedSaveState state (g);
     g.setOpacity (1.0f);
-    g.drawImageTransformed (kept.get(), onDevicePixels (pixels.getPosition(), device));
+    g.drawImageTransformed (image.get().getClippedImage (kept.ink), onDevicePixels (ink.getPosition(), device));
     return true;
 }
 
 void paintTileTap (juce::Graphics& g, const SignalPathComponent::Node& node, juce::Rectangle<float> r,
                    const TileGeometry& t, const TileLook& look, bool still, bool moving,
                    juce::RectangleList<float>& scopeColumns, const SignalPathComponent::ReadoutKeeping* keeping,
-                   KeyedImage* keptReadout)
+                   SignalPathComponent::KeptDrawing* keptReadout, SignalPathComponent::InkCache* inks, bool scopeInBand)
 {
     // Each moving part only where the clip lets something of it through.
     const auto areas = tapAreas (r, node.level, node.level);
     const bool scopeDrawn = moving && g.clipRegionIntersects (outerPixels (areas.scope));
     if (scopeDrawn)
-        paintTileScope (g, node, t, look, scopeColumns);
+        paintTileScope (g, node, t, look, scopeColumns, scopeInBand);
 
     const float db = LevelGlow::toDb (node.level);
     if (still)
@@ -425,18 +530,26 @@ void paintTileTap (juce::Graphics& g, const SignalPathComponent::Node& node, juc
         const auto shown = readoutLookOf (node.level, look);
         const auto box = readoutBox (t);
         static const juce::RectangleList<float> none;
-        const bool kept =
-            keeping != nullptr && keptReadout != nullptr
-            && paintKeptReadout (g, *keeping, *keptReadout, shown, box,
-                                 barDrawn ? devicePixelsOf (bar, keeping->device) : juce::Rectangle<int>(),
-                                 scopeDrawn ? scopeColumns : none);
+        const bool kept = keeping != nullptr && keptReadout != nullptr
+                          && paintKept (g, *keeping, *keptReadout, *inks, box.expanded (readoutReach), belowComet (r),
+                                        shown.text, shown.colour, shown.on,
+                                        barDrawn ? devicePixelsOf (bar, keeping->device) : juce::Rectangle<int>(),
+                                        scopeDrawn ? scopeColumns : none,
+                                        [&shown, box] (juce::Graphics& k) { drawReadout (k, shown, box); });
         if (! kept)
             drawReadout (g, shown, box);
     }
 }
 
+void drawBufferText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area)
+{
+    g.setFont (BrimFonts::regular (10.5f));
+    drawLedText (g, text, area, juce::Justification::centred, Lcd::text, false);
+}
+
 void paintBufferGauge (juce::Graphics& g, const TileGeometry& t, const TileLook& look, bool still, bool moving,
-                       float recordedSeconds)
+                       float recordedSeconds, const SignalPathComponent::ReadoutKeeping* keeping,
+                       SignalPathComponent::KeptDrawing* keptText, SignalPathComponent::InkCache* inks)
 {
     // The capture buffer's tile: how much of its 20 seconds is recorded.
     if (still)
@@ -446,15 +559,22 @@ void paintBufferGauge (juce::Graphics& g, const TileGeometry& t, const TileLook&
     }
     if (moving)
     {
+        const juce::Rectangle<float> bar (
+            t.sx, t.mid - 3.0f, juce::jlimit (0.0f, 1.0f, recordedSeconds / CircularAudioBuffer::lengthSeconds) * t.sw,
+            6.0f);
         g.setColour (look.accent);
-        g.fillRoundedRectangle (t.sx, t.mid - 3.0f,
-                                juce::jlimit (0.0f, 1.0f, recordedSeconds / CircularAudioBuffer::lengthSeconds) * t.sw,
-                                6.0f, 2.0f);
+        g.fillRoundedRectangle (bar, 2.0f);
 
-        g.setFont (BrimFonts::regular (10.5f));
         const auto text = juce::String (std::min (CircularAudioBuffer::lengthSeconds, recordedSeconds), 1) + " / 20 s";
-        drawLedText (g, text, { t.sx, t.mid + 4.0f, t.sw, std::max (0.0f, t.top + t.sh - (t.mid + 4.0f)) },
-                     juce::Justification::centred, Lcd::text, false);
+        const juce::Rectangle<float> area (t.sx, t.mid + 4.0f, t.sw, std::max (0.0f, t.top + t.sh - (t.mid + 4.0f)));
+        static const juce::RectangleList<float> none;
+        const bool kept = keeping != nullptr && keptText != nullptr
+                          && paintKept (g, *keeping, *keptText, *inks, area.expanded (readoutReach),
+                                        belowComet ({ t.x - 0.5f, t.y - 0.5f, t.w + 1.0f, t.h + 1.0f }), text,
+                                        Lcd::text, true, devicePixelsOf (bar, keeping->device), none,
+                                        [&text, area] (juce::Graphics& k) { drawBufferText (k, text, area); });
+        if (! kept)
+            drawBufferText (g, text, area);
     }
 }
 } // namespace
@@ -981,15 +1101,97 @@ void SignalPathComponent::drawStillImage (juce::Graphics& g, juce::Point<int> to
     for (const auto& area : stillBlendedAreas)
         g.drawImageTransformed (stillLayer.get().getClippedImage (area),
                                 onDevicePixels (topLeft + area.getPosition(), device));
-    for (const auto& area : stillOpaqueAreas)
+    // Where the scopes lie the band holds these pixels with the traces in them: only it is laid.
+    stillLaid = stillOpaqueAreas;
+    if (! scopeBandPixels.isEmpty())
+        stillLaid.subtract (scopeBandPixels - topLeft);
+    for (const auto& area : stillLaid)
         g.drawImageTransformed (stillOpaque.getClippedImage (area),
                                 onDevicePixels (topLeft + area.getPosition(), device));
+    if (! scopeBandPixels.isEmpty())
+        g.drawImageTransformed (scopeBand, onDevicePixels (scopeBandPixels.getPosition(), device));
+}
+
+void SignalPathComponent::placeScopeImages (const juce::AffineTransform& device)
+{
+    std::fill (scopePixels.begin(), scopePixels.end(), juce::Rectangle<int>());
+    scopeBandPixels = {};
+    if (! keepScopes || ! stillOpaque.isValid())
+        return;
+
+    scopePixels.resize (nodes.size());
+    const auto stillOrigin = devicePixelsOf (getLocalBounds().toFloat(), device).getPosition();
+    const size_t n = std::min (displayOrder.size(), tileBounds.size());
+    for (size_t p = 0; p < n; ++p)
+    {
+        const auto i = (size_t) displayOrder[p];
+        if (nodes[i].tap < 0)
+            continue;
+        // Only where nothing else moving (arrows, neighbours, the comet) reaches its pixels.
+        const auto pixels = devicePixelsOf (tapAreas (tileBounds[p], 0.0f, 0.0f).scope, device);
+        if (! pixels.isEmpty() && stillOpaqueAreas.containsRectangle (pixels - stillOrigin)
+            && belowComet (tileBounds[p]).transformedBy (device).getLargestIntegerWithin().contains (pixels))
+        {
+            scopePixels[i] = pixels;
+            scopeBandPixels = scopeBandPixels.isEmpty() ? pixels : scopeBandPixels.getUnion (pixels);
+        }
+    }
+
+    if (! stillOpaqueAreas.containsRectangle (scopeBandPixels - stillOrigin))
+    {
+        std::fill (scopePixels.begin(), scopePixels.end(), juce::Rectangle<int>());
+        scopeBandPixels = {};
+    }
+}
+
+void SignalPathComponent::fillScopeBand (juce::Graphics& g, const juce::AffineTransform& device)
+{
+    // The still layer's pixels across the scopes, each trace the clip lets through filled in.
+    // Laid with the still layer, beneath the arrows and everything else that moves: nothing
+    // of that reaches a scope's pixels.
+    scopesInBand = 0;
+    if (scopeBandPixels.isEmpty())
+        return;
+
+    const auto& band = scopeBandPixels;
+    if (scopeBand.getWidth() != band.getWidth() || scopeBand.getHeight() != band.getHeight())
+        scopeBand = juce::Image (juce::Image::RGB, band.getWidth(), band.getHeight(), false);
+    {
+        const auto from = band - devicePixelsOf (getLocalBounds().toFloat(), device).getPosition();
+        const juce::Image::BitmapData still (stillOpaque, from.getX(), from.getY(), from.getWidth(), from.getHeight());
+        juce::Image::BitmapData to (scopeBand, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < band.getHeight(); ++y)
+            std::memcpy (to.getLinePointer (y), still.getLinePointer (y),
+                         (size_t) band.getWidth() * (size_t) to.pixelStride);
+    }
+
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const size_t n = std::min (displayOrder.size(), tileBounds.size());
+    for (size_t p = 0; p < n; ++p)
+    {
+        const auto i = (size_t) displayOrder[p];
+        if (i >= scopePixels.size() || scopePixels[i].isEmpty())
+            continue;
+        ++scopesInBand;
+        const auto& tile = tileBounds[p];
+        if (! g.clipRegionIntersects (outerPixels (tapAreas (tile, 0.0f, 0.0f).scope)))
+            continue;
+
+        const auto& node = nodes[i];
+        const TileLook look { accentFor (node.zone), zoneColourFor (node.zone), isOn (node),
+                              shownMonitorPoint != MP::Off && node.monitorPoint == shownMonitorPoint,
+                              (int) i == hoverIndex };
+        buildScopeColumns (node, TileGeometry (tile), scale, scopeColumns);
+        fillTraceInto (scopeBand, band.getPosition(), scopeColumns, device, scopeColourOf (look), columnFill);
+    }
 }
 
 void SignalPathComponent::paintStillLayer (juce::Graphics& g, const juce::AffineTransform& device)
 {
     // One image pixel on one target pixel, laid on them by whole steps: nothing is resampled.
     refreshStillLayer (device);
+    placeScopeImages (device);
+    fillScopeBand (g, device);
     const auto pixels = devicePixelsOf (getLocalBounds().toFloat(), device);
 
     // On whole pixels the corners, which blend with what lies behind the view, are drawn
@@ -1035,9 +1237,14 @@ void SignalPathComponent::paint (juce::Graphics& g)
     const bool still = ! dragging && device.has_value() && device->mat00 >= 0.25f && device->mat00 <= 4.0f
                        && getWidth() > 8 && getHeight() > 8;
     if (still)
+    {
         paintStillLayer (g, *device);
+    }
     else
+    {
+        std::fill (scopePixels.begin(), scopePixels.end(), juce::Rectangle<int>());
         paintBackground (g);
+    }
 
     // The read-outs lie on the still layer's opaque part: the view but its outermost unit and
     // its rounded corners (drawn directly on whole pixels).
@@ -1061,6 +1268,7 @@ void SignalPathComponent::paint (juce::Graphics& g)
     paintArrows (g, soloPosition);
     paintTiles (g, soloPosition, still ? Layer::moving : Layer::whole);
     readoutKeeping.reset();
+    std::fill (scopePixels.begin(), scopePixels.end(), juce::Rectangle<int>());
     if (dragging && pressIndex >= 0)
         paintDraggedTile (g);
 }
@@ -1226,9 +1434,15 @@ void SignalPathComponent::paintNode (juce::Graphics& g, int index, juce::Rectang
             (size_t) index * readoutImagesPerTile + ((size_t) readoutCode (node.level) & (readoutImagesPerTile - 1));
         const bool fromImage =
             layer == Layer::moving && ! floating && readoutKeeping.has_value() && slot < readoutImages.size();
+        const bool scopeInBand = layer == Layer::moving && ! floating && (size_t) index < scopePixels.size()
+                                 && ! scopePixels[(size_t) index].isEmpty();
         paintTileTap (g, node, r, t, look, still, moving, scopeColumns, fromImage ? &*readoutKeeping : nullptr,
-                      fromImage ? &readoutImages[slot] : nullptr);
+                      fromImage ? &readoutImages[slot] : nullptr, &inks, scopeInBand);
     }
     else
-        paintBufferGauge (g, t, look, still, moving, bufferSeconds);
+    {
+        const bool fromImage = layer == Layer::moving && ! floating && readoutKeeping.has_value();
+        paintBufferGauge (g, t, look, still, moving, bufferSeconds, fromImage ? &*readoutKeeping : nullptr,
+                          fromImage ? &bufferText : nullptr, &inks);
+    }
 }

@@ -4,10 +4,12 @@
 
 #include "processor/BrimvatAudioProcessor.h"
 #include "ui/look/KeyedImage.h"
+#include "ui/look/RectangleListFill.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -50,6 +52,20 @@ public:
         juce::Rectangle<int> corners[4];
         std::uint32_t stillGeneration = 0;
     };
+
+    /** A drawing kept as the still layer's pixels with the drawing over them (a read-out, the
+        buffer's seconds), and the part of those pixels the drawing reaches (its ink): only
+        those are laid down, so a moving part drawn close by stays as it was drawn. */
+    struct KeptDrawing
+    {
+        KeyedImage image;
+        juce::Rectangle<int> ink; // in the image's pixels
+    };
+
+    /** The ink of the drawings kept so far, by what it depends on (text, colour, scale, place
+        on the pixels), so that a drawing seen before is measured only once. */
+    using InkCache = std::map<std::vector<std::uint32_t>, juce::Rectangle<int>>;
+    static constexpr size_t inkCacheMaxEntries = 4096;
 
     /** Fills the thirteen nodes, builds the display order from the processor's order codes and
         starts the timer. */
@@ -108,6 +124,11 @@ private:
         and the rest. */
     void splitStillLayer (const juce::AffineTransform& toImage);
     void paintStillLayer (juce::Graphics& g, const juce::AffineTransform& device);
+    /** Picks the tiles whose scopes this paint lays with the still layer: those on its opaque
+        part, where nothing else that moves reaches. */
+    void placeScopeImages (const juce::AffineTransform& device);
+    /** The still layer's pixels across those scopes with their traces filled in. */
+    void fillScopeBand (juce::Graphics& g, const juce::AffineTransform& device);
     /** Lays the still layer's image on the target's pixels, its first pixel on topLeft. */
     void drawStillImage (juce::Graphics& g, juce::Point<int> topLeft, const juce::AffineTransform& device);
     void paintArrows (juce::Graphics& g, int soloPosition);
@@ -162,9 +183,20 @@ private:
     juce::RectangleList<int> stillBlendedAreas; // and the others
     // The tiles' read-outs (text and halo on the still layer beneath) as images, and what the
     // paint in progress lays them from (set by paint, cleared after it).
-    static constexpr size_t readoutImagesPerTile = 8; // a power of two
-    std::vector<KeyedImage> readoutImages;
+    static constexpr size_t readoutImagesPerTile = 16; // a power of two
+    std::vector<KeptDrawing> readoutImages;
+    KeptDrawing bufferText; // the buffer tile's seconds
     std::optional<ReadoutKeeping> readoutKeeping;
+    InkCache inks;
+    // The tiles' scopes laid with the still layer in the paint in progress (empty pixels:
+    // drawn directly over it), the band of pixels that holds them and what fills it.
+    std::vector<juce::Rectangle<int>> scopePixels;
+    juce::Rectangle<int> scopeBandPixels; // the target's pixels of scopeBand
+    juce::Image scopeBand;                // the still layer's pixels there with the traces filled in
+    int scopesInBand = 0;                 // the tiles the last band held
+    juce::RectangleList<int> stillLaid;   // scratch of drawStillImage
+    RectangleListFill columnFill;
+    bool keepScopes = true;
     bool keepReadouts = true;
     juce::Rectangle<int> pendingRepaint; // what the running tick repaints when it ends
 

@@ -23,13 +23,18 @@ struct SignalPathComponentTestAccess
     static float bufferSeconds (const SignalPathComponent& v) { return v.bufferSeconds; }
     /** Whether the view may lay its read-outs from kept images (it draws them directly without). */
     static void keepReadouts (SignalPathComponent& v, bool keep) { v.keepReadouts = keep; }
+    /** Whether the view may lay its scopes with its still layer, filled pixel by pixel (the
+        renderer fills them over it without). */
+    static void keepScopes (SignalPathComponent& v, bool keep) { v.keepScopes = keep; }
+    /** The scopes the last paint laid with the still layer. */
+    static int keptScopes (const SignalPathComponent& v) { return v.scopesInBand; }
     /** The read-outs that hold a kept image. */
     static int keptReadouts (const SignalPathComponent& v)
     {
-        int kept = 0;
-        for (const auto& image : v.readoutImages)
-            kept += image.get().isValid() ? 1 : 0;
-        return kept;
+        int count = 0;
+        for (const auto& kept : v.readoutImages)
+            count += kept.image.get().isValid() ? 1 : 0;
+        return count;
     }
     static float flowLevel (const SignalPathComponent& v, int node)
     {

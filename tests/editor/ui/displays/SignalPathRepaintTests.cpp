@@ -287,6 +287,17 @@ TEST_F (SignalPathRepaintTest, KeptReadoutsShowExactlyWhatDrawingThemDirectlySho
     SignalPathComponent kept (p);
     kept.setSize (1184, 78);
 
+    // Every tap's ring swinging between +peak and -peak, its level at peak.
+    const auto fullSwing = [&p] (float peak)
+    {
+        for (auto& scope : p.scopes)
+        {
+            for (size_t k = 0; k < scope.ring.size(); ++k)
+                scope.ring[k] = (k % 2 == 0 ? peak : -peak);
+            scope.rms.store (peak);
+        }
+    };
+
     struct Step
     {
         const char* change;
@@ -311,6 +322,14 @@ TEST_F (SignalPathRepaintTest, KeptReadoutsShowExactlyWhatDrawingThemDirectlySho
         { "a narrower view",            [&] { kept.setSize (900, 78); },            atFraction, juce::Image::ARGB },
         { "a taller view",              [&] { kept.setSize (900, 120); },           atOne,      juce::Image::ARGB },
         { "a point listened to",        [&] { setParam (p, "monitorPoint", 4.0f); }, atOne,     juce::Image::RGB },
+        // The scopes' lowest columns and the full level bars end next to the read-outs.
+        { "every tap at full swing",    [&] { fullSwing (1.0f); },                  atOne,      juce::Image::ARGB },
+        { "full swing there",           [] {},                                      atFraction, juce::Image::RGB },
+        { "full swing at twice",        [] {},                                      juce::AffineTransform::scale (2.0f), juce::Image::ARGB },
+        { "full swing, other fraction", [] {},                                      juce::AffineTransform::scale (1.25f).translated (10.3f, 227.9f), juce::Image::ARGB },
+        { "half swing",                 [&] { fullSwing (0.5f); },                  atFraction, juce::Image::ARGB },
+        { "tiles too narrow for a trace", [&] { kept.setSize (300, 78); },   atOne,      juce::Image::ARGB },
+        { "narrow tiles at a fraction", [] {},                                      atFraction, juce::Image::RGB },
     };
     // clang-format on
 
@@ -349,14 +368,18 @@ TEST_F (SignalPathRepaintTest, KeptReadoutsShowExactlyWhatDrawingThemDirectlySho
         SignalPathComponent direct (p);
         direct.setSize (kept.getWidth(), kept.getHeight());
         Access::keepReadouts (direct, false);
+        Access::keepScopes (direct, false);
         Access::tick (direct);
         const auto drawn = paint (direct, step);
         ASSERT_EQ (Access::keptReadouts (direct), 0);
+        ASSERT_EQ (Access::keptScopes (direct), 0);
 
         EXPECT_TRUE (differingArea (changed, drawn).isEmpty()) << differingArea (changed, drawn).toString();
         EXPECT_TRUE (differingArea (fromImages, drawn).isEmpty()) << differingArea (fromImages, drawn).toString();
         // The comparison means something only while the images are in use.
         EXPECT_GE (Access::keptReadouts (kept), 8);
+        // Tiles too narrow leave their scopes to the renderer.
+        EXPECT_EQ (Access::keptScopes (kept), kept.getWidth() >= 900 ? 12 : 0);
     }
     EXPECT_GE (textChanges, 3) << "the read-outs hardly changed: the check proved little";
 }
