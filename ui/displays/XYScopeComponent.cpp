@@ -63,7 +63,29 @@ void XYScopeComponent::paint (juce::Graphics& g)
     g.setColour (BrimColours::display);
     g.fillRoundedRectangle (0.0f, 0.0f, (float) w, (float) h, 4.0f);
     g.setColour (Lcd::grid);
-    g.drawRoundedRectangle (0.5f, 0.5f, (float) juce::jmax (w - 1, 0), (float) juce::jmax (h - 1, 0), 4.0f, 1.0f);
+    const juce::Rectangle<float> frameBounds (0.5f, 0.5f, (float) juce::jmax (w - 1, 0), (float) juce::jmax (h - 1, 0));
+    const auto device = deviceTransformOf (g);
+    if (device.has_value())
+    {
+        // What drawRoundedRectangle does on this renderer: the rounded rectangle stroked at the
+        // context's pixel scale, then filled. The stroke is the costly part and the same every
+        // tick while the size and scale stay: it is kept.
+        const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        if (frameBounds != frameOutlineBounds || ! juce::exactlyEqual (pixelScale, frameOutlineScale))
+        {
+            juce::Path frame;
+            frame.addRoundedRectangle (frameBounds, 4.0f);
+            frameOutline.clear();
+            juce::PathStrokeType (1.0f).createStrokedPath (frameOutline, frame, {}, pixelScale);
+            frameOutlineBounds = frameBounds;
+            frameOutlineScale = pixelScale;
+        }
+        g.fillPath (frameOutline);
+    }
+    else
+    {
+        g.drawRoundedRectangle (frameBounds, 4.0f, 1.0f);
+    }
 
     const float r = juce::jmax ((float) juce::jmin (w, h) / 2.0f - 5.0f, 4.0f);
     const float cx = (float) w / 2.0f;
@@ -76,7 +98,7 @@ void XYScopeComponent::paint (juce::Graphics& g)
     // The range is never below the largest copied sample: every point lies within r.
     const float k = r / range;
     const auto traceColour = Lcd::text.withAlpha (0.85f);
-    if (const auto device = deviceTransformOf (g))
+    if (device.has_value())
     {
         paintTraceInPixels (g, *device, cx, cy, k, traceColour);
     }
