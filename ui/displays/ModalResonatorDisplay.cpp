@@ -42,9 +42,25 @@ juce::String ModalResonatorDisplay::ratioText (float ratio)
     return juce::String (r, r < 10.0 ? 2 : 1);
 }
 
+ModalResonatorDisplay::Layout ModalResonatorDisplay::layoutFor (int count) const
+{
+    Layout l;
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    l.plotWidth = std::max (0.0f, w - 16.0f);
+    l.barHeight = std::max (0.0f, h - 34.0f);
+    l.baseline = l.barHeight + 10.0f;
+    l.slot = l.plotWidth / (float) std::max (1, count);
+    const float gap = juce::jlimit (1.0f, 6.0f, l.slot / 4.0f);
+    l.barWidth = std::max (1.0f, l.slot - gap);
+    l.offset = (l.slot - l.barWidth) / 2.0f;
+    l.labels = l.slot >= minLabelSlot;
+    return l;
+}
+
 void ModalResonatorDisplay::timerCallback()
 {
-    // What paint draws from: repainted only when some of it changes.
+    // What paint draws from: repainted only where some of it changes.
     const auto before = view;
     float shownBefore[maxPartials];
     std::copy (std::begin (shown), std::end (shown), shownBefore);
@@ -52,9 +68,22 @@ void ModalResonatorDisplay::timerCallback()
     {
         const auto n = (size_t) view.count;
         if (view.count != before.count || view.isModal != before.isModal || view.isWaveguide != before.isWaveguide
-            || ! std::equal (view.ratios.begin(), view.ratios.begin() + (std::ptrdiff_t) n, before.ratios.begin())
-            || ! std::equal (shown, shown + n, shownBefore))
+            || ! std::equal (view.ratios.begin(), view.ratios.begin() + (std::ptrdiff_t) n, before.ratios.begin()))
+        {
             repaint();
+            return;
+        }
+
+        // The same bars in the same places: only those whose level moved, and of each only the
+        // rows between its old and new top (a gliding bar moves a few pixels a tick).
+        const auto l = layoutFor (view.count);
+        for (int k = 0; k < view.count; ++k)
+            if (! juce::exactlyEqual (shown[k], shownBefore[k]))
+            {
+                const auto area = l.levelChange (k, shownBefore[k], shown[k]);
+                if (! area.isEmpty())
+                    repaint (area.getSmallestIntegerContainer());
+            }
     };
 
     view = processor.getResonatorView();
@@ -88,55 +117,82 @@ void ModalResonatorDisplay::timerCallback()
     repaintIfChanged();
 }
 
+juce::Rectangle<float> ModalResonatorDisplay::Layout::levelChange (int k, float from, float to) const
+{
+    // A bar is drawn only above half a unit; its rounded corners are 1.5 units, less on a bar
+    // lower than 3 units, where the foot's corners change with the height too. One unit more
+    // on every side holds the anti-aliased edges.
+    const float before = from * barHeight, after = to * barHeight;
+    const bool drawnBefore = before > 0.5f, drawnAfter = after > 0.5f;
+    if (! drawnBefore && ! drawnAfter)
+        return {};
+
+    const float topBefore = drawnBefore ? baseline - before : baseline;
+    const float topAfter = drawnAfter ? baseline - after : baseline;
+    const bool footKept = drawnBefore && drawnAfter && before >= 3.0f && after >= 3.0f;
+    const float top = std::min (topBefore, topAfter) - 1.0f;
+    const float bottom = footKept ? std::max (topBefore, topAfter) + 1.5f + 1.0f : baseline + 1.0f;
+    const auto bar = barBounds (k);
+    return { bar.getX() - 1.0f, top, bar.getWidth() + 2.0f, bottom - top };
+}
+
 void ModalResonatorDisplay::paint (juce::Graphics& g)
 {
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
 
-    g.setColour (BrimColours::display);
-    g.fillRoundedRectangle (0.0f, 0.0f, w, h, 4.0f);
-    g.setColour (Lcd::grid);
-    g.drawRoundedRectangle (0.5f, 0.5f, std::max (0.0f, w - 1.0f), std::max (0.0f, h - 1.0f), 4.0f, 1.0f);
+    // A repaint of a few bars lies well inside the frame and its rounded corners, where the
+    // background's fill covers every pixel in full: the same pixels as the rounded fill, without
+    // the frame's outline to stroke.
+    const auto clip = g.getClipBounds();
+    if (getLocalBounds().reduced (6).contains (clip))
+    {
+        g.setColour (BrimColours::display);
+        g.fillAll();
+    }
+    else
+    {
+        g.setColour (BrimColours::display);
+        g.fillRoundedRectangle (0.0f, 0.0f, w, h, 4.0f);
+        g.setColour (Lcd::grid);
+        g.drawRoundedRectangle (0.5f, 0.5f, std::max (0.0f, w - 1.0f), std::max (0.0f, h - 1.0f), 4.0f, 1.0f);
+    }
 
     const int count = juce::jlimit (0, maxPartials, view.count);
-    const int n = std::max (1, count);
-    const float plotWidth = std::max (0.0f, w - 16.0f);
-    const float barHeight = std::max (0.0f, h - 34.0f);
-    const float baseline = barHeight + 10.0f;
+    const auto l = layoutFor (count);
     g.setFont (BrimFonts::regular (10.5f));
-
-    const float slot = plotWidth / (float) n;
-    const float gap = juce::jlimit (1.0f, 6.0f, slot / 4.0f);
-    const float barWidth = std::max (1.0f, slot - gap);
-    const float offset = (slot - barWidth) / 2.0f;
-    const bool labels = slot >= minLabelSlot;
 
     for (int k = 0; k < count; ++k)
     {
-        const float left = 8.0f + (float) k * slot + offset;
+        const auto bar = l.barBounds (k);
+        const float left = bar.getX();
+        const float barWidth = bar.getWidth();
+        // The bar's column with its label and their anti-aliased edges: nothing else of it is drawn.
+        const auto column = juce::Rectangle<float> (left - 8.0f, 9.0f, barWidth + 16.0f, l.barHeight + 20.0f);
+        if (! g.clipRegionIntersects (column.getSmallestIntegerContainer()))
+            continue;
 
         g.setColour (Lcd::track.withAlpha (0.45f));
-        g.fillRoundedRectangle (left, 10.0f, barWidth, barHeight, 1.5f);
+        g.fillRoundedRectangle (bar, 1.5f);
 
-        const float lv = shown[k] * barHeight;
+        const float lv = shown[k] * l.barHeight;
         if (lv > 0.5f)
         {
             g.setColour (Lcd::text);
-            g.fillRoundedRectangle (left, baseline - lv, barWidth, lv, 1.5f);
+            g.fillRoundedRectangle (left, l.baseline - lv, barWidth, lv, 1.5f);
         }
 
-        if (labels)
+        if (l.labels)
             drawLedText (g, ratioText (view.ratios[(size_t) k]),
-                         { left - 8.0f, baseline + 3.0f, barWidth + 16.0f, 12.0f }, juce::Justification::centred,
+                         { left - 8.0f, l.baseline + 3.0f, barWidth + 16.0f, 12.0f }, juce::Justification::centred,
                          Lcd::text.withAlpha (0.75f), false);
     }
 
-    if (! labels)
+    const juce::Rectangle<float> summaryArea (8.0f, l.baseline + 3.0f, l.plotWidth, 12.0f);
+    if (! l.labels && g.clipRegionIntersects (summaryArea.expanded (1.0f).getSmallestIntegerContainer()))
     {
         const char* unit = view.isWaveguide ? " harmonics" : (view.isModal ? " modes" : " bands");
         g.setColour (legibleOn (Lcd::dim, Lcd::bg));
-        TextLayouts::drawText (g, juce::String (count) + unit,
-                               juce::Rectangle<float> (8.0f, baseline + 3.0f, plotWidth, 12.0f),
-                               juce::Justification::centredRight, true);
+        TextLayouts::drawText (g, juce::String (count) + unit, summaryArea, juce::Justification::centredRight, true);
     }
 }

@@ -26,6 +26,23 @@ public:
 private:
     friend struct ModalResonatorDisplayTestAccess;
 
+    /** Where the bars of a count go in the present size. */
+    struct Layout
+    {
+        float plotWidth, barHeight, baseline, slot, barWidth, offset;
+        bool labels;
+
+        /** The k-th bar's track; the bar rises in it from the foot. */
+        juce::Rectangle<float> barBounds (int k) const
+        {
+            return { 8.0f + (float) k * slot + offset, 10.0f, barWidth, barHeight };
+        }
+
+        /** The area whose pixels change when the k-th bar moves from one shown level to another. */
+        juce::Rectangle<float> levelChange (int k, float from, float to) const;
+    };
+
+    Layout layoutFor (int count) const;
     void timerCallback() override;
 
     BrimvatAudioProcessor& processor;

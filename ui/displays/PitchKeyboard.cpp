@@ -204,18 +204,26 @@ void PitchKeyboard::paint (juce::Graphics& g)
     const auto textColour = enabled ? BrimColours::textPrimary : BrimColours::textDim;
     g.setColour (textColour);
 
-    const auto cy = h * 0.5f;
-    juce::Path arrows;
-    arrows.addTriangle (9.0f, cy - 5.0f, 9.0f, cy + 5.0f, 2.0f, cy);
-    arrows.addTriangle (43.0f, cy - 5.0f, 43.0f, cy + 5.0f, 50.0f, cy);
-    g.fillPath (arrows);
+    // The arrows and the root's name end at x 51: a repaint of keys alone leaves them out.
+    if (g.clipRegionIntersects ({ 0, 0, 52, getHeight() }))
+    {
+        const auto cy = h * 0.5f;
+        juce::Path arrows;
+        arrows.addTriangle (9.0f, cy - 5.0f, 9.0f, cy + 5.0f, 2.0f, cy);
+        arrows.addTriangle (43.0f, cy - 5.0f, 43.0f, cy + 5.0f, 50.0f, cy);
+        g.fillPath (arrows);
 
-    g.setFont (headingFont (11.5f));
-    TextLayouts::drawText (g, juce::MidiMessage::getMidiNoteName (rootNote, true, true, 4),
-                           juce::Rectangle<float> (12.0f, 0.0f, 28.0f, h), juce::Justification::centred, false);
+        g.setFont (headingFont (11.5f));
+        TextLayouts::drawText (g, juce::MidiMessage::getMidiNoteName (rootNote, true, true, 4),
+                               juce::Rectangle<float> (12.0f, 0.0f, 28.0f, h), juce::Justification::centred, false);
+    }
 
     const auto drawKey = [&] (int pc)
     {
+        // Everything of a key lies within the area its own repaint covers.
+        if (! g.clipRegionIntersects (keyPaintArea (pc)))
+            return;
+
         const auto r = keyBounds (pc);
         const auto black = isBlack (pc);
         const auto interval = (pc - rootPc + 12) % 12;
@@ -285,7 +293,7 @@ void PitchKeyboard::timerCallback()
             sounding[note % 12] = true;
     }
 
-    bool levelChanged = false;
+    int changedKeys = 0; // a bit per pitch class
     for (int pc = 0; pc < 12; ++pc)
     {
         auto level = sounding[pc] ? 1.0f : keyLevels[pc] * 0.82f;
@@ -294,7 +302,7 @@ void PitchKeyboard::timerCallback()
         if (! juce::exactlyEqual (level, keyLevels[pc]))
         {
             keyLevels[pc] = level;
-            levelChanged = true;
+            changedKeys |= 1 << pc;
         }
     }
 
@@ -305,9 +313,18 @@ void PitchKeyboard::timerCallback()
         shownMask = mask;
         shownRootNote = rootNote;
         repaint();
+        return;
     }
-    else if (levelChanged)
-    {
-        repaint();
-    }
+
+    // A fading key changes only its own pixels (and those of the keys over it, which its
+    // repaint draws again within its area).
+    for (int pc = 0; pc < 12; ++pc)
+        if ((changedKeys & (1 << pc)) != 0)
+            repaint (keyPaintArea (pc));
+}
+
+juce::Rectangle<int> PitchKeyboard::keyPaintArea (int pitchClass) const
+{
+    // The hover outline, 1.5 units wide, reaches 0.75 past the key; anti-aliasing one more.
+    return keyBounds (pitchClass).expanded (2.0f).getSmallestIntegerContainer();
 }

@@ -49,6 +49,8 @@ private:
     int currentRootNote() const;
     int currentScaleMask() const;
     juce::Rectangle<float> keyBounds (int pitchClass) const;
+    /** The area a key's drawing reaches, its outline included. */
+    juce::Rectangle<int> keyPaintArea (int pitchClass) const;
 
     BrimvatAudioProcessor& processor;
     std::unique_ptr<ParameterBinding> pitchRootParam, scaleParam, customScaleParam;

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 XYScopeComponent::XYScopeComponent (BrimvatAudioProcessor& p)
     : processor (p)
@@ -62,7 +63,29 @@ void XYScopeComponent::paint (juce::Graphics& g)
     g.setColour (BrimColours::display);
     g.fillRoundedRectangle (0.0f, 0.0f, (float) w, (float) h, 4.0f);
     g.setColour (Lcd::grid);
-    g.drawRoundedRectangle (0.5f, 0.5f, (float) juce::jmax (w - 1, 0), (float) juce::jmax (h - 1, 0), 4.0f, 1.0f);
+    const juce::Rectangle<float> frameBounds (0.5f, 0.5f, (float) juce::jmax (w - 1, 0), (float) juce::jmax (h - 1, 0));
+    const auto device = deviceTransformOf (g);
+    if (device.has_value())
+    {
+        // What drawRoundedRectangle does on this renderer: the rounded rectangle stroked at the
+        // context's pixel scale, then filled. The stroke is the costly part and the same every
+        // tick while the size and scale stay: it is kept.
+        const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        if (frameBounds != frameOutlineBounds || ! juce::exactlyEqual (pixelScale, frameOutlineScale))
+        {
+            juce::Path frame;
+            frame.addRoundedRectangle (frameBounds, 4.0f);
+            frameOutline.clear();
+            juce::PathStrokeType (1.0f).createStrokedPath (frameOutline, frame, {}, pixelScale);
+            frameOutlineBounds = frameBounds;
+            frameOutlineScale = pixelScale;
+        }
+        g.fillPath (frameOutline);
+    }
+    else
+    {
+        g.drawRoundedRectangle (frameBounds, 4.0f, 1.0f);
+    }
 
     const float r = juce::jmax ((float) juce::jmin (w, h) / 2.0f - 5.0f, 4.0f);
     const float cx = (float) w / 2.0f;
@@ -75,7 +98,7 @@ void XYScopeComponent::paint (juce::Graphics& g)
     // The range is never below the largest copied sample: every point lies within r.
     const float k = r / range;
     const auto traceColour = Lcd::text.withAlpha (0.85f);
-    if (const auto device = deviceTransformOf (g))
+    if (device.has_value())
     {
         paintTraceInPixels (g, *device, cx, cy, k, traceColour);
     }
@@ -109,6 +132,25 @@ struct CoverageRaster
 {
     juce::uint8* data;
     juce::Rectangle<int> window;
+    // The pixels the segments drawn so far may have covered (a bounding box of what they
+    // visited, in the trace's coordinates): only there does the coverage need laying on.
+    int touchedLeft = std::numeric_limits<int>::max(), touchedTop = std::numeric_limits<int>::max();
+    int touchedRight = std::numeric_limits<int>::min(), touchedBottom = std::numeric_limits<int>::min();
+
+    void touch (int left, int top, int right, int bottom) noexcept // inclusive
+    {
+        touchedLeft = juce::jmin (touchedLeft, left);
+        touchedTop = juce::jmin (touchedTop, top);
+        touchedRight = juce::jmax (touchedRight, right);
+        touchedBottom = juce::jmax (touchedBottom, bottom);
+    }
+
+    juce::Rectangle<int> touched() const noexcept
+    {
+        if (touchedLeft > touchedRight || touchedTop > touchedBottom)
+            return {};
+        return juce::Rectangle<int>::leftTopRightBottom (touchedLeft, touchedTop, touchedRight + 1, touchedBottom + 1);
+    }
 
     /** Whether the segment a-b, drawn with reach, can cover a pixel of the window. */
     bool mayReach (juce::Point<float> a, juce::Point<float> b, float reach) const noexcept
@@ -128,7 +170,7 @@ struct CoverageRaster
     an anti-aliased line with round ends (steps of no length draw nothing). Where segments
     overlap the larger coverage stays. Walks the segment's longer direction one pixel at a time
     and visits, across it, only the pixels near the line. */
-void drawCoverageSegment (const CoverageRaster& bits, juce::Point<float> a, juce::Point<float> b, float reach)
+void drawCoverageSegment (CoverageRaster& bits, juce::Point<float> a, juce::Point<float> b, float reach)
 {
     const float dx = b.x - a.x, dy = b.y - a.y;
     const float length2 = dx * dx + dy * dy;
@@ -178,6 +220,17 @@ void drawCoverageSegment (const CoverageRaster& bits, juce::Point<float> a, juce
     constexpr float margin = 1.0f / 64.0f;
     const int u0 = juce::jmax (uFirst, (int) std::ceil (juce::jmin (au, bu) - reach - 0.5f - margin));
     const int u1 = juce::jmin (uLimit, (int) std::floor (juce::jmax (au, bu) + reach - 0.5f + margin));
+    {
+        // Every pixel visited below lies within these columns and rows.
+        const int vMin = juce::jmax (vFirst, (int) std::ceil (vLow - 0.5f - margin));
+        const int vMax = juce::jmin (vLimit, (int) std::floor (vHigh - 0.5f + margin));
+        if (u0 > u1 || vMin > vMax)
+            return;
+        if (alongX)
+            bits.touch (u0, vMin, u1, vMax);
+        else
+            bits.touch (vMin, u0, vMax, u1);
+    }
     for (int u = u0; u <= u1; ++u)
     {
         const float centre = (float) u + 0.5f;
@@ -213,7 +266,7 @@ void XYScopeComponent::paintTraceInPixels (juce::Graphics& g, const juce::Affine
     const auto toPixels = device.translated (-(float) pixels.getX(), -(float) pixels.getY());
     // A line one unit wide at the paint's scale, as the path's stroke is.
     const float reach = 0.5f * device.mat00 + coverageRamp;
-    const CoverageRaster raster { coverage.data(), window - pixels.getPosition() };
+    CoverageRaster raster { coverage.data(), window - pixels.getPosition() };
     const bool whole = window == pixels; // every segment lies within the view's pixels
     auto previous = juce::Point<float> (cx + left[0] * k, cy - right[0] * k).transformedBy (toPixels);
     for (size_t i = 1; i < (size_t) ringSize; ++i)
@@ -224,6 +277,12 @@ void XYScopeComponent::paintTraceInPixels (juce::Graphics& g, const juce::Affine
         previous = next;
     }
 
+    // Beyond what the segments reached the coverage is nought, and a transparent pixel laid on
+    // the target leaves it as it is: only the reached part is coloured and laid on.
+    const auto reached = raster.touched().getIntersection (raster.window) - raster.window.getPosition();
+    if (reached.isEmpty())
+        return;
+
     if (trace.getWidth() != width || trace.getHeight() != height)
         trace = juce::Image (juce::Image::ARGB, width, height, false);
     {
@@ -231,11 +290,11 @@ void XYScopeComponent::paintTraceInPixels (juce::Graphics& g, const juce::Affine
         // the target it blends as a fill of that colour at that coverage does.
         const juce::Image::BitmapData bits (trace, juce::Image::BitmapData::writeOnly);
         const auto argb = colour.getPixelARGB(); // premultiplied
-        for (int y = 0; y < height; ++y)
+        for (int y = reached.getY(); y < reached.getBottom(); ++y)
         {
             auto* row = reinterpret_cast<juce::PixelARGB*> (bits.getLinePointer (y));
             const auto* cover = coverage.data() + (size_t) y * (size_t) width;
-            for (int x = 0; x < width; ++x)
+            for (int x = reached.getX(); x < reached.getRight(); ++x)
             {
                 row[x] = argb;
                 row[x].multiplyAlpha (cover[x]);
@@ -243,7 +302,8 @@ void XYScopeComponent::paintTraceInPixels (juce::Graphics& g, const juce::Affine
         }
     }
     g.setOpacity (1.0f);
-    g.drawImageTransformed (trace, onDevicePixels (window.getPosition(), device));
+    g.drawImageTransformed (reached == trace.getBounds() ? trace : trace.getClippedImage (reached),
+                            onDevicePixels (window.getPosition() + reached.getPosition(), device));
 }
 
 void XYScopeComponent::paintTraceAsPath (juce::Graphics& g, float cx, float cy, float k)

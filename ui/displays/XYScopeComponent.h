@@ -45,6 +45,9 @@ private:
     juce::Path outline;                // the figure's stroke, filled by every paint; kept for its storage
     std::vector<juce::uint8> coverage; // the trace's coverage of the clipped target pixels, row by row
     juce::Image trace;                 // the trace in its colour on those pixels
+    juce::Path frameOutline;           // the frame's stroke, kept for the bounds and pixel scale below
+    juce::Rectangle<float> frameOutlineBounds;
+    float frameOutlineScale = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XYScopeComponent)
 };

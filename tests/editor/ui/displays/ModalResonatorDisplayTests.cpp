@@ -1,5 +1,6 @@
 // The resonator display: a bar per partial on a 60 dB scale, ratio labels or a summary line,
 // display smoothing across ticks, and a restart when the comb gives way to another kind.
+#include "PartialRepaint.h"
 #include "SignalPathTestSupport.h"
 
 #include <cmath>
@@ -372,5 +373,83 @@ TEST_F (ResonatorDisplayTest, DegenerateSizesPaint)
             for (float scale : { 1.0f, 2.0f })
                 displaytest::paintAnySize (display, scale);
         }
+    }
+}
+
+TEST_F (ResonatorDisplayTest, RepaintingWhatEachTickInvalidatesGivesTheWholePaintsPixels)
+{
+    // The display repaints only the bars whose level moved, and of each only the rows the move
+    // reaches: kept on a target tick by tick, through rises, glides down through the bar's
+    // rounded foot and out, a change of kind and of count, with labels and with the summary,
+    // it must show what a whole paint of the same state shows. At the editor's scales and at a
+    // fractional position, as in a window.
+    struct Step
+    {
+        const char* name;
+        std::function<void (BrimvatAudioProcessor&)> change;
+        int ticks;
+    };
+    const Step steps[] = {
+        { "the bars rise",
+          [] (BrimvatAudioProcessor& p) {
+              publishCombLevels (p, { 1.0f, 0.5f, 0.01f, 0.2f, 0.001f, 0.9f, 0.3f, 0.05f });
+          },
+          1 },
+        { "silence: they glide down and out",
+          [] (BrimvatAudioProcessor& p) {
+              publishCombLevels (p, { 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f });
+          },
+          45 },
+        { "one rises again from nothing",
+          [] (BrimvatAudioProcessor& p) {
+              publishCombLevels (p, { 0.0f, 0.0f, 0.7f });
+          },
+          1 },
+        { "and falls", [] (BrimvatAudioProcessor& p) { publishCombLevels (p, { 0.0f }); }, 4 },
+        { "four modes, labelled",
+          [] (BrimvatAudioProcessor& p)
+          {
+              setParam (p, "resonatorType", 1.0f);
+              publishModal (p, 4, 0.3f);
+          },
+          2 },
+        { "the modes fall", [] (BrimvatAudioProcessor& p) { publishModal (p, 4, 0.0f); }, 12 },
+        { "twenty modes, summarised", [] (BrimvatAudioProcessor& p) { publishModal (p, 20, 0.6f); }, 2 },
+        { "back to the comb",
+          [] (BrimvatAudioProcessor& p)
+          {
+              setParam (p, "resonatorType", 0.0f);
+              publishCombLevels (p, { 0.4f, 0.0f, 1.0f });
+          },
+          3 },
+    };
+    const juce::AffineTransform placements[] = { {},
+                                                 juce::AffineTransform::scale (1.6f).translated (0.0f, 0.2f),
+                                                 juce::AffineTransform::scale (2.0f).translated (3.0f, 1.0f) };
+
+    for (const auto& placement : placements)
+    {
+        SCOPED_TRACE ("x" + juce::String (placement.mat00));
+        LiveProcessor live;
+        auto& p = *live.processor;
+        setParam (p, "resonatorType", 0.0f);
+        ModalResonatorDisplay display (p);
+        display.setSize (146, 96); // its size in the editor
+        editortest::PartialRepaintTarget target (display, placement, BrimColours::panel);
+
+        bool partial = false;
+        for (const auto& step : steps)
+        {
+            step.change (p);
+            for (int t = 0; t < step.ticks; ++t)
+            {
+                Access::tick (display);
+                const auto painted = target.paintInvalidated();
+                partial = partial || (! painted.isEmpty() && painted.getBounds() != target.image().getBounds());
+                const auto [count, area] = target.differencesFromFresh();
+                ASSERT_EQ (count, 0) << step.name << ", tick " << t << ": within " << area.toString();
+            }
+        }
+        EXPECT_TRUE (partial) << "a tick that moves some bars repaints only them";
     }
 }

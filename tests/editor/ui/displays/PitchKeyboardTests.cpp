@@ -1,6 +1,7 @@
 #include "CompositeColour.h"
 #include "EditorTestHelpers.h"
 #include "ParameterGestureLog.h"
+#include "PartialRepaint.h"
 
 #include "tests/TestHelpers.h"
 #include "ui/displays/PitchKeyboard.h"
@@ -478,6 +479,92 @@ TEST_F (PitchKeyboardTest, SoundingVoicesLightTheirKeysAndFade)
     for (int n = 0; n < 20; ++n)
         tick();
     EXPECT_TRUE (editortest::differingArea (renderComponent (*keyboard), unlit).isEmpty());
+}
+
+TEST_F (PitchKeyboardTest, RepaintingWhatEachTickInvalidatesGivesTheWholePaintsPixels)
+{
+    // A fading key repaints only its own area: kept on a target tick by tick, with black keys
+    // over the white ones that light and fade, neighbours lit together, a hover, a change of
+    // root and scale and the keyboard disabled, it must show what a whole paint shows. At the
+    // editor's scales and its fractional position, as in a window.
+    BrimColours::setTheme (2);
+    setRootScale (24, 5);
+    struct Step
+    {
+        const char* name;
+        std::function<void()> change;
+        int ticks;
+    };
+    const auto silence = [this]
+    {
+        for (size_t v = 0; v < processor->voices.size(); ++v)
+            processor->voices[v].active = false;
+    };
+    const Step steps[] = {
+        { "C, C# and D light",
+          [this]
+          {
+              sound (0, 60);
+              sound (1, 61);
+              sound (2, 62);
+          },
+          1 },
+        { "C# stops and fades under its neighbours", [this] { processor->voices[1].active = false; }, 6 },
+        { "F#, G and B light, the rest fades",
+          [&]
+          {
+              silence();
+              sound (3, 66);
+              sound (4, 67);
+              sound (5, 71);
+          },
+          3 },
+        { "hovering over G", [this] { keyboard->mouseMove (editortest::mouseEventAt (*keyboard, keyPoint (7))); }, 2 },
+        { "everything fades", silence, 8 },
+        { "a new root and scale",
+          [this]
+          {
+              setRootScale (27, 2);
+              sound (0, 63);
+          },
+          2 },
+        { "disabled while fading",
+          [&]
+          {
+              silence();
+              keyboard->setEnabled (false);
+          },
+          4 },
+        { "enabled again and faded out", [this] { keyboard->setEnabled (true); }, 20 },
+    };
+    const juce::AffineTransform placements[] = { {},
+                                                 juce::AffineTransform::scale (1.6f).translated (0.0f, 0.4f),
+                                                 juce::AffineTransform::scale (2.0f).translated (3.0f, 1.0f) };
+
+    for (const auto& placement : placements)
+    {
+        SCOPED_TRACE ("x" + juce::String (placement.mat00));
+        silence();
+        keyboard = makeKeyboard();
+        editortest::PartialRepaintTarget target (*keyboard, placement, BrimColours::header);
+
+        bool partial = false;
+        for (const auto& step : steps)
+        {
+            step.change();
+            for (int t = 0; t < step.ticks; ++t)
+            {
+                tick();
+                const auto painted = target.paintInvalidated();
+                partial = partial || (! painted.isEmpty() && painted.getBounds() != target.image().getBounds());
+                // The outlines run across every key: a key's repaint cuts them (see PartialRepaint.h).
+                const auto [count, area] = target.differencesFromFresh (2);
+                ASSERT_EQ (count, 0) << step.name << ", tick " << t << ": within " << area.toString();
+            }
+        }
+        EXPECT_TRUE (partial) << "a fading key repaints only its own area";
+        keyboard.reset(); // before the target it lies on
+    }
 }
 
 TEST_F (PitchKeyboardTest, PlayedNoteLightsTheKeyOfItsVoice)

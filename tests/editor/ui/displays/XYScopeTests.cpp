@@ -1,4 +1,5 @@
 #include "DisplayTestHelpers.h"
+#include "EditorPixels.h"
 #include "TextRecorder.h"
 
 #include "ui/displays/XYScopeComponent.h"
@@ -376,5 +377,48 @@ TEST_F (XYScopeTest, APaintOfPartOfTheScopeGivesThePixelsOfAFullPaintThere)
             for (const auto& area : outside)
                 EXPECT_TRUE (regionsEqual (blank, part, area));
         }
+    }
+}
+
+TEST_F (XYScopeTest, AFrameKeptFromAnEarlierPaintMatchesAFreshScopesAfterResizingAndRescaling)
+{
+    // The frame's outline is kept from paint to paint: after a change of size or of the pixel
+    // scale it must be the one a fresh scope draws. Each step paints the same scope, then a
+    // fresh one in the same state, at the step's size and placement.
+    struct Step
+    {
+        int width, height;
+        juce::AffineTransform placement;
+    };
+    const Step steps[] = {
+        { 128, 72, {} },
+        { 128, 72, juce::AffineTransform::scale (1.6f).translated (0.8f, 0.2f) },
+        { 128, 72, juce::AffineTransform::scale (1.6f).translated (0.8f, 0.2f) },
+        { 160, 90, juce::AffineTransform::scale (1.6f).translated (0.8f, 0.2f) },
+        { 160, 90, juce::AffineTransform::scale (2.0f) },
+        { 128, 72, {} },
+    };
+    writeRing ([] (int i) { return std::pair (0.5f * sine (i), 0.3f * std::cos ((float) i * 0.0288f)); });
+    tick();
+
+    const auto paint = [] (XYScopeComponent& view, const juce::AffineTransform& placement)
+    {
+        juce::Image image (juce::Image::ARGB, 400, 240, true);
+        juce::Graphics g (image);
+        g.addTransform (placement);
+        view.paintEntireComponent (g, true);
+        return image;
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (juce::String (step.width) + " x " + juce::String (step.height) + " at x"
+                      + juce::String (step.placement.mat00));
+        scope.setSize (step.width, step.height);
+        const auto kept = paint (scope, step.placement);
+
+        XYScopeComponent fresh (live.processor);
+        fresh.setSize (step.width, step.height);
+        timerOf (fresh).timerCallback();
+        EXPECT_EQ (pixelDifferences (kept, paint (fresh, step.placement)).first, 0);
     }
 }
