@@ -36,16 +36,6 @@ bool reduceTo (juce::Graphics& g, const juce::RectangleList<int>& pixels)
     return state->clip != nullptr;
 }
 
-void exclude (juce::Graphics& g, juce::Rectangle<int> pixels)
-{
-    auto* state = SoftwareRendererState::of (g);
-    if (state == nullptr || state->clip == nullptr)
-        return;
-
-    state->cloneClipIfMultiplyReferenced();
-    state->clip = state->clip->excludeClipRectangle (pixels);
-}
-
 bool intersects (juce::Graphics& g, juce::Rectangle<int> pixels)
 {
     auto* state = SoftwareRendererState::of (g);

@@ -17,9 +17,6 @@ namespace deviceclip
 /** Reduces the clip to these target pixels; false when nothing is left. */
 bool reduceTo (juce::Graphics&, const juce::RectangleList<int>& pixels);
 
-/** Takes these target pixels out of the clip. */
-void exclude (juce::Graphics&, juce::Rectangle<int> pixels);
-
 /** Whether the clip holds any of these target pixels (with a path in the clip: whether its
     bounds reach them). */
 bool intersects (juce::Graphics&, juce::Rectangle<int> pixels);
