@@ -1112,7 +1112,7 @@ void SignalPathComponent::drawStillImage (juce::Graphics& g, juce::Point<int> to
         g.drawImageTransformed (scopeBand, onDevicePixels (scopeBandPixels.getPosition(), device));
 }
 
-void SignalPathComponent::placeScopeImages (const juce::AffineTransform& device)
+void SignalPathComponent::placeScopeBand (const juce::AffineTransform& device)
 {
     std::fill (scopePixels.begin(), scopePixels.end(), juce::Rectangle<int>());
     scopeBandPixels = {};
@@ -1190,7 +1190,7 @@ void SignalPathComponent::paintStillLayer (juce::Graphics& g, const juce::Affine
 {
     // One image pixel on one target pixel, laid on them by whole steps: nothing is resampled.
     refreshStillLayer (device);
-    placeScopeImages (device);
+    placeScopeBand (device);
     fillScopeBand (g, device);
     const auto pixels = devicePixelsOf (getLocalBounds().toFloat(), device);
 

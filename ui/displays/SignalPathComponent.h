@@ -126,7 +126,7 @@ private:
     void paintStillLayer (juce::Graphics& g, const juce::AffineTransform& device);
     /** Picks the tiles whose scopes this paint lays with the still layer: those on its opaque
         part, where nothing else that moves reaches. */
-    void placeScopeImages (const juce::AffineTransform& device);
+    void placeScopeBand (const juce::AffineTransform& device);
     /** The still layer's pixels across those scopes with their traces filled in. */
     void fillScopeBand (juce::Graphics& g, const juce::AffineTransform& device);
     /** Lays the still layer's image on the target's pixels, its first pixel on topLeft. */
