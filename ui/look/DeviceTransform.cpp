@@ -1,36 +1,10 @@
 #include "DeviceTransform.h"
 
-#include <typeinfo>
-
-namespace
-{
-/** The software renderer keeps its transform and clip in a protected state stack; a pointer
-    to that member, formed through a derived class, reads them without copying the renderer. */
-struct SoftwareRendererState : juce::LowLevelGraphicsSoftwareRenderer
-{
-    using ListRegion =
-        juce::RenderingHelpers::ClipRegions::RectangleListRegion<juce::RenderingHelpers::SoftwareRendererSavedState>;
-
-    static const juce::RenderingHelpers::SoftwareRendererSavedState&
-        of (juce::LowLevelGraphicsSoftwareRenderer& renderer)
-    {
-        return *(renderer.*(&SoftwareRendererState::stack));
-    }
-
-    /** The renderer itself only: one derived from it may watch what is drawn on it. */
-    static juce::LowLevelGraphicsSoftwareRenderer* exactly (const juce::Graphics& g)
-    {
-        auto& context = g.getInternalContext();
-        if (typeid (context) != typeid (juce::LowLevelGraphicsSoftwareRenderer))
-            return nullptr;
-        return static_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&context);
-    }
-};
-} // namespace
+#include "SoftwareRendererState.h"
 
 std::optional<juce::AffineTransform> deviceTransformOf (juce::Graphics& g)
 {
-    auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+    auto* renderer = SoftwareRendererState::rendererOf (g);
     if (renderer == nullptr)
         return {};
 

@@ -366,7 +366,9 @@ TEST_F (XYScopeTest, APaintOfPartOfTheScopeGivesThePixelsOfAFullPaintThere)
                 for (int row = area.getY(); row < area.getBottom(); ++row)
                     for (int column = area.getX(); column < area.getRight(); ++column)
                         if (! area.reduced (1).contains (column, row))
+                        {
                             EXPECT_TRUE (pixelNear (part, column, row, juce::Colour (rawPixel (full, column, row))));
+                        }
             }
 
             // Nothing outside the clip is touched.
