@@ -503,7 +503,7 @@ void paintTileTap (juce::Graphics& g, const SignalPathComponent::Node& node, juc
 {
     // Each moving part only where the clip lets something of it through.
     const auto areas = tapAreas (r, node.level, node.level);
-    const bool scopeDrawn = moving && g.clipRegionIntersects (outerPixels (areas.scope));
+    const bool scopeDrawn = moving && clipReaches (g, outerPixels (areas.scope));
     if (scopeDrawn)
         paintTileScope (g, node, t, look, scopeColumns, scopeInBand);
 
@@ -518,14 +518,14 @@ void paintTileTap (juce::Graphics& g, const SignalPathComponent::Node& node, juc
 
     const juce::Rectangle<float> bar (t.x + 5.0f, t.bottom - 7.0f, std::max (0.0f, (db + 60.0f) / 60.0f * t.trackWidth),
                                       2.5f);
-    const bool barDrawn = g.clipRegionIntersects (outerPixels (areas.level));
+    const bool barDrawn = clipReaches (g, outerPixels (areas.level));
     if (barDrawn)
     {
         g.setColour ((look.on ? look.accent : Lcd::faint).withAlpha (0.9f));
         g.fillRoundedRectangle (bar, 1.0f);
     }
 
-    if (g.clipRegionIntersects (outerPixels (areas.readout)))
+    if (clipReaches (g, outerPixels (areas.readout)))
     {
         const auto shown = readoutLookOf (node.level, look);
         const auto box = readoutBox (t);
@@ -1174,7 +1174,7 @@ void SignalPathComponent::fillScopeBand (juce::Graphics& g, const juce::AffineTr
             continue;
         ++scopesInBand;
         const auto& tile = tileBounds[p];
-        if (! g.clipRegionIntersects (outerPixels (tapAreas (tile, 0.0f, 0.0f).scope)))
+        if (! clipReaches (g, outerPixels (tapAreas (tile, 0.0f, 0.0f).scope)))
             continue;
 
         const auto& node = nodes[i];
@@ -1219,7 +1219,7 @@ void SignalPathComponent::paintStillLayer (juce::Graphics& g, const juce::Affine
     }
     for (const auto& corner : corners)
     {
-        if (g.clipRegionIntersects (corner))
+        if (clipReaches (g, corner))
         {
             juce::Graphics::ScopedSaveState state (g);
             g.reduceClipRegion (corner);
@@ -1297,7 +1297,7 @@ void SignalPathComponent::paintArrows (juce::Graphics& g, int soloPosition)
         const float mid = from.getY() + from.getHeight() / 2.0f;
         const float lineEnd = end - 6.0f;
 
-        if (! g.clipRegionIntersects (outerPixels (start, mid - 7.0f, end, mid + 7.0f)))
+        if (! clipReaches (g, outerPixels (start, mid - 7.0f, end, mid + 7.0f)))
             continue;
 
         const bool heard = p < soloPosition;
@@ -1344,7 +1344,7 @@ void SignalPathComponent::paintTiles (juce::Graphics& g, int soloPosition, Layer
         const auto& tile = tileBounds[(size_t) p];
         const auto tilePixels = outerPixels (tile);
 
-        if (! dragging && ! g.clipRegionIntersects (tilePixels))
+        if (! dragging && ! clipReaches (g, tilePixels))
             continue;
 
         if (dragging && i == pressIndex)
