@@ -2,6 +2,7 @@
 
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
+#include "ui/look/DeviceTransform.h"
 #include "ui/look/LedText.h"
 #include "ui/look/LevelGlow.h"
 #include "ui/look/TextLayouts.h"
@@ -169,7 +170,7 @@ void ModalResonatorDisplay::paint (juce::Graphics& g)
         const float barWidth = bar.getWidth();
         // The bar's column with its label and their anti-aliased edges: nothing else of it is drawn.
         const auto column = juce::Rectangle<float> (left - 8.0f, 9.0f, barWidth + 16.0f, l.barHeight + 20.0f);
-        if (! g.clipRegionIntersects (column.getSmallestIntegerContainer()))
+        if (! clipReaches (g, column.getSmallestIntegerContainer()))
             continue;
 
         g.setColour (Lcd::track.withAlpha (0.45f));
@@ -189,7 +190,7 @@ void ModalResonatorDisplay::paint (juce::Graphics& g)
     }
 
     const juce::Rectangle<float> summaryArea (8.0f, l.baseline + 3.0f, l.plotWidth, 12.0f);
-    if (! l.labels && g.clipRegionIntersects (summaryArea.expanded (1.0f).getSmallestIntegerContainer()))
+    if (! l.labels && clipReaches (g, summaryArea.expanded (1.0f).getSmallestIntegerContainer()))
     {
         const char* unit = view.isWaveguide ? " harmonics" : (view.isModal ? " modes" : " bands");
         g.setColour (legibleOn (Lcd::dim, Lcd::bg));

@@ -5,6 +5,7 @@
 #include "ui/controls/ParameterBinding.h"
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
+#include "ui/look/DeviceTransform.h"
 #include "ui/look/TextLayouts.h"
 
 #include <cmath>
@@ -205,7 +206,7 @@ void PitchKeyboard::paint (juce::Graphics& g)
     g.setColour (textColour);
 
     // The arrows and the root's name end at x 51: a repaint of keys alone leaves them out.
-    if (g.clipRegionIntersects ({ 0, 0, 52, getHeight() }))
+    if (clipReaches (g, { 0, 0, 52, getHeight() }))
     {
         const auto cy = h * 0.5f;
         juce::Path arrows;
@@ -221,7 +222,7 @@ void PitchKeyboard::paint (juce::Graphics& g)
     const auto drawKey = [&] (int pc)
     {
         // Everything of a key lies within the area its own repaint covers.
-        if (! g.clipRegionIntersects (keyPaintArea (pc)))
+        if (! clipReaches (g, keyPaintArea (pc)))
             return;
 
         const auto r = keyBounds (pc);
