@@ -6,6 +6,7 @@
 #include "ui/look/DeviceClip.h"
 #include "ui/look/DeviceTransform.h"
 #include "ui/look/LedText.h"
+#include "ui/look/OpaqueImageCopy.h"
 
 #include <algorithm>
 #include <cmath>
@@ -508,7 +509,7 @@ void BufferVisualiserComponent::paintOnPixels (juce::Graphics& g, const juce::Af
         {
             refreshStillImage (device, innerPixels, innerW, innerH);
             g.setOpacity (1.0f);
-            g.drawImageTransformed (stillImage.get(), onDevicePixels (innerPixels.getPosition(), device));
+            opaqueimage::lay (g, stillImage.get(), onDevicePixels (innerPixels.getPosition(), device));
             paintMovingLayers (g, innerW, innerH);
         }
     }

@@ -7,6 +7,7 @@
 #include "ui/look/DeviceTransform.h"
 #include "ui/look/LedText.h"
 #include "ui/look/LevelGlow.h"
+#include "ui/look/OpaqueImageCopy.h"
 #include "ui/look/TextFit.h"
 #include "ui/look/TextLayouts.h"
 
@@ -492,7 +493,7 @@ bool paintKept (juce::Graphics& g, const SignalPathComponent::ReadoutKeeping& ke
 
     juce::Graphics::ScopedSaveState state (g);
     g.setOpacity (1.0f);
-    g.drawImageTransformed (image.get().getClippedImage (kept.ink), onDevicePixels (ink.getPosition(), device));
+    opaqueimage::lay (g, image.get(), kept.ink, onDevicePixels (ink.getPosition(), device));
     return true;
 }
 
@@ -1105,11 +1106,11 @@ void SignalPathComponent::drawStillImage (juce::Graphics& g, juce::Point<int> to
     stillLaid = stillOpaqueAreas;
     if (! scopeBandPixels.isEmpty())
         stillLaid.subtract (scopeBandPixels - topLeft);
+    // The layer's own pixels there are opaque: its rows are copied onto the target's.
     for (const auto& area : stillLaid)
-        g.drawImageTransformed (stillOpaque.getClippedImage (area),
-                                onDevicePixels (topLeft + area.getPosition(), device));
+        opaqueimage::lay (g, stillLayer.get(), area, onDevicePixels (topLeft + area.getPosition(), device));
     if (! scopeBandPixels.isEmpty())
-        g.drawImageTransformed (scopeBand, onDevicePixels (scopeBandPixels.getPosition(), device));
+        opaqueimage::lay (g, scopeBand, onDevicePixels (scopeBandPixels.getPosition(), device));
 }
 
 void SignalPathComponent::placeScopeBand (const juce::AffineTransform& device)
