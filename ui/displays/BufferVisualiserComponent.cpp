@@ -582,7 +582,7 @@ void BufferVisualiserComponent::refreshStillImage (const juce::AffineTransform& 
     if (stillImage.isStale())
     {
         poolColumnsRedrawn.clear();
-        juce::Graphics sg (stillImage.replace (innerPixels.getWidth(), innerPixels.getHeight(), juce::Image::RGB));
+        juce::Graphics sg (stillImage.replace (innerPixels.getWidth(), innerPixels.getHeight()));
         sg.fillAll (BrimColours::display);
         sg.addTransform (toImage);
         paintStillLayers (sg, innerW, innerH);

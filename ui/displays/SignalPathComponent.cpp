@@ -258,20 +258,20 @@ juce::Colour scopeColourOf (const TileLook& look)
     return look.on ? (look.listened ? look.zoneColour : Lcd::text.withAlpha (0.75f)) : Lcd::faint.withAlpha (0.5f);
 }
 
-/** Fills a trace into an RGB image of the target's pixels from origin on, as the renderer
+/** Fills a trace into an opaque image of the target's pixels from origin on, as the renderer
     fills it on the target with transform device. */
-void fillTraceInto (juce::Image& rgb, juce::Point<int> origin, const juce::RectangleList<float>& scopeColumns,
+void fillTraceInto (juce::Image& image, juce::Point<int> origin, const juce::RectangleList<float>& scopeColumns,
                     const juce::AffineTransform& device, juce::Colour colour, RectangleListFill& fill)
 {
     if (scopeColumns.getNumRectangles() >= 2)
     {
-        fill.fill (rgb, origin, scopeColumns, device, colour);
+        fill.fill (image, origin, scopeColumns, device, colour);
         return;
     }
 
     // The renderer fills a single rectangle its own way: let it, where the image lies.
-    juce::Graphics k (imageAtDevicePosition (rgb, origin));
-    k.reduceClipRegion (rgb.getBounds() + origin);
+    juce::Graphics k (imageAtDevicePosition (image, origin));
+    k.reduceClipRegion (image.getBounds() + origin);
     k.addTransform (device);
     k.setColour (colour);
     k.fillRectList (scopeColumns);
@@ -400,7 +400,7 @@ bool paintKept (juce::Graphics& g, const SignalPathComponent::ReadoutKeeping& ke
             return false;
         }
 
-        auto& pixelsKept = image.replace (pixels.getWidth(), pixels.getHeight(), juce::Image::RGB);
+        auto& pixelsKept = image.replace (pixels.getWidth(), pixels.getHeight());
         {
             // The still layer's pixels, all opaque here: on the target they are exactly these.
             const juce::Image::BitmapData from (keeping.still, inStill.getX(), inStill.getY(), pixels.getWidth(),
@@ -412,7 +412,7 @@ bool paintKept (juce::Graphics& g, const SignalPathComponent::ReadoutKeeping& ke
                 {
                     const auto& p = *reinterpret_cast<const juce::PixelARGB*> (from.getPixelPointer (x, y));
                     opaque = opaque && p.getAlpha() == 255;
-                    reinterpret_cast<juce::PixelRGB*> (to.getPixelPointer (x, y))->set (p);
+                    *reinterpret_cast<juce::PixelARGB*> (to.getPixelPointer (x, y)) = p;
                 }
             if (! opaque) // a theme's translucent display: what lies beneath shows through
             {
@@ -1062,7 +1062,7 @@ void SignalPathComponent::refreshStillLayer (const juce::AffineTransform& device
 void SignalPathComponent::splitStillLayer (const juce::AffineTransform& toImage)
 {
     // Laid down pixel by pixel, an opaque pixel of the image gives its own value whatever lies
-    // beneath: copied as RGB rows it gives the same, at a fraction of the cost of blending. The
+    // beneath: its rows copied onto the target give the same, at a fraction of the cost. The
     // opaque part is the view but its outermost unit and the rounded corners of 5 units; the
     // pixels the view covers only in part, and the corners, are blended from the image.
     const auto& image = stillLayer.get();
@@ -1084,12 +1084,10 @@ void SignalPathComponent::splitStillLayer (const juce::AffineTransform& toImage)
                 {
                     // A theme's translucent display: everything is blended.
                     stillOpaqueAreas.clear();
-                    stillOpaque = {};
                     stillBlendedAreas = juce::RectangleList<int> (image.getBounds());
                     return;
                 }
 
-    stillOpaque = image.convertedToFormat (juce::Image::RGB);
     stillBlendedAreas = juce::RectangleList<int> (image.getBounds());
     stillBlendedAreas.subtract (stillOpaqueAreas);
 }
@@ -1117,7 +1115,7 @@ void SignalPathComponent::placeScopeBand (const juce::AffineTransform& device)
 {
     std::fill (scopePixels.begin(), scopePixels.end(), juce::Rectangle<int>());
     scopeBandPixels = {};
-    if (! keepScopes || ! stillOpaque.isValid())
+    if (! keepScopes || stillOpaqueAreas.isEmpty())
         return;
 
     scopePixels.resize (nodes.size());
@@ -1156,10 +1154,11 @@ void SignalPathComponent::fillScopeBand (juce::Graphics& g, const juce::AffineTr
 
     const auto& band = scopeBandPixels;
     if (scopeBand.getWidth() != band.getWidth() || scopeBand.getHeight() != band.getHeight())
-        scopeBand = juce::Image (juce::Image::RGB, band.getWidth(), band.getHeight(), false);
+        scopeBand = juce::Image (juce::Image::ARGB, band.getWidth(), band.getHeight(), false);
     {
         const auto from = band - devicePixelsOf (getLocalBounds().toFloat(), device).getPosition();
-        const juce::Image::BitmapData still (stillOpaque, from.getX(), from.getY(), from.getWidth(), from.getHeight());
+        const juce::Image::BitmapData still (stillLayer.get(), from.getX(), from.getY(), from.getWidth(),
+                                             from.getHeight());
         juce::Image::BitmapData to (scopeBand, juce::Image::BitmapData::writeOnly);
         for (int y = 0; y < band.getHeight(); ++y)
             std::memcpy (to.getLinePointer (y), still.getLinePointer (y),

@@ -120,8 +120,8 @@ private:
         current size, scale, position within a pixel, colours, order, hover, lamps and listened
         point. */
     void refreshStillLayer (const juce::AffineTransform& device);
-    /** Splits the fresh still layer (drawn with toImage) into its opaque part, kept as RGB,
-        and the rest. */
+    /** Splits the fresh still layer (drawn with toImage) into its opaque part, laid by copying
+        its rows, and the rest. */
     void splitStillLayer (const juce::AffineTransform& toImage);
     void paintStillLayer (juce::Graphics& g, const juce::AffineTransform& device);
     /** Picks the tiles whose scopes this paint lays with the still layer: those on its opaque
@@ -178,7 +178,6 @@ private:
     // The still layer on the target's pixels it was drawn for, keyed by what it was drawn from.
     KeyedImage stillLayer;
     std::uint32_t stillGeneration = 0;          // counts the still layer's drawings
-    juce::Image stillOpaque;                    // the still layer as RGB, used where it is opaque
     juce::RectangleList<int> stillOpaqueAreas;  // its pixels that are opaque
     juce::RectangleList<int> stillBlendedAreas; // and the others
     // The tiles' read-outs (text and halo on the still layer beneath) as images, and what the

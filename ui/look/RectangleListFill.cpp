@@ -7,10 +7,12 @@ namespace
 {
 constexpr int scale = 256; // sub-pixel steps per pixel, as in the renderer's edge tables
 
-/** Writes one line's coverage into RGB pixels as the renderer's solid colour filler does. */
+/** Writes one line's coverage into RGB or ARGB pixels as the renderer's solid colour filler
+    does. */
+template <typename Pixel>
 struct LineWriter
 {
-    juce::PixelRGB* line = nullptr;
+    Pixel* line = nullptr;
     int left = 0, width = 0; // target pixels the image holds: left .. left + width
     juce::PixelARGB colour;
 
@@ -42,11 +44,11 @@ struct LineWriter
 };
 } // namespace
 
-void RectangleListFill::fill (juce::Image& rgb, juce::Point<int> origin, const juce::RectangleList<float>& rectangles,
+void RectangleListFill::fill (juce::Image& image, juce::Point<int> origin, const juce::RectangleList<float>& rectangles,
                               const juce::AffineTransform& device, juce::Colour colour)
 {
-    jassert (rgb.getFormat() == juce::Image::RGB);
-    if (rectangles.getNumRectangles() < 2 || ! rgb.isValid())
+    jassert (image.getFormat() == juce::Image::RGB || image.getFormat() == juce::Image::ARGB);
+    if (rectangles.getNumRectangles() < 2 || ! image.isValid())
         return;
 
     // The rectangles on the target's pixels, with the renderer's arithmetic: a whole-pixel
@@ -124,10 +126,20 @@ void RectangleListFill::fill (juce::Image& rgb, juce::Point<int> origin, const j
         }
     }
 
-    const juce::Image::BitmapData pixels (rgb, juce::Image::BitmapData::readWrite);
-    LineWriter writer;
+    if (image.getFormat() == juce::Image::ARGB)
+        writeLines<juce::PixelARGB> (image, origin, bounds, lines, colour);
+    else
+        writeLines<juce::PixelRGB> (image, origin, bounds, lines, colour);
+}
+
+template <typename Pixel>
+void RectangleListFill::writeLines (juce::Image& image, juce::Point<int> origin, juce::Rectangle<int> bounds, int lines,
+                                    juce::Colour colour)
+{
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
+    LineWriter<Pixel> writer;
     writer.left = origin.x;
-    writer.width = rgb.getWidth();
+    writer.width = image.getWidth();
     writer.colour = colour.getPixelARGB();
 
     for (int y = 0; y < lines; ++y)
@@ -165,9 +177,9 @@ void RectangleListFill::fill (juce::Image& rgb, juce::Point<int> origin, const j
         const int count = (int) (out - begin);
 
         const int targetY = bounds.getY() + y;
-        if (targetY < origin.y || targetY >= origin.y + rgb.getHeight() || count < 2)
+        if (targetY < origin.y || targetY >= origin.y + image.getHeight() || count < 2)
             continue;
-        writer.line = reinterpret_cast<juce::PixelRGB*> (pixels.getLinePointer (targetY - origin.y));
+        writer.line = reinterpret_cast<Pixel*> (pixels.getLinePointer (targetY - origin.y));
 
         // The table's iteration: partial pixels accumulate, whole runs go at once.
         int x = begin[0].x;

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-/** Fills a list of rectangles in one colour straight into an RGB image's pixels, giving the
-    pixels JUCE's software renderer gives for Graphics::fillRectList with that colour under
+/** Fills a list of rectangles in one colour straight into an RGB or opaque ARGB image's pixels,
+    giving the pixels JUCE's software renderer gives for Graphics::fillRectList with that colour under
     transform device (a paint's coordinates to the target's pixels, as deviceTransformOf
     reads it) on the same opaque pixels, where the clip does not cut through the rectangles:
     the same rounding of the edges to 1/256 of a pixel, the same coverage, the same blending.
@@ -16,10 +16,13 @@
 class RectangleListFill
 {
 public:
-    void fill (juce::Image& rgb, juce::Point<int> origin, const juce::RectangleList<float>& rectangles,
+    void fill (juce::Image& image, juce::Point<int> origin, const juce::RectangleList<float>& rectangles,
                const juce::AffineTransform& device, juce::Colour colour);
 
 private:
+    template <typename Pixel>
+    void writeLines (juce::Image&, juce::Point<int> origin, juce::Rectangle<int> bounds, int lines, juce::Colour);
+
     struct Item
     {
         int x, level;

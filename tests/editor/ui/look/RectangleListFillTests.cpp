@@ -1,7 +1,7 @@
 // Rectangles filled straight into pixels must give, to the bit, what the software renderer's
 // fillRectList gives on the same opaque pixels: at whole and fractional scales and positions,
 // for joined columns like a scope's trace, for rectangles that overlap or touch, in opaque and
-// translucent colours.
+// translucent colours, into RGB and opaque ARGB pixels.
 #include "EditorTestHelpers.h"
 
 #include "ui/look/DeviceTransform.h"
@@ -103,7 +103,9 @@ TEST (RectangleListFill, GivesTheSoftwareRenderersPixels)
 
                     // Into a part of the target's pixels, as a view fills its own area.
                     const juce::Point<int> origin (1, 2);
-                    auto part = background.getClippedImage ({ origin.x, origin.y, 190, 130 }).createCopy();
+                    auto part = background.getClippedImage ({ origin.x, origin.y, 190, 130 })
+                                    .createCopy()
+                                    .convertedToFormat (format);
                     RectangleListFill fill;
                     fill.fill (part, origin, list, device, colour);
 
@@ -112,8 +114,8 @@ TEST (RectangleListFill, GivesTheSoftwareRenderersPixels)
                         {
                             const auto want = rendered.getPixelAt (x + origin.x, y + origin.y);
                             const auto got = part.getPixelAt (x, y);
-                            ASSERT_EQ (want.getPixelARGB().getInARGBMaskOrder() & 0xffffff,
-                                       got.getPixelARGB().getInARGBMaskOrder() & 0xffffff)
+                            ASSERT_EQ (want.getPixelARGB().getInARGBMaskOrder(),
+                                       got.getPixelARGB().getInARGBMaskOrder())
                                 << "at (" << x + origin.x << ", " << y + origin.y << ")";
                         }
                 }
