@@ -3,6 +3,7 @@
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
 #include "ui/look/DeviceTransform.h"
+#include "ui/look/OpaqueImageCopy.h"
 #include "ui/look/TextFit.h"
 
 #include <cmath>
@@ -266,7 +267,7 @@ bool SectionPanel::paintKept (juce::Graphics& g)
         // that lies beneath it there: the same arithmetic and so the same pixels as drawing the
         // panel there, corners and edges included. The whole panel is drawn, whatever part of
         // it this paint needs: a display on it repaints a small part many times.
-        auto& image = kept.replace (pixels.getWidth(), pixels.getHeight(), juce::Image::RGB);
+        auto& image = kept.replace (pixels.getWidth(), pixels.getHeight());
         juce::Graphics k (imageAtDevicePosition (image, pixels.getPosition()));
         k.reduceClipRegion (pixels);
         k.setColour (BrimColours::background);
@@ -281,11 +282,8 @@ bool SectionPanel::paintKept (juce::Graphics& g)
         devicePixelsOf (g.getClipBounds().toFloat(), *device).getIntersection (pixels) - pixels.getPosition();
     if (reached.isEmpty())
         return true;
-    if (reached == kept.get().getBounds())
-        g.drawImageTransformed (kept.get(), onDevicePixels (pixels.getPosition(), *device));
-    else
-        g.drawImageTransformed (kept.get().getClippedImage (reached),
-                                onDevicePixels (pixels.getPosition() + reached.getPosition(), *device));
+    // Every pixel of it is opaque (the background fills it first): its rows are copied.
+    opaqueimage::lay (g, kept.get(), reached, onDevicePixels (pixels.getPosition() + reached.getPosition(), *device));
     return true;
 }
 
