@@ -883,7 +883,7 @@ TEST_F (CaptureViewTest, PeaksReadWhereTheRecordingWroteEqualAWholeScan)
         { "a block", [&] { live.render (0.01); } },
         { "a tick's worth", [&] { live.render (0.033); } },
         { "several seconds", [&] { live.render (6.3); } },
-        { "up to the end of the buffer", [&] { live.render (13.65); } },
+        { "up to near the end of the buffer", [&] { live.render (13.5); } },
         { "on across the end, over the oldest", [&] { live.render (3.3); } },
         { "most of a lap", [&] { live.render (16.2); } },
         { "nothing new", [] {} },
@@ -893,6 +893,13 @@ TEST_F (CaptureViewTest, PeaksReadWhereTheRecordingWroteEqualAWholeScan)
               live.render (20.0);
               for (int t = 0; t < innerW / 8 + 2; ++t) // a partial turn where the columns wrap
                   tick();
+          } },
+        { "across the end again", [&] { live.render (1.0); } },
+        { "a new preparation of the full buffer, and recorded past where its head stood",
+          [&]
+          {
+              live.prepare();
+              live.render (1.0);
           } },
         { "a new preparation empties it", [&] { live.prepare(); } },
         { "recording again", [&] { live.render (2.2); } },
