@@ -668,14 +668,22 @@ void BufferVisualiserComponent::paintOnPixels (juce::Graphics& g, const juce::Af
         if (deviceclip::intersects (g, band))
             bands.addWithoutMerging (band);
 
-    if (! bands.isEmpty())
+    if (bands.isEmpty())
+        return;
+
+    // Band by band, each from the part of the image over it: JUCE lays an image through its
+    // whole area less every gap of the clip there, row by row, and the tick's strips leave
+    // many gaps across the view.
+    refreshFrameImage (device, viewPixels);
+    for (const auto& band : bands)
     {
-        refreshFrameImage (device, viewPixels);
+        const auto part = (band - viewPixels.getPosition()).getIntersection (frameImage.get().getBounds());
         juce::Graphics::ScopedSaveState state (g);
-        if (deviceclip::reduceTo (g, bands))
+        if (! part.isEmpty() && deviceclip::reduceTo (g, band))
         {
             g.setOpacity (1.0f);
-            g.drawImageTransformed (frameImage.get(), onDevicePixels (viewPixels.getPosition(), device));
+            g.drawImageTransformed (frameImage.get().getClippedImage (part),
+                                    onDevicePixels (viewPixels.getPosition() + part.getPosition(), device));
         }
     }
 }
