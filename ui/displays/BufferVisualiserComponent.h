@@ -57,7 +57,7 @@ private:
     {
         bool shown = false;
         float x = 0.0f;                       // the head's place; its line covers x - 0.5 .. x + 1
-        float dir = 1.0f;                     // -1 reading backwards: the trail lies ahead of x, the marker points left
+        float dir = 1.0f;                     // -1 reading backwards: the trail lies right of x, the marker points left
         float trail = 0.0f;                   // the trail's length behind the head, 0 without motion
         std::array<juce::Colour, 5> bands {}; // the trail's bands, nearest the head first
         juce::Colour line;
