@@ -77,8 +77,7 @@ int BufferVisualiserComponent::columnOf (float fraction) const noexcept
 void BufferVisualiserComponent::timerCallback()
 {
     const int cols = juce::jmax (getWidth(), 3) - 2;
-    std::swap (peaks, previousPeaks);
-    peaks.resize ((size_t) cols);
+    previousPeaks = peaks;
     const int oldFilled = filledColumns;
 
     int length = 0;
@@ -88,52 +87,16 @@ void BufferVisualiserComponent::timerCallback()
         // meanwhile. The audio thread never takes it.
         auto& capture = processor.captureBuffer;
         const juce::ScopedLock sl (capture.lock);
-        std::fill (peaks.begin(), peaks.end(), 0.0f);
         length = capture.length;
-
-        if (length <= 0)
-        {
-            filledColumns = 0;
-        }
-        else
-        {
-            const int filled = capture.filledForDisplay();
-            const int channels = juce::jmin (capture.numChannels, capture.buffer.getNumChannels());
-            const double framesPerColumn = (double) length / (double) cols;
-            // About 64 frames per channel and column, whatever the sample rate.
-            const int stride = juce::jmax (1, (int) (framesPerColumn / 64.0));
-            filledColumns = cols;
-
-            for (int c = 0; c < cols; ++c)
-            {
-                const int start = (int) ((double) c * framesPerColumn);
-                if (start >= filled)
-                {
-                    filledColumns = c;
-                    break;
-                }
-
-                int end = (int) ((double) (c + 1) * framesPerColumn);
-                end = start < end ? juce::jmin (end, length) : start + 1;
-
-                float peak = 0.0f;
-                for (int ch = 0; ch < channels; ++ch)
-                    for (int f = start; f < end; f += stride)
-                    {
-                        const float a = std::abs (capture.sampleForDisplay (ch, f));
-                        if (a > peak) // NaN never compares greater: it does not enter the peak
-                            peak = a;
-                    }
-                peaks[(size_t) c] = peak;
-            }
-
-            writePos = capture.writePosForDisplay();
-        }
+        writePos = length > 0 ? capture.writePosForDisplay() : 0;
+        scanPeaks (cols);
     }
 
     const float oldReach = reachFraction;
     const float oldWrite = writeFraction;
     const auto oldVoices = voiceInfo;
+    const auto oldLength = captureLength;
+    const auto oldRate = hostSampleRate;
 
     captureLength = length;
     hostSampleRate = processor.getSampleRate();
@@ -141,6 +104,9 @@ void BufferVisualiserComponent::timerCallback()
 
     for (size_t k = 0; k < voiceInfo.size(); ++k)
         voiceInfo[k] = readInfoOf (processor.voices[k]);
+    const auto oldLooks = headLooks;
+    for (size_t k = 0; k < voiceInfo.size(); ++k)
+        headLooks[k] = headLookOf (voiceInfo[k]);
 
     const float reachSeconds = readReach != nullptr ? readReach->load (std::memory_order_relaxed) : bufferSeconds;
     reachFraction = std::isfinite (reachSeconds) ? juce::jlimit (0.0f, 1.0f, reachSeconds / bufferSeconds) : 1.0f;
@@ -150,8 +116,10 @@ void BufferVisualiserComponent::timerCallback()
                              ? thumbnail->getNumSamplesFinished() + (juce::int64) (thumbnail->getTotalLength() * 1000.0)
                              : -1;
 
+    // A new length or rate moves every head and mark.
     if ((size_t) cols != previousPeaks.size() || thumbnailSignature != oldSignature
-        || ! juce::exactlyEqual (reachFraction, oldReach))
+        || ! juce::exactlyEqual (reachFraction, oldReach) || length != oldLength
+        || ! juce::exactlyEqual (hostSampleRate, oldRate))
     {
         changedColumns.assign ((size_t) cols, 0);
         waveDirty = true;
@@ -160,7 +128,105 @@ void BufferVisualiserComponent::timerCallback()
         return;
     }
 
-    repaintChanges (oldReach, oldWrite, oldVoices, oldFilled);
+    repaintChanges (oldReach, oldWrite, oldVoices, oldLooks, oldFilled);
+}
+
+void BufferVisualiserComponent::scanPeaks (int cols)
+{
+    // The peaks change only where the recording wrote since the last scan: from the write head
+    // the last scan saw to the one this one sees (read before the samples, so a frame written
+    // while they are read is read again next time). A new size, length or preparation (the
+    // count of frames starts again) scans every column. Each tick a few more columns are read
+    // again in turn: between two ticks the recording could lap the ring, or start again after a
+    // preparation and outgrow what it held before, unseen.
+    const auto& capture = processor.captureBuffer;
+    const int length = capture.length;
+    const int filled = length > 0 ? capture.filledForDisplay() : 0;
+    const int writePos = length > 0 ? capture.writePosForDisplay() : 0;
+    const bool everyColumn =
+        (int) peaks.size() != cols || length != scannedLength || filled < scannedFilled || length < cols;
+    peaks.resize ((size_t) cols, 0.0f);
+
+    if (length <= 0)
+    {
+        std::fill (peaks.begin(), peaks.end(), 0.0f);
+        filledColumns = 0;
+    }
+    else
+    {
+        const double framesPerColumn = (double) length / (double) cols;
+        const auto columnOfFrame = [&] (int frame) { return (int) ((double) frame / framesPerColumn); };
+
+        // The columns that hold frames below the count; the rest stay empty.
+        int n = juce::jlimit (0, cols, columnOfFrame (filled));
+        while (n > 0 && (int) ((double) (n - 1) * framesPerColumn) >= filled)
+            --n;
+        while (n < cols && (int) ((double) n * framesPerColumn) < filled)
+            ++n;
+        filledColumns = n;
+        std::fill (peaks.begin() + n, peaks.end(), 0.0f);
+
+        if (everyColumn)
+        {
+            scanColumns (0, n);
+        }
+        else if (writePos != scannedWritePos)
+        {
+            // A column more on each side: a frame at a column's edge may fall either way.
+            const int from = columnOfFrame (scannedWritePos) - 1;
+            const int to = columnOfFrame (writePos) + 2;
+            if (writePos > scannedWritePos)
+            {
+                scanColumns (juce::jmax (from, 0), juce::jmin (to, n));
+            }
+            else
+            {
+                scanColumns (juce::jmax (from, 0), n);
+                scanColumns (0, juce::jmin (to, n));
+            }
+        }
+
+        constexpr int turnColumns = 8;
+        if (! everyColumn && n > 0)
+        {
+            refreshColumn = refreshColumn < n ? refreshColumn : 0;
+            const int to = juce::jmin (refreshColumn + turnColumns, n);
+            scanColumns (refreshColumn, to);
+            refreshColumn = to;
+        }
+    }
+
+    scannedLength = length;
+    scannedFilled = filled;
+    scannedWritePos = writePos;
+}
+
+void BufferVisualiserComponent::scanColumns (int from, int to)
+{
+    const auto& capture = processor.captureBuffer;
+    const int length = capture.length;
+    const int cols = (int) peaks.size();
+    const int channels = juce::jmin (capture.numChannels, capture.buffer.getNumChannels());
+    const double framesPerColumn = (double) length / (double) cols;
+    // About 64 frames per channel and column, whatever the sample rate.
+    const int stride = juce::jmax (1, (int) (framesPerColumn / 64.0));
+
+    for (int c = from; c < to; ++c)
+    {
+        const int start = (int) ((double) c * framesPerColumn);
+        int end = (int) ((double) (c + 1) * framesPerColumn);
+        end = start < end ? juce::jmin (end, length) : start + 1;
+
+        float peak = 0.0f;
+        for (int ch = 0; ch < channels; ++ch)
+            for (int f = start; f < end; f += stride)
+            {
+                const float a = std::abs (capture.sampleForDisplay (ch, f));
+                if (a > peak) // NaN never compares greater: it does not enter the peak
+                    peak = a;
+            }
+        peaks[(size_t) c] = peak;
+    }
 }
 
 void BufferVisualiserComponent::repaintColumns (int x0, int x1, int y0, int y1)
@@ -227,14 +293,16 @@ void BufferVisualiserComponent::repaintAround (int a, int b, int before, int aft
     }
 }
 
-void BufferVisualiserComponent::repaintChanges (float oldReach, float oldWrite, const VoiceInfos& old, int oldFilled)
+void BufferVisualiserComponent::repaintChanges (float oldReach, float oldWrite, const VoiceInfos& old,
+                                                const HeadLooks& oldLooks, int oldFilled)
 {
     tickRepaints.clear();
-    repaintStrips (oldReach, oldWrite, old, oldFilled);
+    repaintStrips (oldReach, oldWrite, old, oldLooks, oldFilled);
     repaintCutLabels();
 }
 
-void BufferVisualiserComponent::repaintStrips (float oldReach, float oldWrite, const VoiceInfos& old, int oldFilled)
+void BufferVisualiserComponent::repaintStrips (float oldReach, float oldWrite, const VoiceInfos& old,
+                                               const HeadLooks& oldLooks, int oldFilled)
 {
     const int h = getHeight();
 
@@ -260,7 +328,7 @@ void BufferVisualiserComponent::repaintStrips (float oldReach, float oldWrite, c
         return;
 
     updateStartMarks (old);
-    repaintVoiceChanges (old);
+    repaintVoiceChanges (old, oldLooks);
 }
 
 void BufferVisualiserComponent::repaintPoolChanges (int oldFilled)
@@ -322,7 +390,7 @@ void BufferVisualiserComponent::updateStartMarks (const VoiceInfos& old)
         startMarks.erase (startMarks.begin(), startMarks.end() - (std::ptrdiff_t) maxStartMarks);
 }
 
-void BufferVisualiserComponent::repaintVoiceChanges (const VoiceInfos& old)
+void BufferVisualiserComponent::repaintVoiceChanges (const VoiceInfos& old, const HeadLooks& oldLooks)
 {
     // Loop windows, and read heads with their trails and rings, where they were and where they are.
     const int w = getWidth();
@@ -352,20 +420,95 @@ void BufferVisualiserComponent::repaintVoiceChanges (const VoiceInfos& old)
 
     for (size_t k = 0; k < voiceInfo.size(); ++k)
     {
-        const auto& o = old[k];
-        const auto& v = voiceInfo[k];
-        repaintLoopWindow (o);
-        repaintLoopWindow (v);
+        repaintLoopWindow (old[k]);
+        repaintLoopWindow (voiceInfo[k]);
 
-        const int xo = columnOf (fractionOf (o.readPos));
-        const int xn = columnOf (fractionOf (v.readPos));
-        if (o.active && v.active)
-            repaintAround (xo, xn, 64, 65, 0, h);
-        else if (o.active)
-            repaintColumns (xo - 64, xo + 65, 0, h);
-        else if (v.active)
-            repaintColumns (xn - 64, xn + 65, 0, h);
+        repaintHead (oldLooks[k], headLooks[k]);
     }
+}
+
+juce::Range<float> BufferVisualiserComponent::HeadLook::reach() const noexcept
+{
+    float lo = x - juce::jmax (0.5f, top), hi = x + juce::jmax (1.0f, top);
+    if (dir > 0.0f)
+    {
+        hi = juce::jmax (hi, x + 1.6f * middle);
+        lo = juce::jmin (lo, x - trail);
+    }
+    else
+    {
+        lo = juce::jmin (lo, x - 1.6f * middle);
+        hi = juce::jmax (hi, x + trail);
+    }
+
+    if (ring >= 0.0f)
+    {
+        // Its radius and half the stroke.
+        const float r = 18.0f * ring + 4.0f + 1.0f;
+        lo = juce::jmin (lo, x - r);
+        hi = juce::jmax (hi, x + r);
+    }
+    return { lo, hi };
+}
+
+BufferVisualiserComponent::HeadLook
+    BufferVisualiserComponent::headLookOf (const BrimvatAudioProcessor::VoiceReadInfo& v) const
+{
+    HeadLook look;
+    if (! v.active || captureLength <= 0)
+        return look;
+
+    const int innerW = juce::jmax (getWidth() - 2, 0);
+    const float lv = juce::jlimit (0.0f, 1.0f, v.level);
+    look.shown = true;
+    look.x = 1.0f + fractionOf (v.readPos) * (float) innerW;
+    look.dir = v.rate < 0.0f ? -1.0f : 1.0f;
+    look.line = withClampedAlpha (Lcd::amber, 0.35f + 0.6f * lv);
+    look.top = 5.0f * lv + 4.0f;
+    look.middle = 3.0f * lv + 3.0f;
+
+    if (BrimColours::motion)
+    {
+        // Five bands fading away behind the head, against its direction of travel.
+        look.trail = juce::jlimit (10.0f, 60.0f, std::abs (v.rate) * 30.0f + 12.0f);
+        const float a = lv * 0.3f + 0.08f;
+        for (size_t i = 0; i < look.bands.size(); ++i)
+            look.bands[i] = withClampedAlpha (Lcd::amber, a * (1.0f - 0.2f * (float) i));
+
+        // A ring growing from 8 to 44 px across while it fades over the voice's first 0.18 s.
+        const double ringSamples = hostSampleRate > 0.0 ? 0.18 * hostSampleRate : 8640.0;
+        const float f = (float) ((double) v.age / ringSamples);
+        if (f >= 0.0f && f < 1.0f)
+            look.ring = f;
+    }
+    return look;
+}
+
+void BufferVisualiserComponent::repaintHead (const HeadLook& before, const HeadLook& now)
+{
+    // Two pixels more on each side: a path's edge pixels come out the same only away from the
+    // edges of the repainted area.
+    const int h = getHeight();
+    const auto columnsOf = [] (juce::Range<float> r)
+    { return juce::Range<int> ((int) std::floor (r.getStart()) - 2, (int) std::ceil (r.getEnd()) + 3); };
+
+    if (before.shown && now.shown)
+    {
+        const auto a = columnsOf (before.reach()), b = columnsOf (now.reach());
+        if (a.getEnd() >= b.getStart() && b.getEnd() >= a.getStart())
+        {
+            const auto both = a.getUnionWith (b);
+            repaintColumns (both.getStart(), both.getEnd(), 0, h);
+            return;
+        }
+    }
+
+    for (const auto* look : { &before, &now })
+        if (look->shown)
+        {
+            const auto c = columnsOf (look->reach());
+            repaintColumns (c.getStart(), c.getEnd(), 0, h);
+        }
 }
 
 //==============================================================================
@@ -526,14 +669,22 @@ void BufferVisualiserComponent::paintOnPixels (juce::Graphics& g, const juce::Af
         if (deviceclip::intersects (g, band))
             bands.addWithoutMerging (band);
 
-    if (! bands.isEmpty())
+    if (bands.isEmpty())
+        return;
+
+    // Band by band, each from the part of the image over it: JUCE lays an image through its
+    // whole area less every gap of the clip there, row by row, and the tick's strips leave
+    // many gaps across the view.
+    refreshFrameImage (device, viewPixels);
+    for (const auto& band : bands)
     {
-        refreshFrameImage (device, viewPixels);
+        const auto part = (band - viewPixels.getPosition()).getIntersection (frameImage.get().getBounds());
         juce::Graphics::ScopedSaveState state (g);
-        if (deviceclip::reduceTo (g, bands))
+        if (! part.isEmpty() && deviceclip::reduceTo (g, band))
         {
             g.setOpacity (1.0f);
-            g.drawImageTransformed (frameImage.get(), onDevicePixels (viewPixels.getPosition(), device));
+            g.drawImageTransformed (frameImage.get().getClippedImage (part),
+                                    onDevicePixels (viewPixels.getPosition() + part.getPosition(), device));
         }
     }
 }
@@ -1049,6 +1200,25 @@ void BufferVisualiserComponent::paintVoices (juce::Graphics& g, int innerW, int 
     const auto clip = g.getClipBounds().toFloat();
     const auto missed = [&clip] (float x0, float x1) { return x1 < clip.getX() - 1.0f || x0 > clip.getRight() + 1.0f; };
 
+    // JUCE fills a path through a clip of rectangles by cutting it, row by row, against every
+    // gap of the clip within the clip's bounds, however small the path: with a tick's strips
+    // spread over the view that costs far more than the few pixels it covers. Through the clip
+    // reduced to the target pixels around the path, two more on each side (so its edges are
+    // nowhere near the cut), it comes out the same.
+    const auto device = deviceTransformOf (g);
+    const auto within = [&g, &device] (juce::Rectangle<float> box, auto&& draw)
+    {
+        if (! device.has_value())
+        {
+            draw();
+            return;
+        }
+
+        juce::Graphics::ScopedSaveState state (g);
+        if (deviceclip::reduceTo (g, devicePixelsOf (box, *device).expanded (2)))
+            draw();
+    };
+
     // Loop windows with their scrub range.
     for (const auto& v : voiceInfo)
     {
@@ -1091,58 +1261,49 @@ void BufferVisualiserComponent::paintVoices (juce::Graphics& g, int innerW, int 
         juce::Path triangle;
         triangle.addTriangle (x - 3.5f, bottom, x + 3.5f, bottom, x, bottom - 7.0f);
         g.setColour (withClampedAlpha (Lcd::text, fade * 0.9f));
-        g.fillPath (triangle);
+        within (triangle.getBounds(), [&] { g.fillPath (triangle); });
     }
 
     // Read heads.
-    const double ringSamples = hostSampleRate > 0.0 ? 0.18 * hostSampleRate : 8640.0;
     for (const auto& v : voiceInfo)
     {
-        if (! v.active)
+        const auto look = headLookOf (v);
+        if (! look.shown)
             continue;
 
-        const float x = xOf (fractionOf (v.readPos));
-        // The trail reaches 60 units behind, the markers 10 and the ring 23 either side.
-        if (missed (x - 61.0f, x + 61.0f))
+        const float x = look.x;
+        const auto reach = look.reach();
+        if (missed (reach.getStart(), reach.getEnd()))
             continue;
-        const float lv = juce::jlimit (0.0f, 1.0f, v.level);
-        const float dir = v.rate < 0.0f ? -1.0f : 1.0f;
 
-        if (BrimColours::motion)
+        if (look.trail > 0.0f)
         {
-            // Five bands fading away behind the head, against its direction of travel.
-            const float trail = juce::jlimit (10.0f, 60.0f, std::abs (v.rate) * 30.0f + 12.0f);
-            const float band = trail / 5.0f;
-            const float a = lv * 0.3f + 0.08f;
+            const float band = look.trail / 5.0f;
             for (int i = 1; i <= 5; ++i)
             {
-                const float bx = dir > 0.0f ? x - (float) i * band : x + (float) (i - 1) * band;
-                g.setColour (withClampedAlpha (Lcd::amber, a * (1.0f - 0.2f * (float) (i - 1))));
+                const float bx = look.dir > 0.0f ? x - (float) i * band : x + (float) (i - 1) * band;
+                g.setColour (look.bands[(size_t) i - 1]);
                 g.fillRect (bx, 1.0f, band, (float) innerH);
             }
         }
 
-        g.setColour (withClampedAlpha (Lcd::amber, 0.35f + 0.6f * lv));
+        g.setColour (look.line);
         g.fillRect (x - 0.5f, 1.0f, 1.5f, (float) innerH);
 
-        const float s = 5.0f * lv + 4.0f;
-        const float d = 3.0f * lv + 3.0f;
+        const float s = look.top;
+        const float d = look.middle;
         juce::Path markers;
         markers.addTriangle (x - s, 1.0f, x + s, 1.0f, x, 1.0f + 1.4f * s);
-        markers.addTriangle (x, cy - d, x, cy + d, x + dir * 1.6f * d, cy);
+        markers.addTriangle (x, cy - d, x, cy + d, x + look.dir * 1.6f * d, cy);
         g.setColour (Lcd::amber.brighter (0.2f));
-        g.fillPath (markers);
+        within (markers.getBounds(), [&] { g.fillPath (markers); });
 
-        if (BrimColours::motion)
+        if (look.ring >= 0.0f)
         {
-            // A ring growing from 8 to 44 px across while it fades over the voice's first 0.18 s.
-            const float f = (float) ((double) v.age / ringSamples);
-            if (f >= 0.0f && f < 1.0f)
-            {
-                const float diameter = 2.0f * (18.0f * f + 4.0f);
-                g.setColour (withClampedAlpha (Lcd::amber, (1.0f - f) * 0.8f));
-                g.drawEllipse (x - diameter * 0.5f, cy - diameter * 0.5f, diameter, diameter, 2.0f);
-            }
+            const float diameter = 2.0f * (18.0f * look.ring + 4.0f);
+            const juce::Rectangle<float> circle { x - diameter * 0.5f, cy - diameter * 0.5f, diameter, diameter };
+            g.setColour (withClampedAlpha (Lcd::amber, (1.0f - look.ring) * 0.8f));
+            within (circle.expanded (1.0f), [&] { g.drawEllipse (circle, 2.0f); });
         }
     }
 }

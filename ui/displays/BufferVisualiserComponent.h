@@ -45,15 +45,39 @@ public:
     // What the last tick saw (read-only for the owner).
     const std::vector<StartMark>& getStartMarks() const noexcept { return startMarks; }
     int getFilledColumns() const noexcept { return filledColumns; }
+    /** The recording's peak per inner column (0 past the filled ones). */
+    const std::vector<float>& getPeaks() const noexcept { return peaks; }
     float getReachFraction() const noexcept { return reachFraction; }
 
 private:
     using VoiceInfos = std::array<BrimvatAudioProcessor::VoiceReadInfo, 16>;
 
+    /** Everything a voice's read head's pixels depend on, in the view's units. */
+    struct HeadLook
+    {
+        bool shown = false;
+        float x = 0.0f;                       // the head's place; its line covers x - 0.5 .. x + 1
+        float dir = 1.0f;                     // -1 reading backwards: the trail lies right of x, the marker points left
+        float trail = 0.0f;                   // the trail's length behind the head, 0 without motion
+        std::array<juce::Colour, 5> bands {}; // the trail's bands, nearest the head first
+        juce::Colour line;
+        float top = 0.0f, middle = 0.0f; // the markers' sizes (half the top one's width)
+        float ring = -1.0f;              // the ring's age 0 .. 1, or -1 without one
+
+        /** The span of x the head's pixels lie in (its edges' pixels included). */
+        juce::Range<float> reach() const noexcept;
+    };
+    using HeadLooks = std::array<HeadLook, 16>;
+
     // The tick: it copies what the processor shows, then repaints the strips that changed.
     void timerCallback() override;
-    void repaintChanges (float oldReach, float oldWrite, const VoiceInfos& old, int oldFilled);
-    void repaintStrips (float oldReach, float oldWrite, const VoiceInfos& old, int oldFilled);
+    /** Brings the peaks of the cols columns up to date with the recording; under its lock. */
+    void scanPeaks (int cols);
+    void scanColumns (int from, int to);
+    void repaintChanges (float oldReach, float oldWrite, const VoiceInfos& old, const HeadLooks& oldLooks,
+                         int oldFilled);
+    void repaintStrips (float oldReach, float oldWrite, const VoiceInfos& old, const HeadLooks& oldLooks,
+                        int oldFilled);
     /** Repaints whole the labels the tick's strips reach. */
     void repaintCutLabels();
     static juce::Rectangle<float> timeLabelArea (int seconds, int innerW, int innerH);
@@ -62,7 +86,11 @@ private:
     void repaintPoolChanges (int oldFilled);
     /** Adds the voices that started to the start marks and repaints every mark. */
     void updateStartMarks (const VoiceInfos& old);
-    void repaintVoiceChanges (const VoiceInfos& old);
+    void repaintVoiceChanges (const VoiceInfos& old, const HeadLooks& oldLooks);
+
+    HeadLook headLookOf (const BrimvatAudioProcessor::VoiceReadInfo&) const;
+    /** Repaints what a head's move from one look to the next changes. */
+    void repaintHead (const HeadLook& before, const HeadLook& now);
     void repaintColumns (int x0, int x1, int y0, int y1);
     /** Strips around two columns: one spanning both unless they lie far apart. */
     void repaintAround (int a, int b, int before, int after, int y0, int y1);
@@ -143,11 +171,14 @@ private:
     std::array<float, 3> frameKey { -1.0f, -1.0f, -1.0f };
     float reachFraction = 1.0f;
     std::vector<float> peaks, previousPeaks;
+    // The recording as the peaks last took it in, and the next column read again in turn.
+    int scannedLength = -1, scannedFilled = 0, scannedWritePos = 0, refreshColumn = 0;
     bool waveDirty = true; // the pool image must be drawn again (some or all of its columns)
     juce::int64 thumbnailSignature = -1;
     int filledColumns = 0;
     float writeFraction = 0.0f;
     std::array<BrimvatAudioProcessor::VoiceReadInfo, 16> voiceInfo {};
+    HeadLooks headLooks {}; // the heads as the last tick found them
     std::vector<StartMark> startMarks;
 
     // The pool image is redrawn column by column: the columns whose peak or fill changed since

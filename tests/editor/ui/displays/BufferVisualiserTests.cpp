@@ -1,4 +1,5 @@
 #include "DisplayTestHelpers.h"
+#include "PartialRepaint.h"
 
 #include "ui/displays/BufferVisualiserComponent.h"
 #include "ui/look/BrimFonts.h"
@@ -747,4 +748,197 @@ TEST_F (CaptureViewTest, RepaintingWhatEachTickInvalidatesGivesTheWholePaintOfAF
         live.render (0.3); // the notes of this pass go
     }
     EXPECT_TRUE (cornersReached) << "no tick repainted a corner without the whole view: the corners went unchecked";
+}
+
+namespace
+{
+/** A read head as a test sets it: where it reads, how fast and how loud, how long it plays. */
+struct Head
+{
+    double readPos;
+    float rate, level;
+    int age = 100000; // past its ring
+    double loopSize = 0.0;
+};
+
+void place (Voice& voice, const Head& head)
+{
+    voice.active.set (true);
+    voice.readPos.set (head.readPos);
+    voice.rate.set (head.rate);
+    voice.env.set (head.level);
+    voice.gain.set (1.0f);
+    voice.age.set (head.age);
+    voice.loopSize.set (head.loopSize);
+    voice.loopStart.set (head.readPos - 2000.0);
+    voice.loopLength.set (head.loopSize);
+    voice.scrubRange.set (0.0);
+    voice.scrubPhase.set (0.0f);
+}
+} // namespace
+
+TEST_F (CaptureViewTest, ReadHeadsRepaintedTickByTickMatchAWholePaint)
+{
+    // The heads are set by hand, tick by tick: each tick repaints only around them (their
+    // trails, lines, markers and rings, where they were and where they are), and the picture
+    // kept that way must equal a whole paint of the view as it stands, wherever the heads go.
+    // The strips cut the loop windows' anti-aliased edges where a whole paint does not: those
+    // pixels may come out a level or two off (PartialRepaint.h); a pixel left stale is far off.
+    recordSquare (3.0);
+    const double length = live.processor.captureBuffer.length;
+    const double step = 1584.0; // the frames a head at rate 1 reads in a tick
+
+    struct Scene
+    {
+        const char* what;
+        std::function<std::vector<Head> (int tick)> heads;
+    };
+    // clang-format off
+    const Scene scenes[] = {
+        { "heads moving at steady levels, both ways",
+          [&] (int t) { return std::vector<Head> { { 200000.0 + t * step, 1.0f, 0.8f },
+                                                   { 500000.0 - t * 2.0 * step, -2.0f, 0.5f },
+                                                   { 700000.0 + t * 0.5 * step, 0.5f, 0.0f } }; } },
+        { "fast heads at steady levels, both ways",
+          [&] (int t) { return std::vector<Head> { { 250000.0 + t * 3.0 * step, 3.0f, 0.9f },
+                                                   { 560000.0 - t * 3.5 * step, -3.5f, 0.2f } }; } },
+        { "heads fading and swelling as they move",
+          [&] (int t) { return std::vector<Head> { { 300000.0 + t * step, 1.0f, 1.0f - 0.09f * (float) t },
+                                                   { 620000.0 - t * step, -1.0f, 0.1f + 0.08f * (float) t } }; } },
+        { "a head that turns back, and one that speeds up",
+          [&] (int t) { return std::vector<Head> { { 400000.0 + (t < 5 ? t : 10 - t) * 3.0 * step, t < 5 ? 3.0f : -3.0f, 0.6f },
+                                                   { 100000.0 + t * t * step, 0.2f + 0.4f * (float) t, 0.7f } }; } },
+        { "heads crossing each other",
+          [&] (int t) { return std::vector<Head> { { 450000.0 + t * 4.0 * step, 4.0f, 0.9f },
+                                                   { 480000.0 - t * 4.0 * step, -4.0f, 0.3f },
+                                                   { 465000.0, 0.0f, 0.5f } }; } },
+        { "heads across the ends and through the corners, with their loops",
+          [&] (int t) { return std::vector<Head> { { length - 6.0 * step + t * 2.0 * step, 2.0f, 0.7f, 100000, 3000.0 },
+                                                   { 5.0 * step - t * 2.0 * step, -2.0f, 0.4f, 100000, 3000.0 },
+                                                   { length - 2.0 * step + t * step, 1.0f, 1.0f } }; } },
+        { "young heads with their rings",
+          [&] (int t) { return std::vector<Head> { { 2.0 * step + t * step, 1.0f, 0.8f, 600 * t },
+                                                   { 350000.0 - t * step, -1.0f, 0.5f, 900 * t } }; } },
+        { "a head that jumps, and heads that come and go",
+          [&] (int t) { auto heads = std::vector<Head> { { t % 3 == 0 ? 800000.0 : 150000.0 + t * step, 1.0f, 0.6f } };
+                        if (t % 4 < 2)
+                            heads.push_back ({ 600000.0 + t * step, 1.5f, 0.5f, 100000 + t });
+                        return heads; } },
+    };
+
+    const juce::AffineTransform placements[] {
+        {},
+        juce::AffineTransform::scale (2.0f),
+        juce::AffineTransform::scale (1.6f).translated (12.8f, 291.2f), // the view's place in a window 1920 wide
+        juce::AffineTransform::scale (1.25f).translated (3.3f, 0.6f),
+    };
+    // clang-format on
+
+    for (const auto& placement : placements)
+    {
+        SCOPED_TRACE ("x" + std::to_string (placement.mat00));
+        for (const auto& scene : scenes)
+        {
+            for (auto& voice : live.processor.voices)
+                voice.active.set (false);
+            tick();
+
+            PartialRepaintTarget target (view, placement, BrimColours::panel);
+            for (int t = 0; t < 10; ++t)
+            {
+                const auto heads = scene.heads (t);
+                for (size_t k = 0; k < live.processor.voices.size(); ++k)
+                {
+                    if (k < heads.size())
+                        place (live.processor.voices[k], heads[k]);
+                    else
+                        live.processor.voices[k].active.set (false);
+                }
+
+                tick();
+                target.paintInvalidated();
+                const auto [count, area] = target.differencesFromFresh (2);
+                ASSERT_EQ (count, 0) << scene.what << ", tick " << t << ": stale pixels in " << area.toString();
+            }
+        }
+    }
+}
+
+TEST_F (CaptureViewTest, PeaksReadWhereTheRecordingWroteEqualAWholeScan)
+{
+    // The view reads again only the columns the recording wrote since its last tick, and a few
+    // more in turn. A source whose loudness changes from stretch to stretch, longer than the 20 s
+    // buffer (so a lap writes other peaks over the old ones): after each step the view's peaks
+    // must be a fresh view's, which reads every column.
+    TestWav steps (2, 31.3,
+                   [] (int, int frame)
+                   { return ((frame / 61) % 2 == 0 ? 0.1f : -0.1f) * (float) (1 + (frame / 9000) % 9); });
+    live.recordFileStraight (steps.file());
+    live.prepare();
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Step sequence[] = {
+        { "nothing recorded yet", [] {} },
+        { "a block", [&] { live.render (0.01); } },
+        { "a tick's worth", [&] { live.render (0.033); } },
+        { "several seconds", [&] { live.render (6.3); } },
+        { "up to near the end of the buffer", [&] { live.render (13.5); } },
+        { "on across the end, over the oldest", [&] { live.render (3.3); } },
+        { "most of a lap", [&] { live.render (16.2); } },
+        { "nothing new", [] {} },
+        { "a whole lap to the frame, seen as the columns read in turn come round",
+          [&]
+          {
+              live.render (20.0);
+              for (int t = 0; t < innerW / 8 + 2; ++t) // a partial turn where the columns wrap
+                  tick();
+          } },
+        { "across the end again", [&] { live.render (1.0); } },
+        { "a new preparation of the full buffer, and recorded past where its head stood",
+          [&]
+          {
+              live.prepare();
+              live.render (1.0);
+          } },
+        { "a new preparation empties it", [&] { live.prepare(); } },
+        { "recording again", [&] { live.render (2.2); } },
+        { "a new preparation and less recorded than before it, between two ticks",
+          [&]
+          {
+              live.prepare();
+              live.render (1.0);
+          } },
+        { "a new preparation and more recorded than before it, seen as the columns read in turn come round",
+          [&]
+          {
+              live.prepare();
+              live.render (1.5);
+              for (int t = 0; t < innerW / 8 + 2; ++t)
+                  tick();
+          } },
+        { "a narrower view", [&] { view.setSize (613, viewH); } },
+        { "more on the narrower view", [&] { live.render (0.5); } },
+        { "a wider view", [&] { view.setSize (1875, viewH); } },
+        { "more on the wider view", [&] { live.render (4.05); } },
+    };
+
+    for (const auto& step : sequence)
+    {
+        step.apply();
+        tick();
+
+        BufferVisualiserComponent fresh (live.processor);
+        fresh.setSize (view.getWidth(), view.getHeight());
+        timerOf (fresh).timerCallback();
+        EXPECT_EQ (view.getFilledColumns(), fresh.getFilledColumns()) << step.what;
+        ASSERT_EQ (view.getPeaks().size(), fresh.getPeaks().size()) << step.what;
+        for (size_t c = 0; c < fresh.getPeaks().size(); ++c)
+            ASSERT_EQ (view.getPeaks()[c], fresh.getPeaks()[c]) << step.what << ": column " << c;
+    }
+    EXPECT_GT (view.getFilledColumns(), 0); // the last steps record into part of the buffer
+    EXPECT_LT (view.getFilledColumns(), (int) view.getPeaks().size());
 }
