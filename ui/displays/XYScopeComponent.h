@@ -41,11 +41,13 @@ private:
     std::array<float, ringSize> freshLeft {}; // the tick's copy of the ring, kept for its storage
     std::array<float, ringSize> freshRight {};
     float range = 0.001f;
-    juce::Path figure;                 // rebuilt by every paint; kept for its storage
-    juce::Path outline;                // the figure's stroke, filled by every paint; kept for its storage
-    std::vector<juce::uint8> coverage; // the trace's coverage of the clipped target pixels, row by row
-    juce::Image trace;                 // the trace in its colour on those pixels
-    juce::Path frameOutline;           // the frame's stroke, kept for the bounds and pixel scale below
+    juce::Path figure;                          // rebuilt by every paint; kept for its storage
+    juce::Path outline;                         // the figure's stroke, filled by every paint; kept for its storage
+    std::vector<juce::uint8> coverage;          // the trace's coverage of the clipped target pixels, row by row
+    juce::Image trace;                          // the trace in its colour on those pixels
+    std::array<juce::PixelARGB, 256> shades {}; // the trace's colour at every coverage, as laid on
+    juce::Colour shadesColour;                  // the colour shades was worked out for (none yet)
+    juce::Path frameOutline;                    // the frame's stroke, kept for the bounds and pixel scale below
     juce::Rectangle<float> frameOutlineBounds;
     float frameOutlineScale = 0.0f;
 
