@@ -49,15 +49,14 @@ inline F4 centres (int first) noexcept
 {
     return _mm_add_ps (_mm_set1_ps ((float) first), _mm_setr_ps (0.5f, 1.5f, 2.5f, 3.5f));
 }
-/** The four coverages as bytes, the first pixel's lowest. */
-inline std::uint32_t levelsOf (F4 distance2, F4 reach, F4 reach2) noexcept
+/** The four coverages as bytes, the first pixel's lowest. The levels are saturated to 0..255
+    as bytes: a pixel at reach or beyond has c of at most an ulp or below nought, which gives
+    no level, exactly as the test of distance2 against reach^2 does. */
+inline std::uint32_t levelsOf (F4 distance2, F4 reach) noexcept
 {
     const F4 c = _mm_sub_ps (reach, _mm_sqrt_ps (distance2));
-    const F4 covered = _mm_and_ps (_mm_cmplt_ps (distance2, reach2), _mm_cmpgt_ps (c, _mm_setzero_ps()));
-    const F4 level = _mm_min_ps (
-        _mm_add_ps (_mm_mul_ps (_mm_mul_ps (c, _mm_set1_ps (gain)), _mm_set1_ps (255.0f)), _mm_set1_ps (0.5f)),
-        _mm_set1_ps (255.0f));
-    const __m128i levels = _mm_and_si128 (_mm_cvttps_epi32 (level), _mm_castps_si128 (covered));
+    const __m128i levels = _mm_cvttps_epi32 (
+        _mm_add_ps (_mm_mul_ps (_mm_mul_ps (c, _mm_set1_ps (gain)), _mm_set1_ps (255.0f)), _mm_set1_ps (0.5f)));
     const __m128i words = _mm_packs_epi32 (levels, levels);
     return (std::uint32_t) _mm_cvtsi128_si32 (_mm_packus_epi16 (words, words));
 }
@@ -82,16 +81,13 @@ inline F4 centres (int first) noexcept
     const float offsets[4] { 0.5f, 1.5f, 2.5f, 3.5f };
     return vaddq_f32 (vdupq_n_f32 ((float) first), vld1q_f32 (offsets));
 }
-inline std::uint32_t levelsOf (F4 distance2, F4 reach, F4 reach2) noexcept
+inline std::uint32_t levelsOf (F4 distance2, F4 reach) noexcept
 {
     const F4 c = vsubq_f32 (reach, vsqrtq_f32 (distance2));
-    const uint32x4_t covered = vandq_u32 (vcltq_f32 (distance2, reach2), vcgtq_f32 (c, vdupq_n_f32 (0.0f)));
-    const F4 level =
-        vminq_f32 (vaddq_f32 (vmulq_f32 (vmulq_f32 (c, vdupq_n_f32 (gain)), vdupq_n_f32 (255.0f)), vdupq_n_f32 (0.5f)),
-                   vdupq_n_f32 (255.0f));
-    const uint32x4_t levels = vandq_u32 (vreinterpretq_u32_s32 (vcvtq_s32_f32 (level)), covered);
-    const uint16x4_t words = vmovn_u32 (levels);
-    const uint8x8_t bytes = vmovn_u16 (vcombine_u16 (words, words));
+    const int32x4_t levels = vcvtq_s32_f32 (
+        vaddq_f32 (vmulq_f32 (vmulq_f32 (c, vdupq_n_f32 (gain)), vdupq_n_f32 (255.0f)), vdupq_n_f32 (0.5f)));
+    const uint16x4_t words = vqmovun_s32 (levels);
+    const uint8x8_t bytes = vqmovn_u16 (vcombine_u16 (words, words));
     return vget_lane_u32 (vreinterpret_u32_u8 (bytes), 0);
 }
 inline void raise4 (juce::uint8* pixels, std::uint32_t levels) noexcept
@@ -130,12 +126,13 @@ inline F4 centres (int first) noexcept
 {
     return { { (float) first + 0.5f, (float) first + 1.5f, (float) first + 2.5f, (float) first + 3.5f } };
 }
-inline std::uint32_t levelsOf (F4 distance2, F4 reach, F4 reach2) noexcept
+inline std::uint32_t levelsOf (F4 distance2, F4 reach) noexcept
 {
     std::uint32_t bytes = 0;
     for (int i = 0; i < 4; ++i)
     {
-        const float c = distance2.v[i] < reach2.v[i] ? reach.v[i] - std::sqrt (distance2.v[i]) : 0.0f;
+        const float r = reach.v[i];
+        const float c = distance2.v[i] < r * r ? r - std::sqrt (distance2.v[i]) : 0.0f;
         if (c > 0.0f)
             bytes |= (std::uint32_t) juce::jmin (255, (int) (c * gain * 255.0f + 0.5f)) << (8 * i);
     }
@@ -151,7 +148,7 @@ inline void raise4 (juce::uint8* pixels, std::uint32_t levels) noexcept
 /** A segment's values for the arithmetic above, in all four lanes. */
 struct Segment
 {
-    F4 ax, ay, dx, dy, inverse, reach, reach2;
+    F4 ax, ay, dx, dy, inverse, reach;
 };
 
 /** The coverage of four pixels, given their centres and the parts of t along x and y. */
@@ -160,7 +157,7 @@ inline std::uint32_t coverage4 (const Segment& s, F4 xTerm, F4 yTerm, F4 px, F4 
     const F4 t = clampUnit (mul (add (xTerm, yTerm), s.inverse));
     const F4 ex = sub (add (s.ax, mul (t, s.dx)), px);
     const F4 ey = sub (add (s.ay, mul (t, s.dy)), py);
-    return levelsOf (add (mul (ex, ex), mul (ey, ey)), s.reach, s.reach2);
+    return levelsOf (add (mul (ex, ex), mul (ey, ey)), s.reach);
 }
 
 /** Raises count (1 to 4) pixels a step apart to the levels, the first pixel's lowest. */
@@ -262,8 +259,7 @@ void drawSegment (Raster& raster, juce::Point<float> a, juce::Point<float> b, fl
         return;
     raster.touch (x0, y0, x1, y1);
 
-    const Segment s { splat (a.x),   splat (a.y),          splat (dx), splat (dy), splat (1.0f / length2),
-                      splat (reach), splat (reach * reach) };
+    const Segment s { splat (a.x), splat (a.y), splat (dx), splat (dy), splat (1.0f / length2), splat (reach) };
     if (x1 - x0 < 8)
         coverBox (raster, s, a.y, dy, x0, x1, y0, y1);
     else if (std::abs (dx) >= std::abs (dy))
