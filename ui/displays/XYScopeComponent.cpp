@@ -52,8 +52,25 @@ void XYScopeComponent::timerCallback()
     range = juce::jmax (0.001f, juce::jmax (range * 0.85f, peak));
 
     // A still figure at a still range draws the same picture again: a silent scope costs nothing.
+    // The figure lies within the circle about the centre: the frame and the caption stay.
     if (changed || ! juce::exactlyEqual (range, oldRange))
-        repaint();
+        repaint (traceArea());
+}
+
+juce::Rectangle<int> XYScopeComponent::traceArea() const noexcept
+{
+    if (! (paintedScale > 0.0f))
+        return getLocalBounds();
+    const int w = getWidth(), h = getHeight();
+    const float r = radiusFor (w, h);
+    // Every point lies within r of the centre on either axis. The line reaches half a unit
+    // beyond, its anti-aliasing the ramp and half a pixel more (a pixel, drawn as a path), and
+    // half a unit to spare.
+    const float reach = 0.5f + (TraceCoverage::ramp + 0.5f) / paintedScale + 0.5f;
+    return juce::Rectangle<float> ((float) w / 2.0f - r, (float) h / 2.0f - r, 2.0f * r, 2.0f * r)
+        .expanded (reach)
+        .getSmallestIntegerContainer()
+        .getIntersection (getLocalBounds());
 }
 
 void XYScopeComponent::paint (juce::Graphics& g)
@@ -66,7 +83,15 @@ void XYScopeComponent::paint (juce::Graphics& g)
     g.setColour (Lcd::grid);
     const juce::Rectangle<float> frameBounds (0.5f, 0.5f, (float) juce::jmax (w - 1, 0), (float) juce::jmax (h - 1, 0));
     const auto device = deviceTransformOf (g);
-    if (device.has_value())
+    // The frame's stroke lies within a unit of the edges, its rounded corners within five of
+    // the corners: a repaint of the figure alone reaches neither.
+    const auto clip = g.getClipBounds();
+    using Box = juce::Rectangle<int>;
+    const bool frameReached = ! getLocalBounds().reduced (2).contains (clip) || clip.intersects (Box (0, 0, 5, 5))
+                              || clip.intersects (Box (w - 5, 0, 5, 5)) || clip.intersects (Box (0, h - 5, 5, 5))
+                              || clip.intersects (Box (w - 5, h - 5, 5, 5));
+    paintedScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (frameReached && device.has_value())
     {
         // What drawRoundedRectangle does on this renderer: the rounded rectangle stroked at the
         // context's pixel scale, then filled. The stroke is the costly part and the same every
@@ -83,12 +108,12 @@ void XYScopeComponent::paint (juce::Graphics& g)
         }
         g.fillPath (frameOutline);
     }
-    else
+    else if (frameReached)
     {
         g.drawRoundedRectangle (frameBounds, 4.0f, 1.0f);
     }
 
-    const float r = juce::jmax ((float) juce::jmin (w, h) / 2.0f - 5.0f, 4.0f);
+    const float r = radiusFor (w, h);
     const float cx = (float) w / 2.0f;
     const float cy = (float) h / 2.0f;
 
