@@ -160,7 +160,16 @@ void XYScopeComponent::paintTraceInPixels (juce::Graphics& g, const juce::Affine
     // A line one unit wide at the paint's scale, as the path's stroke is.
     const float reach = 0.5f * device.mat00 + TraceCoverage::ramp;
     TraceCoverage::Raster raster { coverage.data(), window - pixels.getPosition() };
-    const bool whole = window == pixels; // every segment lies within the view's pixels
+    // Every point lies within the range's square about the centre, and a segment covers only
+    // pixels whose centres lie within reach of it: when the window holds all of those (a
+    // repaint of the figure does), no segment needs testing against it. The segments clip
+    // themselves to the window in any case.
+    const float extent = range * k;
+    const bool whole =
+        raster.window.contains (juce::Rectangle<float> (cx - extent, cy - extent, 2.0f * extent, 2.0f * extent)
+                                    .transformedBy (toPixels)
+                                    .expanded (reach + 0.5f)
+                                    .getSmallestIntegerContainer());
     auto previous = juce::Point<float> (cx + left[0] * k, cy - right[0] * k).transformedBy (toPixels);
     for (size_t i = 1; i < (size_t) ringSize; ++i)
     {
