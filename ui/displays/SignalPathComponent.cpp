@@ -429,6 +429,62 @@ bool paintKept (juce::Graphics& g, const SignalPathComponent::ReadoutKeeping& ke
             draw (k);
         }
 
+        // The pixels the drawing changed on the still layer: where nothing moving lies beneath,
+        // laying them down gives what drawing gives, and the rest hold the still layer already.
+        {
+            const juce::Image::BitmapData from (keeping.still, inStill.getX(), inStill.getY(), pixels.getWidth(),
+                                                pixels.getHeight());
+            const juce::Image::BitmapData drawn (pixelsKept, juce::Image::BitmapData::readOnly);
+            kept.changed = {};
+            for (int y = 0; y < pixels.getHeight(); ++y)
+            {
+                int first = pixels.getWidth(), last = -1;
+                for (int x = 0; x < pixels.getWidth(); ++x)
+                {
+                    const auto& still = *reinterpret_cast<const juce::PixelARGB*> (from.getPixelPointer (x, y));
+                    const auto& now = *reinterpret_cast<const juce::PixelARGB*> (drawn.getPixelPointer (x, y));
+                    if (now.getRed() != still.getRed() || now.getGreen() != still.getGreen()
+                        || now.getBlue() != still.getBlue())
+                    {
+                        first = std::min (first, x);
+                        last = x;
+                    }
+                }
+                if (last >= first)
+                    kept.changed = kept.changed.getUnion ({ first, y, last - first + 1, 1 });
+            }
+        }
+        kept.inkKnown = false;
+    }
+
+    // Whether something moving was drawn this time within area (the target's pixels): the
+    // level bar, a scope's columns. Most columns are far from it: the view's units it spans, a
+    // unit to spare.
+    const auto crossed = [&] (juce::Rectangle<int> area)
+    {
+        if (movingPixels.intersects (area))
+            return true;
+        const auto inView = area.toFloat().transformedBy (device.inverted()).expanded (1.0f);
+        for (const auto& column : scopeColumns)
+            if (column.intersects (inView) && devicePixelsOf (column, device).intersects (area))
+                return true;
+        return false;
+    };
+
+    juce::Graphics::ScopedSaveState state (g);
+    g.setOpacity (1.0f);
+    if (! crossed (pixels))
+    {
+        // Nothing moving lies beneath: the pixels the drawing changed are laid down, the rest
+        // hold the still layer already. Its ink is not needed.
+        if (! kept.changed.isEmpty())
+            opaqueimage::lay (g, image.get(), kept.changed,
+                              onDevicePixels (pixels.getPosition() + kept.changed.getPosition(), device));
+        return true;
+    }
+
+    if (! kept.inkKnown)
+    {
         // Its ink: the pixels the same drawing gives any coverage on a clear image. Elsewhere
         // drawing it leaves every pixel as it was, whatever lies beneath.
         std::vector<std::uint32_t> inkKey { (std::uint32_t) inStill.getX(),
@@ -473,26 +529,16 @@ bool paintKept (juce::Graphics& g, const SignalPathComponent::ReadoutKeeping& ke
                 inks.clear();
             inks.emplace (std::move (inkKey), kept.ink);
         }
+        kept.inkKnown = true;
     }
 
     // Pixels the level bar or the scope drew this time within the ink would be covered.
     const auto ink = kept.ink + pixels.getPosition();
-    if (movingPixels.intersects (ink))
-        return false;
-    if (! ink.isEmpty())
-    {
-        // Most columns are far from the ink: the view's units it spans, a unit to spare.
-        const auto inkArea = ink.toFloat().transformedBy (device.inverted()).expanded (1.0f);
-        for (const auto& column : scopeColumns)
-            if (column.intersects (inkArea) && devicePixelsOf (column, device).intersects (ink))
-                return false;
-    }
-
     if (ink.isEmpty())
         return true;
+    if (crossed (ink))
+        return false;
 
-    juce::Graphics::ScopedSaveState state (g);
-    g.setOpacity (1.0f);
     opaqueimage::lay (g, image.get(), kept.ink, onDevicePixels (ink.getPosition(), device));
     return true;
 }
@@ -500,12 +546,15 @@ bool paintKept (juce::Graphics& g, const SignalPathComponent::ReadoutKeeping& ke
 void paintTileTap (juce::Graphics& g, const SignalPathComponent::Node& node, juce::Rectangle<float> r,
                    const TileGeometry& t, const TileLook& look, bool still, bool moving,
                    juce::RectangleList<float>& scopeColumns, const SignalPathComponent::ReadoutKeeping* keeping,
-                   SignalPathComponent::KeptDrawing* keptReadout, SignalPathComponent::InkCache* inks, bool scopeInBand)
+                   SignalPathComponent::KeptDrawing* keptReadout, SignalPathComponent::InkCache* inks, bool scopeInBand,
+                   const juce::RectangleList<float>* bandColumns)
 {
     // Each moving part only where the clip lets something of it through.
     const auto areas = tapAreas (r, node.level, node.level);
     const bool scopeDrawn = moving && clipReaches (g, outerPixels (areas.scope));
-    if (scopeDrawn)
+    // A scope the still layer's band holds has its columns worked out already.
+    const auto& columns = scopeInBand && bandColumns != nullptr ? *bandColumns : scopeColumns;
+    if (scopeDrawn && &columns == &scopeColumns)
         paintTileScope (g, node, t, look, scopeColumns, scopeInBand);
 
     const float db = LevelGlow::toDb (node.level);
@@ -535,7 +584,7 @@ void paintTileTap (juce::Graphics& g, const SignalPathComponent::Node& node, juc
                           && paintKept (g, *keeping, *keptReadout, *inks, box.expanded (readoutReach), belowComet (r),
                                         shown.text, shown.colour, shown.on,
                                         barDrawn ? devicePixelsOf (bar, keeping->device) : juce::Rectangle<int>(),
-                                        scopeDrawn ? scopeColumns : none,
+                                        scopeDrawn ? columns : none,
                                         [&shown, box] (juce::Graphics& k) { drawReadout (k, shown, box); });
         if (! kept)
             drawReadout (g, shown, box);
@@ -1149,6 +1198,8 @@ void SignalPathComponent::fillScopeBand (juce::Graphics& g, const juce::AffineTr
     // Laid with the still layer, beneath the arrows and everything else that moves: nothing
     // of that reaches a scope's pixels.
     scopesInBand = 0;
+    bandColumns.resize (nodes.size());
+    bandColumnsBuilt.assign (nodes.size(), false);
     if (scopeBandPixels.isEmpty())
         return;
 
@@ -1181,8 +1232,9 @@ void SignalPathComponent::fillScopeBand (juce::Graphics& g, const juce::AffineTr
         const TileLook look { accentFor (node.zone), zoneColourFor (node.zone), isOn (node),
                               shownMonitorPoint != MP::Off && node.monitorPoint == shownMonitorPoint,
                               (int) i == hoverIndex };
-        buildScopeColumns (node, TileGeometry (tile), scale, scopeColumns);
-        fillTraceInto (scopeBand, band.getPosition(), scopeColumns, device, scopeColourOf (look), columnFill);
+        buildScopeColumns (node, TileGeometry (tile), scale, bandColumns[i]);
+        bandColumnsBuilt[i] = true;
+        fillTraceInto (scopeBand, band.getPosition(), bandColumns[i], device, scopeColourOf (look), columnFill);
     }
 }
 
@@ -1436,8 +1488,11 @@ void SignalPathComponent::paintNode (juce::Graphics& g, int index, juce::Rectang
             layer == Layer::moving && ! floating && readoutKeeping.has_value() && slot < readoutImages.size();
         const bool scopeInBand = layer == Layer::moving && ! floating && (size_t) index < scopePixels.size()
                                  && ! scopePixels[(size_t) index].isEmpty();
+        const bool columnsBuilt =
+            scopeInBand && (size_t) index < bandColumnsBuilt.size() && bandColumnsBuilt[(size_t) index];
         paintTileTap (g, node, r, t, look, still, moving, scopeColumns, fromImage ? &*readoutKeeping : nullptr,
-                      fromImage ? &readoutImages[slot] : nullptr, &inks, scopeInBand);
+                      fromImage ? &readoutImages[slot] : nullptr, &inks, scopeInBand,
+                      columnsBuilt ? &bandColumns[(size_t) index] : nullptr);
     }
     else
     {

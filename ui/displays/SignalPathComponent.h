@@ -54,12 +54,15 @@ public:
     };
 
     /** A drawing kept as the still layer's pixels with the drawing over them (a read-out, the
-        buffer's seconds), and the part of those pixels the drawing reaches (its ink): only
-        those are laid down, so a moving part drawn close by stays as it was drawn. */
+        buffer's seconds). Where nothing moving was drawn among those pixels, the ones the
+        drawing changed are laid down; otherwise only the part the drawing reaches (its ink),
+        so that a moving part drawn close by stays as it was drawn. */
     struct KeptDrawing
     {
         KeyedImage image;
-        juce::Rectangle<int> ink; // in the image's pixels
+        juce::Rectangle<int> ink;     // in the image's pixels
+        bool inkKnown = false;        // ink is worked out only when something moving lies beneath
+        juce::Rectangle<int> changed; // in the image's pixels: those the drawing changed on the still layer
     };
 
     /** The ink of the drawings kept so far, by what it depends on (text, colour, scale, place
@@ -193,7 +196,11 @@ private:
     juce::Rectangle<int> scopeBandPixels; // the target's pixels of scopeBand
     juce::Image scopeBand;                // the still layer's pixels there with the traces filled in
     int scopesInBand = 0;                 // the tiles the last band held
-    juce::RectangleList<int> stillLaid;   // scratch of drawStillImage
+    // Each scope's columns as the band was filled with them in the paint in progress, and
+    // whether they were (the moving layer needs them again, to keep clear of them).
+    std::vector<juce::RectangleList<float>> bandColumns;
+    std::vector<bool> bandColumnsBuilt;
+    juce::RectangleList<int> stillLaid; // scratch of drawStillImage
     RectangleListFill columnFill;
     bool keepScopes = true;
     bool keepReadouts = true;

@@ -1,5 +1,6 @@
 #include "XYScopeComponent.h"
 
+#include "TraceCoverage.h"
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
 #include "ui/look/DeviceTransform.h"
@@ -51,8 +52,25 @@ void XYScopeComponent::timerCallback()
     range = juce::jmax (0.001f, juce::jmax (range * 0.85f, peak));
 
     // A still figure at a still range draws the same picture again: a silent scope costs nothing.
+    // The figure lies within the circle about the centre: the frame and the caption stay.
     if (changed || ! juce::exactlyEqual (range, oldRange))
-        repaint();
+        repaint (traceArea());
+}
+
+juce::Rectangle<int> XYScopeComponent::traceArea() const noexcept
+{
+    if (! (paintedScale > 0.0f))
+        return getLocalBounds();
+    const int w = getWidth(), h = getHeight();
+    const float r = radiusFor (w, h);
+    // Every point lies within r of the centre on either axis. The line reaches half a unit
+    // beyond, its anti-aliasing the ramp and half a pixel more (a pixel, drawn as a path), and
+    // half a unit to spare.
+    const float reach = 0.5f + (TraceCoverage::ramp + 0.5f) / paintedScale + 0.5f;
+    return juce::Rectangle<float> ((float) w / 2.0f - r, (float) h / 2.0f - r, 2.0f * r, 2.0f * r)
+        .expanded (reach)
+        .getSmallestIntegerContainer()
+        .getIntersection (getLocalBounds());
 }
 
 void XYScopeComponent::paint (juce::Graphics& g)
@@ -65,7 +83,15 @@ void XYScopeComponent::paint (juce::Graphics& g)
     g.setColour (Lcd::grid);
     const juce::Rectangle<float> frameBounds (0.5f, 0.5f, (float) juce::jmax (w - 1, 0), (float) juce::jmax (h - 1, 0));
     const auto device = deviceTransformOf (g);
-    if (device.has_value())
+    // The frame's stroke lies within a unit of the edges, its rounded corners within five of
+    // the corners: a repaint of the figure alone reaches neither.
+    const auto clip = g.getClipBounds();
+    using Box = juce::Rectangle<int>;
+    const bool frameReached = ! getLocalBounds().reduced (2).contains (clip) || clip.intersects (Box (0, 0, 5, 5))
+                              || clip.intersects (Box (w - 5, 0, 5, 5)) || clip.intersects (Box (0, h - 5, 5, 5))
+                              || clip.intersects (Box (w - 5, h - 5, 5, 5));
+    paintedScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (frameReached && device.has_value())
     {
         // What drawRoundedRectangle does on this renderer: the rounded rectangle stroked at the
         // context's pixel scale, then filled. The stroke is the costly part and the same every
@@ -82,12 +108,12 @@ void XYScopeComponent::paint (juce::Graphics& g)
         }
         g.fillPath (frameOutline);
     }
-    else
+    else if (frameReached)
     {
         g.drawRoundedRectangle (frameBounds, 4.0f, 1.0f);
     }
 
-    const float r = juce::jmax ((float) juce::jmin (w, h) / 2.0f - 5.0f, 4.0f);
+    const float r = radiusFor (w, h);
     const float cx = (float) w / 2.0f;
     const float cy = (float) h / 2.0f;
 
@@ -115,139 +141,6 @@ void XYScopeComponent::paint (juce::Graphics& g)
                            juce::Justification::topLeft, true);
 }
 
-namespace
-{
-// A stroked path's outline is filled by the nonzero rule, which adds the coverage of every pass
-// of the figure over a pixel: a figure that keeps passing near itself draws a bolder line than
-// one pass of a one-unit line would. A ramp reaching 3/4 of a pixel past the line's edge, a
-// fifth stronger, gives the path's ink within a few percent for slow (retraced) and fast
-// (scattered) figures alike.
-constexpr float coverageRamp = 0.65f;
-constexpr float coverageGain = 1.3f;
-
-/** A window of the trace's pixels: the coordinates are those of the whole trace, so that every
-    pixel's coverage comes out of the same arithmetic whatever window it is drawn in; data holds
-    the window's pixels only, row by row. */
-struct CoverageRaster
-{
-    juce::uint8* data;
-    juce::Rectangle<int> window;
-    // The pixels the segments drawn so far may have covered (a bounding box of what they
-    // visited, in the trace's coordinates): only there does the coverage need laying on.
-    int touchedLeft = std::numeric_limits<int>::max(), touchedTop = std::numeric_limits<int>::max();
-    int touchedRight = std::numeric_limits<int>::min(), touchedBottom = std::numeric_limits<int>::min();
-
-    void touch (int left, int top, int right, int bottom) noexcept // inclusive
-    {
-        touchedLeft = juce::jmin (touchedLeft, left);
-        touchedTop = juce::jmin (touchedTop, top);
-        touchedRight = juce::jmax (touchedRight, right);
-        touchedBottom = juce::jmax (touchedBottom, bottom);
-    }
-
-    juce::Rectangle<int> touched() const noexcept
-    {
-        if (touchedLeft > touchedRight || touchedTop > touchedBottom)
-            return {};
-        return juce::Rectangle<int>::leftTopRightBottom (touchedLeft, touchedTop, touchedRight + 1, touchedBottom + 1);
-    }
-
-    /** Whether the segment a-b, drawn with reach, can cover a pixel of the window. */
-    bool mayReach (juce::Point<float> a, juce::Point<float> b, float reach) const noexcept
-    {
-        // A pixel is covered only where its centre lies within reach of the segment; one pixel
-        // more on either side keeps this test far from the rounding of the drawing's own bounds.
-        const float slack = reach + 1.0f;
-        return juce::jmax (a.x, b.x) + slack >= (float) window.getX()
-               && juce::jmin (a.x, b.x) - slack <= (float) window.getRight()
-               && juce::jmax (a.y, b.y) + slack >= (float) window.getY()
-               && juce::jmin (a.y, b.y) - slack <= (float) window.getBottom();
-    }
-};
-
-/** Raises the coverage of the pixels within reach of the segment a-b (pixel coordinates of the
-    raster) to how far inside that reach their centres lie, times coverageGain and at most full:
-    an anti-aliased line with round ends (steps of no length draw nothing). Where segments
-    overlap the larger coverage stays. Walks the segment's longer direction one pixel at a time
-    and visits, across it, only the pixels near the line. */
-void drawCoverageSegment (CoverageRaster& bits, juce::Point<float> a, juce::Point<float> b, float reach)
-{
-    const float dx = b.x - a.x, dy = b.y - a.y;
-    const float length2 = dx * dx + dy * dy;
-    if (! (length2 > 0.0f))
-        return; // as a stroked path, a step of no length draws nothing
-    const float inverse = 1.0f / length2;
-    // In IEEE arithmetic sqrt (x * x) is x again: a squared distance of at least reach2 is a
-    // distance of at least reach, which covers nothing, and needs no square root to tell.
-    const float reach2 = reach * reach;
-
-    const auto stride = (std::ptrdiff_t) bits.window.getWidth();
-    const auto origin = (std::ptrdiff_t) bits.window.getY() * stride + (std::ptrdiff_t) bits.window.getX();
-    const auto cover = [&] (int x, int y)
-    {
-        auto* pixel = bits.data + (std::ptrdiff_t) y * stride + (std::ptrdiff_t) x - origin;
-        if (*pixel == 255)
-            return; // already fully covered: nothing can raise it
-        const float px = (float) x + 0.5f, py = (float) y + 0.5f;
-        const float t = juce::jlimit (0.0f, 1.0f, ((px - a.x) * dx + (py - a.y) * dy) * inverse);
-        const float ex = a.x + t * dx - px, ey = a.y + t * dy - py;
-        const float distance2 = ex * ex + ey * ey;
-        if (distance2 >= reach2)
-            return;
-        const float c = reach - std::sqrt (distance2);
-        if (c <= 0.0f)
-            return;
-        const auto value = (juce::uint8) juce::jmin (255, (int) (c * coverageGain * 255.0f + 0.5f));
-        *pixel = juce::jmax (*pixel, value);
-    };
-
-    // Along the longer direction (u), across it (v); the band the line crosses at each step is
-    // reach / cos(angle) wide on either side.
-    const bool alongX = std::abs (dx) >= std::abs (dy);
-    const float au = alongX ? a.x : a.y, bu = alongX ? b.x : b.y;
-    const float av = alongX ? a.y : a.x, bv = alongX ? b.y : b.x;
-    const float du = bu - au, dv = bv - av;
-    const int uFirst = alongX ? bits.window.getX() : bits.window.getY();
-    const int vFirst = alongX ? bits.window.getY() : bits.window.getX();
-    const int uLimit = (alongX ? bits.window.getRight() : bits.window.getBottom()) - 1;
-    const int vLimit = (alongX ? bits.window.getBottom() : bits.window.getRight()) - 1;
-    const float band = reach * std::sqrt (length2) / std::abs (du); // du is the longer side: never 0
-    const float vLow = juce::jmin (av, bv) - reach, vHigh = juce::jmax (av, bv) + reach;
-
-    // Only pixels whose centres lie within the band: a centre farther out lies farther than
-    // reach from the line, so the line covers none of it. The margin keeps every pixel whose
-    // coverage the float arithmetic could still find above zero.
-    constexpr float margin = 1.0f / 64.0f;
-    const int u0 = juce::jmax (uFirst, (int) std::ceil (juce::jmin (au, bu) - reach - 0.5f - margin));
-    const int u1 = juce::jmin (uLimit, (int) std::floor (juce::jmax (au, bu) + reach - 0.5f + margin));
-    {
-        // Every pixel visited below lies within these columns and rows.
-        const int vMin = juce::jmax (vFirst, (int) std::ceil (vLow - 0.5f - margin));
-        const int vMax = juce::jmin (vLimit, (int) std::floor (vHigh - 0.5f + margin));
-        if (u0 > u1 || vMin > vMax)
-            return;
-        if (alongX)
-            bits.touch (u0, vMin, u1, vMax);
-        else
-            bits.touch (vMin, u0, vMax, u1);
-    }
-    for (int u = u0; u <= u1; ++u)
-    {
-        const float centre = (float) u + 0.5f;
-        const float v = av + (juce::jlimit (juce::jmin (au, bu), juce::jmax (au, bu), centre) - au) * dv / du;
-        const int v0 = juce::jmax (vFirst, (int) std::ceil (juce::jmax (vLow, v - band) - 0.5f - margin));
-        const int v1 = juce::jmin (vLimit, (int) std::floor (juce::jmin (vHigh, v + band) - 0.5f + margin));
-        for (int w = v0; w <= v1; ++w)
-        {
-            if (alongX)
-                cover (u, w);
-            else
-                cover (w, u);
-        }
-    }
-}
-} // namespace
-
 void XYScopeComponent::paintTraceInPixels (juce::Graphics& g, const juce::AffineTransform& device, float cx, float cy,
                                            float k, juce::Colour colour)
 {
@@ -265,15 +158,24 @@ void XYScopeComponent::paintTraceInPixels (juce::Graphics& g, const juce::Affine
     // pixel comes out the same in a repaint of any part as in a full one.
     const auto toPixels = device.translated (-(float) pixels.getX(), -(float) pixels.getY());
     // A line one unit wide at the paint's scale, as the path's stroke is.
-    const float reach = 0.5f * device.mat00 + coverageRamp;
-    CoverageRaster raster { coverage.data(), window - pixels.getPosition() };
-    const bool whole = window == pixels; // every segment lies within the view's pixels
+    const float reach = 0.5f * device.mat00 + TraceCoverage::ramp;
+    TraceCoverage::Raster raster { coverage.data(), window - pixels.getPosition() };
+    // Every point lies within the range's square about the centre, and a segment covers only
+    // pixels whose centres lie within reach of it: when the window holds all of those (a
+    // repaint of the figure does), no segment needs testing against it. The segments clip
+    // themselves to the window in any case.
+    const float extent = range * k;
+    const bool whole =
+        raster.window.contains (juce::Rectangle<float> (cx - extent, cy - extent, 2.0f * extent, 2.0f * extent)
+                                    .transformedBy (toPixels)
+                                    .expanded (reach + 0.5f)
+                                    .getSmallestIntegerContainer());
     auto previous = juce::Point<float> (cx + left[0] * k, cy - right[0] * k).transformedBy (toPixels);
     for (size_t i = 1; i < (size_t) ringSize; ++i)
     {
         const auto next = juce::Point<float> (cx + left[i] * k, cy - right[i] * k).transformedBy (toPixels);
         if (whole || raster.mayReach (previous, next, reach))
-            drawCoverageSegment (raster, previous, next, reach);
+            TraceCoverage::drawSegment (raster, previous, next, reach);
         previous = next;
     }
 
@@ -288,17 +190,22 @@ void XYScopeComponent::paintTraceInPixels (juce::Graphics& g, const juce::Affine
     {
         // The colour at each pixel's coverage, premultiplied as the image keeps it: laid over
         // the target it blends as a fill of that colour at that coverage does.
+        if (colour != shadesColour)
+        {
+            for (int level = 0; level < 256; ++level)
+            {
+                shades[(size_t) level] = colour.getPixelARGB(); // premultiplied
+                shades[(size_t) level].multiplyAlpha (level);
+            }
+            shadesColour = colour;
+        }
         const juce::Image::BitmapData bits (trace, juce::Image::BitmapData::writeOnly);
-        const auto argb = colour.getPixelARGB(); // premultiplied
         for (int y = reached.getY(); y < reached.getBottom(); ++y)
         {
             auto* row = reinterpret_cast<juce::PixelARGB*> (bits.getLinePointer (y));
             const auto* cover = coverage.data() + (size_t) y * (size_t) width;
             for (int x = reached.getX(); x < reached.getRight(); ++x)
-            {
-                row[x] = argb;
-                row[x].multiplyAlpha (cover[x]);
-            }
+                row[x] = shades[cover[x]];
         }
     }
     g.setOpacity (1.0f);

@@ -1,5 +1,6 @@
 #include "DisplayTestHelpers.h"
 #include "EditorPixels.h"
+#include "PartialRepaint.h"
 #include "TextRecorder.h"
 
 #include "ui/displays/XYScopeComponent.h"
@@ -422,5 +423,57 @@ TEST_F (XYScopeTest, AFrameKeptFromAnEarlierPaintMatchesAFreshScopesAfterResizin
         fresh.setSize (step.width, step.height);
         timerOf (fresh).timerCallback();
         EXPECT_EQ (pixelDifferences (kept, paint (fresh, step.placement)).first, 0);
+    }
+}
+
+TEST_F (XYScopeTest, RepaintingWhatEachTickInvalidatesKeepsTheWholePicture)
+{
+    // A new figure repaints only the square about its circle, leaving the frame and the
+    // caption: after every tick the pixels kept that way must be those of a whole paint, as the
+    // figure grows to the circle, shrinks with the range, turns and falls silent, at the
+    // editor's smallest and largest scales and at fractions of a pixel.
+    struct Step
+    {
+        const char* name;
+        std::function<std::pair<float, float> (int)> frame;
+        int ticks;
+    };
+    const Step steps[] = {
+        { "a loud ellipse", [] (int i) { return std::pair (sine (i), 0.7f * std::cos ((float) i * 0.0288f)); }, 2 },
+        { "its corners",
+          [] (int i) { return std::pair (sine (i) > 0.0f ? 1.0f : -1.0f, sine (i * 3) > 0.0f ? 1.0f : -1.0f); }, 1 },
+        { "quieter, the range falling",
+          [] (int i) { return std::pair (0.2f * std::sin ((float) i * 1.7f), 0.2f * std::sin ((float) i * 2.3f)); },
+          6 },
+        { "the falling diagonal", [] (int i) { return std::pair (0.5f * sine (i), -0.5f * sine (i)); }, 2 },
+        { "silence", [] (int) { return std::pair (0.0f, 0.0f); }, 3 },
+    };
+    const juce::AffineTransform placements[] = { {},
+                                                 juce::AffineTransform::scale (0.6f).translated (0.4f, 0.0f),
+                                                 juce::AffineTransform::scale (1.6f).translated (12.8f, 291.2f),
+                                                 juce::AffineTransform::scale (2.0f).translated (3.0f, 1.0f) };
+    for (const auto& placement : placements)
+    {
+        SCOPED_TRACE ("at x" + juce::String (placement.mat00));
+        writeRing ([] (int) { return std::pair (0.0f, 0.0f); });
+        tick();
+        editortest::PartialRepaintTarget target (scope, placement, BrimColours::panel);
+        bool partial = false;
+        for (const auto& step : steps)
+        {
+            SCOPED_TRACE (step.name);
+            for (int t = 0; t < step.ticks; ++t)
+            {
+                writeRing ([&] (int i) { return step.frame (i + 7 * t); });
+                tick();
+                const auto painted = target.paintInvalidated();
+                partial = partial || (! painted.isEmpty() && painted.getBounds() != target.image().getBounds());
+                // The repaint's edges cut the background's rounded rectangle: a level there (see
+                // PartialRepaint.h); a stale or missing trace pixel is farther off.
+                const auto [count, area] = target.differencesFromFresh (1);
+                EXPECT_EQ (count, 0) << "tick " << t << " within " << area.toString();
+            }
+        }
+        EXPECT_TRUE (partial) << "the figure's repaints covered the whole view: the check proved little";
     }
 }
