@@ -5,6 +5,7 @@
 #include "ui/look/DeviceTransform.h"
 #include "ui/look/LedText.h"
 #include "ui/look/LevelGlow.h"
+#include "ui/look/OwnBox.h"
 #include "ui/look/TextLayouts.h"
 
 #include <algorithm>
@@ -173,15 +174,21 @@ void ModalResonatorDisplay::paint (juce::Graphics& g)
         if (! clipReaches (g, column.getSmallestIntegerContainer()))
             continue;
 
-        g.setColour (Lcd::track.withAlpha (0.45f));
-        g.fillRoundedRectangle (bar, 1.5f);
+        // A tick repaints a few rows of a few bars: each bar goes through the clip about itself
+        // alone, the same pixels at a fraction of the cost.
+        drawInOwnBox (g, bar,
+                      [&]
+                      {
+                          g.setColour (Lcd::track.withAlpha (0.45f));
+                          g.fillRoundedRectangle (bar, 1.5f);
 
-        const float lv = shown[k] * l.barHeight;
-        if (lv > 0.5f)
-        {
-            g.setColour (Lcd::text);
-            g.fillRoundedRectangle (left, l.baseline - lv, barWidth, lv, 1.5f);
-        }
+                          const float lv = shown[k] * l.barHeight;
+                          if (lv > 0.5f)
+                          {
+                              g.setColour (Lcd::text);
+                              g.fillRoundedRectangle (left, l.baseline - lv, barWidth, lv, 1.5f);
+                          }
+                      });
 
         if (l.labels)
             drawLedText (g, ratioText (view.ratios[(size_t) k]),
