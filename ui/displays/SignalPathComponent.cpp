@@ -4,6 +4,7 @@
 #include "processor/ParameterIds.h"
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
+#include "ui/look/DeviceClip.h"
 #include "ui/look/DeviceTransform.h"
 #include "ui/look/LedText.h"
 #include "ui/look/LevelGlow.h"
@@ -345,13 +346,15 @@ juce::Rectangle<float> belowComet (juce::Rectangle<float> r)
     laying down the pixels the drawing reaches gives the pixels drawing it would give, as long
     as nothing moving was drawn into those pixels before: nothing outside `within` (the
     tile's own area without its comet) and, within it, not the scope columns or movingPixels
-    (a level bar). False when it cannot: the caller then draws it directly. */
+    (a level bar). With rowsApart, the rows movingPixels spans are drawn directly over it and
+    the image gives the rest, where nothing moving lies. False when it cannot: the caller then
+    draws it directly. */
 template <typename Draw>
 bool paintKept (juce::Graphics& g, const SignalPathComponent::ReadoutKeeping& keeping,
                 SignalPathComponent::KeptDrawing& kept, SignalPathComponent::InkCache& inks,
                 juce::Rectangle<float> reach, juce::Rectangle<float> within, const juce::String& text,
                 juce::Colour colour, bool on, juce::Rectangle<int> movingPixels,
-                const juce::RectangleList<float>& scopeColumns, Draw&& draw)
+                const juce::RectangleList<float>& scopeColumns, bool rowsApart, Draw&& draw)
 {
     // Where the drawing lies on the still layer's pixels, from the scale and the fraction of a
     // pixel at which the view lies, that fraction counted in 1/1024: a window paints regions
@@ -483,6 +486,35 @@ bool paintKept (juce::Graphics& g, const SignalPathComponent::ReadoutKeeping& ke
         return true;
     }
 
+    if (rowsApart && ! movingPixels.isEmpty())
+    {
+        // The rows the moving part reaches are drawn directly, through the clip to them, over
+        // what it drew; in the others nothing moving lies beneath and the image's pixels are
+        // laid. One drawing of the text in all, where working out its ink would take a second.
+        const auto shared = pixels.getIntersection (
+            { pixels.getX(), movingPixels.getY(), pixels.getWidth(), movingPixels.getHeight() });
+        juce::RectangleList<int> rest (pixels);
+        rest.subtract (shared);
+        bool restClear = true;
+        for (const auto& part : rest)
+            restClear = restClear && ! crossed (part);
+        if (restClear)
+        {
+            if (! shared.isEmpty())
+            {
+                juce::Graphics::ScopedSaveState sharedState (g);
+                if (deviceclip::reduceTo (g, shared))
+                    draw (g);
+            }
+            const auto changed = kept.changed + pixels.getPosition();
+            for (const auto& part : rest)
+                if (const auto laid = changed.getIntersection (part); ! laid.isEmpty())
+                    opaqueimage::lay (g, image.get(), laid - pixels.getPosition(),
+                                      onDevicePixels (laid.getPosition(), device));
+            return true;
+        }
+    }
+
     if (! kept.inkKnown)
     {
         // Its ink: the pixels the same drawing gives any coverage on a clear image. Elsewhere
@@ -584,7 +616,7 @@ void paintTileTap (juce::Graphics& g, const SignalPathComponent::Node& node, juc
                           && paintKept (g, *keeping, *keptReadout, *inks, box.expanded (readoutReach), belowComet (r),
                                         shown.text, shown.colour, shown.on,
                                         barDrawn ? devicePixelsOf (bar, keeping->device) : juce::Rectangle<int>(),
-                                        scopeDrawn ? columns : none,
+                                        scopeDrawn ? columns : none, false,
                                         [&shown, box] (juce::Graphics& k) { drawReadout (k, shown, box); });
         if (! kept)
             drawReadout (g, shown, box);
@@ -618,10 +650,13 @@ void paintBufferGauge (juce::Graphics& g, const TileGeometry& t, const TileLook&
         const auto text = juce::String (std::min (CircularAudioBuffer::lengthSeconds, recordedSeconds), 1) + " / 20 s";
         const juce::Rectangle<float> area (t.sx, t.mid + 4.0f, t.sw, std::max (0.0f, t.top + t.sh - (t.mid + 4.0f)));
         static const juce::RectangleList<float> none;
+        // The bar's rows are drawn apart only where the text's line fits its area: a taller
+        // line's glyphs lie outside it, where a drawing clipped to those rows leaves them out.
+        const bool rowsApart = area.getHeight() >= BrimFonts::regular (10.5f).getHeight();
         const bool kept = keeping != nullptr && keptText != nullptr
                           && paintKept (g, *keeping, *keptText, *inks, area.expanded (readoutReach),
                                         belowComet ({ t.x - 0.5f, t.y - 0.5f, t.w + 1.0f, t.h + 1.0f }), text,
-                                        Lcd::text, true, devicePixelsOf (bar, keeping->device), none,
+                                        Lcd::text, true, devicePixelsOf (bar, keeping->device), none, rowsApart,
                                         [&text, area] (juce::Graphics& k) { drawBufferText (k, text, area); });
         if (! kept)
             drawBufferText (g, text, area);

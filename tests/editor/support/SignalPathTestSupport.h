@@ -36,6 +36,8 @@ struct SignalPathComponentTestAccess
             count += kept.image.get().isValid() ? 1 : 0;
         return count;
     }
+    /** Whether the buffer tile's seconds hold a kept image. */
+    static bool keptBufferText (const SignalPathComponent& v) { return v.bufferText.image.get().isValid(); }
     static float flowLevel (const SignalPathComponent& v, int node)
     {
         return (size_t) node < v.flowLevel.size() ? v.flowLevel[(size_t) node] : -1.0f;

@@ -383,3 +383,65 @@ TEST_F (SignalPathRepaintTest, KeptReadoutsShowExactlyWhatDrawingThemDirectlySho
     }
     EXPECT_GE (textChanges, 3) << "the read-outs hardly changed: the check proved little";
 }
+
+TEST_F (SignalPathRepaintTest, TheBuffersSecondsOverItsBarShowWhatDrawingThemDirectlyShows)
+{
+    // Where the seconds' line just fits below the buffer's bar, their halo reaches up into the
+    // bar's rows: there it must lie over the bar as drawn, elsewhere as laid from the kept image. Each step fills
+    // the buffer further, so the text is new to the kept view every time and the bar longer.
+    BrimColours::motion = false;
+    LiveProcessor live;
+    live.allBlocks (true);
+    live.play (0.5);
+    auto& p = *live.processor;
+
+    SignalPathComponent kept (p);
+    const auto atFraction = juce::AffineTransform::scale (1.6f).translated (12.8f, 291.2f);
+    struct Step
+    {
+        int height;
+        juce::AffineTransform placement;
+        juce::Image::PixelFormat format;
+    };
+    // clang-format off
+    const Step steps[] = {
+        { 74, juce::AffineTransform(), juce::Image::ARGB }, { 74, atFraction, juce::Image::RGB },
+        { 75, juce::AffineTransform(), juce::Image::RGB },  { 75, juce::AffineTransform::scale (2.0f), juce::Image::ARGB },
+        { 76, atFraction, juce::Image::ARGB },              { 76, juce::AffineTransform::scale (1.25f).translated (10.3f, 227.9f), juce::Image::RGB },
+        { 78, juce::AffineTransform(), juce::Image::ARGB },
+    };
+    // clang-format on
+
+    const auto paint = [] (SignalPathComponent& view, const Step& step)
+    {
+        const auto bounds =
+            view.getLocalBounds().toFloat().transformedBy (step.placement).getSmallestIntegerContainer();
+        juce::Image image (step.format, bounds.getRight(), bounds.getBottom(), true);
+        juce::Graphics g (image);
+        g.addTransform (step.placement);
+        view.paintEntireComponent (g, true);
+        return image;
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE ("height " + juce::String (step.height) + ", x" + juce::String (step.placement.mat00));
+        live.play (1.5); // the bar reaches under the text soon
+        kept.setSize (1184, step.height);
+        Access::tick (kept);
+        const auto changed = paint (kept, step);
+        const auto fromImage = paint (kept, step);
+        ASSERT_TRUE (Access::keptBufferText (kept));
+
+        SignalPathComponent direct (p);
+        direct.setSize (kept.getWidth(), kept.getHeight());
+        Access::keepReadouts (direct, false);
+        Access::tick (direct);
+        ASSERT_EQ (Access::bufferSeconds (direct), Access::bufferSeconds (kept));
+        const auto drawn = paint (direct, step);
+        ASSERT_FALSE (Access::keptBufferText (direct));
+
+        EXPECT_TRUE (differingArea (changed, drawn).isEmpty()) << differingArea (changed, drawn).toString();
+        EXPECT_TRUE (differingArea (fromImage, drawn).isEmpty()) << differingArea (fromImage, drawn).toString();
+    }
+}
