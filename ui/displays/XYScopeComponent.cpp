@@ -78,11 +78,6 @@ void XYScopeComponent::paint (juce::Graphics& g)
     const int w = getWidth();
     const int h = getHeight();
 
-    g.setColour (BrimColours::display);
-    g.fillRoundedRectangle (0.0f, 0.0f, (float) w, (float) h, 4.0f);
-    g.setColour (Lcd::grid);
-    const juce::Rectangle<float> frameBounds (0.5f, 0.5f, (float) juce::jmax (w - 1, 0), (float) juce::jmax (h - 1, 0));
-    const auto device = deviceTransformOf (g);
     // The frame's stroke lies within a unit of the edges, its rounded corners within five of
     // the corners: a repaint of the figure alone reaches neither.
     const auto clip = g.getClipBounds();
@@ -90,6 +85,17 @@ void XYScopeComponent::paint (juce::Graphics& g)
     const bool frameReached = ! getLocalBounds().reduced (2).contains (clip) || clip.intersects (Box (0, 0, 5, 5))
                               || clip.intersects (Box (w - 5, 0, 5, 5)) || clip.intersects (Box (0, h - 5, 5, 5))
                               || clip.intersects (Box (w - 5, h - 5, 5, 5));
+
+    // Where the frame is not reached the rounded background covers every pixel in full: the
+    // same pixels as its rounded fill, without the fill's edge table.
+    g.setColour (BrimColours::display);
+    if (frameReached)
+        g.fillRoundedRectangle (0.0f, 0.0f, (float) w, (float) h, 4.0f);
+    else
+        g.fillAll();
+    g.setColour (Lcd::grid);
+    const juce::Rectangle<float> frameBounds (0.5f, 0.5f, (float) juce::jmax (w - 1, 0), (float) juce::jmax (h - 1, 0));
+    const auto device = deviceTransformOf (g);
     paintedScale = g.getInternalContext().getPhysicalPixelScaleFactor();
     if (frameReached && device.has_value())
     {
