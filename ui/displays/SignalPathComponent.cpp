@@ -458,6 +458,7 @@ bool paintKept (juce::Graphics& g, const SignalPathComponent::ReadoutKeeping& ke
             }
         }
         kept.inkKnown = false;
+        kept.sharedInkKnown = false;
     }
 
     // Whether something moving was drawn this time within area (the target's pixels): the
@@ -500,7 +501,28 @@ bool paintKept (juce::Graphics& g, const SignalPathComponent::ReadoutKeeping& ke
             restClear = restClear && ! crossed (part);
         if (restClear)
         {
-            if (! shared.isEmpty())
+            if (! shared.isEmpty() && (! kept.sharedInkKnown || kept.sharedRows != shared - pixels.getPosition()))
+            {
+                // Whether the drawing gives those rows any coverage, on a clear image: where it
+                // gives none, drawing it leaves them as they are, whatever lies beneath.
+                juce::Image clear (juce::Image::ARGB, pixels.getWidth(), pixels.getHeight(), true);
+                {
+                    juce::Graphics k (imageAtDevicePosition (clear, pixels.getPosition()));
+                    k.reduceClipRegion (shared);
+                    k.addTransform (device);
+                    draw (k);
+                }
+                const auto rows = shared - pixels.getPosition();
+                const juce::Image::BitmapData inked (clear, juce::Image::BitmapData::readOnly);
+                kept.sharedInk = false;
+                for (int y = rows.getY(); y < rows.getBottom() && ! kept.sharedInk; ++y)
+                    for (int x = rows.getX(); x < rows.getRight(); ++x)
+                        if (reinterpret_cast<const juce::PixelARGB*> (inked.getPixelPointer (x, y))->getAlpha() != 0)
+                            kept.sharedInk = true;
+                kept.sharedRows = rows;
+                kept.sharedInkKnown = true;
+            }
+            if (! shared.isEmpty() && kept.sharedInk)
             {
                 juce::Graphics::ScopedSaveState sharedState (g);
                 if (deviceclip::reduceTo (g, shared))

@@ -63,6 +63,11 @@ public:
         juce::Rectangle<int> ink;     // in the image's pixels
         bool inkKnown = false;        // ink is worked out only when something moving lies beneath
         juce::Rectangle<int> changed; // in the image's pixels: those the drawing changed on the still layer
+        // Whether the drawing reaches the rows a moving part shares with it (sharedRows, in the
+        // image's pixels), worked out only when it is drawn apart from them.
+        juce::Rectangle<int> sharedRows;
+        bool sharedInk = true;
+        bool sharedInkKnown = false;
     };
 
     /** The ink of the drawings kept so far, by what it depends on (text, colour, scale, place
