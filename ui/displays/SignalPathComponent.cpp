@@ -9,6 +9,7 @@
 #include "ui/look/LedText.h"
 #include "ui/look/LevelGlow.h"
 #include "ui/look/OpaqueImageCopy.h"
+#include "ui/look/SoftwareRendererState.h"
 #include "ui/look/TextFit.h"
 #include "ui/look/TextLayouts.h"
 
@@ -1397,6 +1398,7 @@ int SignalPathComponent::soloDisplayPosition() const noexcept
 void SignalPathComponent::paintArrows (juce::Graphics& g, int soloPosition)
 {
     const int n = (int) std::min (displayOrder.size(), tileBounds.size());
+    const auto device = deviceTransformOf (g);
     for (int p = 0; p + 1 < n; ++p)
     {
         const auto& from = tileBounds[(size_t) p];
@@ -1440,7 +1442,26 @@ void SignalPathComponent::paintArrows (juce::Graphics& g, int soloPosition)
         g.setColour (base.withMultipliedAlpha (f > 0.0f ? 0.75f + 0.25f * f : 0.7f));
         juce::Path head;
         head.addTriangle (end - 7.0f, mid - 5.0f, end - 7.0f, mid + 5.0f, end, mid);
-        g.fillPath (head);
+        auto* renderer = device.has_value() ? SoftwareRendererState::rendererOf (g) : nullptr;
+        if (renderer == nullptr)
+        {
+            g.fillPath (head);
+            continue;
+        }
+
+        // The renderer's own edge table of the head, over its whole box: filled through the
+        // clip it gives the pixels fillPath gives, without flattening the path every tick.
+        arrowHeads.resize ((size_t) n);
+        auto& kept = arrowHeads[(size_t) p];
+        if (! kept.table.has_value() || kept.device != *device || ! juce::exactlyEqual (kept.end, end)
+            || ! juce::exactlyEqual (kept.mid, mid))
+        {
+            kept.table.emplace (devicePixelsOf (head.getBounds(), *device).expanded (1), head, *device);
+            kept.device = *device;
+            kept.end = end;
+            kept.mid = mid;
+        }
+        SoftwareRendererState::of (*renderer).fillEdgeTable (*kept.table, 0.0f, 0);
     }
 }
 

@@ -210,6 +210,15 @@ private:
     bool keepScopes = true;
     bool keepReadouts = true;
     juce::Rectangle<int> pendingRepaint; // what the running tick repaints when it ends
+    // Each arrow's head as the renderer's edge table on the target's pixels, and what it was
+    // made for: the head stays put while its colour follows the flow.
+    struct ArrowHead
+    {
+        juce::AffineTransform device;
+        float end = 0.0f, mid = 0.0f;
+        std::optional<juce::EdgeTable> table;
+    };
+    std::vector<ArrowHead> arrowHeads;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SignalPathComponent)
 };
