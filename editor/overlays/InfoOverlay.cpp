@@ -18,6 +18,10 @@ constexpr int pageTabGroup = 4711;
 // them every pixel of the sheet is opaque.
 constexpr int sheetCornerRows = 6;
 
+// The rows at the top and bottom that the shields leave to the views beneath: the constructivist
+// sheet is square, opaque to its corners.
+int cornerRows() { return BrimColours::isConstructivist ? 0 : sheetCornerRows; }
+
 // Outside these squares at the sheet's corners every pixel of the sheet is opaque.
 constexpr int sheetCornerSize = 8;
 
@@ -139,16 +143,20 @@ void InfoOverlay::releaseKept()
 
 void InfoOverlay::moved() { placeShield(); }
 
+// The shape of the sheet's corners goes with the theme.
+void InfoOverlay::lookAndFeelChanged() { placeShield(); }
+
 void InfoOverlay::placeShield()
 {
     // Components that an opaque sibling above them covers are not painted: with the sheet a
     // child of the translucent overlay, every repaint of its live areas would paint the panels
     // beneath it first. The shields are such siblings; the sheet paints every pixel they cover.
     const auto sheetInParent = sheetBounds + getPosition();
-    shield.setBounds (sheetInParent.withTrimmedTop (sheetCornerRows).withTrimmedBottom (sheetCornerRows));
-    const auto band = sheetInParent.reduced (sheetCornerRows, 0).withHeight (sheetCornerRows);
+    const int rows = cornerRows();
+    shield.setBounds (sheetInParent.withTrimmedTop (rows).withTrimmedBottom (rows));
+    const auto band = sheetInParent.reduced (rows, 0).withHeight (rows);
     bandShields[0].setBounds (band);
-    bandShields[1].setBounds (band.withY (sheetInParent.getBottom() - sheetCornerRows));
+    bandShields[1].setBounds (band.withY (sheetInParent.getBottom() - rows));
 
     const bool shown = isVisible() && shield.getParentComponent() != nullptr;
     for (auto* s : { &shield, &bandShields[0], &bandShields[1] })

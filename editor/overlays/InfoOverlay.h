@@ -30,6 +30,7 @@ public:
     bool keyPressed (const juce::KeyPress&) override;
     void resized() override;
     void moved() override;
+    void lookAndFeelChanged() override;
     void parentHierarchyChanged() override;
     void visibilityChanged() override;
 
