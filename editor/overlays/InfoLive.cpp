@@ -161,8 +161,9 @@ void infoBox (juce::Graphics& g, juce::Rectangle<float> area, BoxKind kind, cons
         infoLive.hitBoxes->emplace_back (area, juce::String (blockKey));
 
     // Flow marks reach 3.5 into a box from an arrow's end, the level bar's track starts 6 above
-    // its bottom; the texts stand between.
-    const bool textsKept = level >= 0 && boxFill (kind).isOpaque();
+    // its bottom; the texts stand between. Under an opaque fill nothing else reaches them, live
+    // box or not.
+    const bool textsKept = boxFill (kind).isOpaque();
 
     if (level >= 0)
     {
@@ -200,6 +201,15 @@ void infoBox (juce::Graphics& g, juce::Rectangle<float> area, BoxKind kind, cons
 
     if (glow > 0.0f && BrimColours::motion)
     {
+        // Beneath an opaque box the halo shows only through the box's edge pixels: the pixels
+        // the fill covers whole, clear of the rounded corners, take the fill alone.
+        const juce::Graphics::ScopedSaveState haloOnly (g);
+        if (boxFill (kind).isOpaque())
+        {
+            const float corner = BrimColours::isConstructivist ? 0.0f : 4.0f;
+            g.excludeClipRegion (area.reduced (corner, 0.0f).getLargestIntegerWithin());
+            g.excludeClipRegion (area.reduced (0.0f, corner).getLargestIntegerWithin());
+        }
         g.setColour (haloColour (kind).withAlpha (0.15f + 0.35f * glow));
         g.fillRect (area.expanded (2.0f + 4.0f * glow));
     }

@@ -270,7 +270,15 @@ void InfoOverlay::resized()
     placeShield();
 }
 
-void InfoOverlay::paint (juce::Graphics& g) { g.fillAll (BrimColours::helpShade); }
+void InfoOverlay::paint (juce::Graphics& g)
+{
+    // The opaque sheet paints every pixel the shields stand for: the shade beneath it would
+    // only be painted over.
+    for (const auto* s : { &shield, &bandShields[0], &bandShields[1] })
+        if (s->isVisible())
+            g.excludeClipRegion (s->getBounds() - getPosition());
+    g.fillAll (BrimColours::helpShade);
+}
 
 bool InfoOverlay::keyPressed (const juce::KeyPress& key)
 {
