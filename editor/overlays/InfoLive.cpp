@@ -56,6 +56,9 @@ float infoGlow (int level)
 
 namespace
 {
+// A page has a few dashed arrows; a resize makes new ones.
+constexpr std::size_t maxKeptDashedStrokes = 32;
+
 juce::Colour boxFill (BoxKind kind)
 {
     switch (kind)
@@ -316,10 +319,32 @@ void infoArrow (juce::Graphics& g, std::initializer_list<juce::Point<float>> poi
     g.setColour (colour);
     if (dashed)
     {
-        const float dashes[] = { 6.0f, 4.0f };
-        juce::Path dashedPath;
-        stroke.createDashedStroke (dashedPath, path, dashes, 2);
-        g.fillPath (dashedPath);
+        // The outline depends on the points alone; cutting it into dashes is the costly part.
+        const auto outline = [&stroke, &path]
+        {
+            const float dashes[] = { 6.0f, 4.0f };
+            juce::Path dashedPath;
+            stroke.createDashedStroke (dashedPath, path, dashes, 2);
+            return dashedPath;
+        };
+        if (auto* kept = infoLive.dashedStrokes)
+        {
+            std::vector<float> key;
+            for (const auto& p : points)
+                key.insert (key.end(), { p.x, p.y });
+            auto found = kept->find (key);
+            if (found == kept->end())
+            {
+                if (kept->size() >= maxKeptDashedStrokes)
+                    kept->clear();
+                found = kept->emplace (std::move (key), outline()).first;
+            }
+            g.fillPath (found->second);
+        }
+        else
+        {
+            g.fillPath (outline());
+        }
     }
     else
     {

@@ -139,6 +139,7 @@ void InfoOverlay::releaseKept()
     kept.reset();
     keptInsides.clear();
     InfoLiveRects().swap (liveInsides);
+    dashedStrokes.clear();
 }
 
 void InfoOverlay::moved() { placeShield(); }
@@ -513,6 +514,7 @@ void InfoOverlay::drawSheet (juce::Graphics& g, bool still, InfoLiveRects* insid
     infoLive.still = still;
     infoLive.liveInsides = insides;
     infoLive.liveTextsKept = textsKept;
+    infoLive.dashedStrokes = &dashedStrokes;
 
     TextLayouts::drawText (g, "Live: blocks glow with the sound passing them. Click a block to find it in the plugin.",
                            juce::Rectangle<float> (x + 20.0f, y + h - 30.0f, 1020.0f, 18.0f),

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -144,6 +145,7 @@ private:
     KeyedImage kept;
     juce::RectangleList<int> keptInsides;
     InfoLiveRects liveInsides;
+    std::map<std::vector<float>, juce::Path> dashedStrokes; // see InfoLive::dashedStrokes
 
     std::array<juce::TextButton, numPages> pageButtons;
     juce::TextButton closeButton { "Close" };
