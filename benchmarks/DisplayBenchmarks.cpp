@@ -276,6 +276,12 @@ void EditorTick (benchmark::State& state)
                 editorscene::renderFor (processor, 0.033, midi);
             };
 
+            {
+                // The window's first paint, of everything: what a view draws there decides what
+                // it repaints on later ticks (the help sheet's live areas).
+                juce::Graphics g (image);
+                editor.paintEntireComponent (g, true);
+            }
             for (int i = 0; i < 30; ++i) // the displays catch up, images and caches are made
             {
                 renderTick();

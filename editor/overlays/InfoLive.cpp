@@ -56,6 +56,9 @@ float infoGlow (int level)
 
 namespace
 {
+// A page has a few dashed arrows; a resize makes new ones.
+constexpr std::size_t maxKeptDashedStrokes = 32;
+
 juce::Colour boxFill (BoxKind kind)
 {
     switch (kind)
@@ -161,8 +164,9 @@ void infoBox (juce::Graphics& g, juce::Rectangle<float> area, BoxKind kind, cons
         infoLive.hitBoxes->emplace_back (area, juce::String (blockKey));
 
     // Flow marks reach 3.5 into a box from an arrow's end, the level bar's track starts 6 above
-    // its bottom; the texts stand between.
-    const bool textsKept = level >= 0 && boxFill (kind).isOpaque();
+    // its bottom; the texts stand between. Under an opaque fill nothing else reaches them, live
+    // box or not.
+    const bool textsKept = boxFill (kind).isOpaque();
 
     if (level >= 0)
     {
@@ -200,6 +204,15 @@ void infoBox (juce::Graphics& g, juce::Rectangle<float> area, BoxKind kind, cons
 
     if (glow > 0.0f && BrimColours::motion)
     {
+        // Beneath an opaque box the halo shows only through the box's edge pixels: the pixels
+        // the fill covers whole, clear of the rounded corners, take the fill alone.
+        const juce::Graphics::ScopedSaveState haloOnly (g);
+        if (boxFill (kind).isOpaque())
+        {
+            const float corner = BrimColours::isConstructivist ? 0.0f : 4.0f;
+            g.excludeClipRegion (area.reduced (corner, 0.0f).getLargestIntegerWithin());
+            g.excludeClipRegion (area.reduced (0.0f, corner).getLargestIntegerWithin());
+        }
         g.setColour (haloColour (kind).withAlpha (0.15f + 0.35f * glow));
         g.fillRect (area.expanded (2.0f + 4.0f * glow));
     }
@@ -306,10 +319,32 @@ void infoArrow (juce::Graphics& g, std::initializer_list<juce::Point<float>> poi
     g.setColour (colour);
     if (dashed)
     {
-        const float dashes[] = { 6.0f, 4.0f };
-        juce::Path dashedPath;
-        stroke.createDashedStroke (dashedPath, path, dashes, 2);
-        g.fillPath (dashedPath);
+        // The outline depends on the points alone; cutting it into dashes is the costly part.
+        const auto outline = [&stroke, &path]
+        {
+            const float dashes[] = { 6.0f, 4.0f };
+            juce::Path dashedPath;
+            stroke.createDashedStroke (dashedPath, path, dashes, 2);
+            return dashedPath;
+        };
+        if (auto* kept = infoLive.dashedStrokes)
+        {
+            std::vector<float> key;
+            for (const auto& p : points)
+                key.insert (key.end(), { p.x, p.y });
+            auto found = kept->find (key);
+            if (found == kept->end())
+            {
+                if (kept->size() >= maxKeptDashedStrokes)
+                    kept->clear();
+                found = kept->emplace (std::move (key), outline()).first;
+            }
+            g.fillPath (found->second);
+        }
+        else
+        {
+            g.fillPath (outline());
+        }
     }
     else
     {

@@ -44,6 +44,8 @@ struct InfoLive
     InfoLiveRects* liveInsides = nullptr;
     /** The texts inside live boxes come from a kept picture: they are not drawn. */
     bool liveTextsKept = false;
+    /** Dashed arrows' outlines by their points, kept from one paint to the next (may be null). */
+    std::map<std::vector<float>, juce::Path>* dashedStrokes = nullptr;
 
     /** Registers r for repaint on the overlay's next tick, only while motion is on. */
     void addLive (juce::Rectangle<float> r) const;

@@ -18,6 +18,10 @@ constexpr int pageTabGroup = 4711;
 // them every pixel of the sheet is opaque.
 constexpr int sheetCornerRows = 6;
 
+// The rows at the top and bottom that the shields leave to the views beneath: the constructivist
+// sheet is square, opaque to its corners.
+int cornerRows() { return BrimColours::isConstructivist ? 0 : sheetCornerRows; }
+
 // Outside these squares at the sheet's corners every pixel of the sheet is opaque.
 constexpr int sheetCornerSize = 8;
 
@@ -135,9 +139,13 @@ void InfoOverlay::releaseKept()
     kept.reset();
     keptInsides.clear();
     InfoLiveRects().swap (liveInsides);
+    dashedStrokes.clear();
 }
 
 void InfoOverlay::moved() { placeShield(); }
+
+// The shape of the sheet's corners goes with the theme.
+void InfoOverlay::lookAndFeelChanged() { placeShield(); }
 
 void InfoOverlay::placeShield()
 {
@@ -145,10 +153,11 @@ void InfoOverlay::placeShield()
     // child of the translucent overlay, every repaint of its live areas would paint the panels
     // beneath it first. The shields are such siblings; the sheet paints every pixel they cover.
     const auto sheetInParent = sheetBounds + getPosition();
-    shield.setBounds (sheetInParent.withTrimmedTop (sheetCornerRows).withTrimmedBottom (sheetCornerRows));
-    const auto band = sheetInParent.reduced (sheetCornerRows, 0).withHeight (sheetCornerRows);
+    const int rows = cornerRows();
+    shield.setBounds (sheetInParent.withTrimmedTop (rows).withTrimmedBottom (rows));
+    const auto band = sheetInParent.reduced (rows, 0).withHeight (rows);
     bandShields[0].setBounds (band);
-    bandShields[1].setBounds (band.withY (sheetInParent.getBottom() - sheetCornerRows));
+    bandShields[1].setBounds (band.withY (sheetInParent.getBottom() - rows));
 
     const bool shown = isVisible() && shield.getParentComponent() != nullptr;
     for (auto* s : { &shield, &bandShields[0], &bandShields[1] })
@@ -262,7 +271,15 @@ void InfoOverlay::resized()
     placeShield();
 }
 
-void InfoOverlay::paint (juce::Graphics& g) { g.fillAll (BrimColours::helpShade); }
+void InfoOverlay::paint (juce::Graphics& g)
+{
+    // The opaque sheet paints every pixel the shields stand for: the shade beneath it would
+    // only be painted over.
+    for (const auto* s : { &shield, &bandShields[0], &bandShields[1] })
+        if (s->isVisible())
+            g.excludeClipRegion (s->getBounds() - getPosition());
+    g.fillAll (BrimColours::helpShade);
+}
 
 bool InfoOverlay::keyPressed (const juce::KeyPress& key)
 {
@@ -497,6 +514,7 @@ void InfoOverlay::drawSheet (juce::Graphics& g, bool still, InfoLiveRects* insid
     infoLive.still = still;
     infoLive.liveInsides = insides;
     infoLive.liveTextsKept = textsKept;
+    infoLive.dashedStrokes = &dashedStrokes;
 
     TextLayouts::drawText (g, "Live: blocks glow with the sound passing them. Click a block to find it in the plugin.",
                            juce::Rectangle<float> (x + 20.0f, y + h - 30.0f, 1020.0f, 18.0f),

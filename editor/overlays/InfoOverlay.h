@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -30,6 +31,7 @@ public:
     bool keyPressed (const juce::KeyPress&) override;
     void resized() override;
     void moved() override;
+    void lookAndFeelChanged() override;
     void parentHierarchyChanged() override;
     void visibilityChanged() override;
 
@@ -143,6 +145,7 @@ private:
     KeyedImage kept;
     juce::RectangleList<int> keptInsides;
     InfoLiveRects liveInsides;
+    std::map<std::vector<float>, juce::Path> dashedStrokes; // see InfoLive::dashedStrokes
 
     std::array<juce::TextButton, numPages> pageButtons;
     juce::TextButton closeButton { "Close" };

@@ -198,7 +198,7 @@ struct SurfaceRepaints : juce::CachedComponentImage
 TEST_F (InfoOverlayInEditor, ViewsUnderTheSheetRepaintOnlyWhatShowsAndEverythingComesBackOnClose)
 {
     // The sheet covers (70, 80) to (1130, 720) of the design surface; all of it is opaque but
-    // its rounded corners, 6 × 6 each.
+    // its rounded corners, 6 × 6 each (a rounded theme's sheet; the square one is below).
     struct Case
     {
         const char* name;
@@ -214,6 +214,7 @@ TEST_F (InfoOverlayInEditor, ViewsUnderTheSheetRepaintOnlyWhatShowsAndEverything
     };
 
     auto& editor = open();
+    editor.themeChanged (Theme::dark);
     auto& surface = editor.getContent();
     std::vector<std::unique_ptr<juce::Component>> views;
     for (const auto& c : cases)
@@ -272,6 +273,48 @@ TEST_F (InfoOverlayInEditor, ViewsUnderTheSheetRepaintOnlyWhatShowsAndEverything
     }
     surface.setCachedComponentImage (nullptr);
     cached.setCachedComponentImage (nullptr);
+    BrimColours::setTheme (Theme::constructivist);
+}
+
+TEST_F (InfoOverlayInEditor, TheSquareSheetHidesItsCornersAndATurnOfThemeFollowsTheShape)
+{
+    // The constructivist sheet is square and opaque to its corners: a view across a corner shows
+    // only beside the sheet. The rounded themes' corners let it show through their 6 × 6 squares,
+    // and a change of theme while the sheet is open moves the boundary with the shape.
+    auto& editor = open();
+    auto& surface = editor.getContent();
+    juce::Component view;
+    surface.addAndMakeVisible (view);
+    view.setBounds (1120, 700, 8, 40);
+    view.toBack();
+    auto* recorder = new SurfaceRepaints (surface);
+    surface.setCachedComponentImage (recorder); // the surface owns it
+
+    struct Step
+    {
+        int theme;
+        juce::Rectangle<int> shownWhileOpen; // surface coordinates
+    };
+    const Step steps[] = {
+        { Theme::constructivist, { 1120, 720, 8, 20 } },
+        { Theme::dark, { 1120, 714, 8, 26 } },
+        { Theme::light, { 1120, 714, 8, 26 } },
+        { Theme::constructivist, { 1120, 720, 8, 20 } },
+    };
+    editor.themeChanged (steps[0].theme);
+    openHelp (editor);
+    ASSERT_TRUE (editor.getInfoOverlay().isVisible());
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE ("theme " + std::to_string (step.theme));
+        editor.themeChanged (step.theme);
+        recorder->regions.clear();
+        view.repaint();
+        EXPECT_EQ (recorder->regions.getBounds(), step.shownWhileOpen);
+    }
+    editor.getInfoOverlay().close();
+    surface.setCachedComponentImage (nullptr);
+    BrimColours::setTheme (Theme::constructivist);
 }
 
 TEST_F (InfoOverlayInEditor, ViewsOutlivingAnOpenOverlayRepaintAsBefore)

@@ -567,3 +567,25 @@ TEST_F (InfoOverlayTest, ATickOfTheGatePageShowsTheCursorWhereItMovedTo)
         }
     }
 }
+
+TEST_F (InfoOverlayTest, AResizedOverlayDrawsEachPageAsAFreshOneOfItsNewSize)
+{
+    // What one paint keeps for the next belongs to the place where it was drawn: after a resize
+    // the sheet (its dashed arrows among the rest) shows what a fresh overlay of that size shows.
+    OverlayBench resized;
+    for (int theme : { 0, 2 })
+        for (int page = 0; page < InfoOverlay::numPages; ++page)
+        {
+            SCOPED_TRACE ("theme " + std::to_string (theme) + ", page " + std::to_string (page));
+            BrimColours::setTheme (theme);
+            resized.overlay.setBounds (0, 0, 1200, 800);
+            resized.render (page);
+            for (const auto bounds : { juce::Rectangle<int> (0, 0, 1321, 867), juce::Rectangle<int> (0, 0, 1200, 800) })
+            {
+                resized.overlay.setBounds (bounds);
+                OverlayBench fresh;
+                fresh.overlay.setBounds (bounds);
+                EXPECT_EQ (differences (resized.render (page), fresh.render (page)), "") << bounds.toString();
+            }
+        }
+}
