@@ -246,7 +246,7 @@ bool SectionPanel::paintKept (juce::Graphics& g)
                 (std::uint32_t) pixels.getHeight(), (std::uint32_t) BrimColours::theme,
                 (std::uint32_t) BrimColours::isDark, (std::uint32_t) BrimColours::isConstructivist,
                 (std::uint32_t) active, (std::uint32_t) hatched, (std::uint32_t) orderNumber,
-                (std::uint32_t) headerRightInset })
+                (std::uint32_t) headerRightInset, (std::uint32_t) opaqueimage::targetFormat (g) })
         .add (device->mat00)
         .add (device->mat11)
         .add (fraction (device->mat02))
@@ -267,7 +267,7 @@ bool SectionPanel::paintKept (juce::Graphics& g)
         // that lies beneath it there: the same arithmetic and so the same pixels as drawing the
         // panel there, corners and edges included. The whole panel is drawn, whatever part of
         // it this paint needs: a display on it repaints a small part many times.
-        auto& image = kept.replace (pixels.getWidth(), pixels.getHeight());
+        auto& image = kept.replace (pixels.getWidth(), pixels.getHeight(), opaqueimage::targetFormat (g));
         juce::Graphics k (imageAtDevicePosition (image, pixels.getPosition()));
         k.reduceClipRegion (pixels);
         k.setColour (BrimColours::background);
@@ -282,7 +282,8 @@ bool SectionPanel::paintKept (juce::Graphics& g)
         devicePixelsOf (g.getClipBounds().toFloat(), *device).getIntersection (pixels) - pixels.getPosition();
     if (reached.isEmpty())
         return true;
-    // Every pixel of it is opaque (the background fills it first): its rows are copied.
+    // Every pixel of it is opaque (the background fills it first): its rows are copied, in
+    // the target's own format (kept in it) by whole rows.
     opaqueimage::lay (g, kept.get(), reached, onDevicePixels (pixels.getPosition() + reached.getPosition(), *device));
     return true;
 }

@@ -59,7 +59,18 @@ void copyRow (juce::uint8* to, Format toFormat, const juce::uint8* from, Format 
         return;
     }
 
-    auto* out = reinterpret_cast<juce::PixelRGB*> (to); // from ARGB
+    // From ARGB.
+    if constexpr (sameColourOrder)
+    {
+        // A pixel's four bytes written whole: the fourth lands on the next pixel's first byte,
+        // which the next pixel writes again. The last pixel's three are written on their own.
+        for (int x = 0; x + 1 < width; ++x)
+            std::memcpy (to + 3 * x, from + 4 * x, 4);
+        std::memcpy (to + 3 * (width - 1), from + 4 * (width - 1), 3);
+        return;
+    }
+
+    auto* out = reinterpret_cast<juce::PixelRGB*> (to);
     const auto* in = reinterpret_cast<const juce::PixelARGB*> (from);
     for (int x = 0; x < width; ++x)
         out[x].set (in[x]);
@@ -133,6 +144,14 @@ void lay (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area
     if (area.isEmpty() || copyInto (g, image, area, placement))
         return;
     g.drawImageTransformed (area == image.getBounds() ? image : image.getClippedImage (area), placement);
+}
+
+juce::Image::PixelFormat targetFormat (const juce::Graphics& g)
+{
+    if (auto* renderer = SoftwareRendererState::exactly (g))
+        if (const auto format = SoftwareRendererState::of (*renderer).image.getFormat(); format == juce::Image::RGB)
+            return format;
+    return juce::Image::ARGB;
 }
 
 void lay (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& placement)

@@ -18,6 +18,10 @@ namespace opaqueimage
 void lay (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area,
           const juce::AffineTransform& placement);
 
+/** The pixel format of g's target where lay copies rows into it (ARGB elsewhere): an opaque
+    image kept in it is laid by whole rows. */
+juce::Image::PixelFormat targetFormat (const juce::Graphics& g);
+
 /** The whole image. */
 void lay (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& placement);
 } // namespace opaqueimage
