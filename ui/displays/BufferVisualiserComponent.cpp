@@ -7,6 +7,7 @@
 #include "ui/look/DeviceTransform.h"
 #include "ui/look/LedText.h"
 #include "ui/look/OpaqueImageCopy.h"
+#include "ui/look/OwnBox.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1200,25 +1201,6 @@ void BufferVisualiserComponent::paintVoices (juce::Graphics& g, int innerW, int 
     const auto clip = g.getClipBounds().toFloat();
     const auto missed = [&clip] (float x0, float x1) { return x1 < clip.getX() - 1.0f || x0 > clip.getRight() + 1.0f; };
 
-    // JUCE fills a path through a clip of rectangles by cutting it, row by row, against every
-    // gap of the clip within the clip's bounds, however small the path: with a tick's strips
-    // spread over the view that costs far more than the few pixels it covers. Through the clip
-    // reduced to the target pixels around the path, two more on each side (so its edges are
-    // nowhere near the cut), it comes out the same.
-    const auto device = deviceTransformOf (g);
-    const auto within = [&g, &device] (juce::Rectangle<float> box, auto&& draw)
-    {
-        if (! device.has_value())
-        {
-            draw();
-            return;
-        }
-
-        juce::Graphics::ScopedSaveState state (g);
-        if (deviceclip::reduceTo (g, devicePixelsOf (box, *device).expanded (2)))
-            draw();
-    };
-
     // Loop windows with their scrub range.
     for (const auto& v : voiceInfo)
     {
@@ -1261,7 +1243,7 @@ void BufferVisualiserComponent::paintVoices (juce::Graphics& g, int innerW, int 
         juce::Path triangle;
         triangle.addTriangle (x - 3.5f, bottom, x + 3.5f, bottom, x, bottom - 7.0f);
         g.setColour (withClampedAlpha (Lcd::text, fade * 0.9f));
-        within (triangle.getBounds(), [&] { g.fillPath (triangle); });
+        drawInOwnBox (g, triangle.getBounds(), [&] { g.fillPath (triangle); });
     }
 
     // Read heads.
@@ -1296,14 +1278,14 @@ void BufferVisualiserComponent::paintVoices (juce::Graphics& g, int innerW, int 
         markers.addTriangle (x - s, 1.0f, x + s, 1.0f, x, 1.0f + 1.4f * s);
         markers.addTriangle (x, cy - d, x, cy + d, x + look.dir * 1.6f * d, cy);
         g.setColour (Lcd::amber.brighter (0.2f));
-        within (markers.getBounds(), [&] { g.fillPath (markers); });
+        drawInOwnBox (g, markers.getBounds(), [&] { g.fillPath (markers); });
 
         if (look.ring >= 0.0f)
         {
             const float diameter = 2.0f * (18.0f * look.ring + 4.0f);
             const juce::Rectangle<float> circle { x - diameter * 0.5f, cy - diameter * 0.5f, diameter, diameter };
             g.setColour (withClampedAlpha (Lcd::amber, (1.0f - look.ring) * 0.8f));
-            within (circle.expanded (1.0f), [&] { g.drawEllipse (circle, 2.0f); });
+            drawInOwnBox (g, circle.expanded (1.0f), [&] { g.drawEllipse (circle, 2.0f); });
         }
     }
 }
