@@ -41,7 +41,10 @@ void replay (const FuzzEntries::Entry& entry, const char* kind, const juce::File
 
 TEST_P (FuzzInputs, EveryRegressionInputKeepsTheRules)
 {
+    // An empty folder would pass without replaying anything: every target has inputs that
+    // once broke a rule, and losing them must show.
     const auto files = inputsOf ("regressions", GetParam().name);
+    ASSERT_FALSE (files.isEmpty()) << "no inputs in fuzz/regressions/" << GetParam().name;
 
     for (const auto& file : files)
         replay (GetParam(), "regressions", file);
