@@ -1,6 +1,7 @@
 // Import of an audio file as the WAV source: decoded whole on the calling thread, then
 // swapped in under the lock that the audio thread only ever tries.
 #include "BrimvatAudioProcessor.h"
+#include "WavChunkWalk.h"
 
 #include <algorithm>
 #include <array>
@@ -73,58 +74,16 @@ juce::String tooManyChannels (juce::int64 channels)
 const juce::String truncatedReason ("The file is shorter than its header claims; it may have been cut off "
                                     "while it was copied or written.");
 
-/** The largest channel count that a format chunk of a RIFF or RF64 WAVE file names, or 0 for
-    any other file. JUCE's WAV reader turns the count into channel types while it opens the
-    file, before any limit of ours is reached, and past 127 discrete channels those types are
-    out of their range; so the count is read here first. The chunks are walked as that reader
-    walks them (each one's size, padded to even; in RF64 the data chunk's size from "ds64"),
-    but on to the end of the file, so that every format chunk it could read is seen. */
-juce::int64 largestWavChannelCount (juce::InputStream& in)
+bool isChunk (const unsigned char* header, const char* name) { return std::memcmp (header, name, 4) == 0; }
+
+/** The chunks JUCE's WAV reader reads; past a chunk of size 0 of any other kind it stops. */
+bool readerKnowsChunk (const unsigned char* header)
 {
-    char header[12];
-    if (! in.setPosition (0) || in.read (header, 12) != 12 || std::memcmp (header + 8, "WAVE", 4) != 0)
-        return 0;
-
-    const bool rf64 = std::memcmp (header, "RF64", 4) == 0;
-    if (! rf64 && std::memcmp (header, "RIFF", 4) != 0)
-        return 0;
-
-    const auto total = in.getTotalLength();
-    juce::int64 rf64DataSize = 0;
-    juce::int64 largest = 0;
-
-    for (juce::int64 pos = 12; pos + 8 <= total;)
-    {
-        unsigned char chunk[8];
-        if (! in.setPosition (pos) || in.read (chunk, 8) != 8)
-            break;
-
-        juce::int64 size = juce::ByteOrder::littleEndianInt (chunk + 4);
-
-        if (std::memcmp (chunk, "fmt ", 4) == 0)
-        {
-            unsigned char fields[4] {}; // format tag, channel count; what is missing reads as 0
-            in.read (fields, 4);
-            largest = std::max (largest, (juce::int64) juce::ByteOrder::littleEndianShort (fields + 2));
-        }
-        else if (rf64 && pos == 12 && std::memcmp (chunk, "ds64", 4) == 0 && size >= 28)
-        {
-            unsigned char sizes[16] {}; // the RIFF size, then the data chunk's size
-            in.read (sizes, 16);
-            rf64DataSize = (juce::int64) juce::ByteOrder::littleEndianInt64 (sizes + 8);
-        }
-        else if (rf64 && std::memcmp (chunk, "data", 4) == 0 && rf64DataSize > 0)
-        {
-            size = rf64DataSize;
-        }
-
-        if (size > total) // past the end; also keeps the sum below from overflowing
-            break;
-
-        pos += 8 + size + (size & 1);
-    }
-
-    return largest;
+    for (const auto* name :
+         { "fmt ", "data", "bext", "smpl", "inst", "INST", "cue ", "axml", "iXML", "LIST", "acid", "Trkn" })
+        if (isChunk (header, name))
+            return true;
+    return false;
 }
 
 /** How a reader's reads show that the file ends before the length its header claims. */
@@ -215,6 +174,81 @@ private:
 };
 } // namespace
 
+WavChunkWalk walkWavChunks (juce::InputStream& source)
+{
+    WavChunkWalk found;
+
+    // Each step reads one chunk's header, often a few bytes past the last: through a buffer,
+    // so that a file of many chunks costs reads of the file in large blocks, not two per chunk.
+    if (! source.setPosition (0))
+        return found;
+    juce::BufferedInputStream in (&source, 1 << 13, false);
+
+    unsigned char header[12];
+    if (in.read (header, 12) != 12 || ! isChunk (header + 8, "WAVE"))
+        return found;
+
+    const bool rf64 = isChunk (header, "RF64");
+    if (! rf64 && ! isChunk (header, "RIFF"))
+        return found;
+
+    const auto total = in.getTotalLength();
+    juce::int64 pos = 12;
+    juce::int64 end = 8 + (juce::int64) juce::ByteOrder::littleEndianInt (header + 4);
+    juce::int64 rf64DataSize = 0;
+
+    if (rf64)
+    {
+        // The reader takes the sizes from a "ds64" chunk right after "WAVE"; without one it
+        // reads no chunk at all.
+        unsigned char ds64[8 + 16];
+        if (in.read (ds64, 24) != 24 || ! isChunk (ds64, "ds64") || juce::ByteOrder::littleEndianInt (ds64 + 4) < 28)
+            return found;
+
+        const auto size = (juce::int64) juce::ByteOrder::littleEndianInt (ds64 + 4);
+        const auto riffSize = juce::ByteOrder::littleEndianInt64 (ds64 + 8);
+        end = riffSize > (juce::uint64) total ? total : 8 + (juce::int64) riffSize;
+        rf64DataSize = (juce::int64) juce::ByteOrder::littleEndianInt64 (ds64 + 16);
+        pos = 20 + size + (size & 1);
+    }
+
+    for (int chunks = 0; pos < std::min (end, total); ++chunks)
+    {
+        if (chunks == WavChunkWalk::maxChunks)
+        {
+            found.tooManyChunks = true;
+            break;
+        }
+
+        unsigned char chunk[8] {}; // a header cut off by the end reads as zeros, as the reader's does
+        if (! in.setPosition (pos))
+            break;
+        in.read (chunk, 8);
+
+        juce::int64 size = juce::ByteOrder::littleEndianInt (chunk + 4);
+
+        if (isChunk (chunk, "fmt "))
+        {
+            unsigned char fields[4] {}; // format tag, channel count; what is missing reads as 0
+            in.read (fields, 4);
+            found.largestChannelCount =
+                std::max (found.largestChannelCount, (juce::int64) juce::ByteOrder::littleEndianShort (fields + 2));
+        }
+        else if (rf64 && isChunk (chunk, "data") && rf64DataSize > 0)
+        {
+            size = std::min (rf64DataSize, total); // larger is past the end anyway
+        }
+        else if (size == 0 && ! readerKnowsChunk (chunk))
+        {
+            break;
+        }
+
+        pos += 8 + size + (size & 1);
+    }
+
+    return found;
+}
+
 bool BrimvatAudioProcessor::loadWavFile (const juce::File& file) { return tryLoadWavFile (file).loaded(); }
 
 BrimvatAudioProcessor::WavLoadResult BrimvatAudioProcessor::tryLoadWavFile (const juce::File& file)
@@ -245,8 +279,14 @@ BrimvatAudioProcessor::WavLoadResult BrimvatAudioProcessor::tryLoadWavFile (cons
                                                                     : "The file could not be opened: " + error + ".");
             }
 
-            if (const auto wavChannels = largestWavChannelCount (stream); wavChannels > maxImportChannels)
-                return refused (Status::tooManyChannels, tooManyChannels (wavChannels));
+            const auto chunks = walkWavChunks (stream);
+            if (chunks.tooManyChunks)
+                return refused (Status::damaged, "The file is damaged: it is divided into more than "
+                                                     + withThousands (WavChunkWalk::maxChunks)
+                                                     + " chunks, where a WAV file holds a few.");
+
+            if (chunks.largestChannelCount > maxImportChannels)
+                return refused (Status::tooManyChannels, tooManyChannels (chunks.largestChannelCount));
         }
 
         // The first registered format that claims the extension and reads the contents.
