@@ -71,8 +71,31 @@ juce::String tooManyChannels (juce::int64 channels)
            + juce::String (BrimvatAudioProcessor::maxImportChannels) + " can be imported.";
 }
 
-const juce::String truncatedReason ("The file is shorter than its header claims; it may have been cut off "
-                                    "while it was copied or written.");
+const juce::String truncatedReason ("The file is cut short: it holds less audio than its header claims. It may "
+                                    "have been cut off while it was copied or written, or be damaged.");
+
+const juce::String& flacFormatName()
+{
+    static const juce::String name = juce::FlacAudioFormat().getFormatName();
+    return name;
+}
+
+/** The most bytes a FLAC decoder is given per read. Asked for a frame, it reads only when the
+    bytes it holds run out, so with small reads it holds few bytes it has not decoded, and a
+    decoder that goes on producing frames goes on reading. */
+constexpr int flacBytesPerRead = 64;
+
+/** The most frames a FLAC decoder that works can return without reading a byte. It holds at
+    most one read and two words of the read before; a frame takes at least 8 bytes and holds at
+    most 65,535 frames, before which the decoder may put up to 5 s (at most 50 blocks) of silence
+    in place of frames that are missing; and JUCE's reader keeps the last frame it decoded. */
+juce::int64 mostFlacFramesWithoutARead (double fileRate)
+{
+    constexpr juce::int64 framesPerBlock = 65535;
+    constexpr juce::int64 bytesHeld = flacBytesPerRead + 16;
+    const auto silenceForMissing = std::min ((juce::int64) (5.0 * fileRate), 50 * framesPerBlock);
+    return (bytesHeld / 8 + 1) * (framesPerBlock + silenceForMissing) + framesPerBlock;
+}
 
 bool isChunk (const unsigned char* header, const char* name) { return std::memcmp (header, name, 4) == 0; }
 
@@ -93,7 +116,9 @@ enum class EndShows
     // read that comes back short. The file's size also bounds the length before reading.
     shortRead,
     // FLAC: the decoder asks for bytes only to decode frames that were asked for, so any
-    // read (or check for the end) after the end.
+    // read (or check for the end) after the end. A decoder that gives up before the end
+    // (on metadata it cannot take, say) produces nothing more, and JUCE's reader makes up the
+    // rest as silence; EndWatchingStream sees that too.
     readPastTheEnd,
     // Ogg Vorbis takes its length from the last page it decodes, not from a header, and its
     // decoder reads past the end of a whole file too.
@@ -104,12 +129,11 @@ EndShows howTheEndShows (const juce::AudioFormatReader& reader)
 {
     static const juce::String wav = juce::WavAudioFormat().getFormatName();
     static const juce::String aiff = juce::AiffAudioFormat().getFormatName();
-    static const juce::String flac = juce::FlacAudioFormat().getFormatName();
 
     const auto name = reader.getFormatName();
     if (name == wav || name == aiff)
         return EndShows::shortRead;
-    return name == flac ? EndShows::readPastTheEnd : EndShows::notByReading;
+    return name == flacFormatName() ? EndShows::readPastTheEnd : EndShows::notByReading;
 }
 
 /** The file's bytes as a format reader reads them, noting when the reader wants bytes the
@@ -118,8 +142,10 @@ EndShows howTheEndShows (const juce::AudioFormatReader& reader)
 class EndWatchingStream final : public juce::InputStream
 {
 public:
-    explicit EndWatchingStream (std::unique_ptr<juce::InputStream> s)
+    /** `maxBytesPerRead` (when above 0) caps what each read hands over. */
+    explicit EndWatchingStream (std::unique_ptr<juce::InputStream> s, int maxBytesPerRead = 0)
         : source (std::move (s))
+        , readCap (maxBytesPerRead)
     {
     }
 
@@ -128,10 +154,20 @@ public:
     {
         watching = how;
         endedEarly = false;
+        decoderSought = false;
     }
 
     /** True once the reads of samples went past the end of the file. */
     bool hasEndedEarly() const noexcept { return endedEarly; }
+
+    /** True once, while samples are read in order, a FLAC decoder was asked to seek: JUCE's
+        reader asks that only where the frames it asked for did not come, and has made them up
+        as silence. (The decoder asks the file's length first thing in a seek, and at no other
+        time.) A decoder that has given up for good is asked nothing; it reads nothing either. */
+    bool wasDecoderSought() const noexcept { return decoderSought; }
+
+    /** Every byte the reads have handed over. */
+    juce::int64 getBytesRead() const noexcept { return bytesRead; }
 
     /** True when, before the reads of samples, the reader last found the file at its end and
         did not go back: a FLAC decoder that does so while it opens the file ran out of it
@@ -139,7 +175,12 @@ public:
         length decodes to the end, then starts again from the top.) */
     bool endedWhileOpening() const noexcept { return endWhileOpening; }
 
-    juce::int64 getTotalLength() override { return source->getTotalLength(); }
+    juce::int64 getTotalLength() override
+    {
+        decoderSought = decoderSought || watching == EndShows::readPastTheEnd;
+        return source->getTotalLength();
+    }
+
     juce::int64 getPosition() override { return source->getPosition(); }
 
     bool setPosition (juce::int64 newPosition) override
@@ -159,18 +200,23 @@ public:
 
     int read (void* destBuffer, int maxBytesToRead) override
     {
-        const int got = source->read (destBuffer, maxBytesToRead);
-        if (maxBytesToRead > 0)
-            endedEarly = endedEarly || (watching == EndShows::shortRead && got < maxBytesToRead)
+        const int asked = readCap > 0 ? std::min (maxBytesToRead, readCap) : maxBytesToRead;
+        const int got = source->read (destBuffer, asked);
+        bytesRead += std::max (got, 0);
+        if (asked > 0)
+            endedEarly = endedEarly || (watching == EndShows::shortRead && got < asked)
                          || (watching == EndShows::readPastTheEnd && got <= 0);
         return got;
     }
 
 private:
     std::unique_ptr<juce::InputStream> source;
+    const int readCap;
     EndShows watching = EndShows::notByReading;
     bool endedEarly = false;
     bool endWhileOpening = false;
+    bool decoderSought = false;
+    juce::int64 bytesRead = 0;
 };
 } // namespace
 
@@ -299,11 +345,16 @@ BrimvatAudioProcessor::WavLoadResult BrimvatAudioProcessor::tryLoadWavFile (cons
             if (! format->canHandleFile (file))
                 continue;
 
-            auto source = file.createInputStream();
+            std::unique_ptr<juce::InputStream> source = file.createInputStream();
             if (source == nullptr)
                 continue;
 
-            auto stream = std::make_unique<EndWatchingStream> (std::move (source));
+            // A FLAC decoder gets its bytes a few at a time (see flacBytesPerRead), from a buffer.
+            const bool flac = format->getFormatName() == flacFormatName();
+            if (flac)
+                source = std::make_unique<juce::BufferedInputStream> (source.release(), 1 << 16, true);
+
+            auto stream = std::make_unique<EndWatchingStream> (std::move (source), flac ? flacBytesPerRead : 0);
             watched = stream.get();
             reader.reset (format->createReaderFor (stream.release(), true)); // deleted if it fails
         }
@@ -386,7 +437,15 @@ BrimvatAudioProcessor::WavLoadResult BrimvatAudioProcessor::tryLoadWavFile (cons
         // before the rest of a length it only claims is made up.
         constexpr int framesPerRead = 1 << 16;
         std::array<float*, maxImportChannels> slice {};
+        const bool flac = endShows == EndShows::readPastTheEnd;
+        const auto mostFramesWithoutARead = mostFlacFramesWithoutARead (fileRate);
+        juce::int64 framesWithoutARead = 0;
         watched->watch (endShows);
+
+        // A FLAC decoder that has given up makes up the rest of the claimed length: it is either
+        // sought (and fails) or reads nothing more while frames keep coming.
+        const auto decoderGaveUp = [&]
+        { return watched->wasDecoderSought() || framesWithoutARead > mostFramesWithoutARead; };
 
         for (int start = 0; start < (int) length; start += framesPerRead)
         {
@@ -394,10 +453,27 @@ BrimvatAudioProcessor::WavLoadResult BrimvatAudioProcessor::tryLoadWavFile (cons
             for (int ch = 0; ch < channels; ++ch)
                 slice[(size_t) ch] = buffer->getWritePointer (ch, start);
 
+            const auto bytesBefore = watched->getBytesRead();
             if (! reader->read (slice.data(), channels, start, frames))
                 return refused (Status::readFailed, "The file's audio could not be read to its end.");
 
             if (watched->hasEndedEarly())
+                return refused (Status::truncated, truncatedReason);
+
+            framesWithoutARead = watched->getBytesRead() == bytesBefore ? framesWithoutARead + frames : 0;
+            if (flac && decoderGaveUp())
+                return refused (Status::truncated, truncatedReason);
+        }
+
+        if (flac)
+        {
+            // The last frame again: JUCE's reader still holds it when the decoder produced it,
+            // and seeks for it when it made it up.
+            std::array<float, maxImportChannels> last {};
+            for (int ch = 0; ch < channels; ++ch)
+                slice[(size_t) ch] = &last[(size_t) ch];
+
+            if (! reader->read (slice.data(), channels, length - 1, 1) || watched->hasEndedEarly() || decoderGaveUp())
                 return refused (Status::truncated, truncatedReason);
         }
     }

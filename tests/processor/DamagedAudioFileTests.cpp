@@ -1,5 +1,6 @@
-// Damage that JUCE's readers do not report: WAV files whose chunks must be walked before the
-// reader opens them, without stepping through every byte of a long tail.
+// Damage that JUCE's readers do not report: a FLAC decoder that gives up before the length its
+// header claims (the reader makes the rest up as silence), and WAV files whose chunks must be
+// walked before the reader opens them, without stepping through every byte of a long tail.
 #include <gtest/gtest.h>
 
 #include "processor/WavChunkWalk.h"
@@ -26,6 +27,35 @@ juce::AudioBuffer<float> tone (int channels, int frames, int silentFrames = 0)
         for (int i = 0; i < frames; ++i)
             samples.setSample (ch, i, i < silentFrames ? 0.0f : toneSample (ch, i));
     return samples;
+}
+
+juce::MemoryBlock encodeFlac (const juce::AudioBuffer<float>& samples, double rate = 48000.0)
+{
+    juce::MemoryBlock block;
+    juce::FlacAudioFormat flac;
+    auto* stream = new juce::MemoryOutputStream (block, false);
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        flac.createWriterFor (stream, rate, (unsigned) samples.getNumChannels(), 16, {}, 0));
+    if (writer == nullptr)
+    {
+        delete stream;
+        ADD_FAILURE() << "no FLAC writer";
+        return {};
+    }
+    writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples());
+    writer.reset(); // writes the stream info
+    return block;
+}
+
+// "fLaC", the stream info block's header and its 34 bytes; the writer puts a comment block after.
+constexpr size_t endOfStreamInfo = 4 + 4 + 34;
+
+/** Sets the frame count that the stream info claims (36 bits from byte 21). */
+void claimFrames (juce::MemoryBlock& flac, juce::uint64 frames)
+{
+    flac[21] = (char) (((unsigned char) flac[21] & 0xf0) | (unsigned char) ((frames >> 32) & 0x0f));
+    for (int i = 0; i < 4; ++i)
+        flac[(size_t) (22 + i)] = (char) ((frames >> (24 - 8 * i)) & 0xff);
 }
 
 juce::MemoryBlock withZeros (juce::MemoryBlock bytes, size_t zeros)
@@ -79,6 +109,81 @@ protected:
     juce::MemoryBlock currentBytes;
 };
 } // namespace
+
+// JUCE's FLAC reader fills with silence whatever the decoder does not produce and reports
+// success; a decoder that gives up before the end without reading to it (on metadata it cannot
+// take) would import the whole claimed length as silence. Files that decode whole, silent
+// minutes included, still arrive whole.
+TEST_F (DamagedAudioFile, AFlacWhoseDecodingStopsShortIsRefusedAndAWholeOneLoads)
+{
+    const auto good = encodeFlac (tone (2, 200000));
+
+    // Nine minutes of silence at 8 kHz, then a tone: the decoder reads little while it decodes
+    // the silence, and must not be taken for one that has given up.
+    constexpr int silentFrames = 4400000;
+    const auto silentThenTone = encodeFlac (tone (1, silentFrames + 4000, silentFrames), 8000.0);
+
+    auto cut = good;
+    cut.setSize (good.getSize() / 2);
+
+    // The stream info says more blocks follow; zeros follow instead, which the decoder reads as
+    // empty stream info blocks it cannot take, one after the other, never reaching the end.
+    juce::MemoryBlock metadataIntoZeros (good.getData(), endOfStreamInfo);
+    metadataIntoZeros = withZeros (metadataIntoZeros, 40000);
+    claimFrames (metadataIntoZeros, 8000000);
+
+    // An application block too short for its own identifier: the decoder stops for good at once.
+    auto brokenBlock = encodeFlac (tone (2, 24000));
+    brokenBlock.insert ("\x02\x00\x00\x02"
+                        "ab",
+                        6, endOfStreamInfo);
+    claimFrames (brokenBlock, 8000000);
+
+    // Half the frames, then zeros where the rest should be.
+    auto stopsMidway = withZeros (encodeFlac (tone (2, 100000)), good.getSize() / 2);
+    claimFrames (stopsMidway, 200000);
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        int framesLoaded; // 0: refused as cut short
+        int silentFrames = 0;
+    };
+
+    const Case cases[] = {
+        { "good.flac", good, 200000 },
+        { "silent-then-tone.flac", silentThenTone, silentFrames + 4000, silentFrames },
+        { "cut.flac", cut, 0 },
+        { "metadata-into-zeros.flac", metadataIntoZeros, 0 },
+        { "broken-block.flac", brokenBlock, 0 },
+        { "stops-midway.flac", stopsMidway, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        BrimvatAudioProcessor p;
+        const auto result = importOverCurrent (p, write (c.name, c.bytes));
+
+        if (c.framesLoaded == 0)
+        {
+            EXPECT_EQ (result.status, Status::truncated) << result.reason;
+            EXPECT_TRUE (result.reason.startsWith ("The file is cut short: ")) << result.reason;
+            continue;
+        }
+
+        ASSERT_TRUE (result.loaded()) << result.reason;
+        ASSERT_EQ (p.wavBuffer->getNumSamples(), c.framesLoaded);
+        for (const int i :
+             { 0, std::max (0, c.silentFrames - 1), c.silentFrames, c.framesLoaded / 2, c.framesLoaded - 1 })
+            for (int ch = 0; ch < p.wavBuffer->getNumChannels(); ++ch)
+            {
+                const auto expected = i < c.silentFrames ? 0.0f : toneSample (ch, i);
+                EXPECT_NEAR (p.wavBuffer->getSample (ch, i), expected, 1.0e-4f) << "frame " << i;
+            }
+    }
+}
 
 //==============================================================================
 namespace
