@@ -360,8 +360,8 @@ BrimvatAudioProcessor::WavLoadResult BrimvatAudioProcessor::tryLoadWavFile (cons
         }
 
         if (reader == nullptr)
-            return refused (Status::notAudio, "The file is not in an audio format that can be read, "
-                                              "such as WAV, AIFF, FLAC or Ogg Vorbis.");
+            return refused (Status::notAudio,
+                            "The file is not in an audio format that can be read, such as WAV, AIFF or FLAC.");
 
         const auto length = reader->lengthInSamples;
         const auto channels = (int) reader->numChannels;
