@@ -1,6 +1,7 @@
 // Import of an audio file as the WAV source: decoded whole on the calling thread, then
 // swapped in under the lock that the audio thread only ever tries.
 #include "BrimvatAudioProcessor.h"
+#include "WavChunkWalk.h"
 
 #include <algorithm>
 #include <array>
@@ -70,61 +71,42 @@ juce::String tooManyChannels (juce::int64 channels)
            + juce::String (BrimvatAudioProcessor::maxImportChannels) + " can be imported.";
 }
 
-const juce::String truncatedReason ("The file is shorter than its header claims; it may have been cut off "
-                                    "while it was copied or written.");
+const juce::String truncatedReason ("The file is cut short: it holds less audio than its header claims. It may "
+                                    "have been cut off while it was copied or written, or be damaged.");
 
-/** The largest channel count that a format chunk of a RIFF or RF64 WAVE file names, or 0 for
-    any other file. JUCE's WAV reader turns the count into channel types while it opens the
-    file, before any limit of ours is reached, and past 127 discrete channels those types are
-    out of their range; so the count is read here first. The chunks are walked as that reader
-    walks them (each one's size, padded to even; in RF64 the data chunk's size from "ds64"),
-    but on to the end of the file, so that every format chunk it could read is seen. */
-juce::int64 largestWavChannelCount (juce::InputStream& in)
+const juce::String& flacFormatName()
 {
-    char header[12];
-    if (! in.setPosition (0) || in.read (header, 12) != 12 || std::memcmp (header + 8, "WAVE", 4) != 0)
-        return 0;
+    static const juce::String name = juce::FlacAudioFormat().getFormatName();
+    return name;
+}
 
-    const bool rf64 = std::memcmp (header, "RF64", 4) == 0;
-    if (! rf64 && std::memcmp (header, "RIFF", 4) != 0)
-        return 0;
+/** The most bytes a FLAC decoder is given per read. Asked for a frame, it reads only when the
+    bytes it holds run out, so with small reads it holds few bytes it has not decoded, and a
+    decoder that goes on producing frames goes on reading. */
+constexpr int flacBytesPerRead = 64;
 
-    const auto total = in.getTotalLength();
-    juce::int64 rf64DataSize = 0;
-    juce::int64 largest = 0;
+/** The most frames a FLAC decoder that works can return without reading a byte. It holds at
+    most one read and two words of the read before; a frame takes at least 8 bytes and holds at
+    most 65,535 frames, before which the decoder may put up to 5 s (at most 50 blocks) of silence
+    in place of frames that are missing; and JUCE's reader keeps the last frame it decoded. */
+juce::int64 mostFlacFramesWithoutARead (double fileRate)
+{
+    constexpr juce::int64 framesPerBlock = 65535;
+    constexpr juce::int64 bytesHeld = flacBytesPerRead + 16;
+    const auto silenceForMissing = std::min ((juce::int64) (5.0 * fileRate), 50 * framesPerBlock);
+    return (bytesHeld / 8 + 1) * (framesPerBlock + silenceForMissing) + framesPerBlock;
+}
 
-    for (juce::int64 pos = 12; pos + 8 <= total;)
-    {
-        unsigned char chunk[8];
-        if (! in.setPosition (pos) || in.read (chunk, 8) != 8)
-            break;
+bool isChunk (const unsigned char* header, const char* name) { return std::memcmp (header, name, 4) == 0; }
 
-        juce::int64 size = juce::ByteOrder::littleEndianInt (chunk + 4);
-
-        if (std::memcmp (chunk, "fmt ", 4) == 0)
-        {
-            unsigned char fields[4] {}; // format tag, channel count; what is missing reads as 0
-            in.read (fields, 4);
-            largest = std::max (largest, (juce::int64) juce::ByteOrder::littleEndianShort (fields + 2));
-        }
-        else if (rf64 && pos == 12 && std::memcmp (chunk, "ds64", 4) == 0 && size >= 28)
-        {
-            unsigned char sizes[16] {}; // the RIFF size, then the data chunk's size
-            in.read (sizes, 16);
-            rf64DataSize = (juce::int64) juce::ByteOrder::littleEndianInt64 (sizes + 8);
-        }
-        else if (rf64 && std::memcmp (chunk, "data", 4) == 0 && rf64DataSize > 0)
-        {
-            size = rf64DataSize;
-        }
-
-        if (size > total) // past the end; also keeps the sum below from overflowing
-            break;
-
-        pos += 8 + size + (size & 1);
-    }
-
-    return largest;
+/** The chunks JUCE's WAV reader reads; past a chunk of size 0 of any other kind it stops. */
+bool readerKnowsChunk (const unsigned char* header)
+{
+    for (const auto* name :
+         { "fmt ", "data", "bext", "smpl", "inst", "INST", "cue ", "axml", "iXML", "LIST", "acid", "Trkn" })
+        if (isChunk (header, name))
+            return true;
+    return false;
 }
 
 /** How a reader's reads show that the file ends before the length its header claims. */
@@ -134,7 +116,9 @@ enum class EndShows
     // read that comes back short. The file's size also bounds the length before reading.
     shortRead,
     // FLAC: the decoder asks for bytes only to decode frames that were asked for, so any
-    // read (or check for the end) after the end.
+    // read (or check for the end) after the end. A decoder that gives up before the end
+    // (on metadata it cannot take, say) produces nothing more, and JUCE's reader makes up the
+    // rest as silence; EndWatchingStream sees that too.
     readPastTheEnd,
     // Ogg Vorbis takes its length from the last page it decodes, not from a header, and its
     // decoder reads past the end of a whole file too.
@@ -145,12 +129,11 @@ EndShows howTheEndShows (const juce::AudioFormatReader& reader)
 {
     static const juce::String wav = juce::WavAudioFormat().getFormatName();
     static const juce::String aiff = juce::AiffAudioFormat().getFormatName();
-    static const juce::String flac = juce::FlacAudioFormat().getFormatName();
 
     const auto name = reader.getFormatName();
     if (name == wav || name == aiff)
         return EndShows::shortRead;
-    return name == flac ? EndShows::readPastTheEnd : EndShows::notByReading;
+    return name == flacFormatName() ? EndShows::readPastTheEnd : EndShows::notByReading;
 }
 
 /** The file's bytes as a format reader reads them, noting when the reader wants bytes the
@@ -159,8 +142,10 @@ EndShows howTheEndShows (const juce::AudioFormatReader& reader)
 class EndWatchingStream final : public juce::InputStream
 {
 public:
-    explicit EndWatchingStream (std::unique_ptr<juce::InputStream> s)
+    /** `maxBytesPerRead` (when above 0) caps what each read hands over. */
+    explicit EndWatchingStream (std::unique_ptr<juce::InputStream> s, int maxBytesPerRead = 0)
         : source (std::move (s))
+        , readCap (maxBytesPerRead)
     {
     }
 
@@ -169,10 +154,20 @@ public:
     {
         watching = how;
         endedEarly = false;
+        decoderSought = false;
     }
 
     /** True once the reads of samples went past the end of the file. */
     bool hasEndedEarly() const noexcept { return endedEarly; }
+
+    /** True once, while samples are read in order, a FLAC decoder was asked to seek: JUCE's
+        reader asks that only where the frames it asked for did not come, and has made them up
+        as silence. (The decoder asks the file's length first thing in a seek, and at no other
+        time.) A decoder that has given up for good is asked nothing; it reads nothing either. */
+    bool wasDecoderSought() const noexcept { return decoderSought; }
+
+    /** Every byte the reads have handed over. */
+    juce::int64 getBytesRead() const noexcept { return bytesRead; }
 
     /** True when, before the reads of samples, the reader last found the file at its end and
         did not go back: a FLAC decoder that does so while it opens the file ran out of it
@@ -180,7 +175,12 @@ public:
         length decodes to the end, then starts again from the top.) */
     bool endedWhileOpening() const noexcept { return endWhileOpening; }
 
-    juce::int64 getTotalLength() override { return source->getTotalLength(); }
+    juce::int64 getTotalLength() override
+    {
+        decoderSought = decoderSought || watching == EndShows::readPastTheEnd;
+        return source->getTotalLength();
+    }
+
     juce::int64 getPosition() override { return source->getPosition(); }
 
     bool setPosition (juce::int64 newPosition) override
@@ -200,20 +200,100 @@ public:
 
     int read (void* destBuffer, int maxBytesToRead) override
     {
-        const int got = source->read (destBuffer, maxBytesToRead);
-        if (maxBytesToRead > 0)
-            endedEarly = endedEarly || (watching == EndShows::shortRead && got < maxBytesToRead)
+        const int asked = readCap > 0 ? std::min (maxBytesToRead, readCap) : maxBytesToRead;
+        const int got = source->read (destBuffer, asked);
+        bytesRead += std::max (got, 0);
+        if (asked > 0)
+            endedEarly = endedEarly || (watching == EndShows::shortRead && got < asked)
                          || (watching == EndShows::readPastTheEnd && got <= 0);
         return got;
     }
 
 private:
     std::unique_ptr<juce::InputStream> source;
+    const int readCap;
     EndShows watching = EndShows::notByReading;
     bool endedEarly = false;
     bool endWhileOpening = false;
+    bool decoderSought = false;
+    juce::int64 bytesRead = 0;
 };
 } // namespace
+
+WavChunkWalk walkWavChunks (juce::InputStream& source)
+{
+    WavChunkWalk found;
+
+    // Each step reads one chunk's header, often a few bytes past the last: through a buffer,
+    // so that a file of many chunks costs reads of the file in large blocks, not two per chunk.
+    if (! source.setPosition (0))
+        return found;
+    juce::BufferedInputStream in (&source, 1 << 13, false);
+
+    unsigned char header[12];
+    if (in.read (header, 12) != 12 || ! isChunk (header + 8, "WAVE"))
+        return found;
+
+    const bool rf64 = isChunk (header, "RF64");
+    if (! rf64 && ! isChunk (header, "RIFF"))
+        return found;
+
+    const auto total = in.getTotalLength();
+    juce::int64 pos = 12;
+    juce::int64 end = 8 + (juce::int64) juce::ByteOrder::littleEndianInt (header + 4);
+    juce::int64 rf64DataSize = 0;
+
+    if (rf64)
+    {
+        // The reader takes the sizes from a "ds64" chunk right after "WAVE"; without one it
+        // reads no chunk at all.
+        unsigned char ds64[8 + 16];
+        if (in.read (ds64, 24) != 24 || ! isChunk (ds64, "ds64") || juce::ByteOrder::littleEndianInt (ds64 + 4) < 28)
+            return found;
+
+        const auto size = (juce::int64) juce::ByteOrder::littleEndianInt (ds64 + 4);
+        const auto riffSize = juce::ByteOrder::littleEndianInt64 (ds64 + 8);
+        end = riffSize > (juce::uint64) total ? total : 8 + (juce::int64) riffSize;
+        rf64DataSize = (juce::int64) juce::ByteOrder::littleEndianInt64 (ds64 + 16);
+        pos = 20 + size + (size & 1);
+    }
+
+    for (int chunks = 0; pos < std::min (end, total); ++chunks)
+    {
+        if (chunks == WavChunkWalk::maxChunks)
+        {
+            found.tooManyChunks = true;
+            break;
+        }
+
+        unsigned char chunk[8] {}; // a header cut off by the end reads as zeros, as the reader's does
+        if (! in.setPosition (pos))
+            break;
+        in.read (chunk, 8);
+
+        juce::int64 size = juce::ByteOrder::littleEndianInt (chunk + 4);
+
+        if (isChunk (chunk, "fmt "))
+        {
+            unsigned char fields[4] {}; // format tag, channel count; what is missing reads as 0
+            in.read (fields, 4);
+            found.largestChannelCount =
+                std::max (found.largestChannelCount, (juce::int64) juce::ByteOrder::littleEndianShort (fields + 2));
+        }
+        else if (rf64 && isChunk (chunk, "data") && rf64DataSize > 0)
+        {
+            size = std::min (rf64DataSize, total); // larger is past the end anyway
+        }
+        else if (size == 0 && ! readerKnowsChunk (chunk))
+        {
+            break;
+        }
+
+        pos += 8 + size + (size & 1);
+    }
+
+    return found;
+}
 
 bool BrimvatAudioProcessor::loadWavFile (const juce::File& file) { return tryLoadWavFile (file).loaded(); }
 
@@ -245,8 +325,14 @@ BrimvatAudioProcessor::WavLoadResult BrimvatAudioProcessor::tryLoadWavFile (cons
                                                                     : "The file could not be opened: " + error + ".");
             }
 
-            if (const auto wavChannels = largestWavChannelCount (stream); wavChannels > maxImportChannels)
-                return refused (Status::tooManyChannels, tooManyChannels (wavChannels));
+            const auto chunks = walkWavChunks (stream);
+            if (chunks.tooManyChunks)
+                return refused (Status::damaged, "The file is damaged: it is divided into more than "
+                                                     + withThousands (WavChunkWalk::maxChunks)
+                                                     + " chunks, where a WAV file holds a few.");
+
+            if (chunks.largestChannelCount > maxImportChannels)
+                return refused (Status::tooManyChannels, tooManyChannels (chunks.largestChannelCount));
         }
 
         // The first registered format that claims the extension and reads the contents.
@@ -259,18 +345,23 @@ BrimvatAudioProcessor::WavLoadResult BrimvatAudioProcessor::tryLoadWavFile (cons
             if (! format->canHandleFile (file))
                 continue;
 
-            auto source = file.createInputStream();
+            std::unique_ptr<juce::InputStream> source = file.createInputStream();
             if (source == nullptr)
                 continue;
 
-            auto stream = std::make_unique<EndWatchingStream> (std::move (source));
+            // A FLAC decoder gets its bytes a few at a time (see flacBytesPerRead), from a buffer.
+            const bool flac = format->getFormatName() == flacFormatName();
+            if (flac)
+                source = std::make_unique<juce::BufferedInputStream> (source.release(), 1 << 16, true);
+
+            auto stream = std::make_unique<EndWatchingStream> (std::move (source), flac ? flacBytesPerRead : 0);
             watched = stream.get();
             reader.reset (format->createReaderFor (stream.release(), true)); // deleted if it fails
         }
 
         if (reader == nullptr)
-            return refused (Status::notAudio, "The file is not in an audio format that can be read, "
-                                              "such as WAV, AIFF, FLAC or Ogg Vorbis.");
+            return refused (Status::notAudio,
+                            "The file is not in an audio format that can be read, such as WAV, AIFF or FLAC.");
 
         const auto length = reader->lengthInSamples;
         const auto channels = (int) reader->numChannels;
@@ -346,7 +437,15 @@ BrimvatAudioProcessor::WavLoadResult BrimvatAudioProcessor::tryLoadWavFile (cons
         // before the rest of a length it only claims is made up.
         constexpr int framesPerRead = 1 << 16;
         std::array<float*, maxImportChannels> slice {};
+        const bool flac = endShows == EndShows::readPastTheEnd;
+        const auto mostFramesWithoutARead = mostFlacFramesWithoutARead (fileRate);
+        juce::int64 framesWithoutARead = 0;
         watched->watch (endShows);
+
+        // A FLAC decoder that has given up makes up the rest of the claimed length: it is either
+        // sought (and fails) or reads nothing more while frames keep coming.
+        const auto decoderGaveUp = [&]
+        { return watched->wasDecoderSought() || framesWithoutARead > mostFramesWithoutARead; };
 
         for (int start = 0; start < (int) length; start += framesPerRead)
         {
@@ -354,10 +453,27 @@ BrimvatAudioProcessor::WavLoadResult BrimvatAudioProcessor::tryLoadWavFile (cons
             for (int ch = 0; ch < channels; ++ch)
                 slice[(size_t) ch] = buffer->getWritePointer (ch, start);
 
+            const auto bytesBefore = watched->getBytesRead();
             if (! reader->read (slice.data(), channels, start, frames))
                 return refused (Status::readFailed, "The file's audio could not be read to its end.");
 
             if (watched->hasEndedEarly())
+                return refused (Status::truncated, truncatedReason);
+
+            framesWithoutARead = watched->getBytesRead() == bytesBefore ? framesWithoutARead + frames : 0;
+            if (flac && decoderGaveUp())
+                return refused (Status::truncated, truncatedReason);
+        }
+
+        if (flac)
+        {
+            // The last frame again: JUCE's reader still holds it when the decoder produced it,
+            // and seeks for it when it made it up.
+            std::array<float, maxImportChannels> last {};
+            for (int ch = 0; ch < channels; ++ch)
+                slice[(size_t) ch] = &last[(size_t) ch];
+
+            if (! reader->read (slice.data(), channels, length - 1, 1) || watched->hasEndedEarly() || decoderGaveUp())
                 return refused (Status::truncated, truncatedReason);
         }
     }

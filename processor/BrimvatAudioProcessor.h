@@ -402,8 +402,9 @@ public:
             badSampleRate,
             readFailed, // the samples could not be read to the end
             outOfMemory,
-            truncated,            // the file holds fewer samples than its header claims
-            unsupportedSampleSize // a sample width the reader cannot convert (12 bits, say)
+            truncated,             // the file holds fewer samples than its header claims
+            unsupportedSampleSize, // a sample width the reader cannot convert (12 bits, say)
+            damaged                // a layout no real file has (a WAV of endless chunks)
         };
 
         Status status = Status::loaded;

@@ -97,6 +97,20 @@ TEST_F (CaptureRowImport, ARefusedDropIsReportedAndTheCurrentFileStays)
 
     TextFile notes ("notes.txt", "not audio");
     TextFile fakeWav ("take.wav", "RIFF? no, just text");
+    // A FLAC whose stream info claims a minute of stereo while its decoding stops at once (the
+    // metadata block after it runs on into zeros).
+    TextFile cutShort ("cut.flac", "");
+    {
+        const unsigned char streamInfo[] = {
+            'f',  'L',  'a',  'C',  0x00, 0x00, 0x00, 0x22,       // a stream info block of 34 bytes; more follow
+            0x10, 0x00, 0x10, 0x00, 0,    0,    0,    0,    0, 0, // blocks of 4096 frames, frame sizes unknown
+            0x0b, 0xb8, 0x02, 0xf0, 0x00, 0x2b, 0xf2, 0x00,       // 48 kHz, 2 channels, 16 bits, 2,880,000 frames
+        };
+        juce::MemoryOutputStream flac;
+        flac.write (streamInfo, sizeof (streamInfo));
+        flac.writeRepeatedByte (0, 16 + 40000); // the checksum, then zeros
+        cutShort.file.replaceWithData (flac.getData(), flac.getDataSize());
+    }
     juce::TemporaryFile folderHolder;
     const auto folder = folderHolder.getFile().getSiblingFile (folderHolder.getFile().getFileName() + " drums.wav");
     ASSERT_TRUE (folder.createDirectory());
@@ -112,7 +126,10 @@ TEST_F (CaptureRowImport, ARefusedDropIsReportedAndTheCurrentFileStays)
         { { folder.getFullPathName() },
           "\"" + folder.getFileName() + "\" could not be loaded. This is a folder, not a file." },
         { { notes.file.getFullPathName(), fakeWav.file.getFullPathName() },
-          "\"take.wav\" could not be loaded. The file is not in an audio format that can be read" },
+          "\"take.wav\" could not be loaded. The file is not in an audio format that can be read, such as WAV, AIFF "
+          "or FLAC." },
+        { { cutShort.file.getFullPathName() },
+          "\"cut.flac\" could not be loaded. The file is cut short: it holds less audio than its header claims." },
         { { "relative/take.wav" }, "\"take.wav\" could not be loaded. The file does not exist." },
         { { "/no/such/folder/take.flac" }, "\"take.flac\" could not be loaded. The file does not exist." },
     };
@@ -126,6 +143,7 @@ TEST_F (CaptureRowImport, ARefusedDropIsReportedAndTheCurrentFileStays)
         const auto& dialog = dialogs->dialogs.front();
         EXPECT_EQ (dialog.title, "Audio file not loaded");
         EXPECT_TRUE (dialog.message.startsWith (c.message)) << dialog.message;
+        EXPECT_FALSE (dialog.message.containsIgnoreCase ("ogg")) << "the editor takes no Ogg file";
         EXPECT_EQ (dialog.buttons.joinIntoString ("|"), "OK");
         EXPECT_FALSE (dialog.action) << "a message, no question";
         EXPECT_EQ (processor.wavName.get(), loadedName);
