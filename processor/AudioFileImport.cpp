@@ -220,6 +220,41 @@ private:
 };
 } // namespace
 
+namespace
+{
+/** True when the cue list between `from` and `listEnd` and every entry of it lie inside the
+    file and each entry is long enough for the fields JUCE's reader takes from it. A list of more
+    entries than a file has chunks is not believed either, which bounds the steps. */
+bool cueListHolds (juce::InputStream& in, juce::int64 from, juce::int64 listEnd, juce::int64 total)
+{
+    if (listEnd > total)
+        return false;
+
+    int entries = 0;
+
+    for (auto pos = from; pos < listEnd; ++entries)
+    {
+        unsigned char entry[8] {};
+        if (entries == WavChunkWalk::maxChunks)
+            return false;
+
+        if (! in.setPosition (pos) || in.read (entry, 8) != 8)
+            return false;
+
+        const auto length = (juce::int64) juce::ByteOrder::littleEndianInt (entry + 4);
+        const auto shortest =
+            isChunk (entry, "ltxt") ? 20 : (isChunk (entry, "labl") || isChunk (entry, "note") ? 4 : 0);
+
+        // An entry may reach past its list (the reader then leaves the list), not past the file.
+        pos += 8 + length + (length & 1);
+        if (length < shortest || pos > total)
+            return false;
+    }
+
+    return true;
+}
+} // namespace
+
 WavChunkWalk walkWavChunks (juce::InputStream& source)
 {
     WavChunkWalk found;
@@ -284,6 +319,16 @@ WavChunkWalk walkWavChunks (juce::InputStream& source)
         {
             size = std::min (rf64DataSize, total); // larger is past the end anyway
         }
+        else if (isChunk (chunk, "LIST"))
+        {
+            unsigned char type[4] {};
+            if (in.read (type, 4) == 4 && isChunk (type, "adtl")
+                && ! cueListHolds (in, pos + 12, pos + 8 + size, total))
+            {
+                found.badCueList = true;
+                break;
+            }
+        }
         else if (size == 0 && ! readerKnowsChunk (chunk))
         {
             break;
@@ -330,6 +375,10 @@ BrimvatAudioProcessor::WavLoadResult BrimvatAudioProcessor::tryLoadWavFile (cons
                 return refused (Status::damaged, "The file is damaged: it is divided into more than "
                                                      + withThousands (WavChunkWalk::maxChunks)
                                                      + " chunks, where a WAV file holds a few.");
+
+            if (chunks.badCueList)
+                return refused (Status::damaged, "The file is damaged: its list of cue labels runs past its "
+                                                 "end or holds entries too short for their contents.");
 
             if (chunks.largestChannelCount > maxImportChannels)
                 return refused (Status::tooManyChannels, tooManyChannels (chunks.largestChannelCount));

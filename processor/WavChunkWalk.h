@@ -15,6 +15,11 @@ struct WavChunkWalk
     juce::int64 largestChannelCount = 0;
     /** True when the file holds more chunks than any real WAV file does (the walk stops there). */
     bool tooManyChunks = false;
+    /** True when a list of cue labels ("LIST" of type "adtl") or one of its entries reaches past
+        the end of the file, or an entry is too short for what it must hold. The reader walks such a list
+        until its position reaches the list's end: one past the end of the file is never
+        reached, and an entry too short makes it read the rest of the file for every 8 bytes. */
+    bool badCueList = false;
 
     /** A WAV file holds a handful of chunks; a file of tiny chunks could hold hundreds of
         millions, each a step of the walk and of the reader's own. */

@@ -382,3 +382,77 @@ TEST_F (DamagedAudioFile, AWavWithAZeroTailImportsTheFramesBeforeIt)
     EXPECT_EQ (p.wavBuffer->getNumSamples(), 48);
     EXPECT_EQ (p.wavBuffer->getSample (0, 0), (float) 0x0201 / 32768.0f);
 }
+
+namespace
+{
+/** One entry of a cue list: its type, the length its header states and the bytes that follow. */
+juce::MemoryBlock cueEntry (const char* type, juce::uint32 statedLength, size_t bytes)
+{
+    juce::MemoryOutputStream out;
+    out.write (type, 4);
+    out.writeInt ((int) statedLength);
+    for (size_t i = 0; i < bytes; ++i)
+        out.writeByte ((char) ('a' + i % 26));
+    return out.getMemoryBlock();
+}
+
+/** A "LIST" chunk of type "adtl" holding the entries, its size as stated or the real one. */
+Chunk cueList (const std::vector<juce::MemoryBlock>& entries, std::optional<juce::uint32> statedSize = {})
+{
+    juce::MemoryOutputStream body;
+    body.write ("adtl", 4);
+    for (const auto& e : entries)
+        body << e;
+    return { "LIST", body.getMemoryBlock(), statedSize };
+}
+} // namespace
+
+// JUCE's WAV reader walks a cue list until its position reaches the list's end, which it never
+// does when the list ends past the file (the import would never return), and reads the rest of
+// the file again for every entry too short for its fields. Such files are refused; a cue list
+// that the reader can walk still imports.
+TEST_F (DamagedAudioFile, ACueListTheReaderCannotWalkIsRefused)
+{
+    const auto frames = chunkOf ("data", 2 * 48);
+    const auto label = cueEntry ("labl", 10, 10);
+
+    struct Case
+    {
+        const char* what;
+        Chunk list;
+        bool loads;
+        std::vector<Chunk> after {};
+    };
+
+    const Case cases[] {
+        { "labels and a region", cueList ({ label, cueEntry ("ltxt", 24, 24), cueEntry ("note", 6, 6) }), true },
+        { "an entry of another kind", cueList ({ cueEntry ("what", 3, 4), label }), true },
+        { "an entry reaching past its list but not the file",
+          cueList ({ cueEntry ("labl", 40, 10) }),
+          true,
+          { chunkOf ("JUNK", 64) } },
+        { "the list reaching past the file", cueList ({ label }, 4000), false },
+        { "an entry reaching past the file", cueList ({ label, cueEntry ("labl", 4000, 10) }), false },
+        { "a label too short for its number", cueList ({ cueEntry ("labl", 2, 2) }), false },
+        { "a region too short for its fields", cueList ({ cueEntry ("ltxt", 12, 12) }), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        // The list comes last, as recorders write it, so that one reaching past the file does.
+        auto chunks = std::vector<Chunk> { fmtChunk (1), frames, c.list };
+        chunks.insert (chunks.end(), c.after.begin(), c.after.end());
+        const auto file = write ("cues.wav", riffFile (chunks));
+
+        BrimvatAudioProcessor p;
+        const auto result = importOverCurrent (p, file);
+        EXPECT_EQ (result.loaded(), c.loads) << result.reason;
+
+        if (c.loads)
+            EXPECT_EQ (p.wavBuffer->getNumSamples(), 48);
+        else
+            EXPECT_EQ (result.reason, "The file is damaged: its list of cue labels runs past its end or holds "
+                                      "entries too short for their contents.");
+    }
+}
