@@ -342,6 +342,68 @@ TEST (ArpeggiatorSequence, EveryModeAndOctaveRangePlaysItsOrder)
     }
 }
 
+// A key let go while the arpeggio runs: the order is built anew from the keys still held and
+// the next step plays the entry at the position the sequence had reached, wrapped to the new
+// length (one wrap per key released, in turn). Up/Down and Down/Up change length by two per
+// note, so a position counted against the wrong length lands on another note.
+TEST (ArpeggiatorSequence, ReleasedKeyLeavesTheUpDownOrdersAtTheirPosition)
+{
+    struct Case
+    {
+        const char* name;
+        int mode, octaves;
+        std::vector<int> keys;
+        juce::int64 releaseAt; // steps every 6000 frames from 0
+        std::vector<int> released, expected;
+    };
+
+    // clang-format off
+    const Case cases[] =
+    {
+        // 60 64 67 71 67 64: after five steps the top goes; 60 64 67 64 from position 5 % 4.
+        { "Up/Down, top on the way down",        2, 1, { 60, 64, 67, 71 }, 27000, { 71 },
+          { 60, 64, 67, 71, 67,   64, 67, 64, 60, 64 } },
+        // Released on the frame of step 2, which already plays 60 67 71 67 from position 2.
+        { "Up/Down, inner key at a step's frame", 2, 1, { 60, 64, 67, 71 }, 12000, { 64 },
+          { 60, 64,   71, 67, 60, 67, 71 } },
+        // 7 % 6 = 1, then 1 % 4 = 1 (not 7 % 4 = 3).
+        { "Up/Down, two keys at one frame",      2, 1, { 60, 62, 64, 65, 67 }, 39000, { 62, 65 },
+          { 60, 62, 64, 65, 67, 65, 64,   64, 67, 64, 60, 64 } },
+        { "Up/Down, down to two keys",           2, 1, { 60, 64, 67 }, 15000, { 64 },
+          { 60, 64, 67,   67, 60, 67, 60 } },
+        // Copies above 127 are never made: 100 110 120 112 122 leaves 100 120 112 (4 entries).
+        { "Up/Down, two octaves near the top",   2, 2, { 100, 110, 120 }, 33000, { 110 },
+          { 100, 110, 120, 112, 122, 112,   112, 120, 100, 120, 112 } },
+        { "Down/Up, top on the way up",          3, 1, { 60, 64, 67, 71 }, 27000, { 71 },
+          { 71, 67, 64, 60, 64,   64, 60, 64, 67, 64 } },
+        { "Down/Up, two octaves",                3, 2, { 60, 64, 67 }, 45000, { 67 },
+          { 79, 76, 72, 67, 64, 60, 64, 67,   64, 60, 64, 72, 76, 72 } },
+        { "Down/Up, down to two keys",           3, 1, { 60, 64, 67 }, 9000, { 60 },
+          { 67, 64,   67, 64, 67 } },
+    };
+    // clang-format on
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Rig rig;
+        rig.settings.mode = c.mode;
+        rig.settings.octaves = c.octaves;
+
+        for (const auto note : c.keys)
+            rig.key (0, note);
+
+        for (const auto note : c.released)
+            rig.release (c.releaseAt, note);
+
+        rig.run ((juce::int64) c.expected.size() * 6000);
+
+        auto played = rig.noteOnNotes();
+        played.resize (std::min (played.size(), c.expected.size()));
+        EXPECT_EQ (played, c.expected);
+    }
+}
+
 TEST (ArpeggiatorSequence, HeldNotesArePublishedLowestFirst)
 {
     Rig rig;

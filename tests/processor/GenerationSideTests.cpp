@@ -389,6 +389,73 @@ TEST (GenerationChain, ChangedOrderFadesTheCaptureThroughSilenceAndBack)
     }
 }
 
+TEST (GenerationChain, CaptureTapReadsWhatTheCaptureRecordsAfterEveryChunk)
+{
+    // The Capture tap is fed with the generation side's taps as one staged group at the end of
+    // the chain. After every chunk it must read exactly as a scope fed alone with the frames the
+    // capture buffer recorded in that chunk: the signal after the order fade and the limiter,
+    // not one before them or of another tap, and published in that chunk, not the next. The
+    // limiter works hard and an order change fades through the run, so every point of the
+    // chain differs; chunks of odd lengths, and longer than a staged chunk holds.
+    BrimvatAudioProcessor p;
+    allBlocksOff (p);
+    setParam (p, "inputMode", 0.0f); // NOISE
+    setParam (p, "inputGain", 1.0f);
+    setParam (p, "echoOn", 1.0f);
+    setParam (p, "reverbOn", 1.0f);
+    setParam (p, "limiterOn", 1.0f);
+    setParam (p, "limiterThreshold", -20.0f);
+    setParam (p, "monitorPoint", 0.0f);
+    p.prepareToPlay (48000.0, 2048);
+    p.updateParameters();
+    ASSERT_GT (2048, Scope::stageCapacity);
+
+    Scope alone;
+    alone.prepare (48000.0);
+    const auto& tapped = p.scopes[ScopePoint::capture];
+    std::vector<float> outL (2048), outR (2048), recordedL, recordedR;
+    const int chunks[] = { 512, 7, 100, 1024, 2048, 33, 1025, 16, 480, 480, 480, 2048, 1, 15, 300 };
+    bool dipped = false;
+
+    for (int round = 0; round < 3; ++round)
+    {
+        for (size_t c = 0; c < std::size (chunks); ++c)
+        {
+            const int n = chunks[c];
+            SCOPED_TRACE (testing::Message() << "round " << round << ", chunk " << c << " of " << n << " frames");
+            if (round == 1 && c == 3)
+                p.requestedGenOrder = 0x2A3;
+
+            const int first = p.captureBuffer.writePos;
+            p.renderChunk (outL.data(), outR.data(), n);
+            dipped = dipped || p.orderFadeState != 0;
+
+            const auto& rec = p.captureBuffer.buffer;
+            recordedL.resize ((size_t) n);
+            recordedR.resize ((size_t) n);
+            for (int i = 0; i < n; ++i)
+            {
+                const int frame = (first + i) % p.captureBuffer.length;
+                recordedL[(size_t) i] = rec.getSample (0, frame);
+                recordedR[(size_t) i] = rec.getSample (1, frame);
+            }
+            alone.tap (recordedL.data(), recordedR.data(), n);
+
+            ASSERT_EQ (tapped.writeIndex.load(), alone.writeIndex.load());
+            ASSERT_EQ (tapped.rms.load(), alone.rms.load());
+            ASSERT_EQ (tapped.peak.load(), alone.peak.load());
+            for (size_t k = 0; k < (size_t) Scope::ringSize; ++k)
+                ASSERT_EQ (tapped.ring[k].get(), alone.ring[k].get()) << "ring slot " << k;
+        }
+    }
+
+    EXPECT_TRUE (dipped) << "the order fade never ran";
+    EXPECT_EQ (p.activeGenOrder, 0x2A3);
+    EXPECT_GT (alone.peak.load(), 0.05f) << "the capture heard nothing";
+    EXPECT_NE (p.scopes[ScopePoint::resonator].peak.load(), alone.peak.load())
+        << "the chain's last tap reads as the capture: the check proves nothing";
+}
+
 TEST (GenerationChain, InvalidOrderCodesNeverIndexPastTheBlocks)
 {
     int slots[5] {};

@@ -9,6 +9,9 @@
 #include "editor/BrimvatAudioProcessorEditor.h"
 #include "tools/EditorScene.h"
 
+#include <map>
+#include <string>
+
 using namespace editortest;
 
 namespace
@@ -23,6 +26,17 @@ juce::AlertWindow* newestDialog (BrimvatAudioProcessorEditor& editor)
         if (auto* w = dynamic_cast<juce::AlertWindow*> (child))
             found = w;
     return found;
+}
+
+/** The folder chooser JUCE draws itself, once it is on the desktop. */
+juce::FileChooserDialogBox* folderChooserOnDesktop()
+{
+    juce::FileChooserDialogBox* box = nullptr;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = dynamic_cast<juce::FileChooserDialogBox*> (desktop.getComponent (i)))
+            box = c;
+    return box;
 }
 
 void collectDescendants (juce::Component& parent, std::vector<juce::Component*>& out)
@@ -148,12 +162,55 @@ struct DialogReadability : EditorTest
         return home->presetFolder().getChildFile (relativePath);
     }
 
-    /** The newest dialog, checked and pictured; then closed with its last button. */
+    /** Every file in the preset folder with its bytes: what a button that acts would change. */
+    std::map<juce::String, std::string> presetFiles() const
+    {
+        std::map<juce::String, std::string> files;
+        for (const auto& f : home->presetFolder().findChildFiles (juce::File::findFiles, true))
+            files[f.getRelativePathFrom (home->presetFolder())] = fileBytes (f);
+        return files;
+    }
+
+    /** The newest dialog, checked to be the one titled title, into w. */
+    void findDialog (const juce::String& title, juce::AlertWindow*& w)
+    {
+        w = newestDialog (*editor);
+        ASSERT_NE (w, nullptr) << "no dialog \"" << title << "\" is open";
+        ASSERT_EQ (w->getName(), title) << "another dialog is open where \"" << title << "\" should be";
+    }
+
+    /** Presses the button of dialog title that reads buttonText; returns once the dialog has
+        closed, and with it run what the button does (the dialogs end through the message loop). */
+    void press (const juce::String& title, const juce::String& buttonText)
+    {
+        juce::AlertWindow* w = nullptr;
+        ASSERT_NO_FATAL_FAILURE (findDialog (title, w));
+        auto* button = w->getButton (buttonText);
+        ASSERT_NE (button, nullptr) << "\"" << title << "\" has no button \"" << buttonText << "\"";
+
+        const juce::Component::SafePointer<juce::AlertWindow> open (w);
+        button->triggerClick();
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return open == nullptr; }))
+            << "\"" << title << "\" stayed open after \"" << buttonText << "\"";
+    }
+
+    /** Types text into the field of dialog title named fieldName. */
+    void type (const juce::String& title, const juce::String& fieldName, const juce::String& text)
+    {
+        juce::AlertWindow* w = nullptr;
+        ASSERT_NO_FATAL_FAILURE (findDialog (title, w));
+        auto* field = w->getTextEditor (fieldName);
+        ASSERT_NE (field, nullptr) << "\"" << title << "\" has no field \"" << fieldName << "\"";
+        field->setText (text);
+    }
+
+    /** The newest dialog, checked and pictured; then closed with its last button ("Cancel", or
+        the one button of a message), which must leave everything as it was: no other dialog
+        opens and no preset file changes. */
     void checkAndClose (const juce::String& title, int theme)
     {
-        auto* w = newestDialog (*editor);
-        ASSERT_NE (w, nullptr) << "no dialog \"" << title << "\"";
-        ASSERT_EQ (w->getName(), title);
+        juce::AlertWindow* w = nullptr;
+        ASSERT_NO_FATAL_FAILURE (findDialog (title, w));
 
         const auto what = "\"" + title + "\" in the " + editorscene::themeName (theme) + " theme";
         const auto picture = pictureOf (*w, alertTextAreas (*w));
@@ -161,8 +218,14 @@ struct DialogReadability : EditorTest
                                                 + editorscene::themeName (theme));
         expectReadable (picture, what);
 
-        w->getButton (w->getNumButtons() - 1)->triggerClick();
-        runMessageLoopFor (30);
+        const auto closing = w->getButton (w->getNumButtons() - 1)->getButtonText();
+        const auto before = presetFiles();
+        ASSERT_NO_FATAL_FAILURE (press (title, closing));
+
+        const auto acted = " after \"" + closing + "\" of " + what + ": the button acted";
+        const auto* opened = newestDialog (*editor);
+        ASSERT_TRUE (opened == nullptr) << "\"" << opened->getName() << "\" opened" << acted;
+        ASSERT_TRUE (presetFiles() == before) << "the preset files changed" << acted;
     }
 
     std::unique_ptr<TemporaryHome> home;
@@ -175,6 +238,7 @@ TEST_F (DialogReadability, EveryDialogOfThePresetBarAndTheImportIsReadableInEver
 {
     for (const int theme : { 0, 1, 2 })
     {
+        SCOPED_TRACE (editorscene::themeName (theme));
         auto& e = openIn (theme);
         auto& bar = e.getPresetBar();
         ASSERT_EQ (BrimColours::theme, theme);
@@ -185,38 +249,37 @@ TEST_F (DialogReadability, EveryDialogOfThePresetBarAndTheImportIsReadableInEver
         ASSERT_TRUE (processor->createPresetState().createXml()->writeTo (preset ("Pads/Warm.xml")));
         preset ("Blocked").replaceWithText ("not a folder");
         bar.loadFile (preset ("Pads/Warm.xml"));
+        // Played with since it was loaded: saving over it would change the file.
+        processor->apvts.getParameter ("masterVolume")->setValueNotifyingHost (0.25f);
 
         bar.saveAs();
-        checkAndClose ("Save Preset", theme);
+        ASSERT_NO_FATAL_FAILURE (checkAndClose ("Save Preset", theme));
 
         bar.saveAs();
-        newestDialog (e)->getButton (0)->triggerClick(); // "Save" under the name that exists
-        runMessageLoopFor (30);
-        checkAndClose ("Replace Preset", theme);
+        ASSERT_NO_FATAL_FAILURE (press ("Save Preset", "Save")); // under the name that exists
+        ASSERT_NO_FATAL_FAILURE (checkAndClose ("Replace Preset", theme));
 
         bar.saveAs();
-        newestDialog (e)->getTextEditor ("folder")->setText ("Blocked");
-        newestDialog (e)->getButton (0)->triggerClick();
-        runMessageLoopFor (30);
-        checkAndClose ("Preset not saved", theme);
+        ASSERT_NO_FATAL_FAILURE (type ("Save Preset", "folder", "Blocked"));
+        ASSERT_NO_FATAL_FAILURE (press ("Save Preset", "Save"));
+        ASSERT_NO_FATAL_FAILURE (checkAndClose ("Preset not saved", theme));
 
         bar.deleteCurrent();
-        checkAndClose ("Delete Preset", theme);
+        ASSERT_NO_FATAL_FAILURE (checkAndClose ("Delete Preset", theme));
 
         const auto trash = home->home().getChildFile (".local/share/Trash");
         trash.getParentDirectory().createDirectory();
         trash.replaceWithText ("not a folder");
         bar.deleteCurrent();
-        newestDialog (e)->getButton (0)->triggerClick(); // "Delete"
-        runMessageLoopFor (30);
-        checkAndClose ("Preset not deleted", theme);
+        ASSERT_NO_FATAL_FAILURE (press ("Delete Preset", "Delete"));
+        ASSERT_NO_FATAL_FAILURE (checkAndClose ("Preset not deleted", theme));
         trash.deleteFile();
 
         bar.loadFile (preset ("missing.xml"));
-        checkAndClose ("Preset not loaded", theme);
+        ASSERT_NO_FATAL_FAILURE (checkAndClose ("Preset not loaded", theme));
 
         e.filesDropped ({ home->home().getChildFile ("notes.txt").getFullPathName() }, 10, 10);
-        checkAndClose ("Audio file not loaded", theme);
+        ASSERT_NO_FATAL_FAILURE (checkAndClose ("Audio file not loaded", theme));
 
         EXPECT_EQ (newestDialog (e), nullptr);
     }
@@ -233,15 +296,9 @@ TEST_F (DialogReadability, TheFolderChooserIsReadableInEveryThemeWhereItIsDrawnH
         home->presetFolder().getChildFile ("Pads").createDirectory();
 
         e.getPresetBar().chooseFolder();
-        runMessageLoopFor (30);
-
         juce::FileChooserDialogBox* box = nullptr;
-        auto& desktop = juce::Desktop::getInstance();
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (auto* c = dynamic_cast<juce::FileChooserDialogBox*> (desktop.getComponent (i)))
-                box = c;
-
-        ASSERT_NE (box, nullptr) << "no folder chooser";
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return (box = folderChooserOnDesktop()) != nullptr; }))
+            << "no folder chooser";
         const auto what = juce::String ("the folder chooser in the ") + editorscene::themeName (theme) + " theme";
 
         // Its heading (the title in bold, then the instructions) at the top of its content.
@@ -252,6 +309,7 @@ TEST_F (DialogReadability, TheFolderChooserIsReadableInEveryThemeWhereItIsDrawnH
         expectReadable (picture, what);
 
         editor.reset(); // closes it
-        runMessageLoopFor (30);
+        ASSERT_TRUE (runMessageLoopUntil ([] { return folderChooserOnDesktop() == nullptr; }))
+            << "the folder chooser stayed open after the editor went";
     }
 }

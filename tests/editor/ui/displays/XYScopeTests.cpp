@@ -143,6 +143,71 @@ TEST_F (XYScopeTest, MonoDrawsTheRisingDiagonalAndOppositeChannelsTheFallingOne)
     }
 }
 
+TEST_F (XYScopeTest, OneSilentChannelDrawsTheOtherChannelsAxisOnly)
+{
+    // Equal or opposite channels draw the same figure with the channels swapped; one silent
+    // channel does not. Left alone must draw the horizontal line through the centre, right
+    // alone the vertical one, from the source through the ring to the pixels, whether the trace
+    // is laid on the target's pixels or stroked as a path (any context other than JUCE's
+    // software renderer).
+    struct Case
+    {
+        const char* name;
+        int soundingChannel;
+    };
+    const juce::AffineTransform placements[] = { {}, juce::AffineTransform::scale (2.0f) };
+
+    XYScopeComponent silent (live.processor); // the frame and crosshair alone: the ring is all zeros
+    silent.setSize (128, 72);
+    timerOf (silent).timerCallback();
+
+    for (const auto& c : { Case { "left only", 0 }, Case { "right only", 1 } })
+    {
+        LiveProcessor source;
+        XYScopeComponent view (source.processor);
+        view.setSize (128, 72);
+        TestWav file (2, 0.5, [&] (int ch, int i) { return ch == c.soundingChannel ? 0.5f * sine (i) : 0.0f; });
+        ASSERT_TRUE (file.ok);
+        source.recordFileStraight (file.file());
+        source.prepare();
+        source.render (0.2);
+        timerOf (view).timerCallback();
+        EXPECT_NEAR (view.getRange(), 0.5f, 0.01f) << c.name;
+
+        for (const auto& placement : placements)
+        {
+            for (const bool asPath : { false, true })
+            {
+                SCOPED_TRACE (juce::String (c.name) + (asPath ? ", stroked as a path" : ", on the pixels") + " at x"
+                              + juce::String (placement.mat00));
+                const auto paint = [&] (XYScopeComponent& scope)
+                {
+                    juce::Image image (juce::Image::ARGB, 256, 144, true);
+                    TextRecordingContext recorder (image);
+                    juce::Graphics direct (image);
+                    juce::Graphics wrapped (recorder);
+                    auto& g = asPath ? wrapped : direct;
+                    g.addTransform (placement);
+                    scope.paintEntireComponent (g, true);
+                    return image;
+                };
+
+                // The trace is what differs from the silent scope: a strip one line wide through
+                // the centre (64, 36), as long as the circle is wide (r = 31), both scaled.
+                const auto trace = differingArea (paint (view), paint (silent));
+                const float s = placement.mat00;
+                const auto along = c.soundingChannel == 0 ? trace.getWidth() : trace.getHeight();
+                const auto across = c.soundingChannel == 0 ? trace.getHeight() : trace.getWidth();
+                const auto centre = juce::Point<float> (64.0f, 36.0f) * s;
+                EXPECT_GE ((float) along, 2.0f * 31.0f * s - 2.0f) << "trace within " << trace.toString();
+                EXPECT_LE ((float) across, 1.0f * s + 2.0f) << "trace within " << trace.toString();
+                EXPECT_LE (trace.toFloat().getCentre().getDistanceFrom (centre), 1.0f * s)
+                    << "trace within " << trace.toString();
+            }
+        }
+    }
+}
+
 TEST_F (XYScopeTest, RangeJumpsUpAndGrowsTheFigureBackBy085PerTick)
 {
     scope.setSize (300, 300); // r = 145
