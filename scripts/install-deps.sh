@@ -2,7 +2,7 @@
 # Installs what building and testing Brimvatter needs on a Debian machine and
 # fetches JUCE into the cache. The editor tests paint on a virtual display (xvfb, xauth; the
 # Standalone's smoke run finds its window with x11-utils' xwininfo and xprop and xdotool, under
-# the openbox window manager)
+# the openbox window manager, with and without a tint2 panel)
 # and ask for the DejaVu typefaces by name; the format check runs clang-format. Safe to run
 # again: it only installs what is missing.
 set -euo pipefail
@@ -13,7 +13,7 @@ pkgs=(build-essential cmake ninja-build pkg-config dpkg-dev ccache
       libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
       libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
       libgtest-dev libgmock-dev libbenchmark-dev
-      xvfb xauth x11-utils xdotool openbox fonts-dejavu-core fonts-dejavu-extra clang-format)
+      xvfb xauth x11-utils xdotool openbox tint2 fonts-dejavu-core fonts-dejavu-extra clang-format)
 
 missing=()
 for p in "${pkgs[@]}"; do

@@ -1,33 +1,38 @@
 #!/usr/bin/env bash
 # Starts the built Standalone on virtual X displays (xvfb-run), each time with a scratch home
 # folder and no audio device, and asks it to quit the way a terminal's Ctrl+C does (SIGINT:
-# JUCE's application quits through its message loop, deleting the window and the editor):
+# JUCE's application quits through its message loop, deleting the window and the editor) or
+# the way a user closes it (Alt+F4 under the window manager, which stores the plug-in's state):
 #
 # 1. On a 1280 × 1024 display with no window manager: its window with the editor shows, it runs
 #    a few seconds and quits cleanly.
-# 2. On 1366 × 768 and on 1024 × 600, with a window manager (openbox) as on a desktop: opened for
-#    the first time and again from the settings it stored, the whole window lies inside the
-#    display's work area, and the window manager holds its smallest and largest size and its
-#    proportions (WM_NORMAL_HINTS); asked to make the window smaller than that, it keeps the
-#    smallest.
-# 3. Made large and moved on a 2400 × 1600 display, then opened from those settings on
-#    1024 × 600: it fits there too.
+# 2. On 1366 × 768 and on 1024 × 600, with a window manager (openbox) as on a desktop, bare and
+#    again with a panel (tint2, 30 px along the bottom; on 1024 × 600 also a 24 px strip at the
+#    top that openbox keeps clear): opened for the first time and again from the settings it
+#    stored, the whole window lies inside the desktop's work area (_NET_WORKAREA), and the
+#    window manager holds its smallest and largest size and its proportions (WM_NORMAL_HINTS);
+#    asked to make the window smaller than that, it keeps the smallest.
+# 3. Made large and moved on a 2400 × 1600 display and closed, then opened from those settings
+#    on 1024 × 600 with the panel and the top strip: it fits there too; closed there and opened
+#    on 2400 × 1600 again, it has the large size it was given.
 #
 # Fails on a crash, a window that never shows or does not fit, missing limits, a hang on
 # quitting or a non-zero exit. Takes about a minute (a first start on a fresh machine, which
 # builds the font cache, may take longer: each window gets 60 s to show).
 # Usage: scripts/standalone-smoke.sh [path of the Standalone executable]
 # Environment: BRIMVATTER_BUILD_DIR (default build/), where the executable is looked for;
-# BRIMVATTER_SMOKE_PICTURES=<folder> writes a picture of each display there
+# BRIMVATTER_SMOKE_PICTURES=<folder> writes a picture of each small display there
 # (standalone-1366x768.png, standalone-1024x600.png, standalone-1024x600-smallest.png,
-# standalone-1024x600-from-2400x1600.png; needs ImageMagick's import).
+# standalone-1366x768-panel.png, standalone-1024x600-panel-margin.png,
+# standalone-1024x600-panel-margin-smallest.png, standalone-1024x600-from-2400x1600.png;
+# needs ImageMagick's import).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${BRIMVATTER_BUILD_DIR:-$root/build}"
 
 if [ "${1:-}" = --stage ]; then
   shift
-  stage=$1 app=$2 home=$3
+  stage=$1 app=$2 home=$3 desktop=${4:-bare}
 else
   stage=""
   app="${1:-}"
@@ -43,7 +48,7 @@ fi
 
 # The top level runs each stage on a virtual display of its own size.
 if [ -z "$stage" ]; then
-  for tool in xvfb-run openbox xdotool xwininfo xprop; do
+  for tool in xvfb-run openbox tint2 xdotool xwininfo xprop; do
     command -v "$tool" >/dev/null || { echo "standalone-smoke: $tool is missing (scripts/install-deps.sh installs it)" >&2; exit 2; }
   done
   homes=$(mktemp -d)
@@ -54,12 +59,15 @@ if [ -z "$stage" ]; then
     shift
     xvfb-run -a -s "-screen 0 ${size}x24 -nolisten tcp" "$0" --stage "$@"
   }
-  mkdir "$homes"/plain "$homes"/1366 "$homes"/1024 "$homes"/large
+  mkdir "$homes"/plain "$homes"/1366 "$homes"/1024 "$homes"/1366-panel "$homes"/1024-panel "$homes"/large
   on_display 1280x1024 plain "$app" "$homes/plain"
-  on_display 1366x768 screen "$app" "$homes/1366"
-  on_display 1024x600 screen "$app" "$homes/1024"
-  on_display 2400x1600 grow "$app" "$homes/large"
-  on_display 1024x600 restore "$app" "$homes/large"
+  on_display 1366x768 screen "$app" "$homes/1366" bare
+  on_display 1024x600 screen "$app" "$homes/1024" bare
+  on_display 1366x768 screen "$app" "$homes/1366-panel" panel
+  on_display 1024x600 screen "$app" "$homes/1024-panel" panel-margin
+  on_display 2400x1600 grow "$app" "$homes/large" bare
+  on_display 1024x600 restore "$app" "$homes/large" panel-margin
+  on_display 2400x1600 return "$app" "$homes/large" bare
   echo "standalone-smoke: all runs passed"
   exit 0
 fi
@@ -68,9 +76,10 @@ size=$(xdpyinfo 2>/dev/null | sed -n 's/.*dimensions: *\([0-9]*x[0-9]*\) pixels.
 log="$home/standalone.log"
 pid=""
 wm=""
+panel=""
 cleanup()
 {
-  for p in "$pid" "$wm"; do
+  for p in "$pid" "$panel" "$wm"; do
     if [ -n "$p" ] && kill -0 "$p" 2>/dev/null; then
       kill -KILL "$p" 2>/dev/null || true
       wait "$p" 2>/dev/null || true
@@ -82,22 +91,63 @@ trap 'echo "standalone-smoke: unexpected failure at line $LINENO" >&2' ERR
 
 fail()
 {
-  echo "standalone-smoke ($stage, $size): $1" >&2
+  echo "standalone-smoke ($stage, $size, $desktop): $1" >&2
   echo "--- its output:" >&2
   cat "$log" >&2 || true
   exit 1
 }
 
+# The work area: the display less the panels and strips the window manager keeps clear
+# ("x y width height" of the first desktop).
+work_area()
+{
+  xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= *\([0-9]*\), *\([0-9]*\), *\([0-9]*\), *\([0-9]*\).*/\1 \2 \3 \4/p' | head -n 1
+}
+
+# openbox, and for the desktops with a panel tint2 along the bottom (30 px) and, with
+# "panel-margin", a 24 px strip at the top that openbox keeps clear (its <margins>).
 start_window_manager()
 {
-  HOME="$home" openbox --sm-disable > "$home/openbox.log" 2>&1 &
+  local config=() top=0 bottom=0
+  case "$desktop" in
+    bare) ;;
+    panel) bottom=30 ;;
+    panel-margin) bottom=30 top=24 ;;
+    *) echo "standalone-smoke: unknown desktop $desktop" >&2; exit 2 ;;
+  esac
+  if [ "$top" -gt 0 ]; then
+    # Openbox's own configuration (its Alt+F4 closes the window) with the strip added.
+    sed "s#<top>0</top>#<top>$top</top>#" /etc/xdg/openbox/rc.xml > "$home/openbox-rc.xml"
+    config=(--config-file "$home/openbox-rc.xml")
+  fi
+  HOME="$home" openbox --sm-disable "${config[@]}" > "$home/openbox.log" 2>&1 &
   wm=$!
   for _ in $(seq 1 200); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
     sleep 0.1
   done
-  echo "standalone-smoke: openbox did not start on $size" >&2
-  cat "$home/openbox.log" >&2
+  if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+    echo "standalone-smoke: openbox did not start on $size" >&2
+    cat "$home/openbox.log" >&2
+    exit 1
+  fi
+
+  if [ "$bottom" -gt 0 ]; then
+    # A task bar only: windows keep clear of its strip (its strut).
+    printf '%s\n' 'panel_items = T' "panel_size = 100% $bottom" 'panel_position = bottom center horizontal' \
+      'panel_layer = top' 'panel_dock = 0' 'strut_policy = follow_size' 'autohide = 0' 'wm_menu = 0' > "$home/tint2rc"
+    HOME="$home" tint2 -c "$home/tint2rc" > "$home/tint2.log" 2>&1 &
+    panel=$!
+  fi
+
+  # The desktop is as meant once its work area leaves out the panel and the strip.
+  local expected="0 $top ${size%x*} $(( ${size#*x} - top - bottom ))"
+  for _ in $(seq 1 200); do
+    [ "$(work_area)" = "$expected" ] && return 0
+    sleep 0.1
+  done
+  echo "standalone-smoke: the work area on $size ($desktop) is \"$(work_area)\", not \"$expected\"" >&2
+  cat "$home/openbox.log" "$home/tint2.log" >&2 2>/dev/null || true
   exit 1
 }
 
@@ -145,6 +195,26 @@ quit_app()
   [ "$status" -eq 0 ] || fail "quit with status $status"
 }
 
+# Closes the window as a user does (openbox's Alt+F4): the Standalone stores the plug-in's
+# state, its editor's width with it, and quits. (Ctrl+C quits without storing it.)
+close_app()
+{
+  kill -0 "$pid" 2>/dev/null || { wait "$pid" && status=0 || status=$?; fail "ended (status $status) while running"; }
+  timeout 10 xdotool windowactivate --sync "$window" 2>/dev/null || true
+  xdotool key --clearmodifiers alt+F4
+  for _ in $(seq 1 200); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    fail "still running 20 s after its window was closed"
+  fi
+  status=0
+  wait "$pid" || status=$?
+  pid=""
+  [ "$status" -eq 0 ] || fail "closed with status $status"
+}
+
 # x y width height of the window on the screen.
 geometry()
 {
@@ -152,12 +222,6 @@ geometry()
     /Absolute upper-left X/ { x = $2 } /Absolute upper-left Y/ { y = $2 }
     /^ *Width/ { w = $2 } /^ *Height/ { h = $2 }
     END { printf "%d %d %d %d\n", x, y, w, h }'
-}
-
-# The work area: the display less the panels and docks the window manager keeps clear.
-work_area()
-{
-  xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= *\([0-9]*\), *\([0-9]*\), *\([0-9]*\), *\([0-9]*\).*/\1 \2 \3 \4/p' | head -n 1
 }
 
 fits()
@@ -208,6 +272,10 @@ picture()
   import -window root "$BRIMVATTER_SMOKE_PICTURES/$1.png"
 }
 
+# Pictures of a desktop with a panel are named after it.
+shown="$size"
+[ "$desktop" = bare ] || shown="$size-$desktop"
+
 case "$stage" in
   plain)
     start_app
@@ -222,7 +290,7 @@ case "$stage" in
     start_app
     expect_fits "opened for the first time"
     expect_limits "opened for the first time"
-    picture "standalone-$size"
+    picture "standalone-$shown"
 
     # A window manager asked for less than the smallest size keeps the smallest.
     read -r min_w min_h _ <<< "$(limits)"
@@ -235,14 +303,14 @@ case "$stage" in
     read -r _ _ w h <<< "$(geometry)"
     [ "$w" -ge "$min_w" ] && [ "$h" -ge "$min_h" ] || fail "asked for 400 × 300, the window became $w × $h, below its smallest $min_w × $min_h"
     expect_fits "made as small as it goes"
-    if [ "$size" = 1024x600 ]; then picture "standalone-$size-smallest"; fi
+    if [ "$size" = 1024x600 ]; then picture "standalone-$shown-smallest"; fi
     quit_app
 
     start_app
     expect_fits "opened again from its settings"
     expect_limits "opened again from its settings"
     quit_app
-    echo "standalone-smoke: $size with a window manager: fits opened and reopened, limits held"
+    echo "standalone-smoke: $size with a window manager ($desktop): fits opened and reopened, limits held"
     ;;
   grow)
     start_window_manager
@@ -255,7 +323,8 @@ case "$stage" in
       sleep 0.2
     done
     [ "$w" -ge 1800 ] || fail "the window did not grow to 1808 px (it is $w px wide)"
-    quit_app
+    echo "$w" > "$home/large-width"
+    close_app
     echo "standalone-smoke: $size: made large ($w px wide) and moved, settings stored"
     ;;
   restore)
@@ -264,8 +333,23 @@ case "$stage" in
     expect_fits "opened from the settings of a larger display"
     expect_limits "opened from the settings of a larger display"
     picture "standalone-$size-from-2400x1600"
+    close_app
+    echo "standalone-smoke: $size ($desktop): opened from a larger display's settings, fits"
+    ;;
+  return)
+    # Made smaller only to fit the small display: back on the large one it has its size again.
+    start_window_manager
+    start_app
+    large=$(cat "$home/large-width")
+    expect_fits "opened on a large display again"
+    for _ in $(seq 1 50); do
+      read -r _ _ w _ <<< "$(geometry)"
+      [ "$w" -eq "$large" ] && break
+      sleep 0.2
+    done
+    [ "$w" -eq "$large" ] || fail "opened $w px wide on a large display again, not the $large px it was made"
     quit_app
-    echo "standalone-smoke: $size: opened from a larger display's settings, fits"
+    echo "standalone-smoke: $size: opened on a large display again, $w px wide as it was made"
     ;;
   *)
     echo "standalone-smoke: unknown stage $stage" >&2

@@ -1,27 +1,15 @@
 #include "BrimvatStandaloneWindow.h"
+#include "StandaloneSettings.h"
 
 namespace
 {
 /** The Standalone application, as JUCE's own makes it but with a window that keeps to its
     display. Its settings file is the one JUCE's keeps (~/.config/Brimvatter.settings on Linux):
-    the audio set-up, the plug-in's state and the window's place carry over. */
+    the audio set-up, the plug-in's state and the window's place carry over; one that may not be
+    read (standalonesettings) is neither read nor written. */
 class BrimvatStandaloneApp final : public juce::JUCEApplication
 {
 public:
-    BrimvatStandaloneApp()
-    {
-        juce::PropertiesFile::Options options;
-        options.applicationName = juce::CharPointer_UTF8 (JucePlugin_Name);
-        options.filenameSuffix = ".settings";
-        options.osxLibrarySubFolder = "Application Support";
-#if JUCE_LINUX || JUCE_BSD
-        options.folderName = "~/.config";
-#else
-        options.folderName = "";
-#endif
-        appProperties.setStorageParameters (options);
-    }
-
     const juce::String getApplicationName() override { return juce::CharPointer_UTF8 (JucePlugin_Name); }
     const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
     bool moreThanOneInstanceAllowed() override { return true; }
@@ -29,6 +17,8 @@ public:
 
     void initialise (const juce::String&) override
     {
+        settings = standalonesettings::open (settingsFiles);
+
         // Without a display no window can be made; the plug-in still runs, as with JUCE's own.
         if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
         {
@@ -47,7 +37,9 @@ public:
     {
         pluginHolder = nullptr;
         mainWindow = nullptr;
-        appProperties.saveIfNeeded();
+
+        if (settings != nullptr)
+            settings->saveIfNeeded();
     }
 
     void systemRequestedQuit() override
@@ -77,10 +69,11 @@ public:
 private:
     std::unique_ptr<juce::StandalonePluginHolder> createPluginHolder()
     {
-        return std::make_unique<juce::StandalonePluginHolder> (appProperties.getUserSettings(), false);
+        return std::make_unique<juce::StandalonePluginHolder> (settings, false);
     }
 
-    juce::ApplicationProperties appProperties;
+    UserSettings::Files settingsFiles;
+    juce::PropertiesFile* settings = nullptr; // in settingsFiles; none when the file may not be read
     std::unique_ptr<BrimvatStandaloneWindow> mainWindow;
     std::unique_ptr<juce::StandalonePluginHolder> pluginHolder;
 };

@@ -1,7 +1,10 @@
 #include "BrimvatStandaloneWindow.h"
 
+#include "../processor/BrimvatAudioProcessor.h"
 #include "../ui/look/FontWarmUp.h"
 #include "StandaloneWindowFit.h"
+
+#include <cmath>
 
 namespace
 {
@@ -11,6 +14,15 @@ std::unique_ptr<juce::StandalonePluginHolder> afterFontWarmUp (std::unique_ptr<j
 {
     fontwarmup::waitUntilIdle();
     return holder;
+}
+
+/** The whole pixels of a physical area that lie inside it in the logical pixels of display. */
+juce::Rectangle<int> logicalInside (juce::Rectangle<int> physical, const juce::Displays::Display& display)
+{
+    const auto area = juce::Desktop::getInstance().getDisplays().physicalToLogical (physical.toFloat(), &display);
+    const auto left = (int) std::ceil (area.getX()), top = (int) std::ceil (area.getY());
+    return juce::Rectangle<int>::leftTopRightBottom (left, top, juce::jmax (left, (int) std::floor (area.getRight())),
+                                                     juce::jmax (top, (int) std::floor (area.getBottom())));
 }
 } // namespace
 
@@ -39,10 +51,14 @@ juce::AudioProcessorEditor* BrimvatStandaloneWindow::getEditor() const
 
 juce::Rectangle<int> BrimvatStandaloneWindow::usableArea() const
 {
-    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getBounds()))
-        return display->userArea;
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getBounds());
 
-    return {};
+    if (display == nullptr)
+        return {};
+
+    const auto workArea = standalonewindow::desktopWorkArea();
+    return standalonewindow::usableArea (display->userArea,
+                                         workArea.isEmpty() ? workArea : logicalInside (workArea, *display));
 }
 
 void BrimvatStandaloneWindow::resized()
@@ -78,9 +94,19 @@ void BrimvatStandaloneWindow::fitInsideDisplay()
     const auto fit = standalonewindow::fitInside (getBounds(), { editor->getWidth(), editor->getHeight() },
                                                   *editor->getConstrainer(), area);
 
-    // The window follows its editor's size (JUCE resizes it to fit its content).
+    // The window follows its editor's size (JUCE resizes it to fit its content). The editor
+    // stores every width it takes with the plug-in's state; one taken only to fit this display
+    // is not kept, so that a larger display opens the window at the width asked for again.
     if (fit.editorWidth != editor->getWidth() || fit.editorHeight != editor->getHeight())
+    {
+        auto* brimvat = dynamic_cast<BrimvatAudioProcessor*> (getAudioProcessor());
+        const auto asked = brimvat != nullptr ? brimvat->uiWidth.load() : 0;
+
         editor->setSize (fit.editorWidth, fit.editorHeight);
+
+        if (brimvat != nullptr)
+            brimvat->uiWidth.store (asked);
+    }
 
     setTopLeftPosition (fit.window.getPosition());
 }

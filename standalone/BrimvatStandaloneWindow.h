@@ -10,11 +10,12 @@
     stored size and, opened for the first time, centres it on the display: on a display lower
     than the window its title bar (with the Options and close buttons) lands above the screen.
     This window then shrinks the editor, down to the editor's smallest size, until the whole
-    window fits the display's usable area, and moves it inside that area: on opening, when its
-    stored place is restored, and whenever its editor grows past the display (as a reset to
-    the default state does). It also tells the window manager its smallest and largest size and
-    its proportions, which JUCE leaves out, so that no window manager shrinks it below what its
-    editor can show. Message thread only. */
+    window fits the display's usable area (less the desktop's panels and margins), and moves it
+    inside that area: on opening, when its stored place is restored, and whenever its editor
+    grows past that area (as a reset to the default state does). A width taken only to fit is
+    not stored: on a larger display the window opens at the width asked for. It also tells the
+    window manager its smallest and largest size and its proportions, which JUCE leaves out, so
+    that no window manager shrinks it below what its editor can show. Message thread only. */
 class BrimvatStandaloneWindow final : public juce::StandaloneFilterWindow, private juce::AsyncUpdater
 {
 public:
@@ -29,7 +30,8 @@ private:
     void handleAsyncUpdate() override;
 
     juce::AudioProcessorEditor* getEditor() const;
-    /** The usable area of the display the window is on. */
+    /** The usable area of the display the window is on: the display less the desktop's work
+        area. */
     juce::Rectangle<int> usableArea() const;
     void fitInsideDisplay();
     void tellWindowManager();

@@ -4,6 +4,12 @@
 
 namespace standalonewindow
 {
+juce::Rectangle<int> usableArea (juce::Rectangle<int> displayArea, juce::Rectangle<int> workArea)
+{
+    const auto inside = displayArea.getIntersection (workArea);
+    return inside.isEmpty() ? displayArea : inside;
+}
+
 Fit fitInside (juce::Rectangle<int> window, juce::Point<int> editorSize,
                const juce::ComponentBoundsConstrainer& editorLimits, juce::Rectangle<int> userArea)
 {

@@ -15,6 +15,18 @@ struct Fit
     int editorWidth = 0, editorHeight = 0;
 };
 
+/** The part of a display a window may use: displayArea less what the desktop's work area leaves
+    out (its panels, docks and the window manager's margins). The desktop announces one work
+    area for all its displays together; JUCE's displays ignore it on Linux and report every
+    display as usable to its edges. Without a work area, or one that misses the display, the
+    whole display. */
+juce::Rectangle<int> usableArea (juce::Rectangle<int> displayArea, juce::Rectangle<int> workArea);
+
+/** The desktop's work area in physical pixels, as the window manager announces it for the
+    current desktop (X11's _NET_WORKAREA); empty where none is announced (no window manager
+    that does, or not on X11). Message thread only. */
+juce::Rectangle<int> desktopWorkArea();
+
 /** The window's place and its editor's size inside userArea (a display's area less its panels).
     window is where the window would go with an editor of editorSize. The editor keeps its size
     when the window fits; otherwise it gets the largest size inside editorLimits (its minimum,

@@ -5,6 +5,8 @@
 #include "StandaloneWindowFit.h"
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace standalonewindow
 {
@@ -57,8 +59,66 @@ void setNormalHintsWithLimits (::Display* display, ::Window window, XSizeHints* 
 
     juceSetNormalHints (display, window, size);
 }
+
+/** The 32-bit CARDINALs of a root window property (at most maxCount), as Xlib hands them over
+    (in longs); empty when the property is missing or of another type. */
+std::vector<long> rootCardinals (::Display* display, const char* name, long maxCount)
+{
+    using namespace juce::XWindowSystemUtilities;
+    const auto atom = Atoms::getIfExists (display, name);
+
+    if (atom == None)
+        return {};
+
+    auto& x11 = *juce::X11Symbols::getInstance();
+    const GetXProperty property (display, x11.xRootWindow (display, x11.xDefaultScreen (display)), atom, 0, maxCount,
+                                 false, XA_CARDINAL);
+
+    if (! property.success || property.data == nullptr || property.actualType != XA_CARDINAL
+        || property.actualFormat != 32)
+        return {};
+
+    std::vector<long> values ((size_t) juce::jmin ((unsigned long) maxCount, property.numItems));
+    std::memcpy (values.data(), property.data, values.size() * sizeof (long));
+    return values;
+}
 } // namespace
 #endif
+
+juce::Rectangle<int> desktopWorkArea()
+{
+#if JUCE_LINUX || JUCE_BSD
+    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+
+    if (display == nullptr)
+        return {};
+
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+
+    // Four numbers per desktop (x, y, width, height); the first desktop's where the current
+    // one is not named or has none.
+    constexpr long desktopsRead = 64;
+    const auto areas = rootCardinals (display, "_NET_WORKAREA", 4 * desktopsRead);
+    const auto current = rootCardinals (display, "_NET_CURRENT_DESKTOP", 1);
+    auto desktop = current.empty() ? 0 : (size_t) (unsigned long) current[0];
+
+    if (desktop >= areas.size() / 4)
+        desktop = 0;
+
+    if (areas.size() < 4)
+        return {};
+
+    const auto* area = areas.data() + 4 * desktop;
+
+    if (area[2] <= 0 || area[3] <= 0)
+        return {};
+
+    const auto clip = [] (long v) { return (int) juce::jlimit (-(1L << 24), 1L << 24, v); };
+    return { clip (area[0]), clip (area[1]), clip (area[2]), clip (area[3]) };
+#else
+    return {};
+#endif
+}
 
 void tellWindowManager (juce::ComponentPeer& peer, const Hints& hints)
 {

@@ -26,14 +26,14 @@ juce::PropertiesFile::Options UserSettings::options()
     return o;
 }
 
-bool UserSettings::isSafeToRead (const juce::File& file)
+bool UserSettings::isSafeToRead (const juce::File& file, juce::int64 maxBytes)
 {
     if (! file.exists())
         return true; // JUCE reads nothing then
 
     juce::int64 size = 0;
 
-    if (! PresetPaths::isRegularFile (file, size) || size > maxSettingsFileBytes)
+    if (! PresetPaths::isRegularFile (file, size) || size > maxBytes)
         return false;
 
     juce::MemoryBlock bytes;
@@ -43,10 +43,10 @@ bool UserSettings::isSafeToRead (const juce::File& file)
         if (! in.openedOk())
             return false;
 
-        in.readIntoMemoryBlock (bytes, (ssize_t) maxSettingsFileBytes + 1);
+        in.readIntoMemoryBlock (bytes, (ssize_t) maxBytes + 1);
     }
 
-    if ((juce::int64) bytes.getSize() > maxSettingsFileBytes)
+    if ((juce::int64) bytes.getSize() > maxBytes)
         return false;
 
     // The magic numbers of JUCE's binary and compressed forms, which it tries first.
@@ -59,12 +59,14 @@ bool UserSettings::isSafeToRead (const juce::File& file)
     return ! text.containsIgnoreCase ("<!DOCTYPE") && ! text.containsIgnoreCase ("<!ENTITY");
 }
 
-void UserSettings::Files::setStorageParameters (const juce::PropertiesFile::Options& newOptions)
+void UserSettings::Files::setStorageParameters (const juce::PropertiesFile::Options& newOptions,
+                                                juce::int64 maxFileBytes)
 {
     user.reset();
     common.reset();
     opened = false;
     storage = newOptions;
+    maxBytes = maxFileBytes;
 }
 
 juce::PropertiesFile* UserSettings::Files::getUserSettings()
@@ -75,11 +77,11 @@ juce::PropertiesFile* UserSettings::Files::getUserSettings()
         auto o = storage;
 
         o.commonToAllUsers = true;
-        if (isSafeToRead (o.getDefaultFile()))
+        if (isSafeToRead (o.getDefaultFile(), maxBytes))
             common = std::make_unique<juce::PropertiesFile> (o);
 
         o.commonToAllUsers = false;
-        if (isSafeToRead (o.getDefaultFile()))
+        if (isSafeToRead (o.getDefaultFile(), maxBytes))
         {
             user = std::make_unique<juce::PropertiesFile> (o);
             user->setFallbackPropertySet (common.get());

@@ -18,11 +18,11 @@ constexpr juce::int64 maxSettingsFileBytes = 1 << 16;
 juce::PropertiesFile::Options options();
 
 /** True when a settings file may be opened: when it is missing, or when it is a regular file
-    of at most maxSettingsFileBytes in the XML form we write, declaring no DOCTYPE or entities.
+    of at most maxBytes in the XML form we write, declaring no DOCTYPE or entities.
     Opening a pipe would wait for a writer for good, JUCE's parser expands declared entities
     without limit, and JUCE's binary forms, which we never write, let a small compressed file
     inflate to gigabytes. */
-bool isSafeToRead (const juce::File& file);
+bool isSafeToRead (const juce::File& file, juce::int64 maxBytes = maxSettingsFileBytes);
 
 /** The settings of one preset bar, opened as juce::ApplicationProperties opens them (the
     user's file, with the all-users file of the same name as its read-only fallback) on the
@@ -34,13 +34,16 @@ class Files
 public:
     Files() = default;
 
-    void setStorageParameters (const juce::PropertiesFile::Options& newOptions);
+    /** maxFileBytes: the largest file isSafeToRead lets through. */
+    void setStorageParameters (const juce::PropertiesFile::Options& newOptions,
+                               juce::int64 maxFileBytes = maxSettingsFileBytes);
 
     /** The user's settings; nullptr when their file may not be read. */
     juce::PropertiesFile* getUserSettings();
 
 private:
     juce::PropertiesFile::Options storage;
+    juce::int64 maxBytes = maxSettingsFileBytes;
     bool opened = false;
     std::unique_ptr<juce::PropertiesFile> common, user; // the user's falls back on the common one
 

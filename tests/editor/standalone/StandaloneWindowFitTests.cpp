@@ -9,6 +9,7 @@ namespace
 {
 using standalonewindow::fitInside;
 using standalonewindow::hintsFor;
+using standalonewindow::usableArea;
 
 // The editor's limits: 720 × 480 to 1920 × 1280 at 3:2.
 struct EditorLimits : juce::ComponentBoundsConstrainer
@@ -122,6 +123,92 @@ TEST (StandaloneWindowFit, TheWindowLiesInsideTheUsableAreaWithTheLargestEditorT
         {
             EXPECT_EQ (fit.window.getPosition(), c.area.getPosition()) << c.what;
         }
+    }
+}
+
+TEST (StandaloneWindowFit, TheWindowKeepsOutOfTheDesktopsPanelsAndMargins)
+{
+    const EditorLimits limits;
+
+    // Where JUCE puts a window opened for the first time: the default size, centred.
+    const auto centredOn = [] (juce::Rectangle<int> display)
+    { return windowAround (0, 0, 1200, 800).withCentre (display.getCentre()); };
+
+    // JUCE reports each display whole; the desktop announces one work area for all of them.
+    struct Case
+    {
+        const char* what;
+        juce::Rectangle<int> display, workArea, window, expectedArea, expectedWindow;
+        int expectedEditorWidth;
+    };
+
+    const Case cases[] = {
+        // Before, the window took the whole height (132, 0, 1109 x 768) and the panel hid its
+        // bottom row.
+        { "1366 x 768, a 30 px panel at the bottom",
+          { 0, 0, 1366, 768 },
+          { 0, 0, 1366, 738 },
+          centredOn ({ 0, 0, 1366, 768 }),
+          { 0, 0, 1366, 738 },
+          { 151, 0, 1064, 738 },
+          1056 },
+        { "1024 x 600, the panel and a 24 px top margin",
+          { 0, 0, 1024, 600 },
+          { 0, 24, 1024, 546 },
+          centredOn ({ 0, 0, 1024, 600 }),
+          { 0, 24, 1024, 546 },
+          { 124, 24, 776, 546 },
+          768 },
+        { "stored over a 48 px dock on the left",
+          { 0, 0, 1920, 1080 },
+          { 48, 0, 1872, 1080 },
+          windowAround (0, 100, 1200, 800),
+          { 48, 0, 1872, 1080 },
+          windowAround (48, 100, 1200, 800),
+          1200 },
+        // Two displays side by side, a panel along the bottom of the first: the work area
+        // spans both, less the panel's strip, which lies below the second display.
+        { "stored over the panel of the first of two displays",
+          { 0, 0, 1920, 1080 },
+          { 0, 0, 3200, 1050 },
+          windowAround (300, 240, 1200, 800),
+          { 0, 0, 1920, 1050 },
+          windowAround (300, 216, 1200, 800),
+          1200 },
+        { "the second of two displays",
+          { 1920, 0, 1280, 1024 },
+          { 0, 0, 3200, 1050 },
+          centredOn ({ 1920, 0, 1280, 1024 }),
+          { 1920, 0, 1280, 1024 },
+          { 1956, 95, 1208, 834 },
+          1200 },
+        // No window manager announces one, or it has not caught up with a display added.
+        { "no work area",
+          { 0, 0, 1366, 768 },
+          {},
+          centredOn ({ 0, 0, 1366, 768 }),
+          { 0, 0, 1366, 768 },
+          { 129, 0, 1109, 768 },
+          1101 },
+        { "a work area beside the display",
+          { 1366, 0, 1024, 600 },
+          { 0, 0, 1366, 738 },
+          centredOn ({ 1366, 0, 1024, 600 }),
+          { 1366, 0, 1024, 600 },
+          { 1450, 0, 857, 600 },
+          849 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto area = usableArea (c.display, c.workArea);
+        EXPECT_EQ (area, c.expectedArea) << c.what << ": " << describe (area);
+
+        const auto fit =
+            fitInside (c.window, { c.window.getWidth() - frame.x, c.window.getHeight() - frame.y }, limits, area);
+        EXPECT_EQ (fit.window, c.expectedWindow) << c.what << ": " << describe (fit.window);
+        EXPECT_EQ (fit.editorWidth, c.expectedEditorWidth) << c.what;
+        EXPECT_TRUE (area.contains (fit.window)) << c.what << ": " << describe (fit.window);
     }
 }
 
