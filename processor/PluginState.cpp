@@ -478,10 +478,6 @@ void BrimvatAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
     applyState (tree);
 
-    // The values of a program selected just before may still be on their way to the host.
-    if (programChanges.load() != programChangesHandedOn.load())
-        announceRestoredValues.store (true);
-
     const auto path = tree.getProperty ("wavPath").toString();
 
     if (path.isNotEmpty() && path != wavPath.get())

@@ -142,6 +142,21 @@ std::vector<Step> makeSteps (const juce::File& wav)
                                events });
 
     steps.push_back ({ "init program", [] (BrimvatAudioProcessor& p) { p.setCurrentProgram (0); } });
+
+    // A host reopening a session selects the program it stored and then restores the state,
+    // both before the next block.
+    juce::MemoryBlock session;
+    {
+        BrimvatAudioProcessor saved;
+        saved.setCurrentProgram (7);
+        setParam (saved, "fmPitch", 1234.0f);
+        saved.getStateInformation (session);
+    }
+    steps.push_back ({ "program, then a restored state", [session] (BrimvatAudioProcessor& p)
+                       {
+                           p.setCurrentProgram (5);
+                           p.setStateInformation (session.getData(), (int) session.getSize());
+                       } });
     steps.push_back ({ "wav re-imported while prepared", [wav] (BrimvatAudioProcessor& p) { p.loadWavFile (wav); } });
 
     for (int mode = 0; mode < 10; ++mode)
@@ -196,7 +211,7 @@ std::vector<Step> makeSteps (const juce::File& wav)
 } // namespace
 
 //==============================================================================
-// Every program, source, resonator, order, preview and monitor change, taken up
+// Every program, state restore, source, resonator, order, preview and monitor change, taken up
 // by a prepared engine between blocks, at three rates and four block layouts (one of them
 // larger than announced): processBlock must neither allocate, free nor wait for a lock.
 TEST (RealtimeSafety, ProcessBlockNeverAllocatesOrLocks)
