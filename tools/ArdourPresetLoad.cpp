@@ -272,10 +272,9 @@ private:
 
 juce::File libraryIn (const juce::File& bundle)
 {
-    struct utsname machine
-    {
-    };
-    uname (&machine);
+    utsname machine;
+    if (uname (&machine) != 0)
+        return {};
     return bundle.getChildFile ("Contents")
         .getChildFile (juce::String (machine.machine) + "-linux")
         .getChildFile (bundle.getFileNameWithoutExtension() + ".so");
@@ -371,7 +370,6 @@ juce::String load (const juce::File& bundle, const juce::MemoryBlock& componentS
             controller->setComponentState (&current);
         }
     }
-    readBack();
 
     // Its preset box: both states set under the process lock, then every value read back.
     processLock.tryLock();
