@@ -8,26 +8,9 @@
 #include "ChunkSplitter.h"
 #include "dsp/DcBlocker.h"
 
-void BrimvatAudioProcessor::announceValuesAfterRestore()
-{
-    // What was announced before the previous block started went to the host at its end.
-    programChangesHandedOn.store (programChangesAtBlockStart);
-    programChangesAtBlockStart = programChanges.load();
-
-    // Only after a restore that came while a program's values may still have been on their
-    // way to the host (a session being opened). Each parameter takes its listener lock; the wrapper's listener stores the value
-    // for the host, the parameter tree's returns at once as the value has not changed, and an
-    // open editor's attachments post an update to the message thread.
-    if (announceRestoredValues.exchange (false))
-        for (auto* param : getParameters())
-            param->sendValueChangedMessageToListeners (param->getValue());
-}
-
 void BrimvatAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
-
-    announceValuesAfterRestore();
 
     const int numFrames = buffer.getNumSamples();
     const int numChannels = buffer.getNumChannels();

@@ -426,20 +426,6 @@ public:
 private:
     void migrateOldPitchState (juce::ValueTree& state);
 
-    // A VST3 host that selects a program from a thread other than the plug-in's message thread
-    // gets the program's values from JUCE's wrapper only at the end of the next block, while a
-    // state restored before that block reaches it as no change at all: when a host reopens a
-    // session (program, then state, then audio) it would be left with the program's values and
-    // hand them back. So a restore that may follow such announcements asks the next block to
-    // announce every value again, after them. setCurrentProgram counts its changes; the audio
-    // thread notes, at the start of each block, the count that the previous block handed on.
-    std::atomic<std::uint32_t> programChanges { 0 };
-    std::atomic<std::uint32_t> programChangesHandedOn { 0 };
-    std::uint32_t programChangesAtBlockStart = 0; // audio thread only
-    std::atomic<bool> announceRestoredValues { false };
-    /** At the start of a block: announces every parameter's value to the listeners (the VST3
-        wrapper hands them to the host at the block's end) when a restore asked for it. */
-    void announceValuesAfterRestore();
     // Keeps concurrent imports from mixing one file's buffer with another's name; never taken by the audio thread.
     juce::CriticalSection importLock;
     // Held for a whole import, so that two imports never hold their decoded files at once.

@@ -476,11 +476,11 @@ void BrimvatAudioProcessor::setStateInformation (const void* data, int sizeInByt
         program >= 0)
         currentProgram.store (program);
 
+    // A program a host selected just before from a thread of its own may have left its values
+    // waiting in JUCE's VST3 wrapper for the next block: the wrapper hands on the restored ones
+    // in their place (scripts/juce-patches), so nothing needs announcing again here, nor on the
+    // audio thread.
     applyState (tree);
-
-    // The values of a program selected just before may still be on their way to the host.
-    if (programChanges.load() != programChangesHandedOn.load())
-        announceRestoredValues.store (true);
 
     const auto path = tree.getProperty ("wavPath").toString();
 

@@ -16,7 +16,6 @@ void BrimvatAudioProcessor::setCurrentProgram (int index)
     currentProgram.store (index);
     presetPath.set ({});
     applyFactoryPreset (presets[(size_t) index]);
-    programChanges.fetch_add (1);
 }
 
 void BrimvatAudioProcessor::applyFactoryPreset (const FactoryPreset& preset)

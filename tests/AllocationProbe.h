@@ -2,10 +2,13 @@
 
 // The allocation probe: tests/AllocationProbe.cpp replaces the global operator new/delete (and,
 // on glibc without a sanitizer, malloc and friends, which JUCE's HeapBlock and MidiBuffer use)
-// with versions that count here. It counts only while the calling thread is armed, and callers
-// arm it only around the code that must not allocate (processBlock), so the rest of the
-// program pays one thread-local test per allocation. A program that links
-// tests/AllocationProbe.cpp counts; without it the count stays zero.
+// with versions that count here. On glibc without a sanitizer it also stands in for the
+// blocking lock functions (pthread_mutex_lock and the rest that wait for a lock; JUCE's
+// CriticalSection and std::mutex end there) and counts those calls apart; try-locks are not
+// counted, they never wait. It counts only while the calling thread is armed, and callers arm it
+// only around the code that must not allocate or wait (processBlock), so the rest of the
+// program pays one thread-local test per call. A program that links tests/AllocationProbe.cpp
+// counts; without it the counts stay zero.
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -35,9 +38,11 @@
 #define BRIMVATTER_PROBE_SANITIZER_RUNTIME 0
 #endif
 
-// A sanitizer runtime owns malloc itself; then only operator new/delete are probed.
+// A sanitizer runtime owns malloc and the lock functions itself; then only operator new/delete
+// are probed.
 #if defined(__GLIBC__) && ! BRIMVATTER_PROBE_SANITIZER_RUNTIME
 #define BRIMVATTER_PROBE_MALLOC 1
+#define BRIMVATTER_PROBE_LOCKS 1
 extern "C" void* __libc_malloc (size_t) noexcept;
 extern "C" void* __libc_calloc (size_t, size_t) noexcept;
 extern "C" void* __libc_realloc (void*, size_t) noexcept;
@@ -45,6 +50,7 @@ extern "C" void* __libc_memalign (size_t, size_t) noexcept;
 extern "C" void __libc_free (void*) noexcept;
 #else
 #define BRIMVATTER_PROBE_MALLOC 0
+#define BRIMVATTER_PROBE_LOCKS 0
 #endif
 
 namespace AllocationProbe
@@ -53,12 +59,33 @@ namespace AllocationProbe
 inline thread_local int armed = 0;
 inline thread_local bool recording = false;
 
-inline std::atomic<int> events { 0 };
-inline std::atomic<bool> stackTaken { false };
-inline void* firstStack[64];
-inline int firstStackDepth = 0;
-inline const char* firstKind = "";
-inline size_t firstSize = 0;
+/** The first event of one kind an armed thread met: what it was and where it came from. */
+struct FirstEvent
+{
+    std::atomic<bool> taken { false };
+    void* stack[64] {};
+    int depth = 0;
+    const char* kind = "";
+    size_t size = 0;
+};
+
+inline std::atomic<int> events { 0 };     // allocations and releases
+inline std::atomic<int> lockEvents { 0 }; // calls that may wait for a lock
+inline FirstEvent firstAllocation, firstLock;
+
+inline void record (FirstEvent& first, const char* kind, size_t size) noexcept
+{
+    if (first.taken.exchange (true))
+        return;
+
+    recording = true;
+    first.kind = kind;
+    first.size = size;
+#if BRIMVATTER_PROBE_HAS_BACKTRACE
+    first.depth = backtrace (first.stack, 64);
+#endif
+    recording = false;
+}
 
 inline void note (const char* kind, size_t size) noexcept
 {
@@ -66,17 +93,16 @@ inline void note (const char* kind, size_t size) noexcept
         return;
 
     events.fetch_add (1, std::memory_order_relaxed);
+    record (firstAllocation, kind, size);
+}
 
-    if (stackTaken.exchange (true))
+inline void noteLock (const char* kind) noexcept
+{
+    if (armed == 0 || recording)
         return;
 
-    recording = true;
-    firstKind = kind;
-    firstSize = size;
-#if BRIMVATTER_PROBE_HAS_BACKTRACE
-    firstStackDepth = backtrace (firstStack, 64);
-#endif
-    recording = false;
+    lockEvents.fetch_add (1, std::memory_order_relaxed);
+    record (firstLock, kind, 0);
 }
 
 inline void* rawAlloc (size_t size) noexcept
@@ -149,20 +175,25 @@ inline void release (void* p) noexcept
 inline void reset() noexcept
 {
     events.store (0);
-    firstStackDepth = 0;
-    stackTaken.store (false);
+    lockEvents.store (0);
+
+    for (auto* first : { &firstAllocation, &firstLock })
+    {
+        first->depth = 0;
+        first->taken.store (false);
+    }
 }
 
-/** The first recorded call chain, one frame a line, resolved by addr2line where it can. */
-inline std::string describeFirstEvent()
+/** A recorded call chain, one frame a line, resolved by addr2line where it can. */
+inline std::string describe (const FirstEvent& first, const std::string& heading)
 {
-    std::string text = std::string (firstKind) + " of " + std::to_string (firstSize) + " bytes, first from:\n";
+    std::string text = heading + ", first from:\n";
 
 #if BRIMVATTER_PROBE_HAS_BACKTRACE
-    char** symbols = backtrace_symbols (firstStack, firstStackDepth);
+    char** symbols = backtrace_symbols (first.stack, first.depth);
     juce::StringArray lines;
 
-    for (int i = 0; i < firstStackDepth; ++i)
+    for (int i = 0; i < first.depth; ++i)
         lines.add (symbols != nullptr ? symbols[i] : "?");
 
     std::free (symbols);
@@ -178,13 +209,13 @@ inline std::string describeFirstEvent()
     std::vector<Unnamed> unnamed;
     juce::StringArray files;
 
-    for (int i = 0; i < firstStackDepth; ++i)
+    for (int i = 0; i < first.depth; ++i)
     {
         Dl_info info {};
-        if (dladdr (firstStack[i], &info) != 0 && info.dli_fname != nullptr && info.dli_sname == nullptr)
+        if (dladdr (first.stack[i], &info) != 0 && info.dli_fname != nullptr && info.dli_sname == nullptr)
         {
             const auto offset =
-                (juce::pointer_sized_uint) firstStack[i] - (juce::pointer_sized_uint) info.dli_fbase - 1;
+                (juce::pointer_sized_uint) first.stack[i] - (juce::pointer_sized_uint) info.dli_fbase - 1;
             unnamed.push_back ({ i, info.dli_fname, "0x" + juce::String::toHexString ((juce::int64) offset) });
             files.addIfNotAlreadyThere (info.dli_fname);
         }
@@ -222,7 +253,15 @@ inline std::string describeFirstEvent()
     return text;
 }
 
-/** Counts what the current thread allocates or frees while in scope. */
+inline std::string describeFirstEvent()
+{
+    return describe (firstAllocation,
+                     std::string (firstAllocation.kind) + " of " + std::to_string (firstAllocation.size) + " bytes");
+}
+
+inline std::string describeFirstLock() { return describe (firstLock, firstLock.kind); }
+
+/** Counts what the current thread allocates, frees or waits for while in scope. */
 struct Armed
 {
     Armed() noexcept { ++armed; }

@@ -1,4 +1,5 @@
 #include "HeadlessHost.h"
+#include "ArdourPresetLoad.h"
 
 #include <atomic>
 #include <cerrno>
@@ -253,7 +254,8 @@ juce::String HeadlessHost::load (const HostOptions& options)
     return {};
 }
 
-juce::String HeadlessHost::readState (const juce::File& file, juce::MemoryBlock& state) const
+juce::String HeadlessHost::readState (const juce::File& file, juce::MemoryBlock& state,
+                                      juce::MemoryBlock* componentState) const
 {
     if (const auto why = readRegularFile (file, state); why.isNotEmpty())
         return "cannot read state file " + file.getFullPathName() + ": " + why + "; nothing restored";
@@ -269,11 +271,12 @@ juce::String HeadlessHost::readState (const juce::File& file, juce::MemoryBlock&
     const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
     const auto* component =
         xml != nullptr && xml->hasTagName ("VST3PluginState") ? xml->getChildByName ("IComponent") : nullptr;
-    juce::MemoryBlock componentState;
-    if (component == nullptr || ! componentState.fromBase64Encoding (component->getAllSubText())
-        || componentState.isEmpty())
+    juce::MemoryBlock decoded;
+    if (component == nullptr || ! decoded.fromBase64Encoding (component->getAllSubText()) || decoded.isEmpty())
         return notAState + file.getFullPathName();
 
+    if (componentState != nullptr)
+        *componentState = std::move (decoded);
     return {};
 }
 
@@ -440,6 +443,28 @@ juce::String HeadlessHost::run (const HostOptions& options, juce::OutputStream& 
     for (const auto& change : options.parameterChanges)
         if (! (change.value >= 0.0f && change.value <= 1.0f))
             return "--set " + change.name + " must be from 0 to 1";
+
+    if (options.hostName.has_value() && ! options.ardourPresetLoad)
+        return "--host-name names the host of --ardour-preset only";
+
+    if (options.ardourPresetLoad)
+    {
+        if (options.stateIn == juce::File())
+            return "--ardour-preset needs --state";
+        if (options.wavOut != juce::File() || options.stateOut != juce::File() || options.midiFile != juce::File()
+            || options.program.has_value() || options.programFirst || ! options.parameterChanges.empty())
+            return "--ardour-preset only loads --state: no --out, --save-state, --midi, --program, --program-first "
+                   "or --set";
+
+        juce::MemoryBlock state, componentState;
+        if (auto error = readState (options.stateIn, state, &componentState); error.isNotEmpty())
+            return error;
+
+        const auto error =
+            ArdourPresetLoad::run (options.plugin, componentState, options.hostName.value_or ("Ardour"), out);
+        out.flush();
+        return error;
+    }
 
     juce::MidiMessageSequence midi;
     if (options.midiFile != juce::File())

@@ -30,9 +30,13 @@ struct HostOptions
     // is not the plug-in's message thread: the order in which Ardour 7 reopens a session. By
     // default the program is selected after the state, on the message thread.
     bool programFirst = false;
-    juce::File stateOut; // written after rendering when set
-    juce::File midiFile; // the built-in phrase when not set
-    juce::File wavOut;   // no render when not set
+    // --state is loaded as Ardour 7.3's preset box loads a preset (tools/ArdourPresetLoad.h),
+    // by a host that names itself hostName; nothing else is done.
+    bool ardourPresetLoad = false;
+    std::optional<juce::String> hostName; // "Ardour" when not given
+    juce::File stateOut;                  // written after rendering when set
+    juce::File midiFile;                  // the built-in phrase when not set
+    juce::File wavOut;                    // no render when not set
     double seconds = 4.0;
     double sampleRate = 48000.0;
     int blockSize = 512;
@@ -71,7 +75,10 @@ public:
 
 private:
     juce::String load (const HostOptions& options);
-    juce::String readState (const juce::File& file, juce::MemoryBlock& state) const;
+    /** Reads a state saved by --save-state; `componentState`, when given, receives the part of
+        it that the plug-in's component wrote. */
+    juce::String readState (const juce::File& file, juce::MemoryBlock& state,
+                            juce::MemoryBlock* componentState = nullptr) const;
     juce::String restoreState (const juce::File& file);
     juce::String restoreStateAfterProgram (const juce::File& file, int program);
     juce::String setParameter (const HostOptions::ParameterChange& change);

@@ -20,6 +20,12 @@ const char* usage = "usage: brimvat-host PLUGIN.vst3 [options]\n"
                     "  --program-first    select --program just before --state is restored, both from a\n"
                     "                     second host thread, as Ardour 7 reopens a session\n"
                     "  --save-state FILE  write the plug-in's state after rendering\n"
+                    "  --ardour-preset    only load --state, as Ardour 7.3's preset box loads a preset\n"
+                    "                     (Linux): through the plug-in's VST3 interfaces, by a host named\n"
+                    "                     \"Ardour\" that holds its process lock meanwhile; a restart the\n"
+                    "                     plug-in asks for under that lock (Ardour 7.3 freezes there) fails\n"
+                    "                     the run; prints every value the host reads back\n"
+                    "  --host-name NAME   the name the host gives with --ardour-preset (default Ardour)\n"
                     "  --set NAME=VALUE   set the parameter the host shows as NAME to VALUE (normalised 0..1)\n"
                     "                     after the program, as automation would; may be repeated\n"
                     "  --seed N           seed the plug-in's random generators (0..4294967295), so runs\n"
@@ -172,6 +178,10 @@ int main (int argc, char* argv[])
         }
         else if (a == "--program-first")
             options.programFirst = true;
+        else if (a == "--ardour-preset")
+            options.ardourPresetLoad = true;
+        else if (a == "--host-name")
+            options.hostName = value();
         else if (a == "--quiet")
             options.quiet = true;
         else if (a.startsWith ("-"))

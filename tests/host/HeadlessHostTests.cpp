@@ -172,6 +172,52 @@ TEST (HeadlessHost, SessionReopenedProgramFirstIsTheSavedOne)
     }
 }
 
+TEST (HeadlessHost, PresetLoadedAsArdourDoesNotAskForARestartUnderItsLock)
+{
+    // Ardour 7.3's preset box sets the component's and then the controller's state while it
+    // holds its process lock, and its restartComponent takes that lock again: a restart asked
+    // for from inside setComponentState froze it. Ardour reads the values back itself. A host
+    // of any other name is still asked, as before.
+    struct Case
+    {
+        const char* hostName;
+        bool askedUnderLock;
+    };
+    const Case cases[] = { { "Ardour", false }, { "Another Host", true } };
+
+    const auto state = tempDir().getChildFile ("preset.state");
+    const auto save = runHost (
+        { BRIMVATTER_VST3_PATH, "--program", "5", "--set", "FM Pitch=0.9", "--save-state", state.getFullPathName() });
+    ASSERT_EQ (save.exitCode, 0) << save.output;
+
+    for (const auto& c : cases)
+    {
+        const auto load = runHost (
+            { BRIMVATTER_VST3_PATH, "--state", state.getFullPathName(), "--ardour-preset", "--host-name", c.hostName });
+        EXPECT_TRUE (load.output.contains (juce::String ("host name: ") + c.hostName)) << load.output;
+
+        if (c.askedUnderLock)
+        {
+            EXPECT_EQ (load.exitCode, 1) << c.hostName << ": " << load.output;
+            EXPECT_TRUE (load.output.contains ("Ardour 7.3 waits there for ever")) << c.hostName << ": " << load.output;
+        }
+        else
+        {
+            EXPECT_EQ (load.exitCode, 0) << c.hostName << ": " << load.output;
+            EXPECT_TRUE (load.output.contains ("restart requests: 0 outside the process lock, 0 under it"))
+                << c.hostName << ": " << load.output;
+        }
+
+        // What the host keeps of the values after the load is the preset's.
+        const auto line = juce::StringArray::fromLines (load.output)
+                              .joinIntoString ("\n")
+                              .fromFirstOccurrenceOf ("read back: FM Pitch = ", false, false)
+                              .upToFirstOccurrenceOf ("\n", false, false);
+        ASSERT_TRUE (line.isNotEmpty()) << c.hostName << ": " << load.output;
+        EXPECT_NEAR (line.getDoubleValue(), 0.9, 0.01) << c.hostName << ": " << load.output;
+    }
+}
+
 TEST (HeadlessHost, SameSeedRendersTheSameAudio)
 {
     const auto dir = tempDir();
@@ -274,6 +320,19 @@ TEST (HeadlessHost, BadInputsFailWithAMessage)
         { "program first without a state",
           { BRIMVATTER_VST3_PATH, "--program", "5", "--program-first" },
           "--program-first needs --program and --state" },
+        { "Ardour's preset load without a state",
+          { BRIMVATTER_VST3_PATH, "--ardour-preset" },
+          "--ardour-preset needs --state" },
+        { "Ardour's preset load and a render",
+          { BRIMVATTER_VST3_PATH, "--ardour-preset", "--state", emptyState.getFullPathName(), "--out",
+            unwritten.getFullPathName() },
+          "--ardour-preset only loads --state" },
+        { "Ardour's preset load of a file that is no state",
+          { BRIMVATTER_VST3_PATH, "--ardour-preset", "--state", notState.getFullPathName() },
+          "not a state saved by --save-state" },
+        { "host name without Ardour's preset load",
+          { BRIMVATTER_VST3_PATH, "--host-name", "Ardour" },
+          "--host-name names the host of --ardour-preset only" },
         { "seed negative",
           { BRIMVATTER_VST3_PATH, "--seed", "-1" },
           "--seed must be a whole number from 0 to 4294967295" },

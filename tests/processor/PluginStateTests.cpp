@@ -493,38 +493,33 @@ namespace
 /** What the processor tells its listeners (JUCE's VST3 wrapper among them) about parameter values. */
 struct AnnouncementRecorder final : juce::AudioProcessorListener
 {
-    void audioProcessorParameterChanged (juce::AudioProcessor* processor, int index, float value) override
-    {
-        ++count;
-        if (! juce::exactlyEqual (value, processor->getParameters()[index]->getValue()))
-            ++notCurrent;
-    }
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++count; }
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
 
-    int count = 0, notCurrent = 0;
+    int count = 0;
 };
 } // namespace
 
-TEST (PluginState, RestoreAfterAProgramIsAnnouncedAgainAtTheNextBlock)
+TEST (PluginState, RestoreAfterAProgramKeepsItsValuesAndTheBlocksAnnounceNothing)
 {
     // A VST3 host reopening a session selects the stored program and then restores the state,
-    // both on a thread of its own; JUCE's wrapper hands it the program's values only at the end
-    // of the next block, and none of the restored ones. That block announces the restored
-    // values again after them. p: program, r: restore, b: block (the last one is checked).
+    // both on a thread of its own, before the next block. The restored values stay, and the
+    // blocks after tell the listeners nothing: announcing on the audio thread takes JUCE's
+    // listener locks there. (JUCE's VST3 wrapper, patched, hands the host the restored values
+    // in place of the program's that were still waiting.) p: program, r: restore, b: block.
     struct Case
     {
         const char* steps;
-        int announced;
+        bool restoredValuesStay; // else the program's
     };
 
     const Case cases[] = {
-        { "prb", 133 },  // reopening a session
-        { "rb", 0 },     // a restore alone: the host reads the restored values itself
-        { "pbbrb", 0 },  // the program's values went to the host before the restore
-        { "pbrb", 133 }, // they may still be on their way during the first block
-        { "prbb", 0 },   // announced once
-        { "rpb", 0 },    // a program after the restore is the program's to announce
-        { "prrb", 133 },
+        { "prb", true },                     // reopening a session
+        { "rb", true },                      // a restore alone
+        { "pbbrb", true },                   // the program's values went to the host before the restore
+        { "pbrb", true },                    // they may still be waiting during the first block
+        { "prbbb", true }, { "rpb", false }, // a program after the restore wins
+        { "prrb", true },
     };
 
     BrimvatAudioProcessor source;
@@ -532,30 +527,35 @@ TEST (PluginState, RestoreAfterAProgramIsAnnouncedAgainAtTheNextBlock)
     setParam (source, "fmPitch", 1234.0f);
     const auto saved = save (source);
 
+    BrimvatAudioProcessor programOnly;
+    programOnly.setCurrentProgram (5);
+    const auto programPitch = rawParam (programOnly, "fmPitch");
+    ASSERT_FALSE (juce::approximatelyEqual (programPitch, 1234.0f));
+
     for (const auto& c : cases)
     {
         BrimvatAudioProcessor p;
         p.prepareToPlay (48000.0, 256);
         AnnouncementRecorder recorder;
         p.addListener (&recorder);
+        int announcedByBlocks = 0;
 
         for (const auto* step = c.steps; *step != 0; ++step)
         {
-            recorder.count = recorder.notCurrent = 0;
+            recorder.count = 0;
             if (*step == 'p')
                 p.setCurrentProgram (5);
             else if (*step == 'r')
                 restore (p, saved);
             else
                 renderBlock (p, 256);
+
+            if (*step == 'b')
+                announcedByBlocks += recorder.count;
         }
 
-        EXPECT_EQ (recorder.count, c.announced) << c.steps;
-        EXPECT_EQ (recorder.notCurrent, 0) << c.steps;
-        if (juce::String (c.steps).trimCharactersAtEnd ("b").endsWithChar ('r'))
-        {
-            EXPECT_FLOAT_EQ (rawParam (p, "fmPitch"), 1234.0f) << c.steps;
-        }
+        EXPECT_EQ (announcedByBlocks, 0) << c.steps;
+        EXPECT_FLOAT_EQ (rawParam (p, "fmPitch"), c.restoredValuesStay ? 1234.0f : programPitch) << c.steps;
         p.removeListener (&recorder);
     }
 }

@@ -1,7 +1,8 @@
 // The audio thread's promises: processBlock never allocates, frees or waits for a lock.
 //
 // The allocation probe (tests/AllocationProbe.h) counts what an armed thread allocates or
-// frees, malloc and friends included where it can; the tests arm it only around processBlock.
+// frees, malloc and friends included where it can, and the blocking locks it takes (try-locks
+// are allowed); the tests arm it only around processBlock.
 #include <gtest/gtest.h>
 
 #include "editor/BrimvatAudioProcessorEditor.h"
@@ -12,6 +13,8 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -139,6 +142,21 @@ std::vector<Step> makeSteps (const juce::File& wav)
                                events });
 
     steps.push_back ({ "init program", [] (BrimvatAudioProcessor& p) { p.setCurrentProgram (0); } });
+
+    // A host reopening a session selects the program it stored and then restores the state,
+    // both before the next block.
+    juce::MemoryBlock session;
+    {
+        BrimvatAudioProcessor saved;
+        saved.setCurrentProgram (7);
+        setParam (saved, "fmPitch", 1234.0f);
+        saved.getStateInformation (session);
+    }
+    steps.push_back ({ "program, then a restored state", [session] (BrimvatAudioProcessor& p)
+                       {
+                           p.setCurrentProgram (5);
+                           p.setStateInformation (session.getData(), (int) session.getSize());
+                       } });
     steps.push_back ({ "wav re-imported while prepared", [wav] (BrimvatAudioProcessor& p) { p.loadWavFile (wav); } });
 
     for (int mode = 0; mode < 10; ++mode)
@@ -193,10 +211,10 @@ std::vector<Step> makeSteps (const juce::File& wav)
 } // namespace
 
 //==============================================================================
-// Every program, source, resonator, order, preview and monitor change, taken up by a
-// prepared engine between blocks, at three rates and four block layouts (one of them larger
-// than announced): processBlock must neither allocate nor free.
-TEST (RealtimeSafety, ProcessBlockNeverAllocates)
+// Every program, state restore, source, resonator, order, preview and monitor change, taken up
+// by a prepared engine between blocks, at three rates and four block layouts (one of them
+// larger than announced): processBlock must neither allocate, free nor wait for a lock.
+TEST (RealtimeSafety, ProcessBlockNeverAllocatesOrLocks)
 {
 #if BRIMVATTER_LIGHT_SWEEP
     const Format formats[] { { 44100.0, 512, 512 }, { 96000.0, 64, 64 }, { 48000.0, 512, 2000 } };
@@ -211,7 +229,7 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocates)
     TempSineWav wav { 44100.0 };
     ASSERT_TRUE (wav.ok);
     const auto steps = makeSteps (wav.file());
-    bool stackShown = false;
+    bool stackShown = false, lockStackShown = false;
 
     for (const auto& format : formats)
     {
@@ -273,6 +291,12 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocates)
                                   << (stackShown ? std::string ("(call chain shown above)")
                                                  : AllocationProbe::describeFirstEvent());
             stackShown = stackShown || events != 0;
+
+            const int locks = AllocationProbe::lockEvents.load();
+            EXPECT_EQ (locks, 0) << step.what << ": "
+                                 << (lockStackShown ? std::string ("(call chain shown above)")
+                                                    : AllocationProbe::describeFirstLock());
+            lockStackShown = lockStackShown || locks != 0;
         }
 
         EXPECT_GE (mostVoices, 8) << "the notes never reached the voices";
@@ -308,7 +332,31 @@ TEST (RealtimeSafety, ProbeCountsOnlyWhileArmed)
     EXPECT_EQ (AllocationProbe::events.load(), 4);
 #endif
 
-    // Another thread's allocations never count against the armed one.
+    // Every lock that may wait counts; a try-lock never waits and does not.
+    static std::mutex mutex;
+    static std::shared_mutex sharedMutex;
+    static juce::CriticalSection criticalSection;
+    AllocationProbe::reset();
+    {
+        const AllocationProbe::Armed scope;
+        mutex.lock();
+        mutex.unlock();
+        sharedMutex.lock();
+        sharedMutex.unlock();
+        sharedMutex.lock_shared();
+        sharedMutex.unlock_shared();
+        {
+            const juce::ScopedLock sl (criticalSection);
+        }
+        if (mutex.try_lock())
+            mutex.unlock();
+        if (criticalSection.tryEnter())
+            criticalSection.exit();
+    }
+    EXPECT_EQ (AllocationProbe::lockEvents.load(), BRIMVATTER_PROBE_LOCKS ? 4 : 0);
+    EXPECT_EQ (AllocationProbe::events.load(), 0);
+
+    // Another thread's allocations and locks never count against the armed one.
     std::atomic<int> phase { 0 };
     std::thread other (
         [&phase]
@@ -317,6 +365,7 @@ TEST (RealtimeSafety, ProbeCountsOnlyWhileArmed)
                 std::this_thread::yield();
             intSink = new int (3);
             delete intSink;
+            const std::scoped_lock sl (mutex);
             phase.store (2);
         });
 
@@ -329,6 +378,7 @@ TEST (RealtimeSafety, ProbeCountsOnlyWhileArmed)
     }
     other.join();
     EXPECT_EQ (AllocationProbe::events.load(), 0);
+    EXPECT_EQ (AllocationProbe::lockEvents.load(), 0);
 }
 
 // The audio thread only tries the file lock: while an import holds it, a render of the file
@@ -387,6 +437,7 @@ TEST (RealtimeSafety, BusyFileLockSilencesTheChunkInsteadOfWaiting)
 
     EXPECT_EQ (sourcePeakOfLastBlock(), 0.0f);
     EXPECT_EQ (AllocationProbe::events.load(), 0);
+    EXPECT_EQ (AllocationProbe::lockEvents.load(), 0) << AllocationProbe::describeFirstLock();
 
     renderOnAudioThread().wait();
     EXPECT_GT (sourcePeakOfLastBlock(), 0.1f);
@@ -420,10 +471,12 @@ TEST (RealtimeSafety, AutomationWithTheEditorOpenNeverAllocates)
         bool stackShown = false;
 
         // Every parameter moves in every block, between two values a quarter from either end.
+        // JUCE's listener lists lock while they tell the listeners; processBlock itself must not.
         for (int block = 0; block < 12; ++block)
         {
             const float value = block % 2 == 0 ? 0.25f : 0.75f;
             AllocationProbe::reset();
+            int locksInBlock = 0;
             std::thread audio (
                 [&]
                 {
@@ -434,7 +487,9 @@ TEST (RealtimeSafety, AutomationWithTheEditorOpenNeverAllocates)
                         parameter->sendValueChangedMessageToListeners (value);
                     }
                     buffer.clear();
+                    const int locksBefore = AllocationProbe::lockEvents.load();
                     p.processBlock (buffer, midi);
+                    locksInBlock = AllocationProbe::lockEvents.load() - locksBefore;
                 });
             audio.join();
 
@@ -443,6 +498,7 @@ TEST (RealtimeSafety, AutomationWithTheEditorOpenNeverAllocates)
                                   << (stackShown ? std::string ("(call chain shown above)")
                                                  : AllocationProbe::describeFirstEvent());
             stackShown = stackShown || events != 0;
+            EXPECT_EQ (locksInBlock, 0) << "block " << block;
 
             // The message thread takes its turn: posted messages, then the editor's poll.
             juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
