@@ -33,3 +33,18 @@ if(NOT EXISTS "${BRIMVATTER_JUCE_DIR}/CMakeLists.txt")
     message(FATAL_ERROR "BRIMVATTER_JUCE_DIR (${BRIMVATTER_JUCE_DIR}) holds no JUCE project")
 endif()
 message(STATUS "JUCE: ${BRIMVATTER_JUCE_DIR}")
+
+# JUCE configures its helper tool in a build folder of its own (juce/tools), which keeps the
+# JUCE tree it was first configured from: once the tree changes (a patch added or changed), that
+# folder refuses to configure again ("does not match the source"), so it is made anew.
+set(brimvatter_juce_tools_cache "${CMAKE_BINARY_DIR}/juce/tools/CMakeCache.txt")
+if(EXISTS "${brimvatter_juce_tools_cache}")
+    file(STRINGS "${brimvatter_juce_tools_cache}" brimvatter_juce_tools_home REGEX "^CMAKE_HOME_DIRECTORY:")
+    string(REGEX REPLACE "^CMAKE_HOME_DIRECTORY:[A-Z]+=" "" brimvatter_juce_tools_home "${brimvatter_juce_tools_home}")
+    get_filename_component(brimvatter_juce_real "${BRIMVATTER_JUCE_DIR}" REALPATH)
+    get_filename_component(brimvatter_juce_tools_real "${brimvatter_juce_tools_home}" REALPATH)
+    if(NOT brimvatter_juce_tools_real STREQUAL brimvatter_juce_real)
+        message(STATUS "JUCE's tree changed: its helper tool's build folder is made anew")
+        file(REMOVE_RECURSE "${CMAKE_BINARY_DIR}/juce/tools")
+    endif()
+endif()
