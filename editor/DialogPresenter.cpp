@@ -72,6 +72,8 @@ void WindowDialogPresenter::askForText (const juce::String& title, const juce::S
     window->addButton (buttonText, 1, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
+    auto* firstField = names.isEmpty() ? nullptr : window->getTextEditor (names[0]);
+
     show (std::move (window),
           [names, onAnswer = std::move (onAnswer)] (juce::AlertWindow& w, int result)
           {
@@ -83,6 +85,12 @@ void WindowDialogPresenter::askForText (const juce::String& title, const juce::S
                   texts.add (w.getTextEditorContents (name));
               onAnswer (texts);
           });
+
+    // An alert window gives the focus to its first button; the first field takes it instead, its
+    // text selected (as the window's fields select theirs when focused), so that what is typed at
+    // once replaces the proposal.
+    if (firstField != nullptr)
+        firstField->grabKeyboardFocus();
 }
 
 void WindowDialogPresenter::showMenu (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult)

@@ -29,7 +29,8 @@ public:
         juce::String name, text, caption;
     };
 
-    /** A modal dialog with text fields, then a button reading buttonText and "Cancel". onAnswer
+    /** A modal dialog with text fields, then a button reading buttonText and "Cancel". It opens
+        with the first field focused and its text selected, so that typing replaces it. onAnswer
         gets the fields' texts, in the order of fields, when it ends with the first button;
         nothing happens otherwise. Returns at once. */
     virtual void askForText (const juce::String& title, const juce::String& message, std::vector<TextField> fields,

@@ -3,14 +3,15 @@
 # fetches JUCE into the cache. The editor tests paint on a virtual display (xvfb, xauth; the
 # Standalone's smoke run finds its window with x11-utils' xwininfo and xprop and xdotool, under
 # the openbox window manager, with and without a tint2 panel)
-# and ask for the DejaVu typefaces by name; the format check runs clang-format. Safe to run
+# and ask for the DejaVu typefaces by name; the host test that types into the editor drives the
+# X server through XTEST (libxtst-dev); the format check runs clang-format. Safe to run
 # again: it only installs what is missing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
 pkgs=(build-essential cmake ninja-build pkg-config dpkg-dev ccache
       libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev
-      libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
+      libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev libxtst-dev
       libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
       libgtest-dev libgmock-dev libbenchmark-dev
       xvfb xauth x11-utils xdotool openbox tint2 fonts-dejavu-core fonts-dejavu-extra clang-format)

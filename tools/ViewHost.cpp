@@ -1,0 +1,671 @@
+// brimvat-view-host: opens a VST3 plug-in's view in an X window of its own, the way Ardour 7 does
+// on Linux, and drives it with real X input (the XTEST extension), as a user at the keyboard and
+// mouse would. It needs no JUCE: a plug-in built with JUCE gets from it only what such a host
+// gives (a run loop through the view's frame), and the X server, not this host, delivers the
+// keys, to whichever window holds the X keyboard focus.
+//
+//   brimvat-view-host PLUGIN.vst3 STEP...
+//     click:X,Y        a click at X,Y of the view. First the host's own window gets the keyboard
+//                      focus, as a click-to-focus window manager gives it at every click into the
+//                      window (Ardour's plug-in window under openbox, say); then button 1 goes
+//                      down and up at X,Y. Waits until the plug-in has taken the focus back and
+//                      has handled all that the click brought.
+//     type:TEXT        types TEXT (printable ASCII) key by key, with Shift where a character needs it
+//     key:NAME         presses and releases the key of this X keysym name (Return, Escape, Tab)
+//     wait-file:FOLDER waits until a file lies somewhere in FOLDER, then names the files there
+//
+// DISPLAY names the X server; it must offer XTEST. Exit status 0 when every step was done; else
+// the reason goes to stderr. A wait gives up after a minute: only a step that never happens ends
+// by that bound.
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include "pluginterfaces/base/ipluginbase.h"
+#include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/ivsthostapplication.h"
+#include "pluginterfaces/vst/ivstmessage.h"
+
+#include <dlfcn.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "HeadlessDisplay.h" // uses <initializer_list> without including it
+
+namespace Steinberg
+{
+DEF_CLASS_IID (IPlugView)
+DEF_CLASS_IID (IPlugFrame)
+DEF_CLASS_IID (Linux::IEventHandler)
+DEF_CLASS_IID (Linux::ITimerHandler)
+DEF_CLASS_IID (Linux::IRunLoop)
+namespace Vst
+{
+DEF_CLASS_IID (IComponent)
+DEF_CLASS_IID (IEditController)
+DEF_CLASS_IID (IComponentHandler)
+DEF_CLASS_IID (IConnectionPoint)
+DEF_CLASS_IID (IHostApplication)
+} // namespace Vst
+} // namespace Steinberg
+
+using namespace Steinberg;
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+// Only a step that never happens waits this long; one that happens ends its wait at once.
+constexpr auto waitBound = std::chrono::seconds (60);
+
+struct Failure : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+/** The objects of this host live as long as the process: counting references is not needed. */
+#define BRIM_STATIC_REFCOUNT                          \
+    uint32 PLUGIN_API addRef() override { return 1; } \
+    uint32 PLUGIN_API release() override { return 1; }
+
+template <typename Interface>
+tresult answer (Interface* self, const TUID asked, void** obj)
+{
+    if (FUnknownPrivate::iidEqual (asked, Interface::iid) || FUnknownPrivate::iidEqual (asked, FUnknown::iid))
+    {
+        *obj = self;
+        return kResultOk;
+    }
+
+    *obj = nullptr;
+    return kNoInterface;
+}
+
+//==============================================================================
+/** The run loop the plug-in asks its view's frame for: its file descriptors are polled here, and
+    its handlers called on this (the only) thread, as a host's GUI thread would. */
+class RunLoop final : public Linux::IRunLoop
+{
+public:
+    tresult PLUGIN_API registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
+    {
+        if (handler == nullptr || fd < 0)
+            return kInvalidArgument;
+        handlers.push_back ({ handler, fd });
+        return kResultTrue;
+    }
+
+    tresult PLUGIN_API unregisterEventHandler (Linux::IEventHandler* handler) override
+    {
+        handlers.erase (
+            std::remove_if (handlers.begin(), handlers.end(), [handler] (auto& h) { return h.handler == handler; }),
+            handlers.end());
+        return kResultTrue;
+    }
+
+    tresult PLUGIN_API registerTimer (Linux::ITimerHandler* handler, Linux::TimerInterval milliseconds) override
+    {
+        if (handler == nullptr || milliseconds == 0)
+            return kInvalidArgument;
+        timers.push_back ({ handler, std::chrono::milliseconds (milliseconds),
+                            Clock::now() + std::chrono::milliseconds (milliseconds) });
+        return kResultTrue;
+    }
+
+    tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler* handler) override
+    {
+        timers.erase (
+            std::remove_if (timers.begin(), timers.end(), [handler] (auto& t) { return t.handler == handler; }),
+            timers.end());
+        return kResultTrue;
+    }
+
+    tresult PLUGIN_API queryInterface (const TUID asked, void** obj) override
+    {
+        return answer<Linux::IRunLoop> (this, asked, obj);
+    }
+    BRIM_STATIC_REFCOUNT
+
+    /** Waits at most maxWait for one of the plug-in's descriptors to become readable or a timer
+        to fall due, and calls what is due. */
+    void pumpOnce (std::chrono::milliseconds maxWait)
+    {
+        auto wait = maxWait;
+        const auto now = Clock::now();
+        for (const auto& t : timers)
+            wait = std::min (wait, std::max (std::chrono::milliseconds (0),
+                                             std::chrono::duration_cast<std::chrono::milliseconds> (t.due - now)));
+
+        std::vector<pollfd> fds;
+        for (const auto& h : handlers)
+            fds.push_back ({ h.fd, POLLIN, 0 });
+
+        ::poll (fds.data(), fds.size(), (int) wait.count());
+
+        // A handler may register or unregister others: each is looked up again before its call.
+        for (const auto& p : fds)
+            if ((p.revents & (POLLIN | POLLHUP | POLLERR)) != 0)
+                for (auto* handler : handlersOf (p.fd))
+                    handler->onFDIsSet (p.fd);
+
+        const auto later = Clock::now();
+        std::vector<Linux::ITimerHandler*> due;
+        for (auto& t : timers)
+            if (t.due <= later)
+            {
+                due.push_back (t.handler);
+                t.due = later + t.interval;
+            }
+        for (auto* handler : due)
+            if (std::any_of (timers.begin(), timers.end(), [handler] (auto& t) { return t.handler == handler; }))
+                handler->onTimer();
+    }
+
+    /** Whether one of the plug-in's descriptors has something to read now. */
+    bool anyReadable() const
+    {
+        std::vector<pollfd> fds;
+        for (const auto& h : handlers)
+            fds.push_back ({ h.fd, POLLIN, 0 });
+        return ::poll (fds.data(), fds.size(), 0) > 0;
+    }
+
+private:
+    std::vector<Linux::IEventHandler*> handlersOf (int fd) const
+    {
+        std::vector<Linux::IEventHandler*> found;
+        for (const auto& h : handlers)
+            if (h.fd == fd)
+                found.push_back (h.handler);
+        return found;
+    }
+
+    struct Handler
+    {
+        Linux::IEventHandler* handler;
+        int fd;
+    };
+    struct Timer
+    {
+        Linux::ITimerHandler* handler;
+        std::chrono::milliseconds interval;
+        Clock::time_point due;
+    };
+    std::vector<Handler> handlers;
+    std::vector<Timer> timers;
+};
+
+//==============================================================================
+class HostApplication final : public Vst::IHostApplication
+{
+public:
+    tresult PLUGIN_API getName (Vst::String128 name) override
+    {
+        const char* text = "brimvat-view-host";
+        for (size_t i = 0; i <= std::strlen (text); ++i)
+            name[i] = (Vst::TChar) text[i];
+        return kResultOk;
+    }
+    tresult PLUGIN_API createInstance (TUID, TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kNotImplemented;
+    }
+    tresult PLUGIN_API queryInterface (const TUID asked, void** obj) override
+    {
+        return answer<Vst::IHostApplication> (this, asked, obj);
+    }
+    BRIM_STATIC_REFCOUNT
+};
+
+class ComponentHandler final : public Vst::IComponentHandler
+{
+public:
+    tresult PLUGIN_API beginEdit (Vst::ParamID) override { return kResultOk; }
+    tresult PLUGIN_API performEdit (Vst::ParamID, Vst::ParamValue) override { return kResultOk; }
+    tresult PLUGIN_API endEdit (Vst::ParamID) override { return kResultOk; }
+    tresult PLUGIN_API restartComponent (int32) override { return kResultOk; }
+    tresult PLUGIN_API queryInterface (const TUID asked, void** obj) override
+    {
+        return answer<Vst::IComponentHandler> (this, asked, obj);
+    }
+    BRIM_STATIC_REFCOUNT
+};
+
+//==============================================================================
+/** The host's window: a top-level window with a child that the view is attached to, as Ardour's
+    plug-in window holds its socket widget. */
+struct HostWindow
+{
+    Display* display = nullptr;
+    Window top = 0, socket = 0;
+
+    void create (int width, int height)
+    {
+        const auto root = DefaultRootWindow (display);
+        top = XCreateSimpleWindow (display, root, 0, 0, (unsigned) width, (unsigned) height, 0, 0, 0);
+        socket = XCreateSimpleWindow (display, top, 0, 0, (unsigned) width, (unsigned) height, 0, 0, 0);
+        XStoreName (display, top, "brimvat-view-host");
+        XMapWindow (display, socket);
+        XMapWindow (display, top);
+        XSync (display, False);
+    }
+
+    void resize (int width, int height)
+    {
+        XResizeWindow (display, top, (unsigned) width, (unsigned) height);
+        XResizeWindow (display, socket, (unsigned) width, (unsigned) height);
+        XSync (display, False);
+    }
+
+    bool isInsideSocket (Window w) const
+    {
+        while (w != 0 && w != PointerRoot)
+        {
+            Window rootReturn = 0, parent = 0, *children = nullptr;
+            unsigned count = 0;
+            if (XQueryTree (display, w, &rootReturn, &parent, &children, &count) == 0)
+                return false;
+            if (children != nullptr)
+                XFree (children);
+            if (parent == socket)
+                return true;
+            if (parent == rootReturn)
+                return false;
+            w = parent;
+        }
+        return false;
+    }
+
+    /** Whether the keyboard focus lies in a window the plug-in made inside the socket. */
+    bool pluginHasFocus() const
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus (display, &focus, &revert);
+        return isInsideSocket (focus);
+    }
+
+    /** Whether the plug-in has made its window inside the socket and it is on screen. */
+    bool pluginWindowShows() const
+    {
+        Window rootReturn = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree (display, socket, &rootReturn, &parent, &children, &count) == 0)
+            return false;
+        bool shows = false;
+        for (unsigned i = 0; i < count; ++i)
+        {
+            XWindowAttributes atts;
+            if (XGetWindowAttributes (display, children[i], &atts) != 0 && atts.map_state == IsViewable)
+                shows = true;
+        }
+        if (children != nullptr)
+            XFree (children);
+        return shows;
+    }
+};
+
+class PlugFrame final : public IPlugFrame
+{
+public:
+    PlugFrame (HostWindow& w, RunLoop& loop)
+        : window (w)
+        , runLoop (loop)
+    {
+    }
+
+    tresult PLUGIN_API resizeView (IPlugView* view, ViewRect* newSize) override
+    {
+        if (view == nullptr || newSize == nullptr)
+            return kInvalidArgument;
+        window.resize (newSize->getWidth(), newSize->getHeight());
+        return view->onSize (newSize);
+    }
+
+    tresult PLUGIN_API queryInterface (const TUID asked, void** obj) override
+    {
+        if (FUnknownPrivate::iidEqual (asked, Linux::IRunLoop::iid))
+        {
+            *obj = &runLoop;
+            return kResultOk;
+        }
+        return answer<IPlugFrame> (this, asked, obj);
+    }
+    BRIM_STATIC_REFCOUNT
+
+private:
+    HostWindow& window;
+    RunLoop& runLoop;
+};
+
+//==============================================================================
+/** The plug-in module, its component and controller, connected, and the controller's view. */
+class LoadedPlugin
+{
+public:
+    explicit LoadedPlugin (const std::filesystem::path& bundle)
+    {
+        const auto binary = bundle / "Contents" / "x86_64-linux" / (bundle.stem().string() + ".so");
+        module = dlopen (binary.c_str(), RTLD_LAZY | RTLD_LOCAL);
+        if (module == nullptr)
+            throw Failure ("cannot load " + binary.string() + ": " + dlerror());
+
+        using Entry = bool (*) (void*);
+        using GetFactory = IPluginFactory*(PLUGIN_API*) ();
+        auto entry = reinterpret_cast<Entry> (dlsym (module, "ModuleEntry"));
+        auto getFactory = reinterpret_cast<GetFactory> (dlsym (module, "GetPluginFactory"));
+        if (entry == nullptr || getFactory == nullptr || ! entry (module))
+            throw Failure ("not a VST3 module: " + binary.string());
+        entered = true;
+
+        factory = getFactory();
+        if (factory == nullptr)
+            throw Failure ("the module gives no factory");
+
+        TUID componentId {};
+        bool found = false;
+        for (int32 i = 0; i < factory->countClasses() && ! found; ++i)
+        {
+            PClassInfo info;
+            if (factory->getClassInfo (i, &info) == kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0)
+            {
+                std::memcpy (componentId, info.cid, sizeof (TUID));
+                found = true;
+            }
+        }
+        if (! found)
+            throw Failure ("the module holds no audio module class");
+
+        if (factory->createInstance (componentId, Vst::IComponent::iid, (void**) &component) != kResultOk
+            || component == nullptr)
+            throw Failure ("the component cannot be made");
+        if (component->initialize (&hostApplication) != kResultOk)
+            throw Failure ("the component does not initialise");
+
+        TUID controllerId {};
+        if (component->getControllerClassId (controllerId) != kResultOk
+            || factory->createInstance (controllerId, Vst::IEditController::iid, (void**) &controller) != kResultOk
+            || controller == nullptr)
+            throw Failure ("the edit controller cannot be made");
+        if (controller->initialize (&hostApplication) != kResultOk)
+            throw Failure ("the edit controller does not initialise");
+        controller->setComponentHandler (&componentHandler);
+
+        // Connected directly, component to controller, as Ardour connects them.
+        component->queryInterface (Vst::IConnectionPoint::iid, (void**) &componentPoint);
+        controller->queryInterface (Vst::IConnectionPoint::iid, (void**) &controllerPoint);
+        if (componentPoint != nullptr && controllerPoint != nullptr)
+        {
+            componentPoint->connect (controllerPoint);
+            controllerPoint->connect (componentPoint);
+        }
+    }
+
+    ~LoadedPlugin()
+    {
+        closeView();
+        if (componentPoint != nullptr && controllerPoint != nullptr)
+        {
+            componentPoint->disconnect (controllerPoint);
+            controllerPoint->disconnect (componentPoint);
+        }
+        if (componentPoint != nullptr)
+            componentPoint->release();
+        if (controllerPoint != nullptr)
+            controllerPoint->release();
+        if (controller != nullptr)
+        {
+            controller->setComponentHandler (nullptr);
+            controller->terminate();
+            controller->release();
+        }
+        if (component != nullptr)
+        {
+            component->terminate();
+            component->release();
+        }
+        if (factory != nullptr)
+            factory->release();
+        if (entered)
+            if (auto exitModule = reinterpret_cast<bool (*)()> (dlsym (module, "ModuleExit")))
+                exitModule();
+        // The module stays loaded: a plug-in's threads may still be finishing as the process ends.
+    }
+
+    void openView (HostWindow& window, IPlugFrame& frame)
+    {
+        view = controller->createView (Vst::ViewType::kEditor);
+        if (view == nullptr)
+            throw Failure ("the plug-in has no editor view");
+        if (view->isPlatformTypeSupported (kPlatformTypeX11EmbedWindowID) != kResultTrue)
+            throw Failure ("the view cannot be embedded in an X window");
+
+        view->setFrame (&frame);
+        ViewRect rect;
+        if (view->getSize (&rect) != kResultOk || rect.getWidth() <= 0 || rect.getHeight() <= 0)
+            rect = ViewRect (0, 0, 1200, 800);
+        window.create (rect.getWidth(), rect.getHeight());
+
+        if (view->attached (reinterpret_cast<void*> (window.socket), kPlatformTypeX11EmbedWindowID) != kResultOk)
+            throw Failure ("the view does not attach to the window");
+        attached = true;
+        std::printf ("view %d x %d\n", rect.getWidth(), rect.getHeight());
+    }
+
+    void closeView()
+    {
+        if (view == nullptr)
+            return;
+        if (attached)
+            view->removed();
+        view->setFrame (nullptr);
+        view->release();
+        view = nullptr;
+    }
+
+private:
+    void* module = nullptr;
+    bool entered = false;
+    IPluginFactory* factory = nullptr;
+    Vst::IComponent* component = nullptr;
+    Vst::IEditController* controller = nullptr;
+    Vst::IConnectionPoint* componentPoint = nullptr;
+    Vst::IConnectionPoint* controllerPoint = nullptr;
+    IPlugView* view = nullptr;
+    bool attached = false;
+    HostApplication hostApplication;
+    ComponentHandler componentHandler;
+};
+
+//==============================================================================
+class Driver
+{
+public:
+    Driver (HostWindow& w, RunLoop& loop)
+        : window (w)
+        , runLoop (loop)
+    {
+    }
+
+    /** Runs the plug-in's run loop until done() holds; throws with what after the bound. */
+    void pumpUntil (const std::function<bool()>& done, const std::string& what)
+    {
+        const auto giveUp = Clock::now() + waitBound;
+        while (! done())
+        {
+            if (Clock::now() > giveUp)
+                throw Failure (what);
+            runLoop.pumpOnce (std::chrono::milliseconds (20));
+        }
+    }
+
+    void click (int x, int y)
+    {
+        auto* d = window.display;
+        XSetInputFocus (d, window.top, RevertToParent, CurrentTime);
+        XTestFakeMotionEvent (d, DefaultScreen (d), x, y, CurrentTime);
+        XTestFakeButtonEvent (d, 1, True, CurrentTime);
+        XTestFakeButtonEvent (d, 1, False, CurrentTime);
+        XSync (d, False);
+        pumpUntil ([this] { return window.pluginHasFocus(); }, "after the click at " + std::to_string (x) + ","
+                                                                   + std::to_string (y)
+                                                                   + " the plug-in never took the keyboard focus back");
+
+        // A user types once the window shows what the click did: until the plug-in has nothing
+        // left to read (its X events, the messages it posted itself while handling them).
+        pumpUntil ([this] { return ! runLoop.anyReadable(); }, "the plug-in never finished handling the click");
+    }
+
+    void type (const std::string& text)
+    {
+        for (const auto c : text)
+        {
+            if (c < 0x20 || c > 0x7e)
+                throw Failure ("type: only printable ASCII can be typed");
+            tap ((KeySym) (unsigned char) c); // an ASCII character's keysym is its code
+        }
+    }
+
+    void key (const std::string& name)
+    {
+        const auto sym = XStringToKeysym (name.c_str());
+        if (sym == NoSymbol)
+            throw Failure ("key: no key is named " + name);
+        tap (sym);
+    }
+
+    void waitForFile (const std::filesystem::path& folder)
+    {
+        std::vector<std::string> files;
+        pumpUntil (
+            [&]
+            {
+                files.clear();
+                std::error_code error;
+                for (std::filesystem::recursive_directory_iterator it (folder, error), end; ! error && it != end;
+                     it.increment (error))
+                    if (it->is_regular_file())
+                        files.push_back (std::filesystem::relative (it->path(), folder).string());
+                return ! files.empty();
+            },
+            "no file ever appeared in " + folder.string());
+
+        std::sort (files.begin(), files.end());
+        for (const auto& f : files)
+            std::printf ("file %s\n", f.c_str());
+    }
+
+private:
+    void tap (KeySym sym)
+    {
+        auto* d = window.display;
+        const auto code = XKeysymToKeycode (d, sym);
+        if (code == 0)
+            throw Failure ("the keyboard has no key for keysym " + std::to_string (sym));
+
+        const bool shifted = XkbKeycodeToKeysym (d, code, 0, 0) != sym && XkbKeycodeToKeysym (d, code, 0, 1) == sym;
+        const auto shift = XKeysymToKeycode (d, XK_Shift_L);
+        if (shifted)
+            XTestFakeKeyEvent (d, shift, True, CurrentTime);
+        XTestFakeKeyEvent (d, code, True, CurrentTime);
+        XTestFakeKeyEvent (d, code, False, CurrentTime);
+        if (shifted)
+            XTestFakeKeyEvent (d, shift, False, CurrentTime);
+        XSync (d, False);
+        runLoop.pumpOnce (std::chrono::milliseconds (0));
+    }
+
+    HostWindow& window;
+    RunLoop& runLoop;
+};
+
+int run (int argc, char** argv)
+{
+    if (argc < 2)
+    {
+        std::fprintf (
+            stderr, "usage: brimvat-view-host PLUGIN.vst3 [click:X,Y | type:TEXT | key:NAME | wait-file:FOLDER]...\n");
+        return 2;
+    }
+
+    HostWindow window;
+    window.display = XOpenDisplay (nullptr);
+    if (window.display == nullptr)
+        throw Failure ("cannot open the X display (DISPLAY)");
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (! XTestQueryExtension (window.display, &event, &error, &major, &minor))
+        throw Failure ("the X server offers no XTEST extension");
+
+    // A bare X server has no window manager to have made the atoms JUCE uses unchecked.
+    headlessdisplay::makeWindowStateAtoms();
+
+    RunLoop runLoop;
+    PlugFrame frame (window, runLoop);
+    LoadedPlugin plugin (argv[1]);
+    plugin.openView (window, frame);
+
+    Driver driver (window, runLoop);
+    driver.pumpUntil ([&] { return window.pluginWindowShows(); }, "the plug-in's window never showed");
+
+    for (int i = 2; i < argc; ++i)
+    {
+        const std::string step = argv[i];
+        const auto colon = step.find (':');
+        const auto verb = step.substr (0, colon);
+        const auto arg = colon == std::string::npos ? std::string() : step.substr (colon + 1);
+
+        if (verb == "click")
+        {
+            int x = 0, y = 0;
+            char extra = 0;
+            if (std::sscanf (arg.c_str(), "%d,%d%c", &x, &y, &extra) != 2)
+                throw Failure ("click: expected X,Y, not " + arg);
+            driver.click (x, y);
+        }
+        else if (verb == "type")
+            driver.type (arg);
+        else if (verb == "key")
+            driver.key (arg);
+        else if (verb == "wait-file")
+            driver.waitForFile (arg);
+        else
+            throw Failure ("unknown step " + step);
+
+        std::printf ("done %s\n", step.c_str());
+        std::fflush (stdout);
+    }
+
+    plugin.closeView();
+    return 0;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    try
+    {
+        return run (argc, argv);
+    }
+    catch (const Failure& f)
+    {
+        std::fprintf (stderr, "brimvat-view-host: %s\n", f.what());
+        return 1;
+    }
+}
