@@ -1,4 +1,5 @@
 #include "EditorWindowTestHelpers.h"
+#include "FileChooserTestHelpers.h"
 #include "PresetTestHelpers.h"
 
 // Audio files reach the WAV source by the import dialog or by a drop on the editor: which drags
@@ -216,4 +217,47 @@ TEST_F (CaptureRowImport, ASecondImportChooserReplacesTheFirstAndLeavesOtherChoo
     current.reset();
     deliverPostedMessages();
     EXPECT_EQ (choosersOnScreen(), 0) << "both close with the editor";
+}
+
+TEST_F (CaptureRowImport, TheImportChooserListsAFolderHoldingNamesThatAreNotUtf8AndImportsFromIt)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the system's own chooser is shown here, not one drawn by this process";
+
+    // Names that JUCE's listing once copied past the string it made for them, and one that is
+    // only not UTF-8; beside them an audio file and a name that is well-formed.
+    RawNamedFolder music (home.getFile().getChildFile ("Music"));
+    for (const std::string name : { "\xc0\x80 overlong zero.wav", "\x80 lone continuation.wav",
+                                    "\xc1\xbf\xc1\xbf\xc1\xbf\xc1\xbf overlong.wav", "caf\xe9.wav" })
+        music.file (name);
+    music.file ("caf\xc3\xa9.wav");
+    TempSineWav wav;
+    ASSERT_TRUE (wav.ok);
+    const auto take = music.folder.getChildFile ("take.wav");
+    ASSERT_TRUE (wav.file().copyFileTo (take));
+
+    ignoreXErrors();
+    auto& editor = openShowingDialogs();
+    showOnDesktop (editor);
+    editor.openImportDialog();
+    deliverPostedMessages();
+
+    auto* window = chooserWindowOnDesktop();
+    ASSERT_NE (window, nullptr);
+    auto* browser = descendantOfType<juce::FileBrowserComponent> (*window);
+    ASSERT_NE (browser, nullptr);
+
+    browser->setRoot (music.folder); // as a double-click on the folder does
+    auto& listing = loadedListing (*browser);
+    EXPECT_EQ (listedNames (listing).joinIntoString (" | "), juce::String::fromUTF8 ("caf\xc3\xa9.wav | take.wav"));
+
+    browser->getDisplayComponent()->setSelectedFile (take);
+    auto* open = descendantOfType<juce::TextButton> (*window);
+    ASSERT_NE (open, nullptr);
+    ASSERT_EQ (open->getButtonText(), "Open");
+    ASSERT_TRUE (open->isEnabled());
+    open->triggerClick();
+    deliverPostedMessages();
+    EXPECT_EQ (processor.wavName.get(), "take.wav");
+    EXPECT_EQ (chooserWindowOnDesktop(), nullptr) << "the chooser closes";
 }
