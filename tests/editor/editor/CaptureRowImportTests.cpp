@@ -252,12 +252,43 @@ TEST_F (CaptureRowImport, TheImportChooserListsAFolderHoldingNamesThatAreNotUtf8
     EXPECT_EQ (listedNames (listing).joinIntoString (" | "), juce::String::fromUTF8 ("caf\xc3\xa9.wav | take.wav"));
 
     browser->getDisplayComponent()->setSelectedFile (take);
-    auto* open = descendantOfType<juce::TextButton> (*window);
+    auto* open = chooserButton (*window, "Open");
     ASSERT_NE (open, nullptr);
-    ASSERT_EQ (open->getButtonText(), "Open");
     ASSERT_TRUE (open->isEnabled());
     open->triggerClick();
     deliverPostedMessages();
     EXPECT_EQ (processor.wavName.get(), "take.wav");
     EXPECT_EQ (chooserWindowOnDesktop(), nullptr) << "the chooser closes";
+}
+
+TEST_F (CaptureRowImport, ACancelledImportChooserClosesAndLoadsNothing)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the system's own chooser is shown here, not one drawn by this process";
+
+    TempSineWav wav;
+    ASSERT_TRUE (wav.ok);
+    const auto take = home.getFile().getChildFile ("take.wav");
+    ASSERT_TRUE (wav.file().copyFileTo (take));
+
+    ignoreXErrors();
+    auto& editor = openShowingDialogs();
+    showOnDesktop (editor);
+    editor.openImportDialog();
+    deliverPostedMessages();
+
+    auto* window = chooserWindowOnDesktop();
+    ASSERT_NE (window, nullptr);
+    auto* browser = descendantOfType<juce::FileBrowserComponent> (*window);
+    ASSERT_NE (browser, nullptr);
+    ASSERT_TRUE (listedNames (loadedListing (*browser)).contains ("take.wav"));
+    browser->getDisplayComponent()->setSelectedFile (take); // chosen, then cancelled
+
+    auto* cancel = chooserButton (*window, "Cancel");
+    ASSERT_NE (cancel, nullptr);
+    cancel->triggerClick();
+    deliverPostedMessages();
+
+    EXPECT_EQ (chooserWindowOnDesktop(), nullptr) << "the chooser closes";
+    EXPECT_TRUE (processor.wavName.isEmpty());
 }

@@ -38,6 +38,16 @@ T* descendantOfType (juce::Component& parent)
     return nullptr;
 }
 
+/** The window's button with this text ("Open", "Cancel"), or nullptr. */
+inline juce::TextButton* chooserButton (juce::FileChooserDialogBox& window, const juce::String& text)
+{
+    for (auto* child : window.getContentComponent()->getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child);
+            button != nullptr && button->getButtonText() == text)
+            return button;
+    return nullptr;
+}
+
 /** The listing of the folder the browser shows, once its background thread has read it all and
     the list has taken it. */
 inline juce::DirectoryContentsList& loadedListing (juce::FileBrowserComponent& browser)
