@@ -49,8 +49,9 @@ struct RawFolder
 
 /** Names JUCE's decoder reads as fewer bytes than they hold, and the string made for the name
     is sized by that reading while every byte is copied into it: a sequence that reads as a
-    zero ends the count early, an overlong or cut sequence counts as shorter than it is. The
-    tail after each makes the shortfall larger than the rounding of the string's size. */
+    zero ends the count early, an overlong or cut sequence counts as shorter than it is. Each
+    falls short by more than the slack after a string's count (its rounding and the holder's
+    padding, up to 10 bytes), so the copy runs past the allocation. */
 const char* const namesCopiedPastTheirString[] = {
     "\xc0\x80 overlong zero.wav",
     "\xe0\x80\x80 three-byte zero.wav",
@@ -58,8 +59,8 @@ const char* const namesCopiedPastTheirString[] = {
     "\x80 lone continuation.wav",
     "\xc0 lead with no continuation.wav",
     "\xf8\x88\x80\x80\x80 five-byte form.wav", // its last continuation byte stands alone
-    "\xc1\xbf\xc1\xbf\xc1\xbf\xc1\xbf overlong.wav",
-    "\xf0\x9f.\xf0\x9f.\xf0\x9f.\xf0\x9f. cut short.wav",
+    "\xc1\xbf\xc1\xbf\xc1\xbf\xc1\xbf\xc1\xbf\xc1\xbf\xc1\xbf\xc1\xbf\xc1\xbf\xc1\xbf\xc1\xbf\xc1\xbf overlong.wav", // 1 byte short each
+    "\xf0\x9f.\xf0\x9f.\xf0\x9f.\xf0\x9f.\xf0\x9f.\xf0\x9f.\xf0\x9f.\xf0\x9f.\xf0\x9f.\xf0\x9f.\xf0\x9f.\xf0\x9f. cut short.wav",
 };
 
 /** Names that are not UTF-8 either, but sized right: still no name JUCE can walk back to. */

@@ -227,8 +227,13 @@ TEST_F (CaptureRowImport, TheImportChooserListsAFolderHoldingNamesThatAreNotUtf8
     // Names that JUCE's listing once copied past the string it made for them, and one that is
     // only not UTF-8; beside them an audio file and a name that is well-formed.
     RawNamedFolder music (home.getFile().getChildFile ("Music"));
-    for (const std::string name : { "\xc0\x80 overlong zero.wav", "\x80 lone continuation.wav",
-                                    "\xc1\xbf\xc1\xbf\xc1\xbf\xc1\xbf overlong.wav", "caf\xe9.wav" })
+    const char* const notUtf8[] = {
+        "\xc0\x80 overlong zero.wav",
+        "\x80 lone continuation.wav",
+        "\xc1\xbf\xc1\xbf\xc1\xbf\xc1\xbf\xc1\xbf\xc1\xbf\xc1\xbf\xc1\xbf\xc1\xbf\xc1\xbf\xc1\xbf\xc1\xbf overlong.wav",
+        "caf\xe9.wav",
+    };
+    for (const std::string name : notUtf8)
         music.file (name);
     music.file ("caf\xc3\xa9.wav");
     TempSineWav wav;
