@@ -112,25 +112,63 @@ void WindowDialogPresenter::chooseFile (const juce::String& title, const juce::F
                                         const juce::String& patterns, int browserFlags,
                                         std::function<void (const juce::File&)> onChosen)
 {
-    auto chooser = std::make_unique<juce::FileChooser> (title, start, patterns, true, false);
-    auto* raw = chooser.get();
+    OpenChooser opened { title, nullptr, nullptr };
+
+    // The desktop's own chooser where there is one; otherwise JUCE's file browser, which as
+    // juce::FileChooser shows it keeps JUCE's default look whatever the theme. On Windows JUCE
+    // shows its browser for a chooser of files and folders at once.
+#if JUCE_WINDOWS
+    constexpr int filesAndFolders =
+        juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::canSelectDirectories;
+    const bool browserOnly = (browserFlags & filesAndFolders) == filesAndFolders;
+#else
+    const bool browserOnly = false;
+#endif
+
+    if (juce::FileChooser::isPlatformDialogAvailable() && ! browserOnly)
+        opened.chooser = std::make_unique<juce::FileChooser> (title, start, patterns, true, false);
+    else
+        opened.themed =
+            std::make_unique<ThemedFileChooser> (title, start, patterns, browserFlags, host.getLookAndFeel());
+
+    auto* chooser = opened.chooser.get();
+    auto* themed = opened.themed.get();
 
     // The earlier chooser of this title (and a dialog it still shows) goes only once the new
     // one is in place.
     auto earlier = std::find_if (choosers.begin(), choosers.end(),
                                  [&title] (const OpenChooser& open) { return open.title == title; });
     if (earlier != choosers.end())
-        std::swap (earlier->chooser, chooser);
+        std::swap (*earlier, opened);
     else
-        choosers.push_back ({ title, std::move (chooser) });
-    chooser.reset();
+        choosers.push_back (std::move (opened));
+    opened = {};
 
-    raw->launchAsync (browserFlags,
-                      [onChosen = std::move (onChosen)] (const juce::FileChooser& fc)
-                      {
-                          if (onChosen)
-                              onChosen (fc.getResult());
-                      });
+    if (themed != nullptr)
+    {
+        themed->launch (
+            [self = juce::WeakReference<WindowDialogPresenter> (this), themed,
+             onChosen = std::move (onChosen)] (const juce::File& chosen)
+            {
+                // As juce::FileChooser does with its own, the ended window goes, and with it
+                // its browser's listing thread.
+                if (self != nullptr)
+                    self->choosers.erase (std::remove_if (self->choosers.begin(), self->choosers.end(),
+                                                          [themed] (const OpenChooser& open)
+                                                          { return open.themed.get() == themed; }),
+                                          self->choosers.end());
+                if (onChosen)
+                    onChosen (chosen);
+            });
+        return;
+    }
+
+    chooser->launchAsync (browserFlags,
+                          [onChosen = std::move (onChosen)] (const juce::FileChooser& fc)
+                          {
+                              if (onChosen)
+                                  onChosen (fc.getResult());
+                          });
 }
 
 void WindowDialogPresenter::reveal (const juce::File& folder)

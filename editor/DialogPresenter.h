@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/ThemedFileChooser.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -60,9 +62,10 @@ std::unique_ptr<juce::AlertWindow> createDialogWindow (juce::Component& host, co
                                                        const juce::String& message);
 
 /** The presenter of the editor: alert windows inside host (the editor's design surface, so they
-    scale with it) centred on it, modal and asynchronous; JUCE's popup menu; the system's file
-    chooser. The windows, the menu and the choosers belong to it: when it goes, whatever is
-    still open is closed and none of their handlers runs. Message thread only. */
+    scale with it) centred on it, modal and asynchronous; JUCE's popup menu; the desktop's own
+    file chooser, or where the desktop has none a ThemedFileChooser in host's look and feel. The
+    windows, the menu and the choosers belong to it: when it goes, whatever is still open is
+    closed and none of their handlers runs. Message thread only. */
 class WindowDialogPresenter final : public DialogPresenter
 {
 public:
@@ -89,7 +92,8 @@ private:
     struct OpenChooser
     {
         juce::String title;
-        std::unique_ptr<juce::FileChooser> chooser;
+        std::unique_ptr<juce::FileChooser> chooser; // the desktop's own
+        std::unique_ptr<ThemedFileChooser> themed;  // or, where it has none, one drawn here
     };
     std::vector<OpenChooser> choosers;
     bool menuOpen = false;

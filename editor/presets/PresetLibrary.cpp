@@ -18,9 +18,10 @@ namespace
 {
 /** Calls visit (file, isFolder) for each entry of dir but "." and "..", in the order the
     system gives them, until visit returns false. An entry whose name is not well-formed UTF-8
-    is visited as File(): JUCE's own listing copies such a name into a string sized for what
-    its decoder reads (an overlong zero ends it early, so the copy runs past the buffer), and
-    its path could not be walked up again, so the name is never made a juce::String. */
+    is visited as File(): JUCE's own listing, without the patch we carry on it, copies such a
+    name into a string sized for what its decoder reads (an overlong zero ends it early, so the
+    copy runs past the buffer), and its path could not be walked up again, so the name is never
+    made a juce::String. */
 template <typename Visit>
 void forEachEntry (const juce::File& dir, Visit&& visit)
 {
@@ -81,10 +82,14 @@ struct Walk
                           if (f == juce::File())
                               return true;
 
+                          juce::int64 size = 0;
+
+                          // Only regular files are presets: a pipe, a socket or a device named
+                          // *.xml is none, and reading a pipe would wait for a writer for good.
                           if (isFolder)
                               subFolders.add (f);
                           else if (f.getFileExtension().equalsIgnoreCase (".xml")
-                                   && ! PresetLibrary::isLeftoverOfWrite (f))
+                                   && ! PresetLibrary::isLeftoverOfWrite (f) && PresetPaths::isRegularFile (f, size))
                               files.add (f);
 
                           return true;

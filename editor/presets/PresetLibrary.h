@@ -16,11 +16,12 @@ constexpr int maxFolderDepth = 16;
 constexpr int maxFolderEntries = 10000;
 
 /** Every preset file under folder: at each level the sub-folders first (walked depth first),
-    then the level's own files, each group sorted by caseBlindLess. Files end in ".xml" in any
-    letter case; hidden ones count. The walk follows links but never into a folder it is
-    already inside nor out of folder, and leaves out what an interrupted write left
-    (isLeftoverOfWrite) and every file or folder whose name is not well-formed UTF-8 (with all
-    below it). A missing folder, or one whose path is not well-formed, gives an empty list. */
+    then the level's own files, each group sorted by caseBlindLess. Files are regular files
+    (links followed) ending in ".xml" in any letter case; hidden ones count. The walk follows
+    links but never into a folder it is already inside nor out of folder, and leaves out what an
+    interrupted write left (isLeftoverOfWrite) and every file or folder whose name is not
+    well-formed UTF-8 (with all below it). A missing folder, or one whose path is not
+    well-formed, gives an empty list. */
 juce::Array<juce::File> listPresets (const juce::File& folder);
 
 /** The listing's one order: full paths compared by the upper-case forms of their characters;

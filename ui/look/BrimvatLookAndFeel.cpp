@@ -112,6 +112,22 @@ void BrimvatLookAndFeel::refreshColours()
     setColour (juce::TooltipWindow::backgroundColourId, BrimColours::control);
     setColour (juce::TooltipWindow::textColourId, BrimColours::textPrimary);
     setColour (juce::TooltipWindow::outlineColourId, BrimColours::panelBorder);
+
+    // JUCE's file browser, where the editor draws the file chooser itself: its list and file
+    // name box are LCD surfaces like the text fields, its folder box a chooser, and a chosen
+    // row shows inverted.
+    setColour (juce::FileChooserDialogBox::titleTextColourId, BrimColours::textPrimary);
+    setColour (juce::FileBrowserComponent::currentPathBoxBackgroundColourId, BrimColours::control);
+    setColour (juce::FileBrowserComponent::currentPathBoxTextColourId, poster ? BrimColours::textPrimary : Lcd::text);
+    setColour (juce::FileBrowserComponent::currentPathBoxArrowColourId, BrimColours::textSecondary);
+    setColour (juce::FileBrowserComponent::filenameBoxBackgroundColourId, Lcd::bg);
+    setColour (juce::FileBrowserComponent::filenameBoxTextColourId, Lcd::text);
+    setColour (juce::ListBox::backgroundColourId, Lcd::bg);
+    setColour (juce::ListBox::outlineColourId, BrimColours::panelBorder.darker (0.35f));
+    setColour (juce::ListBox::textColourId, Lcd::text);
+    setColour (juce::DirectoryContentsDisplayComponent::textColourId, Lcd::text);
+    setColour (juce::DirectoryContentsDisplayComponent::highlightColourId, Lcd::text);
+    setColour (juce::DirectoryContentsDisplayComponent::highlightedTextColourId, Lcd::bg);
 }
 
 //==============================================================================
@@ -480,6 +496,76 @@ void BrimvatLookAndFeel::drawCornerResizer (juce::Graphics& g, int w, int h, boo
         const float d = grip * (1.0f - i);
         g.drawLine (right - d, bottom, right, bottom - d, thickness);
     }
+}
+
+//==============================================================================
+void BrimvatLookAndFeel::drawFileBrowserRow (juce::Graphics& g, int width, int height, const juce::File&,
+                                             const juce::String& filename, juce::Image* icon,
+                                             const juce::String& fileSizeDescription,
+                                             const juce::String& fileTimeDescription, bool isDirectory,
+                                             bool isItemSelected, int, juce::DirectoryContentsDisplayComponent& dcc)
+{
+    const auto* list = dynamic_cast<juce::Component*> (&dcc);
+    const auto colour = [this, list] (int id) { return list != nullptr ? list->findColour (id) : findColour (id); };
+
+    const auto background = isItemSelected ? colour (juce::DirectoryContentsDisplayComponent::highlightColourId)
+                                           : colour (juce::ListBox::backgroundColourId);
+    if (isItemSelected)
+        g.fillAll (background);
+
+    const int x = 32;
+    const juce::Rectangle<float> iconArea (2.0f, 2.0f, (float) x - 4.0f, (float) height - 4.0f);
+
+    g.setColour (juce::Colours::black); // icons are drawn opaque
+    if (icon != nullptr && icon->isValid())
+        g.drawImage (*icon, iconArea, juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize);
+    else if (auto* d = isDirectory ? getDefaultFolderImage() : getDefaultDocumentFileImage())
+        d->drawWithin (g, iconArea, juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize,
+                       1.0f);
+
+    const auto ink =
+        legibleOn (isItemSelected ? colour (juce::DirectoryContentsDisplayComponent::highlightedTextColourId)
+                                  : colour (juce::DirectoryContentsDisplayComponent::textColourId),
+                   background);
+    g.setColour (ink);
+    g.setFont (BrimFonts::regular ((float) height * 0.7f));
+
+    // JUCE's own row draws the size and date in a fixed dark grey, which almost vanishes on a
+    // dark list; here they take the name's ink, a little softer, never below body-text contrast.
+    if (width > 450 && ! isDirectory)
+    {
+        const auto sizeX = juce::roundToInt ((float) width * 0.7f);
+        const auto dateX = juce::roundToInt ((float) width * 0.8f);
+
+        g.drawFittedText (filename, x, 0, sizeX - x, height, juce::Justification::centredLeft, 1);
+
+        g.setColour (legibleOn (ink.interpolatedWith (background, 0.25f), background));
+        g.setFont (BrimFonts::regular ((float) height * 0.5f));
+        g.drawFittedText (fileSizeDescription, sizeX, 0, dateX - sizeX - 8, height, juce::Justification::centredRight,
+                          1);
+        g.drawFittedText (fileTimeDescription, dateX, 0, width - 8 - dateX, height, juce::Justification::centredRight,
+                          1);
+    }
+    else
+    {
+        g.drawFittedText (filename, x, 0, width - x, height, juce::Justification::centredLeft, 1);
+    }
+}
+
+juce::Button* BrimvatLookAndFeel::createFileBrowserGoUpButton()
+{
+    // JUCE colours the arrow from the new button, which has no parent yet and so reads the
+    // default look and feel's text colour; the theme's is this look and feel's own.
+    auto* button = new juce::DrawableButton ("up", juce::DrawableButton::ImageOnButtonBackground);
+
+    juce::Path arrow;
+    arrow.addArrow ({ 50.0f, 100.0f, 50.0f, 0.0f }, 40.0f, 100.0f, 50.0f);
+
+    juce::DrawablePath image;
+    image.setFill (findColour (juce::TextButton::textColourOffId));
+    image.setPath (arrow);
+    button->setImages (&image);
+    return button;
 }
 
 juce::Font BrimvatLookAndFeel::getComboBoxFont (juce::ComboBox&)

@@ -14,8 +14,9 @@ public:
     BrimvatLookAndFeel();
     ~BrimvatLookAndFeel() override;
 
-    /** Writes the current theme into the 30 colour IDs this look and feel owns. Call it after
-        every BrimColours::setTheme; it repaints nothing. */
+    /** Writes the current theme into the colour IDs this look and feel owns (those of the
+        controls JUCE draws itself, its file browser included). Call it after every
+        BrimColours::setTheme; it repaints nothing. */
     void refreshColours();
 
     /** A key-cap button face: a rounded key edge under a raised face that sits 1 lower when
@@ -54,6 +55,15 @@ public:
         shortItemTextsProperty, an array of texts by item index (an empty one: none). */
     void drawLabel (juce::Graphics&, juce::Label&) override;
     static const juce::Identifier shortItemTextsProperty;
+
+    /** A row of JUCE's file list: icon, name, and for a file in a wide list its size and date,
+        all in inks that reach body-text contrast on the row (a chosen row included). */
+    void drawFileBrowserRow (juce::Graphics&, int width, int height, const juce::File&, const juce::String& filename,
+                             juce::Image* icon, const juce::String& fileSizeDescription,
+                             const juce::String& fileTimeDescription, bool isDirectory, bool isItemSelected,
+                             int itemIndex, juce::DirectoryContentsDisplayComponent&) override;
+    /** The file browser's "up" button, its arrow in the theme's button text colour. */
+    juce::Button* createFileBrowserGoUpButton() override;
 
     /** The grip of the window's resize corner keeps within this many pixels of the window's
         edges (the margin around the content); 0 or less: the whole corner. */

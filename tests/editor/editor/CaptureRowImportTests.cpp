@@ -1,4 +1,5 @@
 #include "EditorWindowTestHelpers.h"
+#include "FileChooserTestHelpers.h"
 #include "PresetTestHelpers.h"
 
 // Audio files reach the WAV source by the import dialog or by a drop on the editor: which drags
@@ -234,4 +235,83 @@ TEST_F (CaptureRowImport, ASecondImportChooserReplacesTheFirstAndLeavesOtherChoo
     current.reset();
     deliverPostedMessages();
     EXPECT_EQ (choosersOnScreen(), 0) << "both close with the editor";
+}
+
+TEST_F (CaptureRowImport, TheImportChooserListsAFolderHoldingNamesThatAreNotUtf8AndImportsFromIt)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the system's own chooser is shown here, not one drawn by this process";
+
+    // Names that JUCE's listing once copied past the string it made for them, and one that is
+    // only not UTF-8; beside them an audio file and a name that is well-formed.
+    RawNamedFolder music (home.getFile().getChildFile ("Music"));
+    const char* const notUtf8[] = {
+        "\xc0\x80 overlong zero.wav",
+        "\x80 lone continuation.wav",
+        "\xc1\xbf\xc1\xbf\xc1\xbf\xc1\xbf\xc1\xbf\xc1\xbf\xc1\xbf\xc1\xbf\xc1\xbf\xc1\xbf\xc1\xbf\xc1\xbf overlong.wav",
+        "caf\xe9.wav",
+    };
+    for (const std::string name : notUtf8)
+        music.file (name);
+    music.file ("caf\xc3\xa9.wav");
+    TempSineWav wav;
+    ASSERT_TRUE (wav.ok);
+    const auto take = music.folder.getChildFile ("take.wav");
+    ASSERT_TRUE (wav.file().copyFileTo (take));
+
+    ignoreXErrors();
+    auto& editor = openShowingDialogs();
+    showOnDesktop (editor);
+    editor.openImportDialog();
+    deliverPostedMessages();
+
+    auto* window = chooserWindowOnDesktop();
+    ASSERT_NE (window, nullptr);
+    auto* browser = descendantOfType<juce::FileBrowserComponent> (*window);
+    ASSERT_NE (browser, nullptr);
+
+    browser->setRoot (music.folder); // as a double-click on the folder does
+    auto& listing = loadedListing (*browser);
+    EXPECT_EQ (listedNames (listing).joinIntoString (" | "), juce::String::fromUTF8 ("caf\xc3\xa9.wav | take.wav"));
+
+    browser->getDisplayComponent()->setSelectedFile (take);
+    auto* open = chooserButton (*window, "Open");
+    ASSERT_NE (open, nullptr);
+    ASSERT_TRUE (open->isEnabled());
+    open->triggerClick();
+    deliverPostedMessages();
+    EXPECT_EQ (processor.wavName.get(), "take.wav");
+    EXPECT_EQ (chooserWindowOnDesktop(), nullptr) << "the chooser closes";
+}
+
+TEST_F (CaptureRowImport, ACancelledImportChooserClosesAndLoadsNothing)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the system's own chooser is shown here, not one drawn by this process";
+
+    TempSineWav wav;
+    ASSERT_TRUE (wav.ok);
+    const auto take = home.getFile().getChildFile ("take.wav");
+    ASSERT_TRUE (wav.file().copyFileTo (take));
+
+    ignoreXErrors();
+    auto& editor = openShowingDialogs();
+    showOnDesktop (editor);
+    editor.openImportDialog();
+    deliverPostedMessages();
+
+    auto* window = chooserWindowOnDesktop();
+    ASSERT_NE (window, nullptr);
+    auto* browser = descendantOfType<juce::FileBrowserComponent> (*window);
+    ASSERT_NE (browser, nullptr);
+    ASSERT_TRUE (listedNames (loadedListing (*browser)).contains ("take.wav"));
+    browser->getDisplayComponent()->setSelectedFile (take); // chosen, then cancelled
+
+    auto* cancel = chooserButton (*window, "Cancel");
+    ASSERT_NE (cancel, nullptr);
+    cancel->triggerClick();
+    deliverPostedMessages();
+
+    EXPECT_EQ (chooserWindowOnDesktop(), nullptr) << "the chooser closes";
+    EXPECT_TRUE (processor.wavName.isEmpty());
 }

@@ -80,7 +80,14 @@ DialogPicture pictureOf (juce::Component& dialog,
         else if (auto* label = dynamic_cast<juce::Label*> (part);
                  label != nullptr && label->getText().isNotEmpty() && ! label->isBeingEdited()
                  && ! label->findColour (juce::Label::textColourId).isTransparent())
-            picture.textAreas.push_back ({ "label \"" + label->getText() + "\"", bounds.reduced (1) });
+        {
+            // A chooser's text lies inside its window: the chooser's frame around it is no text.
+            auto area = bounds.reduced (1);
+            if (auto* box = dynamic_cast<juce::ComboBox*> (label->getParentComponent()))
+                area = area.getIntersection (
+                    dialog.getLocalArea (box->getParentComponent(), box->getBounds()).reduced (3));
+            picture.textAreas.push_back ({ "label \"" + label->getText() + "\"", area });
+        }
     }
 
     return picture;

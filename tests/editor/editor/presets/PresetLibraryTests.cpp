@@ -11,8 +11,13 @@
 
 #if JUCE_LINUX
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 #endif
 
 using namespace editortest;
@@ -550,6 +555,57 @@ TEST (PresetLibrary, PresetFileBytesHaveTheDeclarationCrLfAndOneParamALine)
 }
 
 #if JUCE_LINUX
+TEST_F (PresetLibraryTest, OnlyRegularFilesAreListed)
+{
+    touch ("Real.xml");
+    touch ("Pads/Warm.xml");
+    ASSERT_TRUE (folder.getChildFile ("Real.xml").createSymbolicLink (folder.getChildFile ("Alias.xml"), true));
+
+    const auto at = [this] (const char* name) { return folder.getChildFile (name).getFullPathName().toStdString(); };
+    const auto socketAt = [] (const std::string& path)
+    {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        if (path.size() >= sizeof (address.sun_path))
+            return false;
+        std::strcpy (address.sun_path, path.c_str());
+        const int fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
+        const bool bound = fd >= 0 && ::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0;
+        if (fd >= 0)
+            ::close (fd); // the socket's file stays
+        return bound;
+    };
+
+    // Whatever else can carry a preset's name inside the folder. Reading a pipe waits for a
+    // writer for good; none of them holds a preset.
+    struct Special
+    {
+        const char* name;
+        std::function<bool (const std::string& path)> make;
+        bool optional = false; // a device needs privileges, a socket's path is limited in length
+    };
+    const Special specials[] = {
+        { "pipe.xml", [] (const std::string& p) { return ::mkfifo (p.c_str(), 0600) == 0; } },
+        { "Pads/pipe.XML", [] (const std::string& p) { return ::mkfifo (p.c_str(), 0600) == 0; } },
+        { "socket.xml", socketAt, true },
+        { "to-pipe.xml", [&at] (const std::string& p) { return ::symlink (at ("pipe.xml").c_str(), p.c_str()) == 0; } },
+        { "device.xml", [] (const std::string& p) { return ::mknod (p.c_str(), S_IFCHR | 0600, makedev (1, 3)) == 0; },
+          true },
+    };
+
+    for (const auto& special : specials)
+    {
+        const bool made = special.make (at (special.name));
+        if (! special.optional)
+        {
+            ASSERT_TRUE (made) << special.name;
+        }
+    }
+
+    // A link to a preset inside the folder stays a preset.
+    EXPECT_EQ (listed().joinIntoString (" | "), "Pads/Warm.xml | Alias.xml | Real.xml");
+}
+
 TEST_F (PresetLibraryTest, AFailedWriteLeavesTheOldFileAndNoLeftover)
 {
     const auto target = folder.getChildFile ("Keep.xml");
