@@ -2,6 +2,7 @@
 // of the block orders and of the arpeggiator steps, and the migration of states written
 // before the pitch mode existed.
 #include "BrimvatAudioProcessor.h"
+#include "NumberText.h"
 #include "OrderCode.h"
 #include "StrictUtf8.h"
 
@@ -18,28 +19,7 @@ namespace
 constexpr juce::uint32 stateMagic = 0x21324356; // "VC2!" as JUCE frames plug-in state
 constexpr int maxDocumentDepth = 32;            // ours nests 2 deep
 
-/** C atoi rules (ASCII blanks, one sign, digits up to the first other character, 0 without
-    digits), but saturating instead of overflowing. */
-int leadingInt (const juce::String& text) noexcept
-{
-    auto p = text.getCharPointer();
-
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
-        ++p;
-
-    const bool negative = *p == '-';
-
-    if (*p == '-' || *p == '+')
-        ++p;
-
-    juce::int64 value = 0;
-
-    for (; *p >= '0' && *p <= '9'; ++p)
-        value = std::min (value * 10 + (juce::int64) (*p - '0'), (juce::int64) std::numeric_limits<int>::max() + 1);
-
-    return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
-                               (juce::int64) std::numeric_limits<int>::max(), negative ? -value : value);
-}
+using NumberText::leadingInt;
 
 /** A program index stored by getStateInformation: plain decimal digits naming one of
     `numPrograms`; anything else gives -1. */
@@ -215,6 +195,7 @@ bool holdsText (const juce::XmlElement& xml)
     it. */
 bool repeatsAProperty (const juce::ValueTree& tree)
 {
+    static const juce::Identifier idName ("id"), valueName ("value");
     const auto numProperties = tree.getNumProperties();
 
     if (numProperties <= 8) // each child of ours has two: compared pair by pair
@@ -245,17 +226,18 @@ bool repeatsAProperty (const juce::ValueTree& tree)
     return false;
 }
 
-/** What a stored value means for `param`: its default when the text is not a finite number,
-    otherwise the nearest legal value of its range. */
+/** What a stored value means for `param`: its default when it is not a finite number (text
+    that holds none, "nan", "inf", a number too large for a double), otherwise the nearest legal
+    value of its range. */
 float legalPlainValue (const juce::RangedAudioParameter& param, const juce::var& stored)
 {
-    const auto value = (double) stored;
+    const auto value = NumberText::readDouble (stored);
 
-    if (! std::isfinite (value))
+    if (! value.has_value())
         return param.convertFrom0to1 (param.getDefaultValue());
 
     const auto& range = param.getNormalisableRange();
-    const auto limited = (float) juce::jlimit ((double) range.start, (double) range.end, value);
+    const auto limited = (float) juce::jlimit ((double) range.start, (double) range.end, *value);
     return param.convertFrom0to1 (param.convertTo0to1 (limited));
 }
 } // namespace
@@ -341,17 +323,17 @@ void BrimvatAudioProcessor::arpStepsFromString (const juce::String& text)
             continue;
 
         auto& step = arp.steps[(size_t) i];
-        const auto velocity = fields[1].getDoubleValue();
+        const auto velocity = NumberText::readDouble (fields[1]);
         const auto ratchet = leadingInt (fields[2]);
-        const auto chance = fields[3].getDoubleValue();
+        const auto chance = NumberText::readDouble (fields[3]);
 
-        // A field that is not a finite number ("nan", "inf") keeps its current value.
+        // A field that is not a finite number ("nan", "inf", "", "0x1") keeps its current value.
         step.on.store (leadingInt (fields[0]) != 0);
-        if (std::isfinite (velocity))
-            step.velocity.store (juce::jlimit (0.0f, 1.0f, (float) velocity));
+        if (velocity.has_value())
+            step.velocity.store (juce::jlimit (0.0f, 1.0f, (float) *velocity));
         step.ratchet.store (ratchet >= 4 ? 4 : (ratchet < 2 ? 1 : ratchet));
-        if (std::isfinite (chance))
-            step.chance.store (juce::jlimit (0.0f, 1.0f, (float) chance));
+        if (chance.has_value())
+            step.chance.store (juce::jlimit (0.0f, 1.0f, (float) *chance));
     }
 }
 
@@ -468,7 +450,7 @@ void BrimvatAudioProcessor::setStateInformation (const void* data, int sizeInByt
         uiWidth.store (leadingInt (tree.getProperty ("uiWidth").toString()));
 
     presetPath.set (tree.getProperty ("presetPath").toString());
-    simpleView.store ((bool) tree.getProperty ("simpleView"));
+    simpleView.store (NumberText::readFlag (tree.getProperty ("simpleView")));
 
     // Taken as the current program without applying it: the document holds the values.
     // A state without a valid index leaves the current program as it was.
@@ -555,9 +537,10 @@ void BrimvatAudioProcessor::applyState (juce::ValueTree state)
 
     kept.clear();
 
-    // The parameter tree reads "value" as it finds it, so nothing it would turn into NaN or
-    // an out-of-range value may be left there. In-range values keep their text, so a saved
-    // state restores and saves again unchanged.
+    // The parameter tree reads "value" as it finds it, with JUCE's reader, so nothing may be
+    // left there that this reader overflows on or turns into NaN or an out-of-range value.
+    // In-range numbers keep their text (NumberText only takes text that JUCE's reader reads
+    // the same way), so a saved state restores and saves again unchanged.
     for (auto* p : parameters)
     {
         auto* param = dynamic_cast<juce::RangedAudioParameter*> (p);
@@ -566,10 +549,10 @@ void BrimvatAudioProcessor::applyState (juce::ValueTree state)
         if (param == nullptr || ! child.isValid() || ! child.hasProperty ("value"))
             continue;
 
-        const auto stored = child.getProperty ("value");
-        const auto legal = legalPlainValue (*param, stored);
+        const auto stored = NumberText::readDouble (child.getProperty ("value"));
+        const auto legal = legalPlainValue (*param, child.getProperty ("value"));
 
-        if (! std::isfinite ((double) stored) || ! juce::approximatelyEqual ((float) (double) stored, legal))
+        if (! stored.has_value() || ! juce::approximatelyEqual ((float) *stored, legal))
             child.setProperty ("value", (double) legal, nullptr);
     }
 
@@ -636,12 +619,13 @@ void BrimvatAudioProcessor::migrateOldPitchState (juce::ValueTree& state)
     if (findParam ("pitchMode").isValid())
         return;
 
-    // A missing child fails its test; a missing "keyPlay" counts as 0.
+    // A missing child fails its test, and so does one whose value is not a finite number; a
+    // missing "keyPlay" counts as 0.
     const auto valueOf = [&findParam] (const char* id, float& value)
     {
-        const auto child = findParam (id);
-        value = child.isValid() ? (float) (double) child.getProperty ("value") : 0.0f;
-        return child.isValid();
+        const auto stored = NumberText::readDouble (findParam (id).getProperty ("value"));
+        value = stored.has_value() ? (float) *stored : 0.0f;
+        return stored.has_value();
     };
 
     float keyPlay = 0.0f, pitchLock = 0.0f, scaleKey = 0.0f, tuneAmount = 0.0f;
