@@ -240,6 +240,74 @@ float legalPlainValue (const juce::RangedAudioParameter& param, const juce::var&
     const auto limited = (float) juce::jlimit ((double) range.start, (double) range.end, *value);
     return param.convertFrom0to1 (param.convertTo0to1 (limited));
 }
+
+/** The root attributes a restore keeps: those this processor writes. Any other would be
+    written again by every later save, and JUCE writes an element's attributes in a time that
+    grows with the square of their number. */
+bool isOwnRootAttribute (const juce::Identifier& name)
+{
+    static const juce::Identifier presetAttributes[] { "genOrder", "outOrder", "arpSteps" };
+
+    for (const auto& own : presetAttributes)
+        if (name == own)
+            return true;
+
+    return BrimvatAudioProcessor::hostOnlyAttributes().contains (name.toString());
+}
+
+/** An element below the root with more attributes than this keeps only "id" and "value": ours
+    have two, and a foreign one with a few is kept whole. */
+constexpr int maxAttributesBelowRoot = 8;
+
+/** tree with the attributes a restore keeps: on the root those the processor writes, below it
+    an element's own unless it has more than maxAttributesBelowRoot. tree itself when it keeps
+    everything. Rebuilt in one go: removing attributes or children one by one costs the square
+    of their number. */
+juce::ValueTree withKeptAttributes (juce::ValueTree tree, bool isRoot)
+{
+    std::vector<juce::ValueTree> children;
+    children.reserve ((size_t) tree.getNumChildren());
+    bool childChanged = false;
+
+    for (const auto& child : tree)
+    {
+        children.push_back (withKeptAttributes (child, false));
+        childChanged = childChanged || children.back() != child;
+    }
+
+    static const juce::Identifier idName ("id"), valueName ("value");
+    const auto numProperties = tree.getNumProperties();
+    const bool crowded = ! isRoot && numProperties > maxAttributesBelowRoot;
+    std::vector<juce::Identifier> kept;
+
+    for (int i = 0; i < numProperties; ++i)
+    {
+        const auto name = tree.getPropertyName (i);
+
+        if (isRoot ? isOwnRootAttribute (name) : (! crowded || name == idName || name == valueName))
+            kept.push_back (name);
+    }
+
+    if ((int) kept.size() == numProperties && ! childChanged)
+        return tree;
+
+    auto result = tree;
+
+    if ((int) kept.size() != numProperties)
+    {
+        result = juce::ValueTree (tree.getType());
+
+        for (const auto& name : kept)
+            result.setProperty (name, tree.getProperty (name), nullptr);
+    }
+
+    tree.removeAllChildren (nullptr); // from the end: a child leaves its parent at no cost there
+
+    for (const auto& child : children)
+        result.appendChild (child, nullptr);
+
+    return result;
+}
 } // namespace
 
 //==============================================================================
@@ -421,7 +489,7 @@ juce::ValueTree BrimvatAudioProcessor::readStateDocument (const char* text, size
     if (! tree.isValid() || repeatsAProperty (tree))
         return {};
 
-    return tree;
+    return withKeptAttributes (tree, true);
 }
 
 void BrimvatAudioProcessor::setStateInformation (const void* data, int sizeInBytes)

@@ -653,7 +653,8 @@ TEST (PluginState, MissingChildrenAndValuesAndForeignData)
     setParam (p, "reverbWet", 0.9f);
 
     // fmPitch has no child (keeps its value); reverbWet has a child without "value" (default);
-    // an unknown ID, a foreign child and an extra root attribute are kept and saved again.
+    // an unknown ID and a foreign child are kept and saved again, a root attribute that the
+    // processor does not write is not.
     restoreText (p, "<BrimvatState custom=\"kept\"><PARAM id=\"reverbWet\"/><PARAM id=\"scaleKey\" value=\"1\"/>"
                     "<NOTE text=\"hello\"/></BrimvatState>");
     EXPECT_FLOAT_EQ (rawParam (p, "fmPitch"), 1000.0f);
@@ -661,7 +662,7 @@ TEST (PluginState, MissingChildrenAndValuesAndForeignData)
 
     const auto xml = xmlOf (save (p));
     ASSERT_NE (xml, nullptr);
-    EXPECT_EQ (xml->getStringAttribute ("custom"), "kept");
+    EXPECT_FALSE (xml->hasAttribute ("custom"));
     EXPECT_NE (xml->getChildByAttribute ("id", "scaleKey"), nullptr);
     EXPECT_NE (xml->getChildByName ("NOTE"), nullptr);
     EXPECT_FLOAT_EQ ((float) xml->getChildByAttribute ("id", "fmPitch")->getDoubleAttribute ("value"), 1000.0f);
@@ -680,6 +681,48 @@ TEST (PluginState, MissingChildrenAndValuesAndForeignData)
     restoreText (c, "<brimvatSTATE genOrder=\"4,3,2,1,0\"/>");
     EXPECT_EQ (c.requestedGenOrder.load(), 0x29C);
     EXPECT_EQ (xmlOf (save (c))->getTagName(), "brimvatSTATE");
+}
+
+TEST (PluginState, ARestoreDropsCrowdsOfForeignAttributesSoASaveCostsWhatItsOwnStateCosts)
+{
+    // A saved state with many foreign attributes on its root, before and among its own, and on
+    // one of its parameters' children, as a damaged or hostile file holds them. JUCE writes an
+    // element's attributes in a time that grows with the square of their number, so every
+    // later save would pay for them: the root keeps its own, a crowded child "id" and "value".
+    BrimvatAudioProcessor a;
+    makeNonDefault (a);
+    const auto own = save (a);
+
+    juce::String extras;
+    for (int i = 0; i < 2000; ++i)
+        extras << " a" << i << "=\"" << i << "\"";
+
+    const auto text = documentOf (own)
+                          .replace ("<BrimvatState ", "<BrimvatState" + extras + " ")
+                          .replace (" simpleView=", " note=\"x\" simpleView=")
+                          .replace ("<PARAM id=\"fmPitch\"", "<PARAM" + extras + " id=\"fmPitch\"");
+    ASSERT_TRUE (text.contains ("<BrimvatState a0=\"0\"") && text.contains (" note=\"x\"")
+                 && text.contains ("<PARAM a0=\"0\""));
+
+    BrimvatAudioProcessor b, c;
+    restoreText (b, text);
+    restore (c, own);
+    EXPECT_TRUE (Snapshot (b) == Snapshot (c));
+    EXPECT_EQ (b.getCurrentProgram(), 7);
+
+    // What it saves then is what the processor saves of its own state.
+    const auto saved = save (b);
+    EXPECT_EQ (xmlOf (saved)->getNumAttributes(), xmlOf (own)->getNumAttributes());
+    EXPECT_TRUE (documentOf (saved) == documentOf (own));
+    EXPECT_EQ (b.createPresetState().getNumProperties(), 3);
+
+    // A foreign child keeps a few attributes of its own, but not a crowd of them.
+    BrimvatAudioProcessor d;
+    restoreText (d, "<BrimvatState><NOTE text=\"hello\" id=\"n\"/><NOTE" + extras + " id=\"m\"/></BrimvatState>");
+    const auto xml = xmlOf (save (d));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getChildByAttribute ("id", "n")->getStringAttribute ("text"), "hello");
+    EXPECT_EQ (xml->getChildByAttribute ("id", "m")->getNumAttributes(), 1);
 }
 
 TEST (PluginState, RejectedBlocksChangeNothing)
