@@ -539,12 +539,5 @@ private:
     void prepareUnits();
     void resetResonator() noexcept;
 
-    /** Inside a host, the once-per-process work of the first editor (its fonts) is started on a
-        thread of its own when the instance is first prepared; the handle keeps it going and, when the
-        last instance goes, stops and joins it. Made on the editor's side of the build, as
-        createEditor is; null in headless use. Declared last: let go first. */
-    static std::shared_ptr<void> startEditorWarmUp();
-    std::shared_ptr<void> editorWarmUp;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrimvatAudioProcessor)
 };
