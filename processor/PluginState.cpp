@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -195,7 +196,6 @@ bool holdsText (const juce::XmlElement& xml)
     it. */
 bool repeatsAProperty (const juce::ValueTree& tree)
 {
-    static const juce::Identifier idName ("id"), valueName ("value");
     const auto numProperties = tree.getNumProperties();
 
     if (numProperties <= 8) // each child of ours has two: compared pair by pair
@@ -229,10 +229,8 @@ bool repeatsAProperty (const juce::ValueTree& tree)
 /** What a stored value means for `param`: its default when it is not a finite number (text
     that holds none, "nan", "inf", a number too large for a double), otherwise the nearest legal
     value of its range. */
-float legalPlainValue (const juce::RangedAudioParameter& param, const juce::var& stored)
+float legalPlainValue (const juce::RangedAudioParameter& param, std::optional<double> value)
 {
-    const auto value = NumberText::readDouble (stored);
-
     if (! value.has_value())
         return param.convertFrom0to1 (param.getDefaultValue());
 
@@ -618,7 +616,7 @@ void BrimvatAudioProcessor::applyState (juce::ValueTree state)
             continue;
 
         const auto stored = NumberText::readDouble (child.getProperty ("value"));
-        const auto legal = legalPlainValue (*param, child.getProperty ("value"));
+        const auto legal = legalPlainValue (*param, stored);
 
         if (! stored.has_value() || ! juce::approximatelyEqual ((float) *stored, legal))
             child.setProperty ("value", (double) legal, nullptr);
@@ -653,8 +651,8 @@ void BrimvatAudioProcessor::applyState (juce::ValueTree state)
             const auto& child = childOf[(size_t) p->getParameterIndex()];
 
             if (child.isValid() && child.hasProperty ("value"))
-                param->setValueNotifyingHost (
-                    param->convertTo0to1 (legalPlainValue (*param, child.getProperty ("value"))));
+                param->setValueNotifyingHost (param->convertTo0to1 (
+                    legalPlainValue (*param, NumberText::readDouble (child.getProperty ("value")))));
         }
     }
 }
