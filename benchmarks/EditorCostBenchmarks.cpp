@@ -18,14 +18,15 @@
 //                      (first_open_and_paint_ms, and the message thread's CPU time of it:
 //                      first_open_and_paint_cpu_ms); the headless processor's construction
 //                      (instance_ms).
-//   Editor/WarmedOpen  the process's first opening as inside a host: the processor made as a
-//                      plug-in's (instance_ms: its construction, which starts the fonts' warm-up),
-//                      the warm-up waited for (warm_up_wait_ms), then the editor opened and
-//                      painted (first_open_and_paint_ms, and its CPU time). Run it in a process of
-//                      its own (--benchmark_filter=Editor/WarmedOpen): it measures the first one.
+//   Editor/FirstOpenInHost  the process's first opening as inside a host: the processor made
+//                      as a plug-in's and playing (instance_ms: its construction), then the editor
+//                      made through createEditor, which has the fonts made on the warm-up's thread
+//                      while it makes the desktop, and painted (first_open_and_paint_ms, and the
+//                      message thread's CPU time of it). Run it in a process of its own
+//                      (--benchmark_filter=Editor/FirstOpenInHost): it measures the first one.
 //   Editor/ScannedInstance  the process's first processor made as a plug-in's, activated and let
-//                      go at once: its destruction waits for the part of the warm-up that
-//                      cannot stop (destroy_ms). A process of its own.
+//                      go at once, as a scanning host or a short headless render does: no warm-up
+//                      runs, so its destruction waits for nothing (destroy_ms). A process of its own.
 //   xvfb-run -a build/benchmarks/BrimvatterBenchmarks --benchmark_filter='Editor/(SteadyLoad|CachePeak|Open)'
 // The user settings are kept in a scratch folder for the run.
 #include <benchmark/benchmark.h>
@@ -283,7 +284,7 @@ void Open (benchmark::State& state)
     home.getFile().deleteRecursively();
 }
 
-void WarmedOpen (benchmark::State& state)
+void FirstOpenInHost (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI gui;
     juce::TemporaryFile home;
@@ -293,8 +294,7 @@ void WarmedOpen (benchmark::State& state)
 
     for (auto _ : state)
     {
-        // Made as a host's wrapper makes it (the warm-up starts with the first activation,
-        // which play() does).
+        // Made as a host's wrapper makes it; playing starts no warm-up.
         juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
         const auto made = juce::Time::getMillisecondCounterHiRes();
         BrimvatAudioProcessor processor;
@@ -302,10 +302,6 @@ void WarmedOpen (benchmark::State& state)
         juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
         editorscene::play (processor, 12, 1.0);
         processor.uiWidth.store (1200);
-
-        const auto waitStart = juce::Time::getMillisecondCounterHiRes();
-        const auto warmed = fontwarmup::process().waitForEnd();
-        const auto waitMs = juce::Time::getMillisecondCounterHiRes() - waitStart;
 
         const auto start = juce::Time::getMillisecondCounterHiRes();
         const auto startCpu = threadSeconds();
@@ -317,8 +313,7 @@ void WarmedOpen (benchmark::State& state)
         const auto openMs = juce::Time::getMillisecondCounterHiRes() - start;
         state.SetIterationTime (0.001 * openMs);
         state.counters["instance_ms"] = instanceMs;
-        state.counters["warm_up_finished"] = warmed ? 1.0 : 0.0;
-        state.counters["warm_up_wait_ms"] = waitMs;
+        state.counters["warm_up_runs"] = (double) fontwarmup::process().starts();
         state.counters["first_open_and_paint_ms"] = openMs;
         state.counters["first_open_and_paint_cpu_ms"] = 1000.0 * (threadSeconds() - startCpu);
         processor.editorBeingDeleted (editor.get());
@@ -357,7 +352,11 @@ BENCHMARK (SteadyLoad)
 BENCHMARK (CachePeak)->Name ("Editor/CachePeak")->ArgNames ({ "scale" })->Arg (1)->Arg (2)->Iterations (1);
 
 BENCHMARK (Open)->Name ("Editor/Open")->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (20);
-BENCHMARK (WarmedOpen)->Name ("Editor/WarmedOpen")->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (FirstOpenInHost)
+    ->Name ("Editor/FirstOpenInHost")
+    ->UseManualTime()
+    ->Unit (benchmark::kMillisecond)
+    ->Iterations (1);
 BENCHMARK (ScannedInstance)
     ->Name ("Editor/ScannedInstance")
     ->UseManualTime()

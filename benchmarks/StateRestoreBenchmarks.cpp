@@ -1,6 +1,8 @@
 // What restoring a large document costs the thread that restores it (the host's, or the
 // message thread for a preset): a host state with many children the processor does not know,
 // and a preset file at the size limit. The time per child should not grow with their number.
+// And what every save costs after a restore of a state with many foreign root attributes: the
+// same as a save of the processor's own state.
 #include "editor/presets/PresetLibrary.h"
 #include "processor/BrimvatAudioProcessor.h"
 
@@ -45,6 +47,42 @@ void restoreUnknownChildren (benchmark::State& state)
     // Seconds per child of the document: flat when the restore is linear in the document.
     state.counters["per_child"] =
         benchmark::Counter (extra + 133.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+/** The processor's own saved state with `extra` foreign attributes on its root, before its
+    own ones (as a damaged or hostile file holds them). */
+juce::MemoryBlock stateWithForeignRootAttributes (int extra)
+{
+    BrimvatAudioProcessor p;
+    juce::MemoryBlock own;
+    p.getStateInformation (own);
+    auto text = juce::String::fromUTF8 (static_cast<const char*> (own.getData()) + 8, (int) own.getSize() - 9);
+
+    juce::String attributes;
+    for (int i = 0; i < extra; ++i)
+        attributes << " a" << i << "=\"" << i << "\"";
+
+    text = text.replace ("<BrimvatState ", "<BrimvatState" + attributes + " ");
+
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.getNumBytesAsUTF8());
+    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+void saveAfterForeignRootAttributes (benchmark::State& state)
+{
+    const auto block = stateWithForeignRootAttributes ((int) state.range (0));
+    BrimvatAudioProcessor p;
+    p.setStateInformation (block.getData(), (int) block.getSize());
+
+    juce::MemoryBlock saved;
+    for (auto _ : state)
+        p.getStateInformation (saved);
+
+    state.counters["saved_bytes"] = (double) saved.getSize();
 }
 
 /** A preset file just under the size limit: unknown PARAM children and foreign children in
@@ -103,6 +141,12 @@ BENCHMARK (restoreUnknownChildren)
     ->Name ("State/RestoreUnknownChildren")
     ->Arg (1000)
     ->Arg (10000)
+    ->Arg (100000)
+    ->Unit (benchmark::kMillisecond);
+BENCHMARK (saveAfterForeignRootAttributes)
+    ->Name ("State/SaveAfterForeignRootAttributes")
+    ->Arg (0)
+    ->Arg (20000)
     ->Arg (100000)
     ->Unit (benchmark::kMillisecond);
 BENCHMARK (loadLargePreset)->Name ("State/LoadLargePreset")->Unit (benchmark::kMillisecond);

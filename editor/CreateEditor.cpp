@@ -6,9 +6,8 @@
 
 juce::AudioProcessorEditor* BrimvatAudioProcessor::createEditor()
 {
-    // The editor uses fonts from its construction on: the warm-up's thread must be done first.
-    fontwarmup::waitUntilIdle();
+    // The editor uses fonts from its construction on. The process's first one has them made
+    // on the warm-up's thread while this thread makes the desktop; only then is it built.
+    fontwarmup::finishBeforeFontsAreUsed();
     return new BrimvatAudioProcessorEditor (*this);
 }
-
-std::shared_ptr<void> BrimvatAudioProcessor::startEditorWarmUp() { return fontwarmup::start(); }

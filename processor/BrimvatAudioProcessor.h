@@ -346,11 +346,11 @@ public:
 
     /** Makes `state` (root "BrimvatState") the processor's state: migrates an old pitch set-up,
         requests its block orders (identity when missing or malformed), sets its arpeggiator
-        steps when it has them, then its parameters. Values that are not finite become the
-        parameter's default, others are limited to the range. A parameter is read from the
-        first child (any element name) whose "id" names it; later children naming it are
-        removed, so that its edits and the next restore meet the same child. The tree is
-        changed in place. */
+        steps when it has them, then its parameters. A value that is not a finite number
+        (NumberText::readDouble) becomes the parameter's default, others are limited to the
+        range. A parameter is read from the first child (any element name) whose "id" names
+        it; later children naming it are removed, so that its edits and the next restore meet
+        the same child. The tree is changed in place. */
     void applyState (juce::ValueTree state);
 
     /** Parses the text of a state or preset document. Null for text that is not well-formed,
@@ -363,7 +363,8 @@ public:
     /** The state or preset document in numBytes bytes of text as a value tree; an invalid tree
         when the bytes hold a zero byte or are not well-formed UTF-8 (StrictUtf8), when
         parseStateXml refuses the text, or when an element holds text or names one attribute
-        twice. */
+        twice. Of the root's attributes only those the processor writes are kept; an element
+        below it with more than a few attributes keeps only "id" and "value". */
     static juce::ValueTree readStateDocument (const char* text, size_t numBytes);
 
     /** Order text: block numbers slot by slot, joined by ",". */
@@ -524,13 +525,6 @@ private:
     void cacheParameterPointers();
     void prepareUnits();
     void resetResonator() noexcept;
-
-    /** Inside a host, the once-per-process work of the first editor (its fonts) is started on a
-        thread of its own when the instance is first prepared; the handle keeps it going and, when the
-        last instance goes, stops and joins it. Made on the editor's side of the build, as
-        createEditor is; null in headless use. Declared last: let go first. */
-    static std::shared_ptr<void> startEditorWarmUp();
-    std::shared_ptr<void> editorWarmUp;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrimvatAudioProcessor)
 };

@@ -2,6 +2,7 @@
 // of the block orders and of the arpeggiator steps, and the migration of states written
 // before the pitch mode existed.
 #include "BrimvatAudioProcessor.h"
+#include "NumberText.h"
 #include "OrderCode.h"
 #include "StrictUtf8.h"
 
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -18,28 +20,7 @@ namespace
 constexpr juce::uint32 stateMagic = 0x21324356; // "VC2!" as JUCE frames plug-in state
 constexpr int maxDocumentDepth = 32;            // ours nests 2 deep
 
-/** C atoi rules (ASCII blanks, one sign, digits up to the first other character, 0 without
-    digits), but saturating instead of overflowing. */
-int leadingInt (const juce::String& text) noexcept
-{
-    auto p = text.getCharPointer();
-
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
-        ++p;
-
-    const bool negative = *p == '-';
-
-    if (*p == '-' || *p == '+')
-        ++p;
-
-    juce::int64 value = 0;
-
-    for (; *p >= '0' && *p <= '9'; ++p)
-        value = std::min (value * 10 + (juce::int64) (*p - '0'), (juce::int64) std::numeric_limits<int>::max() + 1);
-
-    return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
-                               (juce::int64) std::numeric_limits<int>::max(), negative ? -value : value);
-}
+using NumberText::leadingInt;
 
 /** A program index stored by getStateInformation: plain decimal digits naming one of
     `numPrograms`; anything else gives -1. */
@@ -245,18 +226,85 @@ bool repeatsAProperty (const juce::ValueTree& tree)
     return false;
 }
 
-/** What a stored value means for `param`: its default when the text is not a finite number,
-    otherwise the nearest legal value of its range. */
-float legalPlainValue (const juce::RangedAudioParameter& param, const juce::var& stored)
+/** What a stored value means for `param`: its default when it is not a finite number (text
+    that holds none, "nan", "inf", a number too large for a double), otherwise the nearest legal
+    value of its range. */
+float legalPlainValue (const juce::RangedAudioParameter& param, std::optional<double> value)
 {
-    const auto value = (double) stored;
-
-    if (! std::isfinite (value))
+    if (! value.has_value())
         return param.convertFrom0to1 (param.getDefaultValue());
 
     const auto& range = param.getNormalisableRange();
-    const auto limited = (float) juce::jlimit ((double) range.start, (double) range.end, value);
+    const auto limited = (float) juce::jlimit ((double) range.start, (double) range.end, *value);
     return param.convertFrom0to1 (param.convertTo0to1 (limited));
+}
+
+/** The root attributes a restore keeps: those this processor writes. Any other would be
+    written again by every later save, and JUCE writes an element's attributes in a time that
+    grows with the square of their number. */
+bool isOwnRootAttribute (const juce::Identifier& name)
+{
+    static const juce::Identifier presetAttributes[] { "genOrder", "outOrder", "arpSteps" };
+
+    for (const auto& own : presetAttributes)
+        if (name == own)
+            return true;
+
+    return BrimvatAudioProcessor::hostOnlyAttributes().contains (name.toString());
+}
+
+/** An element below the root with more attributes than this keeps only "id" and "value": ours
+    have two, and a foreign one with a few is kept whole. */
+constexpr int maxAttributesBelowRoot = 8;
+
+/** tree with the attributes a restore keeps: on the root those the processor writes, below it
+    an element's own unless it has more than maxAttributesBelowRoot. tree itself when it keeps
+    everything. Rebuilt in one go: removing attributes or children one by one costs the square
+    of their number. */
+juce::ValueTree withKeptAttributes (juce::ValueTree tree, bool isRoot)
+{
+    std::vector<juce::ValueTree> children;
+    children.reserve ((size_t) tree.getNumChildren());
+    bool childChanged = false;
+
+    for (const auto& child : tree)
+    {
+        children.push_back (withKeptAttributes (child, false));
+        childChanged = childChanged || children.back() != child;
+    }
+
+    static const juce::Identifier idName ("id"), valueName ("value");
+    const auto numProperties = tree.getNumProperties();
+    const bool crowded = ! isRoot && numProperties > maxAttributesBelowRoot;
+    std::vector<juce::Identifier> kept;
+
+    for (int i = 0; i < numProperties; ++i)
+    {
+        const auto name = tree.getPropertyName (i);
+
+        if (isRoot ? isOwnRootAttribute (name) : (! crowded || name == idName || name == valueName))
+            kept.push_back (name);
+    }
+
+    if ((int) kept.size() == numProperties && ! childChanged)
+        return tree;
+
+    auto result = tree;
+
+    if ((int) kept.size() != numProperties)
+    {
+        result = juce::ValueTree (tree.getType());
+
+        for (const auto& name : kept)
+            result.setProperty (name, tree.getProperty (name), nullptr);
+    }
+
+    tree.removeAllChildren (nullptr); // from the end: a child leaves its parent at no cost there
+
+    for (const auto& child : children)
+        result.appendChild (child, nullptr);
+
+    return result;
 }
 } // namespace
 
@@ -341,17 +389,17 @@ void BrimvatAudioProcessor::arpStepsFromString (const juce::String& text)
             continue;
 
         auto& step = arp.steps[(size_t) i];
-        const auto velocity = fields[1].getDoubleValue();
+        const auto velocity = NumberText::readDouble (fields[1]);
         const auto ratchet = leadingInt (fields[2]);
-        const auto chance = fields[3].getDoubleValue();
+        const auto chance = NumberText::readDouble (fields[3]);
 
-        // A field that is not a finite number ("nan", "inf") keeps its current value.
+        // A field that is not a finite number ("nan", "inf", "", "0x1") keeps its current value.
         step.on.store (leadingInt (fields[0]) != 0);
-        if (std::isfinite (velocity))
-            step.velocity.store (juce::jlimit (0.0f, 1.0f, (float) velocity));
+        if (velocity.has_value())
+            step.velocity.store (juce::jlimit (0.0f, 1.0f, (float) *velocity));
         step.ratchet.store (ratchet >= 4 ? 4 : (ratchet < 2 ? 1 : ratchet));
-        if (std::isfinite (chance))
-            step.chance.store (juce::jlimit (0.0f, 1.0f, (float) chance));
+        if (chance.has_value())
+            step.chance.store (juce::jlimit (0.0f, 1.0f, (float) *chance));
     }
 }
 
@@ -439,7 +487,7 @@ juce::ValueTree BrimvatAudioProcessor::readStateDocument (const char* text, size
     if (! tree.isValid() || repeatsAProperty (tree))
         return {};
 
-    return tree;
+    return withKeptAttributes (tree, true);
 }
 
 void BrimvatAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -468,7 +516,7 @@ void BrimvatAudioProcessor::setStateInformation (const void* data, int sizeInByt
         uiWidth.store (leadingInt (tree.getProperty ("uiWidth").toString()));
 
     presetPath.set (tree.getProperty ("presetPath").toString());
-    simpleView.store ((bool) tree.getProperty ("simpleView"));
+    simpleView.store (NumberText::readFlag (tree.getProperty ("simpleView")));
 
     // Taken as the current program without applying it: the document holds the values.
     // A state without a valid index leaves the current program as it was.
@@ -555,9 +603,10 @@ void BrimvatAudioProcessor::applyState (juce::ValueTree state)
 
     kept.clear();
 
-    // The parameter tree reads "value" as it finds it, so nothing it would turn into NaN or
-    // an out-of-range value may be left there. In-range values keep their text, so a saved
-    // state restores and saves again unchanged.
+    // The parameter tree reads "value" as it finds it, with JUCE's reader, so nothing may be
+    // left there that this reader overflows on or turns into NaN or an out-of-range value.
+    // In-range numbers keep their text (NumberText only takes text that JUCE's reader reads
+    // the same way), so a saved state restores and saves again unchanged.
     for (auto* p : parameters)
     {
         auto* param = dynamic_cast<juce::RangedAudioParameter*> (p);
@@ -566,10 +615,10 @@ void BrimvatAudioProcessor::applyState (juce::ValueTree state)
         if (param == nullptr || ! child.isValid() || ! child.hasProperty ("value"))
             continue;
 
-        const auto stored = child.getProperty ("value");
+        const auto stored = NumberText::readDouble (child.getProperty ("value"));
         const auto legal = legalPlainValue (*param, stored);
 
-        if (! std::isfinite ((double) stored) || ! juce::approximatelyEqual ((float) (double) stored, legal))
+        if (! stored.has_value() || ! juce::approximatelyEqual ((float) *stored, legal))
             child.setProperty ("value", (double) legal, nullptr);
     }
 
@@ -602,8 +651,8 @@ void BrimvatAudioProcessor::applyState (juce::ValueTree state)
             const auto& child = childOf[(size_t) p->getParameterIndex()];
 
             if (child.isValid() && child.hasProperty ("value"))
-                param->setValueNotifyingHost (
-                    param->convertTo0to1 (legalPlainValue (*param, child.getProperty ("value"))));
+                param->setValueNotifyingHost (param->convertTo0to1 (
+                    legalPlainValue (*param, NumberText::readDouble (child.getProperty ("value")))));
         }
     }
 }
@@ -636,12 +685,13 @@ void BrimvatAudioProcessor::migrateOldPitchState (juce::ValueTree& state)
     if (findParam ("pitchMode").isValid())
         return;
 
-    // A missing child fails its test; a missing "keyPlay" counts as 0.
+    // A missing child fails its test, and so does one whose value is not a finite number; a
+    // missing "keyPlay" counts as 0.
     const auto valueOf = [&findParam] (const char* id, float& value)
     {
-        const auto child = findParam (id);
-        value = child.isValid() ? (float) (double) child.getProperty ("value") : 0.0f;
-        return child.isValid();
+        const auto stored = NumberText::readDouble (findParam (id).getProperty ("value"));
+        value = stored.has_value() ? (float) *stored : 0.0f;
+        return stored.has_value();
     };
 
     float keyPlay = 0.0f, pitchLock = 0.0f, scaleKey = 0.0f, tuneAmount = 0.0f;

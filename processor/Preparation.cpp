@@ -59,11 +59,6 @@ void BrimvatAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerB
     sampleRateForDisplay.store (fs, std::memory_order_relaxed);
     blockSize = samplesPerBlock;
 
-    // Inside a host the first activation starts the editor's once-per-process font work; a host
-    // that only scans plug-ins makes instances without activating them and so pays nothing.
-    if (editorWarmUp == nullptr && wrapperType != wrapperType_Undefined)
-        editorWarmUp = startEditorWarmUp();
-
     prepareUnits();
 
     const int frames = juce::jmax (1, samplesPerBlock);

@@ -1,6 +1,8 @@
 #include "BrimvatStandaloneWindow.h"
 #include "StandaloneSettings.h"
 
+#include "../ui/look/FontWarmUp.h"
+
 namespace
 {
 /** The Standalone application, as JUCE's own makes it but with a window that keeps to its
@@ -26,10 +28,13 @@ public:
             return;
         }
 
-        mainWindow = std::make_unique<BrimvatStandaloneWindow> (
-            getApplicationName(),
-            juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-            createPluginHolder());
+        const auto background =
+            juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
+
+        // The window wants the fonts: they are made while the plug-in and the audio devices
+        // are set up, and the window waits for the rest.
+        const auto fonts = fontwarmup::start();
+        mainWindow = std::make_unique<BrimvatStandaloneWindow> (getApplicationName(), background, createPluginHolder());
         mainWindow->setVisible (true);
     }
 

@@ -8,11 +8,10 @@
 
 namespace
 {
-/** The holder, once the fonts' warm-up (started with the plug-in in it) has stopped: the
-    window uses fonts from its construction on. */
+/** The holder, once the fonts' warm-up has run: the window uses fonts from its construction on. */
 std::unique_ptr<juce::StandalonePluginHolder> afterFontWarmUp (std::unique_ptr<juce::StandalonePluginHolder> holder)
 {
-    fontwarmup::waitUntilIdle();
+    fontwarmup::finishBeforeFontsAreUsed();
     return holder;
 }
 

@@ -366,6 +366,10 @@ TEST (PluginState, StepText)
         { "1,0.3,-5,0.2", 0, { true, 0.3f, 1, 0.2f } },
         { "1,nan,2,NaN", 0, { true, 1.0f, 2, 1.0f } }, // not a number: the field stays
         { "1,inf,2,-inf", 0, { true, 1.0f, 2, 1.0f } },
+        { "1,0.5e3086423720,2,0x1", 0, { true, 1.0f, 2, 1.0f } },
+        { "1,garbage,2,0.3", 0, { true, 1.0f, 2, 0.3f } },
+        { "1,,2, ", 0, { true, 1.0f, 2, 1.0f } },
+        { "1, 0.25 ,2,+5e-1", 0, { true, 0.25f, 2, 0.5f } },
         { "0,0.5,2", 0, { true, 1.0f, 1, 1.0f } },                              // three fields: step unchanged
         { "0,0.5,2,1,1", 0, { true, 1.0f, 1, 1.0f } },                          // five fields: step unchanged
         { ";0,0.1,2,0.3", 1, { false, 0.1f, 2, 0.3f } },                        // an empty piece skips its step
@@ -432,6 +436,9 @@ TEST (PluginState, HostMembersFollowTheRestoredDocument)
         { "uiWidth=\"-20\" simpleView=\"2\"", -20, "", true },
         { "uiWidth=\"99999999999\" simpleView=\"no\"", std::numeric_limits<int>::max(), "", false },
         { "simpleView=\"0\"", 900, "", false },
+        { "uiWidth=\"-2147483648\" simpleView=\"-2147483648\"", std::numeric_limits<int>::min(), "", true },
+        { "uiWidth=\"0.5e3086423720\" simpleView=\"4294967296\"", 0, "", true },
+        { "uiWidth=\"1e3\" simpleView=\"0x1\"", 1, "", false },
     };
 
     for (const auto& c : cases)
@@ -574,7 +581,7 @@ TEST (PluginState, ParameterValuesAreMadeLegalBeforeTheTreeSeesThem)
     struct Case
     {
         const char* id;
-        const char* text;
+        juce::String text;
         Expect expect;
         float value = 0.0f;
     };
@@ -584,11 +591,22 @@ TEST (PluginState, ParameterValuesAreMadeLegalBeforeTheTreeSeesThem)
         { "fmPitch", "-NaN", Expect::Default },
         { "fmPitch", "inf", Expect::Default },
         { "fmPitch", "-inf", Expect::Default },
-        { "fmPitch", "1e999", Expect::Default }, // overflows to infinity
+        { "fmPitch", "1e999", Expect::Default }, // too large for a double
         { "fmPitch", "1e300", Expect::Max },     // finite, far out of range
         { "fmPitch", "99999", Expect::Max },
         { "fmPitch", "-5", Expect::Min },
-        { "fmPitch", "garbage", Expect::Min }, // reads as 0
+        // Text that holds no number falls back as "nan" does.
+        { "fmPitch", "garbage", Expect::Default },
+        { "masterVolume", "0.5e3086423720", Expect::Default }, // JUCE's reader overflowed on the exponent
+        { "fmPitch", "0e3086423720", Expect::Default },
+        { "fmPitch", "1e99999", Expect::Default },
+        { "fmPitch", "0x1A", Expect::Default },
+        { "fmPitch", "", Expect::Default },
+        { "fmPitch", "   ", Expect::Default },
+        { "fmPitch", "880abc", Expect::Default },
+        { "fmPitch", "1" + juce::String::repeatedString ("0", 1100), Expect::Default },
+        { "fmPitch", " 880 ", Expect::Value, 880.0f },
+        { "fmPitch", "+8.8e2", Expect::Value, 880.0f },
         { "fmPitch", "880", Expect::Value, 880.0f },
         { "pitchRandMin", "nan", Expect::Default }, // the ratio range's own snapping
         { "pitchRandMin", "1000", Expect::Max },
@@ -606,8 +624,10 @@ TEST (PluginState, ParameterValuesAreMadeLegalBeforeTheTreeSeesThem)
         // Start away from every expected outcome.
         param.setValueNotifyingHost (0.37f);
 
+        // A good value beside the bad one is read as ever.
         restoreText (p, juce::String ("<BrimvatState><PARAM id=\"") + c.id + "\" value=\"" + c.text
-                            + "\"/></BrimvatState>");
+                            + "\"/><PARAM id=\"reverbWet\" value=\"0.25\"/></BrimvatState>");
+        EXPECT_FLOAT_EQ (rawParam (p, "reverbWet"), 0.25f) << c.id << " " << c.text;
 
         // clang-format off
         const auto expected = c.expect == Expect::Default ? defaultOf (p, c.id)
@@ -633,7 +653,8 @@ TEST (PluginState, MissingChildrenAndValuesAndForeignData)
     setParam (p, "reverbWet", 0.9f);
 
     // fmPitch has no child (keeps its value); reverbWet has a child without "value" (default);
-    // an unknown ID, a foreign child and an extra root attribute are kept and saved again.
+    // an unknown ID and a foreign child are kept and saved again, a root attribute that the
+    // processor does not write is not.
     restoreText (p, "<BrimvatState custom=\"kept\"><PARAM id=\"reverbWet\"/><PARAM id=\"scaleKey\" value=\"1\"/>"
                     "<NOTE text=\"hello\"/></BrimvatState>");
     EXPECT_FLOAT_EQ (rawParam (p, "fmPitch"), 1000.0f);
@@ -641,7 +662,7 @@ TEST (PluginState, MissingChildrenAndValuesAndForeignData)
 
     const auto xml = xmlOf (save (p));
     ASSERT_NE (xml, nullptr);
-    EXPECT_EQ (xml->getStringAttribute ("custom"), "kept");
+    EXPECT_FALSE (xml->hasAttribute ("custom"));
     EXPECT_NE (xml->getChildByAttribute ("id", "scaleKey"), nullptr);
     EXPECT_NE (xml->getChildByName ("NOTE"), nullptr);
     EXPECT_FLOAT_EQ ((float) xml->getChildByAttribute ("id", "fmPitch")->getDoubleAttribute ("value"), 1000.0f);
@@ -660,6 +681,48 @@ TEST (PluginState, MissingChildrenAndValuesAndForeignData)
     restoreText (c, "<brimvatSTATE genOrder=\"4,3,2,1,0\"/>");
     EXPECT_EQ (c.requestedGenOrder.load(), 0x29C);
     EXPECT_EQ (xmlOf (save (c))->getTagName(), "brimvatSTATE");
+}
+
+TEST (PluginState, ARestoreDropsCrowdsOfForeignAttributesSoASaveCostsWhatItsOwnStateCosts)
+{
+    // A saved state with many foreign attributes on its root, before and among its own, and on
+    // one of its parameters' children, as a damaged or hostile file holds them. JUCE writes an
+    // element's attributes in a time that grows with the square of their number, so every
+    // later save would pay for them: the root keeps its own, a crowded child "id" and "value".
+    BrimvatAudioProcessor a;
+    makeNonDefault (a);
+    const auto own = save (a);
+
+    juce::String extras;
+    for (int i = 0; i < 2000; ++i)
+        extras << " a" << i << "=\"" << i << "\"";
+
+    const auto text = documentOf (own)
+                          .replace ("<BrimvatState ", "<BrimvatState" + extras + " ")
+                          .replace (" simpleView=", " note=\"x\" simpleView=")
+                          .replace ("<PARAM id=\"fmPitch\"", "<PARAM" + extras + " id=\"fmPitch\"");
+    ASSERT_TRUE (text.contains ("<BrimvatState a0=\"0\"") && text.contains (" note=\"x\"")
+                 && text.contains ("<PARAM a0=\"0\""));
+
+    BrimvatAudioProcessor b, c;
+    restoreText (b, text);
+    restore (c, own);
+    EXPECT_TRUE (Snapshot (b) == Snapshot (c));
+    EXPECT_EQ (b.getCurrentProgram(), 7);
+
+    // What it saves then is what the processor saves of its own state.
+    const auto saved = save (b);
+    EXPECT_EQ (xmlOf (saved)->getNumAttributes(), xmlOf (own)->getNumAttributes());
+    EXPECT_TRUE (documentOf (saved) == documentOf (own));
+    EXPECT_EQ (b.createPresetState().getNumProperties(), 3);
+
+    // A foreign child keeps a few attributes of its own, but not a crowd of them.
+    BrimvatAudioProcessor d;
+    restoreText (d, "<BrimvatState><NOTE text=\"hello\" id=\"n\"/><NOTE" + extras + " id=\"m\"/></BrimvatState>");
+    const auto xml = xmlOf (save (d));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getChildByAttribute ("id", "n")->getStringAttribute ("text"), "hello");
+    EXPECT_EQ (xml->getChildByAttribute ("id", "m")->getNumAttributes(), 1);
 }
 
 TEST (PluginState, RejectedBlocksChangeNothing)
@@ -750,6 +813,10 @@ TEST (PluginState, OldStatesAreMigrated)
         { "<PARAM id=\"tuneAmount\" value=\"0.4\"/>", 1, 1, 0.4f },
         { "<PARAM id=\"tuneAmount\" value=\"0.0005\"/>", 0, 1, 1.0f },
         { "<PARAM id=\"scaleKey\" value=\"0.5\"/>", 0, 1, 1.0f },
+        // A value that is not a finite number fails its test as a missing child does.
+        { "<PARAM id=\"keyPlay\" value=\"0.5e3086423720\"/>", 0, 1, 1.0f },
+        { "<PARAM id=\"keyPlay\" value=\"inf\"/><PARAM id=\"pitchLock\" value=\"1\"/>", 2, 1, 1.0f },
+        { "<PARAM id=\"scaleKey\" value=\"1e99999\"/><PARAM id=\"tuneAmount\" value=\"0.4\"/>", 1, 1, 0.4f },
         { "", 0, 1, 1.0f },
         // A state that has "pitchMode" is never migrated.
         { "<PARAM id=\"pitchMode\" value=\"2\"/><PARAM id=\"keyPlay\" value=\"1\"/>", 2, 0, 0.6f },

@@ -2,6 +2,8 @@
 
 #include "BrimFonts.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 BackgroundWarmUp::BackgroundWarmUp (Work workIn)
     : work (std::move (workIn))
 {
@@ -68,6 +70,7 @@ std::thread BackgroundWarmUp::startIfDueLocked()
     auto ended = std::move (thread); // a run stopped earlier, already out of its work
     stop = false;
     running = true;
+    ++runsStarted;
     thread = std::thread ([this] { run(); });
     return ended;
 }
@@ -110,6 +113,12 @@ bool BackgroundWarmUp::isRunning() const
     return running;
 }
 
+int BackgroundWarmUp::starts() const
+{
+    const std::scoped_lock lock (mutex);
+    return runsStarted;
+}
+
 bool BackgroundWarmUp::hasFinished() const
 {
     const std::scoped_lock lock (mutex);
@@ -141,7 +150,23 @@ std::shared_ptr<void> start()
 #endif
 }
 
-void waitUntilIdle() { process().waitUntilIdle(); }
+void finishBeforeFontsAreUsed()
+{
+    auto& warmUp = process();
+
+#if JUCE_LINUX || JUCE_BSD
+    if (! warmUp.gateIsClosed())
+    {
+        // The first editor needs both, and neither waits for the other: the desktop (an X
+        // connection, the displays, a gsettings process) uses no fonts.
+        const auto holder = warmUp.hold();
+        juce::Desktop::getInstance().getDisplays();
+        warmUp.waitForEnd();
+    }
+#endif
+
+    warmUp.waitUntilIdle();
+}
 
 void warmFonts (const std::atomic<bool>& stop)
 {

@@ -33,6 +33,8 @@ public:
     void waitUntilIdle();
 
     bool isRunning() const;
+    /** How many runs have begun so far. */
+    int starts() const;
     /** The work has run to its end (not stopped early). */
     bool hasFinished() const;
     /** waitUntilIdle() has been called: the work never starts again. */
@@ -54,27 +56,32 @@ private:
     std::condition_variable changed;
     std::thread thread;
     std::atomic<bool> stop { false };
-    int holders = 0;
+    int holders = 0, runsStarted = 0;
     bool running = false, finished = false, gateClosed = false;
 };
 
 /** The process's warm-up of the interface's fonts. On Linux the first typeface JUCE makes
-    opens every font file in fontconfig's folders (hundreds of milliseconds). A plug-in
-    instance inside a host holds this warm-up from its construction, so that the first
-    editor, opened a while later, finds that work done.
+    opens every font file in fontconfig's folders (hundreds of milliseconds, and a few MB that
+    stay). Only a process that shows an editor needs that, so nothing starts it before an editor
+    is wanted: a host that scans plug-ins or renders headless never pays for it. The first
+    editor's creation runs it on its thread while the message thread makes JUCE's desktop (which
+    uses no fonts), and the Standalone, which always shows its window, starts it at launch.
 
     JUCE's font list has no lock, so nothing may use fonts beside the warm-up's thread: every
     path of this module that uses fonts on the message thread while no editor has been made
-    yet (the editor's creation, the Standalone's window) calls waitUntilIdle() first, and once
-    one has, the warm-up never runs again. */
+    yet (the editor's creation, the Standalone's window) calls finishBeforeFontsAreUsed() first,
+    and once one has, the warm-up never runs again. */
 namespace fontwarmup
 {
 /** Starts the warm-up unless it has run or fonts have been used; the handle keeps it going.
-    Linux only (elsewhere a null handle): the scan it saves is JUCE's font list there. */
+    For a caller that will use fonts a while later. Linux only (elsewhere a null handle): the
+    scan it saves is JUCE's font list there. */
 [[nodiscard]] std::shared_ptr<void> start();
 
-/** Call before using fonts on the message thread. */
-void waitUntilIdle();
+/** Call on the message thread before using fonts there: runs the warm-up to its end (starting
+    it unless it has run) while this thread makes JUCE's desktop, then closes the gate. Returns
+    at once when the gate is closed already. */
+void finishBeforeFontsAreUsed();
 
 /** The process's warm-up itself (tests and benchmarks look at it). */
 BackgroundWarmUp& process();

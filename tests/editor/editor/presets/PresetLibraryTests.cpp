@@ -423,10 +423,61 @@ TEST_F (PresetLibraryTest, AReadPresetLeavesOutHostOnlyAttributesAndForeignChild
         EXPECT_FALSE (state.hasProperty (name)) << name;
 
     EXPECT_EQ (state["genOrder"].toString(), "4,3,2,1,0");
-    EXPECT_EQ (state["extra"].toString(), "kept");
+    EXPECT_FALSE (state.hasProperty ("extra")) << "only the attributes the processor writes are read";
     ASSERT_EQ (state.getNumChildren(), 2);
     EXPECT_EQ (state.getChild (0)["id"].toString(), "fmPitch");
     EXPECT_EQ (state.getChild (1)["id"].toString(), "keyPlay") << "retired ids stay for the migration";
+}
+
+TEST_F (PresetLibraryTest, AValueThatIsNoFiniteNumberLoadsAsTheDefault)
+{
+    // A preset loaded the way the bar loads one, with the value in a parameter and in the
+    // velocity and chance of the first arpeggiator step, a good value beside it.
+    struct Case
+    {
+        juce::String value;
+        bool isNumber;
+    };
+
+    const Case cases[] = {
+        { "0.5e3086423720", false }, // JUCE's reader overflowed on the exponent
+        { "1e99999", false },
+        { "nan", false },
+        { "-inf", false },
+        { "0x1A", false },
+        { "", false },
+        { "  ", false },
+        { "1" + juce::String::repeatedString ("0", 1100), false },
+        { "0.25", true },
+        { " 2.5e-1 ", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto f = folder.getChildFile ("values.xml");
+        writeText (f, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BrimvatState genOrder=\"0,1,2,3,4\" "
+                      "outOrder=\"0,1\" arpSteps=\"1,"
+                          + c.value + ",2," + c.value + "\"><PARAM id=\"masterVolume\" value=\"" + c.value
+                          + "\"/><PARAM id=\"reverbWet\" value=\"0.3\"/></BrimvatState>");
+
+        BrimvatAudioProcessor p;
+        auto* volume = dynamic_cast<juce::RangedAudioParameter*> (p.apvts.getParameter ("masterVolume"));
+        ASSERT_NE (volume, nullptr);
+        volume->setValueNotifyingHost (0.9f);
+
+        auto state = PresetLibrary::readPresetFile (f);
+        ASSERT_TRUE (state.isValid()) << c.value;
+        PresetLibrary::fillMissingParameters (state, p.getParameters());
+        p.applyState (state);
+
+        const auto volumeDefault = volume->convertFrom0to1 (volume->getDefaultValue());
+        EXPECT_FLOAT_EQ (p.apvts.getRawParameterValue ("masterVolume")->load(), c.isNumber ? 0.25f : volumeDefault)
+            << c.value;
+        EXPECT_FLOAT_EQ (p.apvts.getRawParameterValue ("reverbWet")->load(), 0.3f) << c.value;
+        EXPECT_FLOAT_EQ (p.arp.steps[0].velocity.load(), c.isNumber ? 0.25f : 1.0f) << c.value;
+        EXPECT_FLOAT_EQ (p.arp.steps[0].chance.load(), c.isNumber ? 0.25f : 1.0f) << c.value;
+        EXPECT_EQ (p.arp.steps[0].ratchet.load(), 2) << c.value;
+    }
 }
 
 TEST_F (PresetLibraryTest, WhateverALoadAcceptsSavesAndLoadsToTheSameValues)

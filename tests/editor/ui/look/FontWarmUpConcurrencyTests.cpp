@@ -1,8 +1,9 @@
 // The work run ahead of the first editor on a thread of its own: when it starts, that it runs once,
 // that the last holder stops and joins it, and that a caller about to use fonts waits for it and
 // keeps it from ever running beside it again. Scripted work that the test lets go on by hand
-// shows each step; the process's own warm-up is checked with a processor made as a host's
-// wrapper makes it. Meant for ThreadSanitizer too (scripts/sanitize.sh tsan).
+// shows each step; the process's own warm-up is checked with processors made as a host's
+// wrapper makes them: none of them starts it, the first editor does. Meant for ThreadSanitizer
+// too (scripts/sanitize.sh tsan).
 
 #include "EditorTestHelpers.h"
 #include "TemporaryHome.h"
@@ -159,64 +160,106 @@ std::unique_ptr<BrimvatAudioProcessor> makeAsPlugin (bool activated = true)
         processor->prepareToPlay (48000.0, 512);
     return processor;
 }
+
+/** A few blocks with a chord, as a headless render plays them. */
+void render (BrimvatAudioProcessor& processor)
+{
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (int key : { 48, 55, 64 })
+        midi.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) 100), 0);
+
+    for (int block = 0; block < 8; ++block)
+    {
+        buffer.clear();
+        processor.processBlock (buffer, midi);
+        midi.clear();
+    }
+}
 } // namespace
 
 // Each case below needs a process whose fonts nobody has used yet (ctest runs each test in a
 // process of its own); in a process where they were, no warm-up may start, which is checked
 // instead.
-TEST (FontWarmUp, InstanceInAHostWarmsUpToTheEndOnceForEveryInstance)
+TEST (FontWarmUp, NoInstanceStartsItUntilAnEditorIsWanted)
 {
     const editortest::TemporaryHome home;
     auto& warmUp = fontwarmup::process();
+    const auto startsBefore = warmUp.starts();
 
-    // Headless (tests, tools): no warm-up.
+    // Headless use, a host scanning plug-ins, and a render that activates, plays and lets go
+    // of its instance: none of them ever opens an editor, so none pays for its fonts.
     {
-        BrimvatAudioProcessor processor;
-        EXPECT_FALSE (warmUp.isRunning());
+        BrimvatAudioProcessor headless;
+        headless.prepareToPlay (48000.0, 512);
+        render (headless);
     }
-
-    if (warmUp.gateIsClosed())
+    makeAsPlugin (false).reset();
     {
-        auto instance = makeAsPlugin();
-        EXPECT_FALSE (warmUp.isRunning());
-        GTEST_SKIP() << "fonts were used earlier in this process";
+        auto rendered = makeAsPlugin();
+        render (*rendered);
+        rendered->releaseResources();
+        rendered->prepareToPlay (44100.0, 256);
+        render (*rendered);
     }
-
-    // A host scanning plug-ins makes instances without activating them: nothing starts.
-    {
-        auto scanned = makeAsPlugin (false);
-        EXPECT_FALSE (warmUp.isRunning());
-    }
-
-    // Activated and let go at once: the thread is joined with it.
-    makeAsPlugin().reset();
+    auto kept = makeAsPlugin();
+    render (*kept);
+    EXPECT_EQ (warmUp.starts(), startsBefore) << "a warm-up began without an editor";
     EXPECT_FALSE (warmUp.isRunning());
 
-    auto instance = makeAsPlugin();
+    if (warmUp.gateIsClosed())
+        GTEST_SKIP() << "fonts were used earlier in this process";
+
+    // The first editor has the fonts made on the warm-up's thread, to their end, before it is
+    // built; from then on the warm-up never runs again.
+    std::unique_ptr<juce::AudioProcessorEditor> editor (kept->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_FALSE (warmUp.isRunning());
+    EXPECT_TRUE (warmUp.gateIsClosed());
 #if JUCE_LINUX || JUCE_BSD
-    EXPECT_TRUE (warmUp.waitForEnd());
+    EXPECT_EQ (warmUp.starts(), startsBefore + 1);
+    EXPECT_TRUE (warmUp.hasFinished());
 #endif
+
     auto later = makeAsPlugin();
-    EXPECT_FALSE (warmUp.isRunning()) << "done once for the process";
+    std::unique_ptr<juce::AudioProcessorEditor> second (later->createEditorIfNeeded());
+    EXPECT_FALSE (warmUp.isRunning());
+    EXPECT_EQ (warmUp.starts(), startsBefore + (warmUp.hasFinished() ? 1 : 0)) << "done once for the process";
+
+    later->editorBeingDeleted (second.get());
+    kept->editorBeingDeleted (editor.get());
 }
 
-TEST (FontWarmUp, EditorOpenedAtOnceWaitsForTheWarmUpAndNoneStartsBesideIt)
+TEST (FontWarmUp, EditorWantedWhileAWarmUpRunsWaitsForItsEnd)
 {
     const editortest::TemporaryHome home;
     auto& warmUp = fontwarmup::process();
 
+    // As the Standalone does: a warm-up started ahead of the window, and instances beside it.
+    const bool fresh = ! warmUp.gateIsClosed();
+    auto early = fontwarmup::start();
     auto first = makeAsPlugin();
     auto second = makeAsPlugin();
     std::unique_ptr<juce::AudioProcessorEditor> editor (first->createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
     EXPECT_FALSE (warmUp.isRunning());
     EXPECT_TRUE (warmUp.gateIsClosed());
+#if JUCE_LINUX || JUCE_BSD
+    if (fresh)
+    {
+        EXPECT_TRUE (warmUp.hasFinished()) << "waited for, not cut short";
+    }
+#endif
+    early.reset();
 
     editor->setSize (1200, 800);
     EXPECT_FALSE (editortest::renderComponent (*editor).isNull());
 
+    const auto starts = warmUp.starts();
     auto third = makeAsPlugin();
+    auto another = fontwarmup::start();
     EXPECT_FALSE (warmUp.isRunning()) << "fonts are in use: no warm-up beside the open editor";
+    EXPECT_EQ (warmUp.starts(), starts);
 
     first->editorBeingDeleted (editor.get());
 }
