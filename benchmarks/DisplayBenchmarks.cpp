@@ -58,13 +58,13 @@ struct LiveRig
     {
         writeTestFile();
         processor.loadWavFile (file.getFile());
-        setPlain (processor, "keyGate", 0.0f);
-        setPlain (processor, "inputMode", 4.0f); // HARMONOGRAPH
-        setPlain (processor, "readReach", 8.0f);
-        setPlain (processor, "loopSize", 150.0f);
-        setPlain (processor, "loopScrub", 0.2f);
-        setPlain (processor, "reverseProb", 0.5f);
-        setPlain (processor, "maxVoices", 16.0f);
+        setPlain (processor, ParamId::keyGate, 0.0f);
+        setPlain (processor, ParamId::inputMode, 4.0f); // HARMONOGRAPH
+        setPlain (processor, ParamId::readReach, 8.0f);
+        setPlain (processor, ParamId::loopSize, 150.0f);
+        setPlain (processor, ParamId::loopScrub, 0.2f);
+        setPlain (processor, ParamId::reverseProb, 0.5f);
+        setPlain (processor, ParamId::maxVoices, 16.0f);
         processor.setRateAndBufferSizeDetails (rate, block);
         processor.prepareToPlay (rate, block);
         renderFrames ((int) (6.0 * rate));

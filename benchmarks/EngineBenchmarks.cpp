@@ -50,18 +50,19 @@ public:
 
         if (setup.everyBlockModal32)
         {
-            for (const char* id : { "ringOn", "echoOn", "reverbOn", "filterOn", "resonatorOn" })
+            for (const char* id :
+                 { ParamId::ringOn, ParamId::echoOn, ParamId::reverbOn, ParamId::filterOn, ParamId::resonatorOn })
                 setPlain (*processor, id, 1.0f);
-            setPlain (*processor, "resonatorType", 1.0f); // Modal
-            setPlain (*processor, "modalModes", 32.0f);
+            setPlain (*processor, ParamId::resonatorType, 1.0f); // Modal
+            setPlain (*processor, ParamId::modalModes, 32.0f);
         }
 
         if (playing)
         {
-            setPlain (*processor, "maxVoices", 16.0f);
-            setPlain (*processor, "stack", 4.0f);
-            setPlain (*processor, "adsrSustain", 1.0f);
-            setPlain (*processor, "arpOn", 0.0f); // held chords, not a pattern
+            setPlain (*processor, ParamId::maxVoices, 16.0f);
+            setPlain (*processor, ParamId::stack, 4.0f);
+            setPlain (*processor, ParamId::adsrSustain, 1.0f);
+            setPlain (*processor, ParamId::arpOn, 0.0f); // held chords, not a pattern
         }
 
         // About a second of recording before the first key, so the voices have material.

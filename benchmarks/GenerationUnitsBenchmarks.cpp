@@ -34,12 +34,12 @@ void runGenerationUnits (benchmark::State& state, bool heaviest)
     if (heaviest)
     {
         // Shifter and ring both working, a modulated echo, a flow-shaped LFO at its top rate.
-        setPlain (*p, "shiftHz", 120.0f);
-        setPlain (*p, "ringMix", 0.5f);
-        setPlain (*p, "echoModDepth", 0.5f);
-        setPlain (*p, "echoModRate", 20.0f);
-        setPlain (*p, "lfoShape", 10.0f);
-        setPlain (*p, "lfoRate", 10.0f);
+        setPlain (*p, ParamId::shiftHz, 120.0f);
+        setPlain (*p, ParamId::ringMix, 0.5f);
+        setPlain (*p, ParamId::echoModDepth, 0.5f);
+        setPlain (*p, ParamId::echoModRate, 20.0f);
+        setPlain (*p, ParamId::lfoShape, 10.0f);
+        setPlain (*p, ParamId::lfoRate, 10.0f);
     }
 
     p->updateParameters();

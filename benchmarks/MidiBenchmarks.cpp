@@ -47,7 +47,7 @@ void runCrowdedBlock (benchmark::State& state, Crowd crowd, bool arpeggiator)
 {
     auto processor = std::make_unique<BrimvatAudioProcessor>();
     processor->prepareToPlay (midiRate, midiBlock);
-    setPlain (*processor, "arpOn", arpeggiator ? 1.0f : 0.0f);
+    setPlain (*processor, ParamId::arpOn, arpeggiator ? 1.0f : 0.0f);
 
     juce::AudioBuffer<float> buffer (2, midiBlock);
     const auto crowded = crowdedBlock ((int) state.range (0), crowd);

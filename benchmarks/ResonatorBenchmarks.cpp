@@ -37,12 +37,12 @@ void runResonator (benchmark::State& state, int kind, bool gliding)
     auto p = std::make_unique<BrimvatAudioProcessor>();
     p->prepareToPlay (fs, blockSize);
 
-    setPlain (*p, "resonatorType", (float) kind);
-    setPlain (*p, "modalModes", 32.0f);  // the heaviest bank
-    setPlain (*p, "modalSpacing", 0.0f); // Harmonic: all 32 modes below the limit at 55 Hz
-    setPlain (*p, "modalRoot", 55.0f);
-    setPlain (*p, "modalDecay", 2.0f);
-    setPlain (*p, "modalResonance", 0.95f);
+    setPlain (*p, ParamId::resonatorType, (float) kind);
+    setPlain (*p, ParamId::modalModes, 32.0f);  // the heaviest bank
+    setPlain (*p, ParamId::modalSpacing, 0.0f); // Harmonic: all 32 modes below the limit at 55 Hz
+    setPlain (*p, ParamId::modalRoot, 55.0f);
+    setPlain (*p, ParamId::modalDecay, 2.0f);
+    setPlain (*p, ParamId::modalResonance, 0.95f);
     p->updateParameters();
 
     // One second of input made beforehand, so the figure is the block's own cost.

@@ -51,10 +51,10 @@ public:
         processor->prepareToPlay (displayRate, displayBlock);
         for (const char* id : ParameterIds::blockSwitches)
             setPlain (*processor, id, 1.0f);
-        setPlain (*processor, "resonatorType", (float) resonatorType);
-        setPlain (*processor, "modalModes", 32.0f);
-        setPlain (*processor, "stack", 4.0f);
-        setPlain (*processor, "adsrSustain", 1.0f);
+        setPlain (*processor, ParamId::resonatorType, (float) resonatorType);
+        setPlain (*processor, ParamId::modalModes, 32.0f);
+        setPlain (*processor, ParamId::stack, 4.0f);
+        setPlain (*processor, ParamId::adsrSustain, 1.0f);
 
         for (int i = 0; i < (int) displayRate / displayBlock; ++i)
             render();

@@ -25,7 +25,7 @@ static void sourceRealtimeFactor (benchmark::State& state)
     auto processor = std::make_unique<BrimvatAudioProcessor>();
     processor->prepareToPlay (fs, blockSize);
 
-    auto* inputMode = dynamic_cast<juce::RangedAudioParameter*> (processor->apvts.getParameter ("inputMode"));
+    auto* inputMode = dynamic_cast<juce::RangedAudioParameter*> (processor->apvts.getParameter (ParamId::inputMode));
     inputMode->setValueNotifyingHost (inputMode->convertTo0to1 ((float) mode));
 
     juce::AudioBuffer<float> buffer (2, blockSize);

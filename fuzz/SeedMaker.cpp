@@ -388,7 +388,7 @@ void writeSessions()
             .bytes);
 
     // The arpeggiator on a running transport at 44.1 kHz, blocks of odd and larger sizes.
-    Bytes arp = change ("arpOn", 255) + change ("arpRate", 200);
+    Bytes arp = change (ParamId::arpOn, 255) + change (ParamId::arpRate, 200);
     arp = Bytes (1, (char) 2) + arp;
     put ("render", "arp-44k-odd-blocks",
          Session (2, 32, 2, 6, 60)

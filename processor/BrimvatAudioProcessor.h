@@ -300,8 +300,8 @@ public:
 
     //==============================================================================
     // Raw parameter values, cached by prepareToPlay; null until then.
-#define BRIMVAT_DECLARE_PARAMETER_POINTER(id) const std::atomic<float>* id##Param = nullptr;
-#define BRIMVAT_NO_POINTER(id)
+#define BRIMVAT_DECLARE_PARAMETER_POINTER(id, facts) const std::atomic<float>* id##Param = nullptr;
+#define BRIMVAT_NO_POINTER(id, facts)
     BRIMVAT_FOR_EACH_PARAMETER (BRIMVAT_DECLARE_PARAMETER_POINTER, BRIMVAT_NO_POINTER)
 #undef BRIMVAT_DECLARE_PARAMETER_POINTER
 #undef BRIMVAT_NO_POINTER

@@ -1,52 +1,122 @@
 #pragma once
 
-// The 133 parameter IDs in host order: the one list that the layout, the cached
-// pointers and the tests are checked against. X(id) for every parameter that the
-// engine reads through a pointer of its own; S(id) for the nine block switches,
-// whose pointers live in the bypass records instead.
-// clang-format off
-#define BRIMVAT_FOR_EACH_PARAMETER(X, S) \
-    X(inputMode) X(clickInterval) X(clickLength) X(inputGain) X(fmPitch) X(fmRatio) X(fmIndex) \
-    X(fmSweep) X(fmFeedback) X(fmDecay) X(mathPitch) X(mathDrift) X(mathRatio) X(harmPhase) \
-    X(harmDecay) X(attrA) X(attrB) X(attrC) X(attrD) X(attrSmooth) X(superM) X(superN1) X(superN2) \
-    X(superN3) X(spiroGear) X(spiroArm) X(flowType) X(flowMorph) X(moireZoom) X(moireOffset) \
-    X(shiftHz) X(ringFreq) X(ringMix) X(echoTime) X(echoFeedback) X(echoReverbDecay) X(echoDrive) \
-    X(echoModRate) X(echoModDepth) X(eqCenterFreq) X(eqResonance) X(lfoRate) X(lfoDepth) X(lfoQDepth) \
-    X(lfoShape) X(modalRoot) X(modalResonance) X(combBrightness) X(resonatorType) X(modalSpacing) \
-    X(modalModes) X(modalDecay) X(modalBright) X(modalMix) X(reverbDecay) X(reverbDamping) X(reverbWet) \
-    X(feedbackGain) X(limiterThreshold) X(limiterRelease) X(pitchRandMin) X(pitchRandMax) X(reverseProb) \
-    X(adsrAttackMin) X(adsrAttackMax) X(adsrDecayMin) X(adsrDecayMax) X(adsrSustain) X(adsrReleaseMin) \
-    X(adsrReleaseMax) X(tuneAmount) X(tuneSpeed) X(tuneThreshold) X(velTime) X(maxVoices) X(scale) \
-    X(macroChaos) X(macroSpace) X(macroGrit) X(macroBody) X(customScale) X(stack) X(pitchMode) \
-    X(keyGate) X(keyRelease) X(directLevel) X(fmSpread) X(arpOn) X(arpMode) X(arpRate) X(arpSync) \
-    X(arpTempo) X(arpOctaves) X(arpLenVel) X(arpLenRatchet) X(arpLenChance) X(arpGate) X(arpSwing) \
-    X(arpLength) X(arpLatch) X(arpVelocity) X(pitchRoot) X(readReach) X(readSpread) X(loopSize) \
-    X(loopJitter) X(loopScrub) X(voiceGain) X(bounceTime) X(bounceAccel) X(bounceDecay) X(bounceMix) \
-    X(asrComp) X(asrDrive) X(asrBits) X(asrRate) S(ringOn) S(echoOn) S(reverbOn) S(filterOn) \
-    S(resonatorOn) S(limiterOn) S(bounceOn) S(asrOn) S(stutterOn) X(stutterRate) X(stutterChance) \
-    X(stutterRepeats) X(stutterPitch) X(stutterShrink) X(monitorPoint) X(monitorSolo) X(masterVolume)
-// clang-format on
+// What the rest of the code knows of the parameters, made from their declarations: the
+// ParamId constants, the ID list in host order, the count and the block switches.
+#include "ParameterDeclarations.h"
+#include "SignalPath.h"
 
 #include <array>
 
-namespace ParameterIds
-{
-#define BRIMVAT_PARAMETER_ID_STRING(id) #id,
-inline constexpr std::array<const char*, 133> all { BRIMVAT_FOR_EACH_PARAMETER (BRIMVAT_PARAMETER_ID_STRING,
-                                                                                BRIMVAT_PARAMETER_ID_STRING) };
-#undef BRIMVAT_PARAMETER_ID_STRING
-
-/** Block switches in the order of the bypass records. */
-inline constexpr std::array<const char*, 9> blockSwitches { "ringOn",   "echoOn",      "reverbOn",
-                                                            "filterOn", "resonatorOn", "limiterOn",
-                                                            "bounceOn", "asrOn",       "stutterOn" };
-} // namespace ParameterIds
-
-/** One constant per parameter ID, made from the same list: ParamId::echoTime is "echoTime".
-    Code names a parameter through these, so that a misspelt name does not compile. */
+/** One constant per parameter ID: ParamId::echoTime is "echoTime". Code names a parameter
+    through these, so that a misspelt or removed name does not compile. */
 namespace ParamId
 {
-#define BRIMVAT_PARAMETER_ID_CONSTANT(id) inline constexpr const char* id = #id;
+#define BRIMVAT_PARAMETER_ID_CONSTANT(id, facts) inline constexpr const char* id = #id;
 BRIMVAT_FOR_EACH_PARAMETER (BRIMVAT_PARAMETER_ID_CONSTANT, BRIMVAT_PARAMETER_ID_CONSTANT)
 #undef BRIMVAT_PARAMETER_ID_CONSTANT
 } // namespace ParamId
+
+namespace ParameterIds
+{
+namespace Detail
+{
+#define BRIMVAT_COUNT_PARAMETER(id, facts) +1
+inline constexpr std::size_t count = 0 BRIMVAT_FOR_EACH_PARAMETER (BRIMVAT_COUNT_PARAMETER, BRIMVAT_COUNT_PARAMETER);
+#undef BRIMVAT_COUNT_PARAMETER
+
+constexpr bool sameText (const char* a, const char* b)
+{
+    while (*a != 0 && *a == *b)
+        ++a, ++b;
+    return *a == *b;
+}
+} // namespace Detail
+
+/** How many parameters the host sees. */
+inline constexpr int count = (int) Detail::count;
+
+namespace Detail
+{
+using namespace ParameterDeclaration; // the facts' constructor functions and label sources
+
+inline constexpr std::array<Declaration, count> declarations {
+#define BRIMVAT_DECLARATION(id, facts) Declaration { #id, facts, false },
+#define BRIMVAT_SWITCH_DECLARATION(id, facts) Declaration { #id, facts, true },
+    BRIMVAT_FOR_EACH_PARAMETER (BRIMVAT_DECLARATION, BRIMVAT_SWITCH_DECLARATION)
+#undef BRIMVAT_DECLARATION
+#undef BRIMVAT_SWITCH_DECLARATION
+};
+} // namespace Detail
+
+/** Every declaration in host order (index = the framework's parameter index). */
+using Detail::declarations;
+
+/** The IDs in host order. */
+inline constexpr std::array<const char*, Detail::count> all = []
+{
+    std::array<const char*, Detail::count> ids {};
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        ids[i] = declarations[i].id;
+    return ids;
+}();
+
+/** The switch parameter of each bypass record, indexed by BlockSwitch. */
+inline constexpr std::array<const char*, BlockSwitch::count> blockSwitches = []
+{
+    std::array<const char*, BlockSwitch::count> ids {};
+    ids[BlockSwitch::shiftRing] = ParamId::ringOn;
+    ids[BlockSwitch::echo] = ParamId::echoOn;
+    ids[BlockSwitch::reverb] = ParamId::reverbOn;
+    ids[BlockSwitch::filter] = ParamId::filterOn;
+    ids[BlockSwitch::resonator] = ParamId::resonatorOn;
+    ids[BlockSwitch::limiter] = ParamId::limiterOn;
+    ids[BlockSwitch::bounce] = ParamId::bounceOn;
+    ids[BlockSwitch::asr] = ParamId::asrOn;
+    ids[BlockSwitch::stutter] = ParamId::stutterOn;
+    return ids;
+}();
+
+/** The host index of a declared ID; -1 for any other text. */
+constexpr int indexOf (const char* id)
+{
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (Detail::sameText (all[i], id))
+            return (int) i;
+    return -1;
+}
+
+namespace Detail
+{
+constexpr bool idsAreUnique()
+{
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (indexOf (all[i]) != (int) i)
+            return false;
+    return true;
+}
+
+// The switches declared with S are exactly the ones of the bypass records: those have no
+// engine pointer of their own, so one missing here would never be read.
+constexpr bool switchesMatchBypassRecords()
+{
+    int declared = 0;
+    for (const auto& d : declarations)
+        declared += d.isBlockSwitch ? 1 : 0;
+
+    if (declared != (int) blockSwitches.size())
+        return false;
+
+    for (const auto* id : blockSwitches)
+    {
+        const auto index = indexOf (id);
+        if (index < 0 || ! declarations[(std::size_t) index].isBlockSwitch
+            || declarations[(std::size_t) index].facts.kind != ParameterDeclaration::Kind::toggle)
+            return false;
+    }
+    return true;
+}
+} // namespace Detail
+
+static_assert (Detail::idsAreUnique(), "every parameter ID is declared once");
+static_assert (Detail::switchesMatchBypassRecords(), "the S declarations are the bypass records' switches");
+} // namespace ParameterIds

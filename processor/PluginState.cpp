@@ -682,7 +682,7 @@ void BrimvatAudioProcessor::migrateOldPitchState (juce::ValueTree& state)
         child.setProperty ("value", (double) value, nullptr);
     };
 
-    if (findParam ("pitchMode").isValid())
+    if (findParam (ParamId::pitchMode).isValid())
         return;
 
     // A missing child fails its test, and so does one whose value is not a finite number; a
@@ -698,7 +698,7 @@ void BrimvatAudioProcessor::migrateOldPitchState (juce::ValueTree& state)
     valueOf ("keyPlay", keyPlay);
     const bool hasPitchLock = valueOf ("pitchLock", pitchLock);
     const bool hasScaleKey = valueOf ("scaleKey", scaleKey);
-    const bool hasTuneAmount = valueOf ("tuneAmount", tuneAmount);
+    const bool hasTuneAmount = valueOf (ParamId::tuneAmount, tuneAmount);
 
     int mode = 0;
     bool fullTune = true;
@@ -713,9 +713,9 @@ void BrimvatAudioProcessor::migrateOldPitchState (juce::ValueTree& state)
         fullTune = false; // a keyed old state keeps its own tuning amount
     }
 
-    setParam ("pitchMode", (float) mode);
-    setParam ("keyGate", (keyPlay >= 0.5f && keyPlay <= 1.5f) ? 0.0f : 1.0f);
+    setParam (ParamId::pitchMode, (float) mode);
+    setParam (ParamId::keyGate, (keyPlay >= 0.5f && keyPlay <= 1.5f) ? 0.0f : 1.0f);
 
     if (fullTune)
-        setParam ("tuneAmount", 1.0f);
+        setParam (ParamId::tuneAmount, 1.0f);
 }

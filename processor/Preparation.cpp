@@ -142,8 +142,8 @@ void BrimvatAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerB
 
 void BrimvatAudioProcessor::cacheParameterPointers()
 {
-#define BRIMVAT_CACHE_POINTER(id) id##Param = apvts.getRawParameterValue (#id);
-#define BRIMVAT_NO_POINTER(id)
+#define BRIMVAT_CACHE_POINTER(id, facts) id##Param = apvts.getRawParameterValue (ParamId::id);
+#define BRIMVAT_NO_POINTER(id, facts)
     BRIMVAT_FOR_EACH_PARAMETER (BRIMVAT_CACHE_POINTER, BRIMVAT_NO_POINTER)
 #undef BRIMVAT_CACHE_POINTER
 #undef BRIMVAT_NO_POINTER

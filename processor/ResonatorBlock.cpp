@@ -107,7 +107,7 @@ ResonatorView BrimvatAudioProcessor::getResonatorView() const
     if (parameterPointersCached.load (std::memory_order_acquire))
     {
         // Ties go to the even neighbour.
-        const float value = apvts.getRawParameterValue ("resonatorType")->load (std::memory_order_relaxed);
+        const float value = apvts.getRawParameterValue (ParamId::resonatorType)->load (std::memory_order_relaxed);
         type = std::isfinite (value) ? (int) std::nearbyint (juce::jlimit (-1.0f, 3.0f, value)) : 0;
         view.isModal = type > 0;
         view.isWaveguide = type >= 2;

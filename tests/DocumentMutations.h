@@ -5,6 +5,8 @@
 // children, attributes written twice, stray text. For round-trip tests: whatever a restore
 // accepts must save and restore to the same values.
 
+#include "processor/ParameterIds.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -29,8 +31,9 @@ inline juce::String oddValue (juce::Random& random)
 
 inline juce::String oddId (juce::Random& random)
 {
-    return pick (random, { "fmPitch", "masterVolume", "adsrDecayMax", "inputMode", "pitchMode", "keyGate", "tuneAmount",
-                           "keyPlay", "scaleKey", "FMPITCH", "fmPitch ", "", "unknownId" });
+    return pick (random, { ParamId::fmPitch, ParamId::masterVolume, ParamId::adsrDecayMax, ParamId::inputMode,
+                           ParamId::pitchMode, ParamId::keyGate, ParamId::tuneAmount, "keyPlay", "scaleKey", "FMPITCH",
+                           "fmPitch ", "", "unknownId" });
 }
 
 /** One structural change to root, chosen by random. */

@@ -69,7 +69,7 @@ inline void storeTheme (int theme)
     its page has held notes to read out. */
 inline void holdArpChord (BrimvatAudioProcessor& processor, double seconds)
 {
-    auto* arpOn = processor.apvts.getParameter ("arpOn");
+    auto* arpOn = processor.apvts.getParameter (ParamId::arpOn);
     arpOn->setValueNotifyingHost (1.0f);
 
     juce::MidiBuffer chord;

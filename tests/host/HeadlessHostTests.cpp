@@ -5,6 +5,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_core/juce_core.h>
 
+#include "processor/ParameterIds.h"
+
 namespace
 {
 struct HostRun
@@ -49,7 +51,7 @@ TEST (HeadlessHost, LoadsThePluginAndRendersAFiniteStereoWav)
                                 wav.getFullPathName() });
     ASSERT_EQ (run.exitCode, 0) << run.output;
     EXPECT_TRUE (run.output.contains ("name: Brimvatter")) << run.output;
-    EXPECT_TRUE (run.output.contains ("parameters: 133 (")) << run.output;
+    EXPECT_TRUE (run.output.contains ("parameters: " + juce::String (ParameterIds::count) + " (")) << run.output;
     EXPECT_TRUE (run.output.contains ("programs: 22")) << run.output;
     EXPECT_TRUE (run.output.contains ("0: Init\n")) << run.output;
     EXPECT_TRUE (run.output.contains ("21: Glitch Rolls\n")) << run.output;

@@ -260,7 +260,7 @@ TEST_F (AudioFileImport, MonoPlaysOnBothSidesStereoOnItsOwn)
         BrimvatAudioProcessor p;
         ASSERT_TRUE (p.loadWavFile (wavFile ("source.wav", channels, 44100.0, 20000)));
         p.prepareToPlay (44100.0, 512);
-        setParam (p, "inputMode", 2.0f); // WAV
+        setParam (p, ParamId::inputMode, 2.0f); // WAV
         renderBlock (p, 512);
 
         float level = 0.0f, difference = 0.0f;

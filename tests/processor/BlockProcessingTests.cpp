@@ -118,7 +118,7 @@ TEST (BlockProcessing, InputIsDiscarded)
 {
     BrimvatAudioProcessor p;
     p.prepareToPlay (48000.0, 256);
-    setParam (p, "masterVolume", 0.0f);
+    setParam (p, ParamId::masterVolume, 0.0f);
 
     juce::AudioBuffer<float> buffer (2, 256);
     for (int ch = 0; ch < 2; ++ch)
@@ -202,7 +202,7 @@ TEST (OutputStage, VolumeNonFiniteGuardDcBlockerAndClip)
         for (int i = 0; i < 6; ++i)
             buffer.setSample (ch, i, in[i]);
 
-    setParam (p, "masterVolume", 1.0f);
+    setParam (p, ParamId::masterVolume, 1.0f);
     p.applyOutputStage (buffer);
 
     // Reference: y = 0.995 y' + x - x', clipped, non-finite x taken as 0.
@@ -218,7 +218,7 @@ TEST (OutputStage, VolumeNonFiniteGuardDcBlockerAndClip)
     }
 
     // Volume 0 silences whatever comes in.
-    setParam (p, "masterVolume", 0.0f);
+    setParam (p, ParamId::masterVolume, 0.0f);
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < 6; ++i)
             buffer.setSample (ch, i, 0.8f);

@@ -147,7 +147,7 @@ TEST (Concurrency, RendersFiniteSoundWhileHostEditorAndDisplaysActAtOnce)
     ASSERT_TRUE (wav.ok);
 
     BrimvatAudioProcessor p;
-    setParam (p, "keyGate", 0.0f); // the source runs without a held key, so the capture fills
+    setParam (p, ParamId::keyGate, 0.0f); // the source runs without a held key, so the capture fills
     p.setRateAndBufferSizeDetails (rate, blockFrames);
     p.prepareToPlay (rate, blockFrames);
 

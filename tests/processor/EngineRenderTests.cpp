@@ -35,10 +35,10 @@ TEST (EngineRender, NotesPlayTheRecordingInEveryPitchMode)
     for (int mode = 0; mode < 4; ++mode)
     {
         BrimvatAudioProcessor p;
-        setParam (p, "pitchMode", (float) mode);
-        setParam (p, "directLevel", 0.0f);
+        setParam (p, ParamId::pitchMode, (float) mode);
+        setParam (p, ParamId::directLevel, 0.0f);
         // With the key gate, Play mode records silence until a key is held: keep the source running.
-        setParam (p, "keyGate", 0.0f);
+        setParam (p, ParamId::keyGate, 0.0f);
         p.setRateAndBufferSizeDetails (48000.0, 256);
         p.prepareToPlay (48000.0, 256);
         SCOPED_TRACE (mode);
@@ -63,8 +63,8 @@ TEST (EngineRender, NotesPlayTheRecordingInEveryPitchMode)
 TEST (EngineRender, MasterVolumeZeroIsSilentWhatever)
 {
     BrimvatAudioProcessor p;
-    setParam (p, "masterVolume", 0.0f);
-    setParam (p, "directLevel", 1.0f);
+    setParam (p, ParamId::masterVolume, 0.0f);
+    setParam (p, ParamId::directLevel, 1.0f);
     p.setRateAndBufferSizeDetails (44100.0, 512);
     p.prepareToPlay (44100.0, 512);
     juce::MidiBuffer midi;

@@ -27,12 +27,12 @@ struct FilterBlock
         p.filterBlock.prepare (fs, 512);
     }
 
-    void setShape (int shape) { setParam (p, "lfoShape", (float) shape); }
+    void setShape (int shape) { setParam (p, ParamId::lfoShape, (float) shape); }
 
     /** The rate as the LFO reads it, including values the parameter's range would refuse. */
     void setRate (float hz)
     {
-        p.apvts.getRawParameterValue ("lfoRate")->store (hz);
+        p.apvts.getRawParameterValue (ParamId::lfoRate)->store (hz);
         p.filterBlock.lfoPhaseIncrement = (float) (twoPi * hz / fs);
     }
 

@@ -38,7 +38,7 @@ void playRecording (BrimvatAudioProcessor& p, std::unique_ptr<juce::AudioBuffer<
     p.wavSampleRate = p.sampleRate;
     p.wavReadPos = 0.0;
     p.wavLoaded = true;
-    setParam (p, "inputMode", 2.0f);
+    setParam (p, ParamId::inputMode, 2.0f);
 }
 
 /** Makes the WAV source a steady level on both channels, at the engine's rate (call after prepare). */
@@ -70,7 +70,7 @@ TEST (SourceStage, EverySourceSoundsFiniteAndBounded)
     for (const auto& c : cases)
     {
         BrimvatAudioProcessor p;
-        setParam (p, "inputMode", (float) c.mode);
+        setParam (p, ParamId::inputMode, (float) c.mode);
         allBlocksOff (p);
         p.prepareToPlay (48000.0, 480);
         renderChunks (p, 100, 480); // one second
@@ -96,10 +96,10 @@ TEST (SourceStage, EverySourceSoundsFiniteAndBounded)
 TEST (SourceStage, ClickCycleIsIntervalPlusLength)
 {
     BrimvatAudioProcessor p;
-    setParam (p, "inputMode", 1.0f);
-    setParam (p, "clickInterval", 0.1f);
-    setParam (p, "clickLength", 0.01f);
-    setParam (p, "inputGain", 1.0f);
+    setParam (p, ParamId::inputMode, 1.0f);
+    setParam (p, ParamId::clickInterval, 0.1f);
+    setParam (p, ParamId::clickLength, 0.01f);
+    setParam (p, ParamId::inputGain, 1.0f);
     allBlocksOff (p);
     p.prepareToPlay (48000.0, 480);
 
@@ -133,13 +133,13 @@ TEST (SourceStage, FmPingsComeEveryThreeQuartersToFiveQuartersOfTheInterval)
     // period, its detune and its pan, in this order, from the source generator.
     BrimvatAudioProcessor p;
     allBlocksOff (p);
-    setParam (p, "inputMode", 3.0f);
-    setParam (p, "scale", 0.0f);
-    setParam (p, "fmSpread", 12.0f);
+    setParam (p, ParamId::inputMode, 3.0f);
+    setParam (p, ParamId::scale, 0.0f);
+    setParam (p, ParamId::fmSpread, 12.0f);
     p.prepareToPlay (48000.0, 64);
-    p.apvts.getRawParameterValue ("clickInterval")->store (0.05f);
+    p.apvts.getRawParameterValue (ParamId::clickInterval)->store (0.05f);
     p.updateParameters();
-    const double pitch = rawParam (p, "fmPitch");
+    const double pitch = rawParam (p, ParamId::fmPitch);
 
     p.sourceRng.seed (2024u);
     std::mt19937 expected (2024u);
@@ -191,12 +191,12 @@ TEST (SourceStage, KeyGateOpensInThreeMillisecondsAndClosesInTheReleaseTime)
         SCOPED_TRACE (fs);
         BrimvatAudioProcessor p;
         allBlocksOff (p);
-        setParam (p, "pitchMode", 3.0f);
-        setParam (p, "keyGate", 1.0f);
-        setParam (p, "inputGain", 1.0f);
+        setParam (p, ParamId::pitchMode, 3.0f);
+        setParam (p, ParamId::keyGate, 1.0f);
+        setParam (p, ParamId::inputGain, 1.0f);
         p.prepareToPlay (fs, 480);
         playSteadyLevel (p, 0.5f);
-        p.apvts.getRawParameterValue ("keyRelease")->store (0.1f);
+        p.apvts.getRawParameterValue (ParamId::keyRelease)->store (0.1f);
         p.updateParameters();
         ASSERT_EQ (p.gateMode, 2);
 
@@ -270,9 +270,9 @@ TEST (GenerationChain, NonFiniteSourceSamplesLeaveNoBlockNonFinite)
     const Case cases[] = {
         { GenBlock::shiftRing, off },
         { GenBlock::shiftRing, on }, // idle: passes its input
-        { GenBlock::shiftRing, on, "shiftHz", 100.0f },
-        { GenBlock::shiftRing, fadingIn, "shiftHz", 100.0f },
-        { GenBlock::shiftRing, fadingOut, "shiftHz", 100.0f },
+        { GenBlock::shiftRing, on, ParamId::shiftHz, 100.0f },
+        { GenBlock::shiftRing, fadingIn, ParamId::shiftHz, 100.0f },
+        { GenBlock::shiftRing, fadingOut, ParamId::shiftHz, 100.0f },
         { GenBlock::echo, on },
         { GenBlock::echo, fadingIn },
         { GenBlock::echo, fadingOut },
@@ -283,11 +283,11 @@ TEST (GenerationChain, NonFiniteSourceSamplesLeaveNoBlockNonFinite)
         { GenBlock::filter, fadingIn },
         { GenBlock::filter, fadingOut },
         { GenBlock::resonator, off },
-        { GenBlock::resonator, on, "resonatorType", 0.0f },
-        { GenBlock::resonator, on, "resonatorType", 1.0f },
-        { GenBlock::resonator, on, "resonatorType", 2.0f },
-        { GenBlock::resonator, fadingIn, "resonatorType", 1.0f },
-        { GenBlock::resonator, fadingOut, "resonatorType", 2.0f },
+        { GenBlock::resonator, on, ParamId::resonatorType, 0.0f },
+        { GenBlock::resonator, on, ParamId::resonatorType, 1.0f },
+        { GenBlock::resonator, on, ParamId::resonatorType, 2.0f },
+        { GenBlock::resonator, fadingIn, ParamId::resonatorType, 1.0f },
+        { GenBlock::resonator, fadingOut, ParamId::resonatorType, 2.0f },
     };
 
     constexpr int chunk = 128, chunks = 24, badChunk = 7;
@@ -309,7 +309,7 @@ TEST (GenerationChain, NonFiniteSourceSamplesLeaveNoBlockNonFinite)
         setParam (p, onId, c.mode == on || c.mode == fadingOut ? 1.0f : 0.0f);
         if (c.settingId != nullptr)
             setParam (p, c.settingId, c.setting);
-        setParam (p, "monitorPoint", (float) MonitorPoint::atScope (ScopePoint::forGenBlock (c.block)));
+        setParam (p, ParamId::monitorPoint, (float) MonitorPoint::atScope (ScopePoint::forGenBlock (c.block)));
         p.requestedGenOrder = BrimvatAudioProcessor::orderToCode (order, GenBlock::count);
         p.prepareToPlay (rate, chunk);
         ASSERT_EQ (p.genSlots[0], c.block);
@@ -360,9 +360,9 @@ TEST (GenerationChain, ChangedOrderFadesTheCaptureThroughSilenceAndBack)
     // The output hears the chain through the direct signal and gets the same ramp again.
     BrimvatAudioProcessor p;
     allBlocksOff (p);
-    setParam (p, "inputGain", 1.0f);
-    setParam (p, "directLevel", 1.0f);
-    setParam (p, "monitorPoint", 0.0f);
+    setParam (p, ParamId::inputGain, 1.0f);
+    setParam (p, ParamId::directLevel, 1.0f);
+    setParam (p, ParamId::monitorPoint, 0.0f);
     p.prepareToPlay (48000.0, 96);
     playSteadyLevel (p, 0.5f);
     renderChunks (p, 20, 96); // the direct level's 20 ms ramp is done
@@ -399,13 +399,13 @@ TEST (GenerationChain, CaptureTapReadsWhatTheCaptureRecordsAfterEveryChunk)
     // chain differs; chunks of odd lengths, and longer than a staged chunk holds.
     BrimvatAudioProcessor p;
     allBlocksOff (p);
-    setParam (p, "inputMode", 0.0f); // NOISE
-    setParam (p, "inputGain", 1.0f);
-    setParam (p, "echoOn", 1.0f);
-    setParam (p, "reverbOn", 1.0f);
-    setParam (p, "limiterOn", 1.0f);
-    setParam (p, "limiterThreshold", -20.0f);
-    setParam (p, "monitorPoint", 0.0f);
+    setParam (p, ParamId::inputMode, 0.0f); // NOISE
+    setParam (p, ParamId::inputGain, 1.0f);
+    setParam (p, ParamId::echoOn, 1.0f);
+    setParam (p, ParamId::reverbOn, 1.0f);
+    setParam (p, ParamId::limiterOn, 1.0f);
+    setParam (p, ParamId::limiterThreshold, -20.0f);
+    setParam (p, ParamId::monitorPoint, 0.0f);
     p.prepareToPlay (48000.0, 2048);
     p.updateParameters();
     ASSERT_GT (2048, Scope::stageCapacity);
@@ -573,7 +573,7 @@ TEST (MonitorMix, SamplesAboveHalfPassASoftKnee)
     // magnitude and as sign (v) (0.5 + 0.5 tanh (2 (|v| - 0.5))) beyond.
     BrimvatAudioProcessor p;
     p.prepareToPlay (48000.0, 16);
-    setParam (p, "monitorSolo", 1.0f);
+    setParam (p, ParamId::monitorSolo, 1.0f);
     p.lastMonitorPoint = 3;
     p.monitorGain = 1.0f;
     p.monitorFade = 1.0f;
@@ -632,7 +632,7 @@ TEST (MonitorMix, OffIsExactSoloReplacesAndLevelMatchHoldsUnity)
     std::array<float, 480> l {}, r {};
     for (float solo : { 0.0f, 1.0f })
     {
-        setParam (p, "monitorSolo", solo);
+        setParam (p, ParamId::monitorSolo, solo);
         l.fill (0.25f);
         r.fill (-0.25f);
         fillMonitor (0);
@@ -643,7 +643,7 @@ TEST (MonitorMix, OffIsExactSoloReplacesAndLevelMatchHoldsUnity)
     }
 
     // Solo on: the monitored signal replaces the mix, level-matched to RMS 0.1.
-    setParam (p, "monitorSolo", 1.0f);
+    setParam (p, ParamId::monitorSolo, 1.0f);
     for (int chunk = 0; chunk < 100; ++chunk)
     {
         l.fill (0.25f);
@@ -657,7 +657,7 @@ TEST (MonitorMix, OffIsExactSoloReplacesAndLevelMatchHoldsUnity)
         EXPECT_NEAR (l[(size_t) i], p.monitorBuffer.getSample (0, i), 1e-3f);
 
     // Solo off: added on top of the mix.
-    setParam (p, "monitorSolo", 0.0f);
+    setParam (p, ParamId::monitorSolo, 0.0f);
     l.fill (0.25f);
     fillMonitor (100);
     p.mixMonitor (l.data(), r.data(), 480, 3);

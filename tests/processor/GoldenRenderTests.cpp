@@ -72,8 +72,8 @@ struct Case
 /** A chaotic flow drives the sound: the FLOW source, or the filter swept by a flow. */
 bool drivenByAFlow (BrimvatAudioProcessor& p)
 {
-    const bool flowSource = (int) rawParam (p, "inputMode") == InputMode::flow;
-    const bool flowSweep = rawParam (p, "filterOn") > 0.5f && rawParam (p, "lfoShape") >= 1.5f;
+    const bool flowSource = (int) rawParam (p, ParamId::inputMode) == InputMode::flow;
+    const bool flowSweep = rawParam (p, ParamId::filterOn) > 0.5f && rawParam (p, ParamId::lfoShape) >= 1.5f;
     return flowSource || flowSweep;
 }
 
@@ -214,23 +214,23 @@ void everyBlockOn (BrimvatAudioProcessor& p)
 {
     for (const auto* id : ParameterIds::blockSwitches)
         setParam (p, id, 1.0f);
-    setAll (p, { { "ringMix", 0.4f },
-                 { "shiftHz", 30.0f },
-                 { "echoModDepth", 0.3f },
-                 { "reverbWet", 0.4f },
-                 { "lfoDepth", 0.5f },
-                 { "lfoQDepth", 0.3f },
-                 { "modalMix", 0.6f },
-                 { "bounceMix", 0.4f },
-                 { "asrRate", 2.0f },
-                 { "asrBits", 8.0f },
-                 { "asrComp", 0.5f },
-                 { "stutterChance", 0.7f },
-                 { "directLevel", 0.3f },
-                 { "macroChaos", 0.3f },
-                 { "macroSpace", 0.4f },
-                 { "macroGrit", 0.3f },
-                 { "macroBody", 0.5f } });
+    setAll (p, { { ParamId::ringMix, 0.4f },
+                 { ParamId::shiftHz, 30.0f },
+                 { ParamId::echoModDepth, 0.3f },
+                 { ParamId::reverbWet, 0.4f },
+                 { ParamId::lfoDepth, 0.5f },
+                 { ParamId::lfoQDepth, 0.3f },
+                 { ParamId::modalMix, 0.6f },
+                 { ParamId::bounceMix, 0.4f },
+                 { ParamId::asrRate, 2.0f },
+                 { ParamId::asrBits, 8.0f },
+                 { ParamId::asrComp, 0.5f },
+                 { ParamId::stutterChance, 0.7f },
+                 { ParamId::directLevel, 0.3f },
+                 { ParamId::macroChaos, 0.3f },
+                 { ParamId::macroSpace, 0.4f },
+                 { ParamId::macroGrit, 0.3f },
+                 { ParamId::macroBody, 0.5f } });
 }
 
 /** Orders for the mid-render reorders, block numbers slot by slot. */
@@ -288,11 +288,11 @@ std::vector<Case> makeCases (const TempSineWav& wav)
         const auto setUp = [a] (BrimvatAudioProcessor& p)
         {
             everyBlockOn (p);
-            setAll (p, { { "inputMode", a.inputMode },
-                         { "resonatorType", a.resonatorType },
-                         { "lfoShape", a.lfoShape },
-                         { "pitchMode", a.pitchMode },
-                         { "monitorPoint", a.monitorPoint } });
+            setAll (p, { { ParamId::inputMode, a.inputMode },
+                         { ParamId::resonatorType, a.resonatorType },
+                         { ParamId::lfoShape, a.lfoShape },
+                         { ParamId::pitchMode, a.pitchMode },
+                         { ParamId::monitorPoint, a.monitorPoint } });
         };
         cases.push_back ({ std::string ("allOn44k_") + a.name, 44100.0, 61, 1.6, setUp, reorder });
     }
@@ -301,10 +301,10 @@ std::vector<Case> makeCases (const TempSineWav& wav)
                        [] (BrimvatAudioProcessor& p)
                        {
                            everyBlockOn (p);
-                           setAll (p, { { "resonatorType", 1.0f },
-                                        { "lfoShape", 3.0f },
-                                        { "monitorSolo", 1.0f },
-                                        { "monitorPoint", 6.0f } });
+                           setAll (p, { { ParamId::resonatorType, 1.0f },
+                                        { ParamId::lfoShape, 3.0f },
+                                        { ParamId::monitorSolo, 1.0f },
+                                        { ParamId::monitorPoint, 6.0f } });
                        },
                        [] (BrimvatAudioProcessor& p, int block)
                        {
@@ -316,12 +316,12 @@ std::vector<Case> makeCases (const TempSineWav& wav)
                        [] (BrimvatAudioProcessor& p)
                        {
                            everyBlockOn (p);
-                           setAll (p, { { "inputMode", 3.0f },
-                                        { "resonatorType", 3.0f },
-                                        { "arpOn", 1.0f },
-                                        { "arpMode", 2.0f },
-                                        { "pitchMode", 3.0f },
-                                        { "keyGate", 1.0f } });
+                           setAll (p, { { ParamId::inputMode, 3.0f },
+                                        { ParamId::resonatorType, 3.0f },
+                                        { ParamId::arpOn, 1.0f },
+                                        { ParamId::arpMode, 2.0f },
+                                        { ParamId::pitchMode, 3.0f },
+                                        { ParamId::keyGate, 1.0f } });
                        },
                        reorder });
 
@@ -330,7 +330,7 @@ std::vector<Case> makeCases (const TempSineWav& wav)
                        [file] (BrimvatAudioProcessor& p)
                        {
                            everyBlockOn (p);
-                           setAll (p, { { "inputMode", 2.0f }, { "resonatorType", 2.0f } });
+                           setAll (p, { { ParamId::inputMode, 2.0f }, { ParamId::resonatorType, 2.0f } });
                            p.loadWavFile (file);
                        },
                        reorder });

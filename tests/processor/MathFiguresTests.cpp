@@ -41,12 +41,12 @@ struct MathFigures : ::testing::Test
     void SetUp() override
     {
         p.prepareToPlay (fs, 512);
-        setParam (p, "inputGain", 1.0f);
+        setParam (p, ParamId::inputGain, 1.0f);
     }
 
     void select (int mode)
     {
-        setParam (p, "inputMode", (float) mode);
+        setParam (p, ParamId::inputMode, (float) mode);
         p.updateParameters();
     }
 
@@ -156,8 +156,8 @@ TEST_F (MathFigures, SymmetricSettingsGiveIdenticalChannels)
     };
 
     const Case cases[] {
-        { moire, { { "moireOffset", 0.0f } } },
-        { harmonograph, { { "harmPhase", 0.0f }, { "mathRatio", 1.0f }, { "mathDrift", 0.0f } } },
+        { moire, { { ParamId::moireOffset, 0.0f } } },
+        { harmonograph, { { ParamId::harmPhase, 0.0f }, { ParamId::mathRatio, 1.0f }, { ParamId::mathDrift, 0.0f } } },
     };
 
     for (const auto& c : cases)
@@ -181,10 +181,10 @@ TEST_F (MathFigures, SuperformulaWithAllExponentsTwoIsTheUnitCircle)
     {
         SCOPED_TRACE (m);
         p.prepareToPlay (fs, 512);
-        setParam (p, "superM", m);
-        setParam (p, "superN1", 2.0f);
-        setParam (p, "superN2", 2.0f);
-        setParam (p, "superN3", 2.0f);
+        setParam (p, ParamId::superM, m);
+        setParam (p, ParamId::superN1, 2.0f);
+        setParam (p, ParamId::superN2, 2.0f);
+        setParam (p, ParamId::superN3, 2.0f);
         select (superformula);
 
         for (int i = 0; i < 1000; ++i)
@@ -203,11 +203,11 @@ TEST_F (MathFigures, SuperformulaClosesOncePerFigurePeriod)
     {
         SCOPED_TRACE (m);
         p.prepareToPlay (fs, 512);
-        setParam (p, "superM", m);
-        setParam (p, "superN2", 1.0f);
-        setParam (p, "superN3", 4.0f);
-        setParam (p, "mathPitch", 120.0f);
-        setParam (p, "mathDrift", 0.0f);
+        setParam (p, ParamId::superM, m);
+        setParam (p, ParamId::superN2, 1.0f);
+        setParam (p, ParamId::superN3, 4.0f);
+        setParam (p, ParamId::mathPitch, 120.0f);
+        setParam (p, ParamId::mathDrift, 0.0f);
         select (superformula);
 
         std::vector<Point> points;
@@ -318,10 +318,10 @@ TEST_F (MathFigures, SpirographArmEndsDrawUnitCircles)
     {
         SCOPED_TRACE (c.arm);
         p.prepareToPlay (fs, 512);
-        setParam (p, "spiroArm", c.arm);
-        setParam (p, "spiroGear", (float) gear);
-        setParam (p, "mathDrift", 0.0f);
-        setParam (p, "mathPitch", 110.0f);
+        setParam (p, ParamId::spiroArm, c.arm);
+        setParam (p, ParamId::spiroGear, (float) gear);
+        setParam (p, ParamId::mathDrift, 0.0f);
+        setParam (p, ParamId::mathPitch, 110.0f);
         select (spirograph);
 
         for (int n = 0; n < 2000; ++n)
@@ -337,10 +337,10 @@ TEST_F (MathFigures, SpirographArmEndsDrawUnitCircles)
 TEST_F (MathFigures, HarmonographStrikesEveryDecayTime)
 {
     // Phase 0.5 draws a circle whose radius is the envelope.
-    setParam (p, "harmDecay", 0.1f);
-    setParam (p, "harmPhase", 0.5f);
-    setParam (p, "mathRatio", 1.0f);
-    setParam (p, "mathDrift", 0.0f);
+    setParam (p, ParamId::harmDecay, 0.1f);
+    setParam (p, ParamId::harmPhase, 0.5f);
+    setParam (p, ParamId::mathRatio, 1.0f);
+    setParam (p, ParamId::mathDrift, 0.0f);
     select (harmonograph);
 
     const int period = 4800;
@@ -458,14 +458,14 @@ TEST_F (MathFigures, FlowTakesTypeAndMorphOnlyWhenTheyChange)
     runBlocks (4);
     expectSameTrajectory ("unchanged");
 
-    setParam (p, "flowMorph", 1.0f);
+    setParam (p, ParamId::flowMorph, 1.0f);
     reference.setMorph (1.0f);
     runBlocks (2);
     expectSameTrajectory ("morph moved");
     const auto& lorenz = ChaoticFlow::def (0);
     EXPECT_EQ (p.mathSource.flow.params[lorenz.morphIndex], lorenz.morphHigh);
 
-    setParam (p, "flowType", 3.0f);
+    setParam (p, ParamId::flowType, 3.0f);
     reference.setFlow (3);
     reference.setMorph (1.0f);
     runBlocks (2);
@@ -473,7 +473,7 @@ TEST_F (MathFigures, FlowTakesTypeAndMorphOnlyWhenTheyChange)
     const auto& thomas = ChaoticFlow::def (3);
     EXPECT_EQ (p.mathSource.flow.params[thomas.morphIndex], thomas.morphHigh);
 
-    setParam (p, "flowMorph", 0.5f);
+    setParam (p, ParamId::flowMorph, 0.5f);
     reference.setMorph (0.5f);
     runBlocks (2);
     expectSameTrajectory ("morph back to the middle");

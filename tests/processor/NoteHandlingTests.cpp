@@ -21,11 +21,11 @@ struct NoteFixture : ::testing::Test
     {
         p.prepareToPlay (48000.0, 512);
         p.voiceRng.seed (1234u);
-        setParam (p, "macroChaos", 0.0f);
-        setParam (p, "reverseProb", 0.0f);
-        setParam (p, "pitchRandMin", 1.0f);
-        setParam (p, "pitchRandMax", 1.0f);
-        setParam (p, "scale", 1.0f); // Chromatic
+        setParam (p, ParamId::macroChaos, 0.0f);
+        setParam (p, ParamId::reverseProb, 0.0f);
+        setParam (p, ParamId::pitchRandMin, 1.0f);
+        setParam (p, ParamId::pitchRandMax, 1.0f);
+        setParam (p, ParamId::scale, 1.0f); // Chromatic
         p.updateParameters();
     }
 
@@ -73,7 +73,7 @@ struct NoteFixture : ::testing::Test
 
 TEST_F (NoteFixture, NothingStartsBeforeTheMinimumRecording)
 {
-    setParam (p, "stack", 4.0f);
+    setParam (p, ParamId::stack, 4.0f);
 
     record (511, 511);
     noteOn (60);
@@ -87,7 +87,7 @@ TEST_F (NoteFixture, NothingStartsBeforeTheMinimumRecording)
 TEST_F (NoteFixture, TooLittleRecordedStillStealsAtTheLimit)
 {
     record (48000, 48000);
-    setParam (p, "maxVoices", 1.0f);
+    setParam (p, ParamId::maxVoices, 1.0f);
     noteOn (60);
     ASSERT_EQ (p.voices[0].state, 1);
 
@@ -104,7 +104,7 @@ TEST (NoteHandlingBlocks, StackStartsThatManyVoicesAndTheCountIsPublished)
     {
         BrimvatAudioProcessor p;
         p.prepareToPlay (48000.0, 512);
-        setParam (p, "stack", (float) stack);
+        setParam (p, ParamId::stack, (float) stack);
 
         juce::MidiBuffer midi;
         midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
@@ -161,9 +161,9 @@ TEST_F (NoteFixture, PitchFollowsScaleRootAndPitchMode)
         p.prepareToPlay (48000.0, 512);
         record (48000, 48000);
         std::fill (p.captureBuffer.keyMap.begin(), p.captureBuffer.keyMap.end(), c.recordedKey);
-        setParam (p, "pitchMode", (float) c.mode);
-        setParam (p, "pitchRoot", (float) c.rootIndex);
-        setParam (p, "scale", (float) c.scale);
+        setParam (p, ParamId::pitchMode, (float) c.mode);
+        setParam (p, ParamId::pitchRoot, (float) c.rootIndex);
+        setParam (p, ParamId::scale, (float) c.scale);
         p.updateParameters();
 
         noteOn (c.key);
@@ -185,14 +185,14 @@ TEST_F (NoteFixture, PitchFollowsScaleRootAndPitchMode)
 TEST_F (NoteFixture, NarrowScaleWidensUpwardAndRepeatsWhenStillShort)
 {
     record (48000, 48000);
-    setParam (p, "scale", 4.0f); // Octaves
+    setParam (p, ParamId::scale, 4.0f); // Octaves
 
     for (int stack : { 3, 4 })
     {
         SCOPED_TRACE (stack);
         for (auto& v : p.voices)
             v = Voice();
-        setParam (p, "stack", (float) stack);
+        setParam (p, ParamId::stack, (float) stack);
         noteOn (60);
 
         std::vector<float> notes;
@@ -212,10 +212,10 @@ TEST_F (NoteFixture, NarrowScaleWidensUpwardAndRepeatsWhenStillShort)
 TEST_F (NoteFixture, FreeScaleDrawsFractionalPitchesInsideTheRange)
 {
     record (48000, 48000);
-    setParam (p, "scale", 0.0f);
-    setParam (p, "pitchRandMin", std::exp2 (-3.0f / 12.0f));
-    setParam (p, "pitchRandMax", std::exp2 (3.0f / 12.0f));
-    setParam (p, "stack", 4.0f);
+    setParam (p, ParamId::scale, 0.0f);
+    setParam (p, ParamId::pitchRandMin, std::exp2 (-3.0f / 12.0f));
+    setParam (p, ParamId::pitchRandMax, std::exp2 (3.0f / 12.0f));
+    setParam (p, ParamId::stack, 4.0f);
     noteOn (60);
 
     bool fractional = false;
@@ -235,7 +235,7 @@ TEST_F (NoteFixture, VelocitySetsTheReadDistanceBehindTheWriteHead)
     // Spread 0: the voice starts trunc (d0) frames behind the write head, d0 = minD + (1 - v)
     // (maxD - minD), with minD 256 (up to filled - 2 for a forward voice faster than real
     // time) and maxD = max (minD + 1, min (reach x fs, filled - 1)).
-    setParam (p, "readSpread", 0.0f);
+    setParam (p, ParamId::readSpread, 0.0f);
     const int len = p.captureBuffer.length;
 
     struct Case
@@ -266,7 +266,7 @@ TEST_F (NoteFixture, VelocitySetsTheReadDistanceBehindTheWriteHead)
         for (auto& v : p.voices)
             v = Voice();
         record (c.filled, c.writePos);
-        setRaw ("readReach", c.reach);
+        setRaw (ParamId::readReach, c.reach);
         noteOn (c.key, c.velocity);
         EXPECT_EQ (p.voices[0].readPos, (double) (((c.writePos - c.distance) % len + len) % len));
         EXPECT_FLOAT_EQ (p.voices[0].gain, (float) c.velocity / 127.0f);
@@ -279,21 +279,21 @@ TEST_F (NoteFixture, DrawsComeInTheirOrder)
     // direction, attack, decay and release times, start point and, looping, its scrub rate and
     // scrub phase. Each draw shows in one field, so two draws taken in another order show too.
     record (p.captureBuffer.length, 100000);
-    setParam (p, "scale", 0.0f);
-    setParam (p, "stack", 2.0f);
-    setRaw ("pitchRandMin", 0.5f); // offsets in [-12, 0) semitones: never faster than recorded
-    setRaw ("pitchRandMax", 1.0f);
-    setRaw ("reverseProb", 0.5f);
-    setRaw ("velTime", 0.0f);
-    setRaw ("adsrAttackMin", 0.01f);
-    setRaw ("adsrAttackMax", 0.05f);
-    setRaw ("adsrDecayMin", 0.2f);
-    setRaw ("adsrDecayMax", 0.6f);
-    setRaw ("adsrReleaseMin", 1.0f);
-    setRaw ("adsrReleaseMax", 3.0f);
-    setRaw ("readSpread", 1.0f);
-    setRaw ("readReach", 1.0f);
-    setRaw ("loopSize", 10.0f);
+    setParam (p, ParamId::scale, 0.0f);
+    setParam (p, ParamId::stack, 2.0f);
+    setRaw (ParamId::pitchRandMin, 0.5f); // offsets in [-12, 0) semitones: never faster than recorded
+    setRaw (ParamId::pitchRandMax, 1.0f);
+    setRaw (ParamId::reverseProb, 0.5f);
+    setRaw (ParamId::velTime, 0.0f);
+    setRaw (ParamId::adsrAttackMin, 0.01f);
+    setRaw (ParamId::adsrAttackMax, 0.05f);
+    setRaw (ParamId::adsrDecayMin, 0.2f);
+    setRaw (ParamId::adsrDecayMax, 0.6f);
+    setRaw (ParamId::adsrReleaseMin, 1.0f);
+    setRaw (ParamId::adsrReleaseMax, 3.0f);
+    setRaw (ParamId::readSpread, 1.0f);
+    setRaw (ParamId::readReach, 1.0f);
+    setRaw (ParamId::loopSize, 10.0f);
 
     p.voiceRng.seed (99u);
     std::mt19937 rng (99u);
@@ -335,7 +335,7 @@ TEST_F (NoteFixture, NewVoiceTakesTheSlotItsRulesName)
     // then the quietest (the first of equals); else the oldest (the first of equals). At the
     // voice limit the oldest playing voice is stolen first, and so its slot is taken.
     record (p.captureBuffer.length, 100000);
-    setParam (p, "maxVoices", 16.0f);
+    setParam (p, ParamId::maxVoices, 16.0f);
 
     struct Slot
     {
@@ -415,11 +415,11 @@ TEST_F (NoteFixture, NewVoiceTakesTheSlotItsRulesName)
 TEST_F (NoteFixture, FastForwardVoiceStartsFarEnoughBack)
 {
     // Rate 2 gains one frame per sample on the write head during attack and decay.
-    setParam (p, "readSpread", 0.0f);
-    setParam (p, "adsrAttackMin", 0.001f);
-    setParam (p, "adsrAttackMax", 0.001f);
-    setParam (p, "adsrDecayMin", 0.01f);
-    setParam (p, "adsrDecayMax", 0.01f);
+    setParam (p, ParamId::readSpread, 0.0f);
+    setParam (p, ParamId::adsrAttackMin, 0.001f);
+    setParam (p, ParamId::adsrAttackMax, 0.001f);
+    setParam (p, ParamId::adsrDecayMin, 0.01f);
+    setParam (p, ParamId::adsrDecayMax, 0.01f);
     record (p.captureBuffer.length, 100000);
     noteOn (72, 127);
 
@@ -431,13 +431,13 @@ TEST_F (NoteFixture, FastForwardVoiceStartsFarEnoughBack)
 TEST_F (NoteFixture, EnvelopeEndsHoldsOrIsCutByTheHoldLimit)
 {
     record (p.captureBuffer.length, 100000);
-    setParam (p, "adsrAttackMin", 0.001f);
-    setParam (p, "adsrAttackMax", 0.002f);
-    setParam (p, "adsrDecayMin", 0.01f);
-    setParam (p, "adsrDecayMax", 0.02f);
+    setParam (p, ParamId::adsrAttackMin, 0.001f);
+    setParam (p, ParamId::adsrAttackMax, 0.002f);
+    setParam (p, ParamId::adsrDecayMin, 0.01f);
+    setParam (p, ParamId::adsrDecayMax, 0.02f);
 
     // Sustain 0 (the default): the decay ends the voice without any release.
-    setParam (p, "adsrSustain", 0.0f);
+    setParam (p, ParamId::adsrSustain, 0.0f);
     noteOn (60);
     bool released = false;
     for (int i = 0; i < 100 && p.voices[0].state != 0; ++i)
@@ -450,7 +450,7 @@ TEST_F (NoteFixture, EnvelopeEndsHoldsOrIsCutByTheHoldLimit)
     EXPECT_FALSE (released);
 
     // Sustain 1: attack straight to sustain, held until the note-off.
-    setParam (p, "adsrSustain", 1.0f);
+    setParam (p, ParamId::adsrSustain, 1.0f);
     noteOn (60);
     render (48000);
     EXPECT_EQ (p.voices[0].state, 3);
@@ -473,7 +473,7 @@ TEST_F (NoteFixture, EnvelopeEndsHoldsOrIsCutByTheHoldLimit)
 TEST_F (NoteFixture, AgeLimitsBoundEveryVoice)
 {
     record (p.captureBuffer.length, 100000);
-    setParam (p, "adsrSustain", 1.0f);
+    setParam (p, ParamId::adsrSustain, 1.0f);
 
     // An attack that would never finish is released at the first chunk after 15 s.
     noteOn (60);
@@ -500,11 +500,11 @@ TEST_F (NoteFixture, AgeLimitsBoundEveryVoice)
 TEST_F (NoteFixture, VoiceLimitStealsTheOldest)
 {
     record (p.captureBuffer.length, 100000);
-    setParam (p, "adsrSustain", 1.0f);
+    setParam (p, ParamId::adsrSustain, 1.0f);
     const float fastRelease = std::exp (-1.0f / (0.0015f * 48000.0f));
 
     // maxVoices 1: every note cuts the previous one short.
-    setParam (p, "maxVoices", 1.0f);
+    setParam (p, ParamId::maxVoices, 1.0f);
     noteOn (60);
     render (32);
     noteOn (62);
@@ -528,7 +528,7 @@ TEST_F (NoteFixture, VoiceLimitStealsTheOldest)
     // maxVoices 16 with all 16 playing: the oldest slot is stolen and reused at once.
     for (auto& v : p.voices)
         v = Voice();
-    setParam (p, "maxVoices", 16.0f);
+    setParam (p, ParamId::maxVoices, 16.0f);
     for (int k = 0; k < 16; ++k)
     {
         noteOn (40 + k);
@@ -546,8 +546,8 @@ TEST_F (NoteFixture, VoiceLimitStealsTheOldest)
 TEST_F (NoteFixture, ReleaseControllersReleaseEverythingAndForgetPlayKeys)
 {
     record (p.captureBuffer.length, 100000);
-    setParam (p, "adsrSustain", 1.0f);
-    setParam (p, "pitchMode", 3.0f); // Play
+    setParam (p, ParamId::adsrSustain, 1.0f);
+    setParam (p, ParamId::pitchMode, 3.0f); // Play
     p.updateParameters();
 
     for (const auto& controller : { juce::MidiMessage::allNotesOff (1), juce::MidiMessage::allSoundOff (1) })
@@ -572,7 +572,7 @@ TEST_F (NoteFixture, ReleaseControllersReleaseEverythingAndForgetPlayKeys)
 TEST_F (NoteFixture, PlayModeKeyListFollowsTheNewestHeldKey)
 {
     record (p.captureBuffer.length, 100000);
-    setParam (p, "pitchMode", 3.0f);
+    setParam (p, ParamId::pitchMode, 3.0f);
     p.updateParameters();
 
     noteOn (60);
@@ -621,8 +621,8 @@ TEST_F (NoteFixture, LoopSettingsInFrames)
         SCOPED_TRACE (c.what);
         for (auto& v : p.voices)
             v = Voice();
-        setParam (p, "loopSize", c.loopMs);
-        setParam (p, "reverseProb", c.reverse);
+        setParam (p, ParamId::loopSize, c.loopMs);
+        setParam (p, ParamId::reverseProb, c.reverse);
         noteOn (60);
 
         const auto& v = p.voices[0];
@@ -655,8 +655,8 @@ TEST (NoteHandlingBlocks, EventsShorterThanTheirStatusNeedsAreDropped)
         SCOPED_TRACE (arpOn ? "arpeggiator on" : "arpeggiator off");
         BrimvatAudioProcessor p;
         p.prepareToPlay (48000.0, 512);
-        setParam (p, "stack", 1.0f);
-        setParam (p, "arpOn", arpOn ? 1.0f : 0.0f);
+        setParam (p, ParamId::stack, 1.0f);
+        setParam (p, ParamId::arpOn, arpOn ? 1.0f : 0.0f);
         p.captureBuffer.filled = 48000;
         p.captureBuffer.writePos = 48000;
 

@@ -20,9 +20,9 @@ struct OutputUnitsUpdate : ::testing::Test
 
 TEST_F (OutputUnitsUpdate, BounceTapsFollowTheirThreeInputs)
 {
-    setParam (p, "bounceTime", 100.0f);
-    setParam (p, "bounceAccel", 0.5f);
-    setParam (p, "bounceDecay", 0.7f);
+    setParam (p, ParamId::bounceTime, 100.0f);
+    setParam (p, ParamId::bounceAccel, 0.5f);
+    setParam (p, ParamId::bounceDecay, 0.7f);
     p.updateParameters();
     ASSERT_EQ (p.bounce.tapCount, 13);
     EXPECT_NEAR (p.bounce.taps[12].delay, 9598.83, 0.005);
@@ -32,7 +32,7 @@ TEST_F (OutputUnitsUpdate, BounceTapsFollowTheirThreeInputs)
     p.updateParameters();
     EXPECT_EQ (p.bounce.tapCount, 0);
 
-    setParam (p, "bounceAccel", 1.0f);
+    setParam (p, ParamId::bounceAccel, 1.0f);
     p.updateParameters();
     EXPECT_EQ (p.bounce.tapCount, 24);
     EXPECT_EQ (p.bounce.lastAccel, 1.0f);
@@ -45,7 +45,7 @@ TEST_F (OutputUnitsUpdate, AsrFilterIsBuiltWhenAReducedRateIsChosen)
     reference.rateIndex = 2;
     reference.buildFilter();
 
-    setParam (p, "asrRate", 2.0f);
+    setParam (p, ParamId::asrRate, 2.0f);
     p.updateParameters();
     EXPECT_EQ (p.asr.rateIndex, 2);
     EXPECT_EQ (p.asr.filters[3].b0, reference.filters[0].b0);
@@ -55,12 +55,12 @@ TEST_F (OutputUnitsUpdate, AsrFilterIsBuiltWhenAReducedRateIsChosen)
     p.asr.filters[3].b0 = 42.0f;
     p.updateParameters();
     EXPECT_EQ (p.asr.filters[3].b0, 42.0f);
-    setParam (p, "asrRate", 0.0f);
+    setParam (p, ParamId::asrRate, 0.0f);
     p.updateParameters();
     EXPECT_EQ (p.asr.rateIndex, 0);
     EXPECT_EQ (p.asr.filters[3].b0, 42.0f);
 
-    setParam (p, "asrRate", 2.0f);
+    setParam (p, ParamId::asrRate, 2.0f);
     p.updateParameters();
     EXPECT_EQ (p.asr.filters[3].b0, reference.filters[0].b0);
 }

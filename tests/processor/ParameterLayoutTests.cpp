@@ -89,6 +89,8 @@ struct ParameterRow
     const char* defaultText;      // what a host shows for a fresh instance
 };
 
+// The record of what hosts, saved states and preset files hold, written out independently of
+// the declarations: the IDs stay text here, so that a changed ID fails this table.
 const ParameterRow parameterRows[] {
     { 1, "inputMode", "Input Mode", Kind::choice, 0.0f, 9.0f, 1.0f, 1.0f, 0.0f, "NOISE" },
     { 2, "clickInterval", "Click Interval", Kind::floating, 0.05f, 4.0f, 0.001f, 0.4f, 0.5f, "0.500" },
@@ -225,7 +227,7 @@ const ParameterRow parameterRows[] {
     { 133, "masterVolume", "Master Volume", Kind::floating, 0.0f, 1.0f, 0.001f, 1.0f, 0.8f, "0.800" },
 };
 
-static_assert (std::size (parameterRows) == ParameterIds::all.size());
+static_assert (std::size (parameterRows) == ParameterIds::count, "a row for every declared parameter");
 
 bool isKind (const juce::RangedAudioParameter& p, Kind kind)
 {
@@ -341,21 +343,21 @@ TEST_F (ParameterLayoutTest, HostTextBecomesTheLimitedPlainValue)
 
     // clang-format off
     const Case cases[] {
-        { "fmPitch",          "1000",    1000.0f },
-        { "fmPitch",          "99999",   8000.0f },   // limited to the range
-        { "clickInterval",    "0.0004",  0.05f },
-        { "limiterThreshold", "-0.1",    -0.5f },
-        { "echoTime",         "2.345",   2.35f },     // snapped to the 0.01 step
-        { "customScale",      "0",       1.0f },      // an empty scale is not a legal value
-        { "customScale",      "4095",    4095.0f },
-        { "arpLenVel",        "0",       0.0f },      // 0 means "follow the pattern length"
-        { "arpLength",        "0",       1.0f },
-        { "keyGate",          "off",     0.0f },
-        { "arpLatch",         "yes",     1.0f },
-        { "arpMode",          "Chord",   8.0f },
-        { "arpRate",          "1/32T",   13.0f },
-        { "pitchRoot",        "C4",      36.0f },
-        { "monitorPoint",     "Capture", 7.0f },
+        { ParamId::fmPitch,          "1000",    1000.0f },
+        { ParamId::fmPitch,          "99999",   8000.0f },   // limited to the range
+        { ParamId::clickInterval,    "0.0004",  0.05f },
+        { ParamId::limiterThreshold, "-0.1",    -0.5f },
+        { ParamId::echoTime,         "2.345",   2.35f },     // snapped to the 0.01 step
+        { ParamId::customScale,      "0",       1.0f },      // an empty scale is not a legal value
+        { ParamId::customScale,      "4095",    4095.0f },
+        { ParamId::arpLenVel,        "0",       0.0f },      // 0 means "follow the pattern length"
+        { ParamId::arpLength,        "0",       1.0f },
+        { ParamId::keyGate,          "off",     0.0f },
+        { ParamId::arpLatch,         "yes",     1.0f },
+        { ParamId::arpMode,          "Chord",   8.0f },
+        { ParamId::arpRate,          "1/32T",   13.0f },
+        { ParamId::pitchRoot,        "C4",      36.0f },
+        { ParamId::monitorPoint,     "Capture", 7.0f },
     };
     // clang-format on
 
@@ -367,7 +369,7 @@ TEST_F (ParameterLayoutTest, HostTextBecomesTheLimitedPlainValue)
 //==============================================================================
 TEST_F (ParameterLayoutTest, PitchRatioAxisIsLinearInSemitones)
 {
-    for (auto* id : { "pitchRandMin", "pitchRandMax" })
+    for (auto* id : { ParamId::pitchRandMin, ParamId::pitchRandMax })
     {
         SCOPED_TRACE (id);
         auto& p = param (id);
@@ -397,7 +399,7 @@ TEST_F (ParameterLayoutTest, PitchRatioAxisIsLinearInSemitones)
 
 TEST_F (ParameterLayoutTest, PitchRatioSnapsOnlyToItsLimits)
 {
-    const auto& range = param ("pitchRandMin").getNormalisableRange();
+    const auto& range = param (ParamId::pitchRandMin).getNormalisableRange();
 
     EXPECT_FLOAT_EQ (range.snapToLegalValue (0.01f), 1.0f / 16.0f);
     EXPECT_FLOAT_EQ (range.snapToLegalValue (100.0f), 16.0f);
@@ -410,7 +412,7 @@ TEST_F (ParameterLayoutTest, PitchRatioSnapsOnlyToItsLimits)
     EXPECT_FLOAT_EQ (range.convertTo0to1 (nan), 0.5f);
     EXPECT_FLOAT_EQ (range.convertTo0to1 (-1.0f), 0.0f);
     EXPECT_FLOAT_EQ (range.convertTo0to1 (0.0f), 0.0f);
-    EXPECT_FLOAT_EQ (param ("pitchRandMin").convertTo0to1 (nan), 0.5f);
+    EXPECT_FLOAT_EQ (param (ParamId::pitchRandMin).convertTo0to1 (nan), 0.5f);
 }
 
 TEST_F (ParameterLayoutTest, PitchRatioShowsSemitones)
@@ -436,7 +438,7 @@ TEST_F (ParameterLayoutTest, PitchRatioShowsSemitones)
     };
     // clang-format on
 
-    auto& p = param ("pitchRandMax");
+    auto& p = param (ParamId::pitchRandMax);
 
     for (const auto& c : cases)
         EXPECT_EQ (p.getText (p.convertTo0to1 (c.ratio), c.maxLength), juce::String (c.text)) << "ratio " << c.ratio;
@@ -463,7 +465,7 @@ TEST_F (ParameterLayoutTest, PitchRatioReadsSemitoneText)
     };
     // clang-format on
 
-    auto& p = param ("pitchRandMin");
+    auto& p = param (ParamId::pitchRandMin);
 
     for (const auto& c : cases)
     {
@@ -491,34 +493,34 @@ TEST_F (ParameterLayoutTest, ChoiceListsHoldTheirLabelsInOrder)
 
     // clang-format off
     const Case cases[] {
-        { "inputMode",     { "NOISE", "CLICK", "WAV", "FM", "HARMONOGRAPH", "ATTRACTOR", "SUPERFORMULA", "SPIROGRAPH", "MOIRE", "FLOW" } },
-        { "flowType",      flows },
-        { "lfoShape",      shapes },
-        { "resonatorType", { "Comb", "Modal", "String", "Pipe" } },
-        { "modalSpacing",  { "Harmonic", "Inharmonic", "Random", "Scale", "Bell", "Marimba", "Beam", "Membrane" } },
-        { "scale",         { "Free", "Chromatic", "Harm Minor", "Dark", "Octaves", "Major", "Minor", "Pent Minor", "Maj Chord",
+        { ParamId::inputMode,     { "NOISE", "CLICK", "WAV", "FM", "HARMONOGRAPH", "ATTRACTOR", "SUPERFORMULA", "SPIROGRAPH", "MOIRE", "FLOW" } },
+        { ParamId::flowType,      flows },
+        { ParamId::lfoShape,      shapes },
+        { ParamId::resonatorType, { "Comb", "Modal", "String", "Pipe" } },
+        { ParamId::modalSpacing,  { "Harmonic", "Inharmonic", "Random", "Scale", "Bell", "Marimba", "Beam", "Membrane" } },
+        { ParamId::scale,         { "Free", "Chromatic", "Harm Minor", "Dark", "Octaves", "Major", "Minor", "Pent Minor", "Maj Chord",
                              "Min Chord", "Sus4", "Fifths", "Maj7", "Min7", "Min9", "Quartal", "Custom" } },
-        { "pitchMode",     { "Free", "Key", "Lock", "Play" } },
-        { "arpMode",       { "Up", "Down", "Up/Down", "Down/Up", "Converge", "Diverge", "As Played", "Random", "Chord" } },
-        { "arpRate",       { "1/1", "1/2", "1/2D", "1/4", "1/4D", "1/4T", "1/8", "1/8D", "1/8T", "1/16", "1/16D", "1/16T", "1/32", "1/32T" } },
-        { "arpVelocity",   { "Pattern", "Played", "Both" } },
-        { "asrRate",       { "Off", "29.76k", "22.05k", "14.88k" } },
-        { "stutterRate",   { "1/4", "1/8", "1/16", "1/32", "1/64" } },
-        { "monitorPoint",  { "Off", "Source", "Shift/Ring", "Echo", "Reverb", "Filter", "Resonator", "Capture" } },
+        { ParamId::pitchMode,     { "Free", "Key", "Lock", "Play" } },
+        { ParamId::arpMode,       { "Up", "Down", "Up/Down", "Down/Up", "Converge", "Diverge", "As Played", "Random", "Chord" } },
+        { ParamId::arpRate,       { "1/1", "1/2", "1/2D", "1/4", "1/4D", "1/4T", "1/8", "1/8D", "1/8T", "1/16", "1/16D", "1/16T", "1/32", "1/32T" } },
+        { ParamId::arpVelocity,   { "Pattern", "Played", "Both" } },
+        { ParamId::asrRate,       { "Off", "29.76k", "22.05k", "14.88k" } },
+        { ParamId::stutterRate,   { "1/4", "1/8", "1/16", "1/32", "1/64" } },
+        { ParamId::monitorPoint,  { "Off", "Source", "Shift/Ring", "Echo", "Reverb", "Filter", "Resonator", "Capture" } },
     };
     // clang-format on
 
     for (const auto& c : cases)
         EXPECT_EQ (labelsOf (c.id), c.labels) << c.id;
 
-    EXPECT_EQ (labelsOf ("lfoShape").size(), 17);
-    EXPECT_EQ (labelsOf ("lfoShape")[2], "Lorenz");
-    EXPECT_EQ (labelsOf ("flowType")[14], "Nose-Hoover");
+    EXPECT_EQ (labelsOf (ParamId::lfoShape).size(), 17);
+    EXPECT_EQ (labelsOf (ParamId::lfoShape)[2], "Lorenz");
+    EXPECT_EQ (labelsOf (ParamId::flowType)[14], "Nose-Hoover");
 }
 
 TEST_F (ParameterLayoutTest, PitchRootNamesMidiNotes24To84)
 {
-    const auto labels = labelsOf ("pitchRoot");
+    const auto labels = labelsOf (ParamId::pitchRoot);
     ASSERT_EQ (labels.size(), 61);
 
     EXPECT_EQ (labels[0], "C1");
@@ -539,7 +541,7 @@ TEST_F (ParameterLayoutTest, PitchRootNamesMidiNotes24To84)
 
 TEST_F (ParameterLayoutTest, CustomScaleDefaultIsTheMajorScale)
 {
-    const auto mask = (int) apvts.getRawParameterValue ("customScale")->load();
+    const auto mask = (int) apvts.getRawParameterValue (ParamId::customScale)->load();
 
     std::set<int> pitchClasses;
 

@@ -41,8 +41,8 @@ TEST_F (ParameterUpdate, KeyStatePerPitchMode)
 
     for (const auto& c : cases)
     {
-        setParam (p, "pitchMode", (float) c.mode);
-        setParam (p, "keyGate", c.keyGate ? 1.0f : 0.0f);
+        setParam (p, ParamId::pitchMode, (float) c.mode);
+        setParam (p, ParamId::keyGate, c.keyGate ? 1.0f : 0.0f);
         p.lastPlayedKey = c.lastPlayedKey;
         p.heldKeyCount = 3;
         p.updateParameters();
@@ -63,8 +63,8 @@ TEST_F (ParameterUpdate, KeyStatePerPitchMode)
 TEST_F (ParameterUpdate, LockModeSnapsSettingsToTheKey)
 {
     // Key note 57 (220 Hz): "pitchRoot" index 33.
-    setParam (p, "pitchMode", 2.0f);
-    setParam (p, "pitchRoot", 33.0f);
+    setParam (p, ParamId::pitchMode, 2.0f);
+    setParam (p, ParamId::pitchRoot, 33.0f);
 
     const auto check = [this] (const char* id, float value, auto read, float expected)
     {
@@ -74,47 +74,47 @@ TEST_F (ParameterUpdate, LockModeSnapsSettingsToTheKey)
     };
 
     check (
-        "ringFreq", 50.0f, [this] { return p.ringShift.ringFreq; }, 220.0f);
+        ParamId::ringFreq, 50.0f, [this] { return p.ringShift.ringFreq; }, 220.0f);
     check (
-        "ringFreq", 700.0f, [this] { return p.ringShift.ringFreq; }, 660.0f);
+        ParamId::ringFreq, 700.0f, [this] { return p.ringShift.ringFreq; }, 660.0f);
     check (
-        "shiftHz", 100.0f, [this] { return p.ringShift.shiftHz; }, 0.0f);
+        ParamId::shiftHz, 100.0f, [this] { return p.ringShift.shiftHz; }, 0.0f);
     check (
-        "shiftHz", -350.0f, [this] { return p.ringShift.shiftHz; }, -440.0f);
+        ParamId::shiftHz, -350.0f, [this] { return p.ringShift.shiftHz; }, -440.0f);
     check (
-        "spiroGear", 0.3f, [this] { return p.mathSettings.spiroGear; }, 1.0f);
+        ParamId::spiroGear, 0.3f, [this] { return p.mathSettings.spiroGear; }, 1.0f);
     check (
-        "spiroGear", -0.3f, [this] { return p.mathSettings.spiroGear; }, -1.0f);
+        ParamId::spiroGear, -0.3f, [this] { return p.mathSettings.spiroGear; }, -1.0f);
     check (
-        "spiroGear", 2.6f, [this] { return p.mathSettings.spiroGear; }, 3.0f);
+        ParamId::spiroGear, 2.6f, [this] { return p.mathSettings.spiroGear; }, 3.0f);
     check (
-        "mathRatio", 1.3f, [this] { return p.mathSettings.ratio; }, 1.5f);
+        ParamId::mathRatio, 1.3f, [this] { return p.mathSettings.ratio; }, 1.5f);
     check (
-        "mathRatio", 0.25f, [this] { return p.mathSettings.ratio; }, 0.5f);
+        ParamId::mathRatio, 0.25f, [this] { return p.mathSettings.ratio; }, 0.5f);
     // Lock: the key in the octave nearest "mathPitch".
     check (
-        "mathPitch", 500.0f, [this] { return p.mathSettings.pitchHz; }, 440.0f);
+        ParamId::mathPitch, 500.0f, [this] { return p.mathSettings.pitchHz; }, 440.0f);
     check (
-        "fmPitch", 1000.0f, [this] { return p.fmKeyHz; }, 880.0f);
+        ParamId::fmPitch, 1000.0f, [this] { return p.fmKeyHz; }, 880.0f);
 
     // Free mode leaves every one of them as set.
-    setParam (p, "pitchMode", 0.0f);
+    setParam (p, ParamId::pitchMode, 0.0f);
     check (
-        "ringFreq", 50.0f, [this] { return p.ringShift.ringFreq; }, 50.0f);
+        ParamId::ringFreq, 50.0f, [this] { return p.ringShift.ringFreq; }, 50.0f);
     check (
-        "spiroGear", 0.3f, [this] { return p.mathSettings.spiroGear; }, 0.3f);
+        ParamId::spiroGear, 0.3f, [this] { return p.mathSettings.spiroGear; }, 0.3f);
     check (
-        "mathRatio", 1.3f, [this] { return p.mathSettings.ratio; }, 1.3f);
+        ParamId::mathRatio, 1.3f, [this] { return p.mathSettings.ratio; }, 1.3f);
     check (
-        "mathPitch", 500.0f, [this] { return p.mathSettings.pitchHz; }, 500.0f);
+        ParamId::mathPitch, 500.0f, [this] { return p.mathSettings.pitchHz; }, 500.0f);
 }
 
 TEST_F (ParameterUpdate, LockModeRoundsHalvesAwayFromZero)
 {
     // Key note 57 (220 Hz). Each value sits exactly half way between two steps, where rounding
     // half away from zero and rounding half to even part: the higher magnitude must win.
-    setParam (p, "pitchMode", 2.0f);
-    setParam (p, "pitchRoot", 33.0f);
+    setParam (p, ParamId::pitchMode, 2.0f);
+    setParam (p, ParamId::pitchRoot, 33.0f);
 
     struct Case
     {
@@ -130,13 +130,14 @@ TEST_F (ParameterUpdate, LockModeRoundsHalvesAwayFromZero)
     const auto gear = [] (const BrimvatAudioProcessor& q) { return q.mathSettings.spiroGear; };
 
     const Case cases[] = {
-        { "ringFreq", 550.0f, ring, 660.0f },   // 2.5 key periods -> 3
-        { "ringFreq", 110.0f, ring, 220.0f },   // 0.5 -> 1
-        { "shiftHz", 110.0f, shift, 220.0f },   // 0.5 -> 1
-        { "shiftHz", -550.0f, shift, -660.0f }, // -2.5 -> -3
-        { "mathRatio", 1.25f, ratio, 1.5f },    // 2.5 half steps -> 3
-        { "mathRatio", 2.25f, ratio, 2.5f },    // 4.5 -> 5
-        { "spiroGear", 0.5f, gear, 1.0f },      { "spiroGear", 2.5f, gear, 3.0f }, { "spiroGear", -2.5f, gear, -3.0f },
+        { ParamId::ringFreq, 550.0f, ring, 660.0f },   // 2.5 key periods -> 3
+        { ParamId::ringFreq, 110.0f, ring, 220.0f },   // 0.5 -> 1
+        { ParamId::shiftHz, 110.0f, shift, 220.0f },   // 0.5 -> 1
+        { ParamId::shiftHz, -550.0f, shift, -660.0f }, // -2.5 -> -3
+        { ParamId::mathRatio, 1.25f, ratio, 1.5f },    // 2.5 half steps -> 3
+        { ParamId::mathRatio, 2.25f, ratio, 2.5f },    // 4.5 -> 5
+        { ParamId::spiroGear, 0.5f, gear, 1.0f },      { ParamId::spiroGear, 2.5f, gear, 3.0f },
+        { ParamId::spiroGear, -2.5f, gear, -3.0f },
     };
 
     for (const auto& c : cases)
@@ -148,8 +149,8 @@ TEST_F (ParameterUpdate, LockModeRoundsHalvesAwayFromZero)
     }
 
     // Key note 81 (880 Hz): 18.75 ms is 16.5 key periods, so the echo takes 17 of them.
-    setParam (p, "pitchRoot", 57.0f);
-    p.apvts.getRawParameterValue ("echoTime")->store (18.75f);
+    setParam (p, ParamId::pitchRoot, 57.0f);
+    p.apvts.getRawParameterValue (ParamId::echoTime)->store (18.75f);
     p.updateParameters();
     EXPECT_NEAR (p.echo.delaySamples, 17.0f / 880.0f * 48000.0f, 1.0e-2f);
 }
@@ -164,7 +165,7 @@ TEST_F (ParameterUpdate, ResonatorBrightnessAndBody)
     for (const auto& c : { Case { 0.1f, 0.55f, 0.0f }, Case { 0.3f, 0.55f, 0.0f }, Case { 0.5f, 0.65f, 0.2f / 0.7f },
                            Case { 0.9f, 0.9f, 0.6f / 0.7f }, Case { 1.0f, 1.0f, 1.0f } })
     {
-        setParam (p, "modalBright", c.bright);
+        setParam (p, ParamId::modalBright, c.bright);
         p.updateParameters();
         EXPECT_NEAR (p.modalL.bright, c.modal, 1e-5f) << c.bright;
         EXPECT_NEAR (p.modalR.bright, c.modal, 1e-5f) << c.bright;
@@ -172,12 +173,12 @@ TEST_F (ParameterUpdate, ResonatorBrightnessAndBody)
     }
 
     // The Body macro triples the decay, within each resonator's own limit.
-    setParam (p, "modalDecay", 1.0f);
-    setParam (p, "macroBody", 1.0f);
+    setParam (p, ParamId::modalDecay, 1.0f);
+    setParam (p, ParamId::macroBody, 1.0f);
     p.updateParameters();
     EXPECT_FLOAT_EQ (p.modalL.decay, 3.0f);
     EXPECT_FLOAT_EQ (p.waveguides[1].decay, 3.0f);
-    setParam (p, "modalDecay", 3.0f);
+    setParam (p, ParamId::modalDecay, 3.0f);
     p.updateParameters();
     EXPECT_FLOAT_EQ (p.modalL.decay, 5.0f);
     EXPECT_FLOAT_EQ (p.waveguides[1].decay, 9.0f);
@@ -185,24 +186,24 @@ TEST_F (ParameterUpdate, ResonatorBrightnessAndBody)
 
 TEST_F (ParameterUpdate, MacrosAtZeroChangeNothingAndPullWhenRaised)
 {
-    setParam (p, "echoFeedback", 0.3f);
-    setParam (p, "ringMix", 0.1f);
-    setParam (p, "bounceMix", 0.2f);
-    setParam (p, "asrDrive", 0.2f);
-    setParam (p, "asrBits", 12.0f);
-    setParam (p, "reverbDecay", 2.0f);
-    setParam (p, "modalResonance", 0.5f);
+    setParam (p, ParamId::echoFeedback, 0.3f);
+    setParam (p, ParamId::ringMix, 0.1f);
+    setParam (p, ParamId::bounceMix, 0.2f);
+    setParam (p, ParamId::asrDrive, 0.2f);
+    setParam (p, ParamId::asrBits, 12.0f);
+    setParam (p, ParamId::reverbDecay, 2.0f);
+    setParam (p, ParamId::modalResonance, 0.5f);
     p.updateParameters();
 
-    EXPECT_FLOAT_EQ (p.echo.feedback, rawParam (p, "echoFeedback"));
-    EXPECT_FLOAT_EQ (p.ringShift.ringMix, rawParam (p, "ringMix"));
-    EXPECT_FLOAT_EQ (p.bounce.mix, rawParam (p, "bounceMix"));
-    EXPECT_FLOAT_EQ (p.asr.drive, rawParam (p, "asrDrive"));
+    EXPECT_FLOAT_EQ (p.echo.feedback, rawParam (p, ParamId::echoFeedback));
+    EXPECT_FLOAT_EQ (p.ringShift.ringMix, rawParam (p, ParamId::ringMix));
+    EXPECT_FLOAT_EQ (p.bounce.mix, rawParam (p, ParamId::bounceMix));
+    EXPECT_FLOAT_EQ (p.asr.drive, rawParam (p, ParamId::asrDrive));
     EXPECT_FLOAT_EQ (p.asr.bits, 12.0f);
     EXPECT_FLOAT_EQ (p.reverb.decaySeconds, 2.0f);
-    EXPECT_FLOAT_EQ (p.modalResonanceSmoothed.getTargetValue(), rawParam (p, "modalResonance"));
+    EXPECT_FLOAT_EQ (p.modalResonanceSmoothed.getTargetValue(), rawParam (p, ParamId::modalResonance));
 
-    for (auto* id : { "macroSpace", "macroGrit", "macroBody" })
+    for (auto* id : { ParamId::macroSpace, ParamId::macroGrit, ParamId::macroBody })
         setParam (p, id, 1.0f);
     p.updateParameters();
 
@@ -215,7 +216,7 @@ TEST_F (ParameterUpdate, MacrosAtZeroChangeNothingAndPullWhenRaised)
     EXPECT_NEAR (p.modalResonanceSmoothed.getTargetValue(), 0.5f + 0.6f * 0.47f, 1e-4f);
     EXPECT_EQ (p.echo.saturator.exponent, 8.0f - 6.8f);
 
-    setParam (p, "reverbDecay", 10.0f);
+    setParam (p, ParamId::reverbDecay, 10.0f);
     p.updateParameters();
     EXPECT_FLOAT_EQ (p.reverb.decaySeconds, 20.0f); // capped
 }
@@ -224,7 +225,7 @@ TEST_F (ParameterUpdate, ChangeCachesRecomputeOnlyOnChange)
 {
     p.updateParameters();
     const float gain0 = p.reverb.lineGains[0];
-    const float feedback0 = rawParam (p, "feedbackGain");
+    const float feedback0 = rawParam (p, ParamId::feedbackGain);
     EXPECT_GT (gain0, 0.0f);
 
     // Unchanged inputs leave the derived values alone.
@@ -234,9 +235,9 @@ TEST_F (ParameterUpdate, ChangeCachesRecomputeOnlyOnChange)
     EXPECT_EQ (p.reverb.lineGains[0], 123.0f);
     EXPECT_EQ (p.limiter.threshold, 7.0f);
 
-    setParam (p, "feedbackGain", 0.5f);
+    setParam (p, ParamId::feedbackGain, 0.5f);
     p.updateParameters();
-    EXPECT_NEAR (p.reverb.lineGains[0], gain0 * rawParam (p, "feedbackGain") / feedback0, 1e-5f);
+    EXPECT_NEAR (p.reverb.lineGains[0], gain0 * rawParam (p, ParamId::feedbackGain) / feedback0, 1e-5f);
     EXPECT_EQ (p.limiter.threshold, 7.0f);
 }
 
@@ -244,27 +245,27 @@ TEST_F (ParameterUpdate, LimiterThresholdOfMinusOneDecibelIsApplied)
 {
     // -1 dB is a real setting: it must not be mistaken for "not computed yet".
     BrimvatAudioProcessor q;
-    setParam (q, "limiterThreshold", -1.0f);
-    ASSERT_EQ (rawParam (q, "limiterThreshold"), -1.0f);
+    setParam (q, ParamId::limiterThreshold, -1.0f);
+    ASSERT_EQ (rawParam (q, ParamId::limiterThreshold), -1.0f);
     q.prepareToPlay (48000.0, 512);
     q.updateParameters();
     EXPECT_NEAR (q.limiter.threshold, std::pow (10.0f, -0.05f), 1e-6f);
 
-    setParam (q, "limiterThreshold", -24.0f);
+    setParam (q, ParamId::limiterThreshold, -24.0f);
     q.updateParameters();
     EXPECT_NEAR (q.limiter.threshold, std::pow (10.0f, -1.2f), 1e-6f);
 }
 
 TEST_F (ParameterUpdate, ResonatorTypeChangeResetsEvenWhileOff)
 {
-    setParam (p, "resonatorOn", 0.0f);
+    setParam (p, ParamId::resonatorOn, 0.0f);
     p.updateParameters();
     p.modalL.dcOut = 0.5f;
     p.modalL.dirty = false;
     p.updateParameters();
     EXPECT_EQ (p.modalL.dcOut, 0.5f); // no change, no reset
 
-    setParam (p, "resonatorType", 2.0f);
+    setParam (p, ParamId::resonatorType, 2.0f);
     p.updateParameters();
     EXPECT_EQ (p.resonatorType, 2);
     EXPECT_EQ (p.modalL.dcOut, 0.0f);
@@ -273,7 +274,7 @@ TEST_F (ParameterUpdate, ResonatorTypeChangeResetsEvenWhileOff)
 
 TEST_F (ParameterUpdate, PlayModeRetriggerJumpsTheResonatorRoot)
 {
-    setParam (p, "pitchMode", 3.0f);
+    setParam (p, ParamId::pitchMode, 3.0f);
     p.lastPlayedKey = 69;
     p.retrigger = true;
     p.updateParameters();

@@ -98,13 +98,13 @@ struct Snapshot
 /** A processor that differs from a fresh one in everything the state carries. */
 void makeNonDefault (BrimvatAudioProcessor& p)
 {
-    setParam (p, "inputMode", 3.0f);
-    setParam (p, "fmPitch", 1234.5f);
-    setParam (p, "pitchRandMin", 0.5f);
-    setParam (p, "maxVoices", 7.0f);
-    setParam (p, "keyGate", 0.0f);
-    setParam (p, "stutterPitch", -2.25f);
-    setParam (p, "masterVolume", 0.3f);
+    setParam (p, ParamId::inputMode, 3.0f);
+    setParam (p, ParamId::fmPitch, 1234.5f);
+    setParam (p, ParamId::pitchRandMin, 0.5f);
+    setParam (p, ParamId::maxVoices, 7.0f);
+    setParam (p, ParamId::keyGate, 0.0f);
+    setParam (p, ParamId::stutterPitch, -2.25f);
+    setParam (p, ParamId::masterVolume, 0.3f);
     p.requestedGenOrder = 0x2A3;
     p.requestedOutOrder = 1;
     p.arpStepsFromString ("0,0.250,3,0.500;1,0.8123,4,0.1");
@@ -162,7 +162,7 @@ TEST (PluginState, FreshProcessorWritesTheDocumentAndItsFraming)
         ids.add (id);
         EXPECT_FLOAT_EQ ((float) child->getDoubleAttribute ("value"), defaultOf (p, id)) << id;
     }
-    ASSERT_EQ (ids.size(), 133);
+    ASSERT_EQ (ids.size(), ParameterIds::count);
     for (int i = 1; i < ids.size(); ++i)
         EXPECT_LT (std::strcmp (ids[i - 1].toRawUTF8(), ids[i].toRawUTF8()), 0) << ids[i - 1] << " / " << ids[i];
     for (auto* id : ParameterIds::all)
@@ -188,10 +188,10 @@ TEST (PluginState, SaveRestoreSaveGivesTheSameBytes)
     // Values are plain: a choice index, a whole number, a value in its unit.
     const auto valueOf = [&xml] (const char* id)
     { return xml->getChildByAttribute ("id", id)->getDoubleAttribute ("value"); };
-    EXPECT_EQ (valueOf ("inputMode"), 3.0);
-    EXPECT_EQ (valueOf ("maxVoices"), 7.0);
-    EXPECT_EQ (valueOf ("keyGate"), 0.0);
-    EXPECT_FLOAT_EQ ((float) valueOf ("fmPitch"), rawParam (a, "fmPitch"));
+    EXPECT_EQ (valueOf (ParamId::inputMode), 3.0);
+    EXPECT_EQ (valueOf (ParamId::maxVoices), 7.0);
+    EXPECT_EQ (valueOf (ParamId::keyGate), 0.0);
+    EXPECT_FLOAT_EQ ((float) valueOf (ParamId::fmPitch), rawParam (a, ParamId::fmPitch));
 
     BrimvatAudioProcessor b;
     restore (b, first);
@@ -231,13 +231,13 @@ TEST (PluginState, PresetContentCarriesNoHostOnlyAttribute)
         EXPECT_EQ (preset["genOrder"].toString(), "3,4,2,1,0");
         EXPECT_EQ (preset["outOrder"].toString(), "1,0");
         EXPECT_EQ (preset["arpSteps"].toString(), p.arpStepsToString());
-        EXPECT_EQ (preset.getNumChildren(), 133);
+        EXPECT_EQ (preset.getNumChildren(), ParameterIds::count);
     }
 
     // A preset applied to another processor brings the sound but not the host's members.
     BrimvatAudioProcessor r;
     r.applyState (p.createPresetState());
-    EXPECT_EQ (rawParam (r, "fmPitch"), rawParam (p, "fmPitch"));
+    EXPECT_EQ (rawParam (r, ParamId::fmPitch), rawParam (p, ParamId::fmPitch));
     EXPECT_EQ (r.requestedGenOrder.load(), 0x2A3);
     EXPECT_EQ (r.uiWidth.load(), 0);
     EXPECT_TRUE (r.presetPath.get().isEmpty());
@@ -247,7 +247,7 @@ TEST (PluginState, PresetContentCarriesNoHostOnlyAttribute)
     const Snapshot before (r);
     r.applyState ({});
     EXPECT_TRUE (Snapshot (r) == before);
-    EXPECT_EQ (r.createPresetState().getNumChildren(), 133);
+    EXPECT_EQ (r.createPresetState().getNumChildren(), ParameterIds::count);
 }
 
 //==============================================================================
@@ -478,11 +478,11 @@ TEST (PluginState, RestoreTakesTheStoredProgramWithoutApplyingIt)
                             + "><PARAM id=\"fmPitch\" value=\"1234\"/></BrimvatState>");
         EXPECT_EQ (p.getCurrentProgram(), c.program) << what;
         // The program is not applied: the document's value and every value it does not name stay.
-        EXPECT_FLOAT_EQ (rawParam (p, "fmPitch"), 1234.0f) << what;
+        EXPECT_FLOAT_EQ (rawParam (p, ParamId::fmPitch), 1234.0f) << what;
         auto expected = before;
         for (size_t i = 0; i < expected.values.size(); ++i)
-            if (juce::String (ParameterIds::all[i]) == "fmPitch")
-                expected.values[i] = rawParam (p, "fmPitch");
+            if (juce::String (ParameterIds::all[i]) == ParamId::fmPitch)
+                expected.values[i] = rawParam (p, ParamId::fmPitch);
         const Snapshot after (p);
         EXPECT_TRUE (after.values == expected.values) << what;
         EXPECT_EQ (after.steps, before.steps) << what;
@@ -531,12 +531,12 @@ TEST (PluginState, RestoreAfterAProgramKeepsItsValuesAndTheBlocksAnnounceNothing
 
     BrimvatAudioProcessor source;
     source.setCurrentProgram (7);
-    setParam (source, "fmPitch", 1234.0f);
+    setParam (source, ParamId::fmPitch, 1234.0f);
     const auto saved = save (source);
 
     BrimvatAudioProcessor programOnly;
     programOnly.setCurrentProgram (5);
-    const auto programPitch = rawParam (programOnly, "fmPitch");
+    const auto programPitch = rawParam (programOnly, ParamId::fmPitch);
     ASSERT_FALSE (juce::approximatelyEqual (programPitch, 1234.0f));
 
     for (const auto& c : cases)
@@ -562,7 +562,7 @@ TEST (PluginState, RestoreAfterAProgramKeepsItsValuesAndTheBlocksAnnounceNothing
         }
 
         EXPECT_EQ (announcedByBlocks, 0) << c.steps;
-        EXPECT_FLOAT_EQ (rawParam (p, "fmPitch"), c.restoredValuesStay ? 1234.0f : programPitch) << c.steps;
+        EXPECT_FLOAT_EQ (rawParam (p, ParamId::fmPitch), c.restoredValuesStay ? 1234.0f : programPitch) << c.steps;
         p.removeListener (&recorder);
     }
 }
@@ -587,34 +587,34 @@ TEST (PluginState, ParameterValuesAreMadeLegalBeforeTheTreeSeesThem)
     };
 
     const Case cases[] = {
-        { "fmPitch", "nan", Expect::Default },
-        { "fmPitch", "-NaN", Expect::Default },
-        { "fmPitch", "inf", Expect::Default },
-        { "fmPitch", "-inf", Expect::Default },
-        { "fmPitch", "1e999", Expect::Default }, // too large for a double
-        { "fmPitch", "1e300", Expect::Max },     // finite, far out of range
-        { "fmPitch", "99999", Expect::Max },
-        { "fmPitch", "-5", Expect::Min },
+        { ParamId::fmPitch, "nan", Expect::Default },
+        { ParamId::fmPitch, "-NaN", Expect::Default },
+        { ParamId::fmPitch, "inf", Expect::Default },
+        { ParamId::fmPitch, "-inf", Expect::Default },
+        { ParamId::fmPitch, "1e999", Expect::Default }, // too large for a double
+        { ParamId::fmPitch, "1e300", Expect::Max },     // finite, far out of range
+        { ParamId::fmPitch, "99999", Expect::Max },
+        { ParamId::fmPitch, "-5", Expect::Min },
         // Text that holds no number falls back as "nan" does.
-        { "fmPitch", "garbage", Expect::Default },
-        { "masterVolume", "0.5e3086423720", Expect::Default }, // JUCE's reader overflowed on the exponent
-        { "fmPitch", "0e3086423720", Expect::Default },
-        { "fmPitch", "1e99999", Expect::Default },
-        { "fmPitch", "0x1A", Expect::Default },
-        { "fmPitch", "", Expect::Default },
-        { "fmPitch", "   ", Expect::Default },
-        { "fmPitch", "880abc", Expect::Default },
-        { "fmPitch", "1" + juce::String::repeatedString ("0", 1100), Expect::Default },
-        { "fmPitch", " 880 ", Expect::Value, 880.0f },
-        { "fmPitch", "+8.8e2", Expect::Value, 880.0f },
-        { "fmPitch", "880", Expect::Value, 880.0f },
-        { "pitchRandMin", "nan", Expect::Default }, // the ratio range's own snapping
-        { "pitchRandMin", "1000", Expect::Max },
-        { "inputMode", "2.6", Expect::Value, 3.0f },
-        { "inputMode", "42", Expect::Max },
-        { "maxVoices", "0", Expect::Min },
-        { "keyGate", "inf", Expect::Default },
-        { "echoFeedback", "1.1", Expect::Value, 1.1f },
+        { ParamId::fmPitch, "garbage", Expect::Default },
+        { ParamId::masterVolume, "0.5e3086423720", Expect::Default }, // JUCE's reader overflowed on the exponent
+        { ParamId::fmPitch, "0e3086423720", Expect::Default },
+        { ParamId::fmPitch, "1e99999", Expect::Default },
+        { ParamId::fmPitch, "0x1A", Expect::Default },
+        { ParamId::fmPitch, "", Expect::Default },
+        { ParamId::fmPitch, "   ", Expect::Default },
+        { ParamId::fmPitch, "880abc", Expect::Default },
+        { ParamId::fmPitch, "1" + juce::String::repeatedString ("0", 1100), Expect::Default },
+        { ParamId::fmPitch, " 880 ", Expect::Value, 880.0f },
+        { ParamId::fmPitch, "+8.8e2", Expect::Value, 880.0f },
+        { ParamId::fmPitch, "880", Expect::Value, 880.0f },
+        { ParamId::pitchRandMin, "nan", Expect::Default }, // the ratio range's own snapping
+        { ParamId::pitchRandMin, "1000", Expect::Max },
+        { ParamId::inputMode, "2.6", Expect::Value, 3.0f },
+        { ParamId::inputMode, "42", Expect::Max },
+        { ParamId::maxVoices, "0", Expect::Min },
+        { ParamId::keyGate, "inf", Expect::Default },
+        { ParamId::echoFeedback, "1.1", Expect::Value, 1.1f },
     };
 
     for (const auto& c : cases)
@@ -649,23 +649,23 @@ TEST (PluginState, ParameterValuesAreMadeLegalBeforeTheTreeSeesThem)
 TEST (PluginState, MissingChildrenAndValuesAndForeignData)
 {
     BrimvatAudioProcessor p;
-    setParam (p, "fmPitch", 1000.0f);
-    setParam (p, "reverbWet", 0.9f);
+    setParam (p, ParamId::fmPitch, 1000.0f);
+    setParam (p, ParamId::reverbWet, 0.9f);
 
     // fmPitch has no child (keeps its value); reverbWet has a child without "value" (default);
     // an unknown ID and a foreign child are kept and saved again, a root attribute that the
     // processor does not write is not.
     restoreText (p, "<BrimvatState custom=\"kept\"><PARAM id=\"reverbWet\"/><PARAM id=\"scaleKey\" value=\"1\"/>"
                     "<NOTE text=\"hello\"/></BrimvatState>");
-    EXPECT_FLOAT_EQ (rawParam (p, "fmPitch"), 1000.0f);
-    EXPECT_FLOAT_EQ (rawParam (p, "reverbWet"), defaultOf (p, "reverbWet"));
+    EXPECT_FLOAT_EQ (rawParam (p, ParamId::fmPitch), 1000.0f);
+    EXPECT_FLOAT_EQ (rawParam (p, ParamId::reverbWet), defaultOf (p, ParamId::reverbWet));
 
     const auto xml = xmlOf (save (p));
     ASSERT_NE (xml, nullptr);
     EXPECT_FALSE (xml->hasAttribute ("custom"));
     EXPECT_NE (xml->getChildByAttribute ("id", "scaleKey"), nullptr);
     EXPECT_NE (xml->getChildByName ("NOTE"), nullptr);
-    EXPECT_FLOAT_EQ ((float) xml->getChildByAttribute ("id", "fmPitch")->getDoubleAttribute ("value"), 1000.0f);
+    EXPECT_FLOAT_EQ ((float) xml->getChildByAttribute ("id", ParamId::fmPitch)->getDoubleAttribute ("value"), 1000.0f);
 
     // Children in any order restore the same values.
     BrimvatAudioProcessor a, b;
@@ -674,7 +674,7 @@ TEST (PluginState, MissingChildrenAndValuesAndForeignData)
     restoreText (b,
                  "<BrimvatState><PARAM id=\"scale\" value=\"4\"/><PARAM id=\"fmPitch\" value=\"500\"/></BrimvatState>");
     EXPECT_TRUE (Snapshot (a) == Snapshot (b));
-    EXPECT_FLOAT_EQ (rawParam (a, "fmPitch"), 500.0f);
+    EXPECT_FLOAT_EQ (rawParam (a, ParamId::fmPitch), 500.0f);
 
     // A root whose name differs only in case is accepted and keeps its spelling.
     BrimvatAudioProcessor c;
@@ -785,7 +785,7 @@ TEST (PluginState, RejectedBlocksChangeNothing)
     restore (p, withLength (100000, 100000));
     EXPECT_EQ (p.requestedGenOrder.load(), 0x29C);
     EXPECT_EQ (p.uiWidth.load(), 1000);
-    EXPECT_FLOAT_EQ (rawParam (p, "fmPitch"), 100.0f);
+    EXPECT_FLOAT_EQ (rawParam (p, ParamId::fmPitch), 100.0f);
 
     BrimvatAudioProcessor q;
     q.setStateInformation (nullptr, 100);
@@ -826,13 +826,13 @@ TEST (PluginState, OldStatesAreMigrated)
     for (const auto& c : cases)
     {
         BrimvatAudioProcessor p;
-        setParam (p, "tuneAmount", 0.6f);
-        setParam (p, "keyGate", 0.0f);
-        setParam (p, "pitchMode", 1.0f);
+        setParam (p, ParamId::tuneAmount, 0.6f);
+        setParam (p, ParamId::keyGate, 0.0f);
+        setParam (p, ParamId::pitchMode, 1.0f);
         restoreText (p, juce::String ("<BrimvatState>") + c.children + "</BrimvatState>");
-        EXPECT_EQ (rawParam (p, "pitchMode"), c.pitchMode) << c.children;
-        EXPECT_EQ (rawParam (p, "keyGate"), c.keyGate) << c.children;
-        EXPECT_FLOAT_EQ (rawParam (p, "tuneAmount"), c.tuneAmount) << c.children;
+        EXPECT_EQ (rawParam (p, ParamId::pitchMode), c.pitchMode) << c.children;
+        EXPECT_EQ (rawParam (p, ParamId::keyGate), c.keyGate) << c.children;
+        EXPECT_FLOAT_EQ (rawParam (p, ParamId::tuneAmount), c.tuneAmount) << c.children;
     }
 
     // The old children stay and are saved again; the migrated ones are written like any other.
@@ -840,10 +840,10 @@ TEST (PluginState, OldStatesAreMigrated)
     auto state = juce::ValueTree::fromXml ("<BrimvatState><PARAM id=\"keyPlay\" value=\"1\"/></BrimvatState>");
     p.applyState (state);
     EXPECT_TRUE (state.getChildWithProperty ("id", "keyPlay").isValid()); // the caller's tree sees the migration
-    EXPECT_EQ ((int) state.getChildWithProperty ("id", "pitchMode")["value"], 3);
+    EXPECT_EQ ((int) state.getChildWithProperty ("id", ParamId::pitchMode)["value"], 3);
     const auto xml = xmlOf (save (p));
     EXPECT_NE (xml->getChildByAttribute ("id", "keyPlay"), nullptr);
-    EXPECT_EQ (xml->getChildByAttribute ("id", "pitchMode")->getIntAttribute ("value"), 3);
+    EXPECT_EQ (xml->getChildByAttribute ("id", ParamId::pitchMode)->getIntAttribute ("value"), 3);
 }
 
 //==============================================================================
@@ -876,21 +876,21 @@ TEST (PluginState, OneParameterNamedTwiceKeepsItsFirstValueAndLaterEdits)
     {
         BrimvatAudioProcessor a;
         restoreText (a, juce::String ("<BrimvatState>") + c.children + "</BrimvatState>");
-        EXPECT_NEAR (rawParam (a, "adsrDecayMax"), c.restored, 1e-6f) << c.what;
+        EXPECT_NEAR (rawParam (a, ParamId::adsrDecayMax), c.restored, 1e-6f) << c.what;
 
         // The edit reaches the saved document and comes back.
-        setParam (a, "adsrDecayMax", 1.8f);
+        setParam (a, ParamId::adsrDecayMax, 1.8f);
         const auto saved = save (a);
         const auto savedXml = xmlOf (saved);
         int children = 0;
         for (auto* child : savedXml->getChildIterator())
-            children += child->getStringAttribute ("id") == "adsrDecayMax" ? 1 : 0;
+            children += child->getStringAttribute ("id") == ParamId::adsrDecayMax ? 1 : 0;
         EXPECT_EQ (children, 1) << c.what;
 
         BrimvatAudioProcessor b;
         restore (b, saved);
-        EXPECT_FLOAT_EQ (rawParam (b, "adsrDecayMax"), rawParam (a, "adsrDecayMax")) << c.what;
-        EXPECT_FLOAT_EQ (rawParam (b, "fmPitch"), rawParam (a, "fmPitch")) << c.what;
+        EXPECT_FLOAT_EQ (rawParam (b, ParamId::adsrDecayMax), rawParam (a, ParamId::adsrDecayMax)) << c.what;
+        EXPECT_FLOAT_EQ (rawParam (b, ParamId::fmPitch), rawParam (a, ParamId::fmPitch)) << c.what;
     }
 
     // The parameter tree takes a child of any element name that carries a parameter's id as
@@ -901,11 +901,11 @@ TEST (PluginState, OneParameterNamedTwiceKeepsItsFirstValueAndLaterEdits)
     {
         BrimvatAudioProcessor a;
         restoreText (a, juce::String ("<BrimvatState>") + children + "</BrimvatState>");
-        EXPECT_FLOAT_EQ (rawParam (a, "fmPitch"), 111.0f) << children;
-        setParam (a, "fmPitch", 333.0f);
+        EXPECT_FLOAT_EQ (rawParam (a, ParamId::fmPitch), 111.0f) << children;
+        setParam (a, ParamId::fmPitch, 333.0f);
         BrimvatAudioProcessor b;
         restore (b, save (a));
-        EXPECT_FLOAT_EQ (rawParam (b, "fmPitch"), 333.0f) << children;
+        EXPECT_FLOAT_EQ (rawParam (b, ParamId::fmPitch), 333.0f) << children;
     }
 }
 
@@ -942,8 +942,8 @@ TEST (PluginState, AnAttributeWrittenTwiceBinaryDataOrTextInsideRefusesTheDocume
                     "value=\"500\"/><PARAM id=\"masterVolume\" value=\"0.2\"/></BrimvatState>");
     EXPECT_EQ (p.presetPath.get(), "/p/base64:x.xml");
     EXPECT_EQ (p.uiWidth.load(), 1000);
-    EXPECT_FLOAT_EQ (rawParam (p, "fmPitch"), 500.0f);
-    EXPECT_FLOAT_EQ (rawParam (p, "masterVolume"), 0.2f);
+    EXPECT_FLOAT_EQ (rawParam (p, ParamId::fmPitch), 500.0f);
+    EXPECT_FLOAT_EQ (rawParam (p, ParamId::masterVolume), 0.2f);
 }
 
 TEST (PluginState, OnlyWellFormedUtf8IsRead)

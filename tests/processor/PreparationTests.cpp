@@ -119,7 +119,7 @@ TEST (Preparation, RequestedOrdersAreInForceAtOnce)
 TEST (Preparation, SwitchOffAtPreparationStartsSilentAndResetsOnFirstSwitchOn)
 {
     BrimvatAudioProcessor p;
-    setParam (p, "echoOn", 0.0f);
+    setParam (p, ParamId::echoOn, 0.0f);
     p.prepareToPlay (48000.0, 512);
 
     auto& echo = p.bypass[1];
@@ -128,7 +128,7 @@ TEST (Preparation, SwitchOffAtPreparationStartsSilentAndResetsOnFirstSwitchOn)
     EXPECT_EQ (echo.rampRemaining, 0);
     EXPECT_TRUE (echo.needsReset);
 
-    setParam (p, "echoOn", 1.0f);
+    setParam (p, ParamId::echoOn, 1.0f);
     p.updateParameters();
     EXPECT_EQ (echo.target, 1.0f);
     EXPECT_EQ (echo.rampRemaining, 480);

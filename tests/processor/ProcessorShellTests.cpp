@@ -29,7 +29,7 @@ TEST (ProcessorShell, FixedAnswersToTheHost)
     EXPECT_TRUE (p.acceptsMidi());
     EXPECT_FALSE (p.producesMidi());
     EXPECT_FALSE (p.isMidiEffect());
-    EXPECT_EQ (p.getParameters().size(), 133);
+    EXPECT_EQ (p.getParameters().size(), ParameterIds::count);
 
     // Declared buses: a stereo input that is off by default and a stereo output.
     ASSERT_EQ (p.getBusCount (true), 1);
@@ -219,8 +219,10 @@ TEST (ProcessorShell, PreparationCachesEveryParameterPointer)
     EXPECT_EQ (p.blockSize, 300);
 
     // Each cached pointer is the parameter tree's own value for that ID.
-#define CHECK_POINTER(id) EXPECT_EQ (p.id##Param, p.apvts.getRawParameterValue (#id)) << #id;
-#define SKIP(id)
+#define CHECK_POINTER(id, facts)             \
+    EXPECT_NE (p.id##Param, nullptr) << #id; \
+    EXPECT_EQ (p.id##Param, p.apvts.getRawParameterValue (#id)) << #id;
+#define SKIP(id, facts)
     BRIMVAT_FOR_EACH_PARAMETER (CHECK_POINTER, SKIP)
 #undef CHECK_POINTER
 #undef SKIP

@@ -94,12 +94,17 @@ TEST (Programs, TableHoldsWhatTheInstrumentShips)
     };
 
     const std::set<juce::String> neverNamed {
-        "ringOn",      "echoOn",        "reverbOn",         "filterOn",       "resonatorOn",  "limiterOn",
-        "bounceOn",    "asrOn",         "limiterThreshold", "limiterRelease", "masterVolume", "tuneAmount",
-        "tuneSpeed",   "tuneThreshold", "customScale",      "macroChaos",     "macroSpace",   "macroGrit",
-        "macroBody",   "keyGate",       "monitorPoint",     "monitorSolo",    "attrA",        "attrB",
-        "attrC",       "attrD",         "arpSync",          "arpTempo",       "arpSwing",     "arpLatch",
-        "arpVelocity",
+        ParamId::ringOn,         ParamId::echoOn,        ParamId::reverbOn,
+        ParamId::filterOn,       ParamId::resonatorOn,   ParamId::limiterOn,
+        ParamId::bounceOn,       ParamId::asrOn,         ParamId::limiterThreshold,
+        ParamId::limiterRelease, ParamId::masterVolume,  ParamId::tuneAmount,
+        ParamId::tuneSpeed,      ParamId::tuneThreshold, ParamId::customScale,
+        ParamId::macroChaos,     ParamId::macroSpace,    ParamId::macroGrit,
+        ParamId::macroBody,      ParamId::keyGate,       ParamId::monitorPoint,
+        ParamId::monitorSolo,    ParamId::attrA,         ParamId::attrB,
+        ParamId::attrC,          ParamId::attrD,         ParamId::arpSync,
+        ParamId::arpTempo,       ParamId::arpSwing,      ParamId::arpLatch,
+        ParamId::arpVelocity,
     };
 
     BrimvatAudioProcessor p;
@@ -127,9 +132,9 @@ TEST (Programs, TableHoldsWhatTheInstrumentShips)
         }
 
         if (rows[i].inputMode < 0)
-            EXPECT_EQ (named.count ("inputMode"), 0u);
+            EXPECT_EQ (named.count (ParamId::inputMode), 0u);
         else
-            EXPECT_EQ (named["inputMode"], (float) rows[i].inputMode) << preset.name;
+            EXPECT_EQ (named[ParamId::inputMode], (float) rows[i].inputMode) << preset.name;
     }
     EXPECT_EQ (total, 633u);
 }
@@ -164,7 +169,7 @@ TEST (Programs, EachProgramSetsItsValuesAndDefaultsEverythingElse)
     // A stored value outside its range lands on the range's end.
     BrimvatAudioProcessor p;
     p.setCurrentProgram (19); // Struck Bells stores adsrDecayMax 3
-    EXPECT_EQ (rawParam (p, "adsrDecayMax"), 2.0f);
+    EXPECT_EQ (rawParam (p, ParamId::adsrDecayMax), 2.0f);
 }
 
 TEST (Programs, OrdersAndSteps)
@@ -200,14 +205,14 @@ TEST (Programs, OrdersAndSteps)
                                      "1,1.000,2,1.000;1,0.500,1,0.700;1,0.650,3,1.000;0,0.500,1,1.000;"
                                      "1,0.850,1,1.000;1,0.450,4,0.500;1,0.600,1,1.000;1,0.700,2,0.800";
     EXPECT_EQ (p.arpStepsToString(), glitchSteps);
-    EXPECT_EQ (rawParam (p, "arpOn"), 1.0f);
+    EXPECT_EQ (rawParam (p, ParamId::arpOn), 1.0f);
 
     // The next program keeps the pattern while the arpeggiator's parameters go back to their defaults.
     p.setCurrentProgram (2);
     EXPECT_EQ (p.arpStepsToString(), glitchSteps);
-    EXPECT_EQ (rawParam (p, "arpOn"), 0.0f);
-    EXPECT_EQ (rawParam (p, "arpLength"),
-               paramOf (p, "arpLength").convertFrom0to1 (paramOf (p, "arpLength").getDefaultValue()));
+    EXPECT_EQ (rawParam (p, ParamId::arpOn), 0.0f);
+    EXPECT_EQ (rawParam (p, ParamId::arpLength),
+               paramOf (p, ParamId::arpLength).convertFrom0to1 (paramOf (p, ParamId::arpLength).getDefaultValue()));
 }
 
 TEST (Programs, OrderTextThatIsNotAPermutationKeepsThatSide)
@@ -235,10 +240,10 @@ TEST (Programs, OrderTextThatIsNotAPermutationKeepsThatSide)
         p.requestedGenOrder = 0x2A3;
         p.requestedOutOrder = 1;
         p.applyFactoryPreset (
-            { "Test", { { "fmPitch", 500.0f }, { "noSuchParameter", 1.0f } }, c.genOrder, c.outOrder, "" });
+            { "Test", { { ParamId::fmPitch, 500.0f }, { "noSuchParameter", 1.0f } }, c.genOrder, c.outOrder, "" });
         EXPECT_EQ (p.requestedGenOrder.load(), c.programGen) << c.genOrder;
         EXPECT_EQ (p.requestedOutOrder.load(), c.programOut) << c.outOrder;
-        EXPECT_EQ (rawParam (p, "fmPitch"), 500.0f); // an unknown ID is skipped
+        EXPECT_EQ (rawParam (p, ParamId::fmPitch), 500.0f); // an unknown ID is skipped
 
         p.requestedGenOrder = 0x2A3;
         p.requestedOutOrder = 1;
@@ -255,7 +260,7 @@ TEST (Programs, OutOfRangeIndicesDoNothing)
 {
     BrimvatAudioProcessor p;
     p.setCurrentProgram (4);
-    setParam (p, "fmPitch", 1234.0f);
+    setParam (p, ParamId::fmPitch, 1234.0f);
     p.requestedGenOrder = 0x2A3;
     p.presetPath.set ("/presets/mine.xml");
     const auto before = allValues (p);

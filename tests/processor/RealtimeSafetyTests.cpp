@@ -126,7 +126,7 @@ std::vector<Step> makeSteps (const juce::File& wav)
                                [i, arp] (BrimvatAudioProcessor& p)
                                {
                                    p.setCurrentProgram (i);
-                                   setParam (p, "arpOn", arp ? 1.0f : 0.0f);
+                                   setParam (p, ParamId::arpOn, arp ? 1.0f : 0.0f);
                                } });
 
     // JUCE's VST3 wrapper sends one event per emulated controller parameter (2080 of them)
@@ -137,7 +137,7 @@ std::vector<Step> makeSteps (const juce::File& wav)
                                [arp] (BrimvatAudioProcessor& p)
                                {
                                    p.setCurrentProgram (0);
-                                   setParam (p, "arpOn", arp ? 1.0f : 0.0f);
+                                   setParam (p, ParamId::arpOn, arp ? 1.0f : 0.0f);
                                },
                                events });
 
@@ -149,7 +149,7 @@ std::vector<Step> makeSteps (const juce::File& wav)
     {
         BrimvatAudioProcessor saved;
         saved.setCurrentProgram (7);
-        setParam (saved, "fmPitch", 1234.0f);
+        setParam (saved, ParamId::fmPitch, 1234.0f);
         saved.getStateInformation (session);
     }
     steps.push_back ({ "program, then a restored state", [session] (BrimvatAudioProcessor& p)
@@ -161,15 +161,15 @@ std::vector<Step> makeSteps (const juce::File& wav)
 
     for (int mode = 0; mode < 10; ++mode)
         steps.push_back ({ "inputMode " + std::to_string (mode),
-                           [mode] (BrimvatAudioProcessor& p) { setParam (p, "inputMode", (float) mode); } });
+                           [mode] (BrimvatAudioProcessor& p) { setParam (p, ParamId::inputMode, (float) mode); } });
 
     for (int type = 0; type < 4; ++type)
         steps.push_back ({ "resonatorType " + std::to_string (type),
-                           [type] (BrimvatAudioProcessor& p) { setParam (p, "resonatorType", (float) type); } });
+                           [type] (BrimvatAudioProcessor& p) { setParam (p, ParamId::resonatorType, (float) type); } });
 
     for (int mode = 0; mode < 4; ++mode)
         steps.push_back ({ "pitchMode " + std::to_string (mode),
-                           [mode] (BrimvatAudioProcessor& p) { setParam (p, "pitchMode", (float) mode); } });
+                           [mode] (BrimvatAudioProcessor& p) { setParam (p, ParamId::pitchMode, (float) mode); } });
 
     const std::pair<int, int> orders[] { { 0x2A3, 1 }, { 0x4688, 8 }, { 0x0D1 /* not a permutation: identity */, 1 } };
     for (const auto& [gen, out] : orders)
@@ -188,22 +188,22 @@ std::vector<Step> makeSteps (const juce::File& wav)
             steps.push_back ({ "monitorPoint " + std::to_string (point) + (solo ? " solo" : ""),
                                [point, solo] (BrimvatAudioProcessor& p)
                                {
-                                   setParam (p, "monitorPoint", (float) point);
-                                   setParam (p, "monitorSolo", solo ? 1.0f : 0.0f);
+                                   setParam (p, ParamId::monitorPoint, (float) point);
+                                   setParam (p, ParamId::monitorSolo, solo ? 1.0f : 0.0f);
                                } });
 
     steps.push_back ({ "stutter", [] (BrimvatAudioProcessor& p)
                        {
-                           setParam (p, "monitorPoint", 0.0f);
-                           setParam (p, "stutterOn", 1.0f);
-                           setParam (p, "stutterChance", 1.0f);
-                           setParam (p, "stutterPitch", -7.0f);
-                           setParam (p, "stutterShrink", 0.5f);
+                           setParam (p, ParamId::monitorPoint, 0.0f);
+                           setParam (p, ParamId::stutterOn, 1.0f);
+                           setParam (p, ParamId::stutterChance, 1.0f);
+                           setParam (p, ParamId::stutterPitch, -7.0f);
+                           setParam (p, ParamId::stutterShrink, 0.5f);
                        } });
     steps.push_back ({ "stutter and arp on a running transport", [] (BrimvatAudioProcessor& p)
                        {
-                           setParam (p, "arpOn", 1.0f);
-                           setParam (p, "arpRate", 12.0f);
+                           setParam (p, ParamId::arpOn, 1.0f);
+                           setParam (p, ParamId::arpRate, 12.0f);
                        } });
 
     return steps;
@@ -389,8 +389,8 @@ TEST (RealtimeSafety, BusyFileLockSilencesTheChunkInsteadOfWaiting)
     ASSERT_TRUE (wav.ok);
     BrimvatAudioProcessor p;
     ASSERT_TRUE (p.loadWavFile (wav.file()));
-    setParam (p, "inputMode", 2.0f);
-    setParam (p, "inputGain", 1.0f);
+    setParam (p, ParamId::inputMode, 2.0f);
+    setParam (p, ParamId::inputGain, 1.0f);
     p.setRateAndBufferSizeDetails (48000.0, 512);
     p.prepareToPlay (48000.0, 512);
 

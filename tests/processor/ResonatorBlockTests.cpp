@@ -29,7 +29,7 @@ std::unique_ptr<BrimvatAudioProcessor> makeProcessor (double fs = 48000.0, int b
 
 void selectKind (BrimvatAudioProcessor& p, int kind)
 {
-    setParam (p, "resonatorType", (float) kind);
+    setParam (p, ParamId::resonatorType, (float) kind);
     p.updateParameters();
     ASSERT_EQ (p.resonatorType, kind);
 }
@@ -120,8 +120,8 @@ TEST (ResonatorBlock, CombRampsTakeFiftyMillisecondsWhateverTheKind)
 TEST (ResonatorBlock, ChangingKindStartsTheResonatorsFromSilence)
 {
     auto p = makeProcessor();
-    setParam (*p, "modalModes", 16.0f);
-    setParam (*p, "modalDecay", 3.0f);
+    setParam (*p, ParamId::modalModes, 16.0f);
+    setParam (*p, ParamId::modalDecay, 3.0f);
 
     // Modal -> Comb -> Modal: the banks start again from silence.
     selectKind (*p, Modal);
@@ -146,8 +146,8 @@ TEST (ResonatorBlock, ChangingKindStartsTheResonatorsFromSilence)
 
     // Without the change the banks would still have been ringing.
     auto same = makeProcessor();
-    setParam (*same, "modalModes", 16.0f);
-    setParam (*same, "modalDecay", 3.0f);
+    setParam (*same, ParamId::modalModes, 16.0f);
+    setParam (*same, ParamId::modalDecay, 3.0f);
     selectKind (*same, Modal);
     auto sl = noise (4096), sr = noise (4096, 0.5f, 5u);
     runBlock (*same, sl, sr, 1.0f);
@@ -271,9 +271,9 @@ TEST (ResonatorSnapshot, ShowsThePartialsOfTheKindInUse)
     {
         SCOPED_TRACE (testing::Message() << "kind " << c.kind << " spacing " << c.spacing);
         auto p = makeProcessor();
-        setParam (*p, "modalSpacing", (float) c.spacing);
-        setParam (*p, "modalModes", (float) c.modes);
-        setParam (*p, "modalBright", 1.0f); // waveguides without loss filter
+        setParam (*p, ParamId::modalSpacing, (float) c.spacing);
+        setParam (*p, ParamId::modalModes, (float) c.modes);
+        setParam (*p, ParamId::modalBright, 1.0f); // waveguides without loss filter
         selectKind (*p, c.kind);
 
         auto l = noise (2048), r = noise (2048, 0.5f, 21u);

@@ -283,8 +283,8 @@ private:
 
 void prepareDense (BrimvatAudioProcessor& p, double rate)
 {
-    setParam (p, "stack", 4.0f);
-    setParam (p, "maxVoices", 16.0f);
+    setParam (p, ParamId::stack, 4.0f);
+    setParam (p, ParamId::maxVoices, 16.0f);
     p.setRateAndBufferSizeDetails (rate, blockSize);
     p.prepareToPlay (rate, blockSize);
 }
@@ -345,25 +345,25 @@ TEST (StressRender, EveryParameterSweepStaysClean)
         std::vector<std::pair<const char*, float>> settings;
     };
     const std::vector<Context> contexts {
-        { "click", { { "inputMode", 1.0f } } },
-        { "fm", { { "inputMode", 3.0f } } },
-        { "math", { { "inputMode", 4.0f } } },
-        { "harm", { { "inputMode", 4.0f } } },
-        { "attr", { { "inputMode", 5.0f } } },
-        { "super", { { "inputMode", 6.0f } } },
-        { "spiro", { { "inputMode", 7.0f } } },
-        { "moire", { { "inputMode", 8.0f } } },
-        { "flow", { { "inputMode", 9.0f } } },
-        { "modal", { { "resonatorType", 1.0f }, { "modalMix", 0.8f } } },
-        { "comb", { { "resonatorType", 0.0f }, { "modalMix", 0.8f } } },
-        { "tune", { { "pitchMode", 1.0f } } },
-        { "key", { { "pitchMode", 3.0f } } },
-        { "loop", { { "loopSize", 120.0f } } },
-        { "arp", { { "arpOn", 1.0f } } },
-        { "stutter", { { "stutterOn", 1.0f }, { "stutterChance", 1.0f } } },
-        { "monitor", { { "monitorPoint", 4.0f } } },
-        { "lfo", { { "lfoShape", 3.0f } } },
-        { "direct", { { "inputMode", 3.0f } } },
+        { "click", { { ParamId::inputMode, 1.0f } } },
+        { "fm", { { ParamId::inputMode, 3.0f } } },
+        { "math", { { ParamId::inputMode, 4.0f } } },
+        { "harm", { { ParamId::inputMode, 4.0f } } },
+        { "attr", { { ParamId::inputMode, 5.0f } } },
+        { "super", { { ParamId::inputMode, 6.0f } } },
+        { "spiro", { { ParamId::inputMode, 7.0f } } },
+        { "moire", { { ParamId::inputMode, 8.0f } } },
+        { "flow", { { ParamId::inputMode, 9.0f } } },
+        { "modal", { { ParamId::resonatorType, 1.0f }, { ParamId::modalMix, 0.8f } } },
+        { "comb", { { ParamId::resonatorType, 0.0f }, { ParamId::modalMix, 0.8f } } },
+        { "tune", { { ParamId::pitchMode, 1.0f } } },
+        { "key", { { ParamId::pitchMode, 3.0f } } },
+        { "loop", { { ParamId::loopSize, 120.0f } } },
+        { "arp", { { ParamId::arpOn, 1.0f } } },
+        { "stutter", { { ParamId::stutterOn, 1.0f }, { ParamId::stutterChance, 1.0f } } },
+        { "monitor", { { ParamId::monitorPoint, 4.0f } } },
+        { "lfo", { { ParamId::lfoShape, 3.0f } } },
+        { "direct", { { ParamId::inputMode, 3.0f } } },
     };
 
     struct Pass
@@ -391,7 +391,7 @@ TEST (StressRender, EveryParameterSweepStaysClean)
         }
 
         const auto& parameters = processors.front()->getParameters();
-        ASSERT_EQ (parameters.size(), 133);
+        ASSERT_EQ (parameters.size(), ParameterIds::count);
 
         for (int index = 0; index < parameters.size(); ++index)
         {
@@ -406,8 +406,8 @@ TEST (StressRender, EveryParameterSweepStaysClean)
             SCOPED_TRACE (id + " on " + p.getProgramName (program) + " at " + juce::String (rate) + " Hz");
 
             p.setCurrentProgram (program);
-            setParam (p, "stack", 4.0f);
-            setParam (p, "maxVoices", 16.0f);
+            setParam (p, ParamId::stack, 4.0f);
+            setParam (p, ParamId::maxVoices, 16.0f);
             for (const auto& context : contexts)
                 if (id.startsWith (context.prefix))
                     for (const auto& [other, value] : context.settings)

@@ -22,12 +22,12 @@ struct PlaybackFixture : ::testing::Test
         len = p.captureBuffer.length;
         p.captureBuffer.filled = len;
         p.captureBuffer.writePos = 100000;
-        setParam (p, "voiceGain", 1.0f);
-        setParam (p, "macroChaos", 0.0f);
-        setParam (p, "reverseProb", 0.0f);
-        setParam (p, "pitchRandMin", 1.0f);
-        setParam (p, "pitchRandMax", 1.0f);
-        setParam (p, "scale", 1.0f);
+        setParam (p, ParamId::voiceGain, 1.0f);
+        setParam (p, ParamId::macroChaos, 0.0f);
+        setParam (p, ParamId::reverseProb, 0.0f);
+        setParam (p, ParamId::pitchRandMin, 1.0f);
+        setParam (p, ParamId::pitchRandMax, 1.0f);
+        setParam (p, ParamId::scale, 1.0f);
         p.updateParameters();
     }
 
@@ -128,15 +128,15 @@ TEST_F (PlaybackFixture, ReversePlaybackWrapsBehindFrameZero)
 TEST_F (PlaybackFixture, LoopWindowFadesAtBothEnds)
 {
     fillRecording ([] (int) { return 1.0f; });
-    setParam (p, "adsrSustain", 1.0f);
-    setParam (p, "loopSize", 10.0f); // 480 frames, 96-frame crossfade
+    setParam (p, ParamId::adsrSustain, 1.0f);
+    setParam (p, ParamId::loopSize, 10.0f); // 480 frames, 96-frame crossfade
 
     for (const float reverse : { 0.0f, 1.0f })
     {
         SCOPED_TRACE (reverse);
         for (auto& v : p.voices)
             v = Voice();
-        setParam (p, "reverseProb", reverse);
+        setParam (p, ParamId::reverseProb, reverse);
         p.handleMidiMessage (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 127));
         render (4800); // attack done: env 1
 
@@ -163,9 +163,9 @@ TEST_F (PlaybackFixture, LoopWindowFadesAtBothEnds)
 TEST_F (PlaybackFixture, JitteredLoopKeepsItsBoundsAndTheFadeNeverGrows)
 {
     fillRecording ([] (int) { return 0.5f; });
-    setParam (p, "adsrSustain", 1.0f);
-    setParam (p, "loopSize", 10.0f);
-    setParam (p, "loopJitter", 1.0f);
+    setParam (p, ParamId::adsrSustain, 1.0f);
+    setParam (p, ParamId::loopSize, 10.0f);
+    setParam (p, ParamId::loopJitter, 1.0f);
     p.handleMidiMessage (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 127));
 
     double lastFade = p.voices[0].crossfade;
@@ -238,10 +238,10 @@ TEST_F (PlaybackFixture, KeyLockedVoiceFollowsTheRecordedKey)
 TEST_F (PlaybackFixture, KeyModeTuningMovesToTheNearestOctaveOfTheNote)
 {
     fillRecording ([] (int) { return 0.5f; });
-    setParam (p, "pitchMode", 1.0f); // Key
-    setParam (p, "tuneAmount", 1.0f);
-    setParam (p, "tuneSpeed", 0.0f);
-    setParam (p, "tuneThreshold", 0.3f);
+    setParam (p, ParamId::pitchMode, 1.0f); // Key
+    setParam (p, ParamId::tuneAmount, 1.0f);
+    setParam (p, ParamId::tuneSpeed, 0.0f);
+    setParam (p, ParamId::tuneThreshold, 0.3f);
     p.updateParameters();
 
     struct Case
@@ -279,7 +279,7 @@ TEST_F (PlaybackFixture, KeyModeTuningMovesToTheNearestOctaveOfTheNote)
     }
 
     // A glide time: the correction approaches the target instead of jumping.
-    setParam (p, "tuneSpeed", 0.05f);
+    setParam (p, ParamId::tuneSpeed, 0.05f);
     std::fill (p.captureBuffer.pitchMap.begin(), p.captureBuffer.pitchMap.end(), 65.0f);
     std::fill (p.captureBuffer.clarityMap.begin(), p.captureBuffer.clarityMap.end(), 1.0f);
     auto& v = placeVoice (1000.0, 1.0f);
@@ -298,7 +298,7 @@ TEST_F (PlaybackFixture, DirectSignalIsHeardButNotTappedAndRampsOver20ms)
     auto out = render (512);
     EXPECT_EQ (*std::max_element (out.begin(), out.end()), 0.0f);
 
-    setParam (p, "directLevel", 1.0f);
+    setParam (p, ParamId::directLevel, 1.0f);
     const int ramp = 960; // floor (0.02 * 48000)
     out.clear();
     for (int block = 0; block < 3; ++block)

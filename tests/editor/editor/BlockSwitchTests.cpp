@@ -71,27 +71,27 @@ TEST_F (BlockSwitches, CoversFollowTheLampsTheSoloPointAndTheBlockOrder)
         { "fresh processor: only the stutter is off",
           [] (auto&) {},                                                                   "...............o." },
         { "monitor off with solo on: nothing is past",
-          [] (auto& p) { setParam (p, "monitorSolo", 1.0f); },                            "...............o." },
+          [] (auto& p) { setParam (p, ParamId::monitorSolo, 1.0f); },                            "...............o." },
         { "solo at Capture",
-          [] (auto& p) { setParam (p, "monitorPoint", 7.0f); },                           "........hhhhhhhoh" },
+          [] (auto& p) { setParam (p, ParamId::monitorPoint, 7.0f); },                           "........hhhhhhhoh" },
         { "solo at Source",
-          [] (auto& p) { setParam (p, "monitorPoint", 1.0f); },                           "..hhhhhhhhhhhhhoh" },
+          [] (auto& p) { setParam (p, ParamId::monitorPoint, 1.0f); },                           "..hhhhhhhhhhhhhoh" },
         { "solo at Echo, order 4,1,0,2,3",
-          [] (auto& p) { setParam (p, "monitorPoint", 3.0f); setGenerationOrder (p, { 4, 1, 0, 2, 3 }); },
+          [] (auto& p) { setParam (p, ParamId::monitorPoint, 3.0f); setGenerationOrder (p, { 4, 1, 0, 2, 3 }); },
                                                                                            "..h.hh.hhhhhhhhoh" },
         { "program 7 (order 3,4,2,1,0), solo at Resonator",
-          [] (auto& p) { p.setCurrentProgram (7); setParam (p, "monitorPoint", 6.0f); },  "..hhh..hhhhhhhhoh" },
+          [] (auto& p) { p.setCurrentProgram (7); setParam (p, ParamId::monitorPoint, 6.0f); },  "..hhh..hhhhhhhhoh" },
         { "switched-off blocks past the point stay unhatched",
-          [] (auto& p) { setParam (p, "monitorPoint", 1.0f); setParam (p, "echoOn", 0.0f);
-                         setParam (p, "asrOn", 0.0f); setParam (p, "stutterOn", 1.0f); },  "..hohhhhhhhhhhohh" },
+          [] (auto& p) { setParam (p, ParamId::monitorPoint, 1.0f); setParam (p, ParamId::echoOn, 0.0f);
+                         setParam (p, ParamId::asrOn, 0.0f); setParam (p, ParamId::stutterOn, 1.0f); },  "..hohhhhhhhhhhohh" },
         { "solo off: only switched-off blocks",
-          [] (auto& p) { setParam (p, "monitorPoint", 3.0f); setParam (p, "monitorSolo", 0.0f);
-                         setParam (p, "limiterOn", 0.0f); },                               ".......o.......o." },
+          [] (auto& p) { setParam (p, ParamId::monitorPoint, 3.0f); setParam (p, ParamId::monitorSolo, 0.0f);
+                         setParam (p, ParamId::limiterOn, 0.0f); },                               ".......o.......o." },
         { "an invalid order code reads as the identity",
-          [] (auto& p) { setParam (p, "monitorPoint", 4.0f); p.requestedGenOrder.store (0x7fff); },
+          [] (auto& p) { setParam (p, ParamId::monitorPoint, 4.0f); p.requestedGenOrder.store (0x7fff); },
                                                                                            ".....hhhhhhhhhhoh" },
         { "simple view hides every cover",
-          [] (auto& p) { setParam (p, "monitorPoint", 1.0f); setParam (p, "echoOn", 0.0f);
+          [] (auto& p) { setParam (p, ParamId::monitorPoint, 1.0f); setParam (p, ParamId::echoOn, 0.0f);
                          p.simpleView.store (true); },                                     "................." },
     };
     // clang-format on
@@ -140,7 +140,7 @@ TEST_F (BlockSwitches, BadgesFollowTheRequestedOrders)
 TEST_F (BlockSwitches, PillsAndSignalPathClicksSelectTheMonitorPointInOneGesture)
 {
     auto& editor = open();
-    ParameterGestureLog log (processor, { "monitorPoint" });
+    ParameterGestureLog log (processor, { ParamId::monitorPoint });
     auto* monitorBox = withTooltip<juce::ComboBox> (editor, "Listen directly");
     auto* echoPill = childrenOfType<ListenButton> (editor)[2];
     auto* limiterPill = withTooltip<ListenButton> (editor, "Listen to what is being recorded");
@@ -180,7 +180,7 @@ TEST_F (BlockSwitches, PillsAndSignalPathClicksSelectTheMonitorPointInOneGesture
     EXPECT_EQ (log.text(), "begin monitorPoint, monitorPoint = 0, end monitorPoint");
 
     // Exactly one pill is lit, the one of the monitor point.
-    setParam (processor, "monitorPoint", 5.0f);
+    setParam (processor, ParamId::monitorPoint, 5.0f);
     pollOnce (editor);
     int lit = 0;
     for (auto* pill : childrenOfType<ListenButton> (editor))
@@ -201,7 +201,7 @@ TEST_F (BlockSwitches, AHostSwitchingABlockMovesLampAndCoverInTheNextTick)
     EXPECT_TRUE (lamp->getToggleState());
 
     // The lamp follows its parameter in the editor's poll, and the cover with it.
-    setParam (processor, "echoOn", 0.0f);
+    setParam (processor, ParamId::echoOn, 0.0f);
     EXPECT_TRUE (lamp->getToggleState());
     pollOnce (editor);
     EXPECT_FALSE (lamp->getToggleState());
@@ -211,7 +211,7 @@ TEST_F (BlockSwitches, AHostSwitchingABlockMovesLampAndCoverInTheNextTick)
     // Clicking the lamp writes the parameter.
     lamp->triggerClick();
     deliverPostedMessages();
-    EXPECT_GT (rawParam (processor, "echoOn"), 0.5f);
+    EXPECT_GT (rawParam (processor, ParamId::echoOn), 0.5f);
     EXPECT_FALSE (coverOf (editor, *echo)->isVisible());
 }
 

@@ -32,46 +32,46 @@ std::vector<ChooserCase> chooserCases()
     return {
         { "Sound recorded into the buffer. The last six are mathematical figures: left = x, right = y, drawn by the XY "
           "scope below. Flow: a continuous strange attractor",
-          "inputMode",
+          ParamId::inputMode,
           { "Noise", "Click", "WAV", "FM Ping", "Harmonograph", "Attractor", "Superformula", "Spirograph",
             "Moir\xc3\xa9", "Flow" },
           {} },
-        { "A continuous strange attractor, integrated at audio rate", "flowType", flows, {} },
+        { "A continuous strange attractor, integrated at audio rate", ParamId::flowType, flows, {} },
         { "Sine, or an attractor: its x moves the frequency and its y the Q. Clifford is a map (stepwise), the rest "
           "are continuous flows",
-          "lfoShape",
+          ParamId::lfoShape,
           shapes,
           {} },
         { "Comb: 8 delay-line resonators (harmonic series each). Modal: bank of single-partial modes (struck bodies, "
           "bells). String: plucked string (all harmonics). Pipe: closed tube (odd harmonics, hollow)",
-          "resonatorType",
+          ParamId::resonatorType,
           { "Comb", "Modal", "String", "Pipe" },
           {} },
         { "Where the modes sit: harmonic series, free-free bar, scattered, stacked thirds; or a struck body with "
           "measured partials and losses: church bell, marimba bar, metal tine, drum membrane",
-          "modalSpacing",
+          ParamId::modalSpacing,
           { "Harmonic", "Inharmonic", "Random", "Scale", "Bell", "Marimba", "Beam", "Membrane" },
           { "Spacing", "Body" } },
         { "Pitch Lo / Hi pick their notes from this scale or chord, each tone equally often. With Stack the tones sound "
           "together. Also snaps the FM ping pitches",
-          "scale",
+          ParamId::scale,
           { "Free", "Chromatic", "Harmonic Minor", "Dark (b2, #4)", "Octaves", "Major", "Minor", "Minor Pentatonic",
             "Major Triad", "Minor Triad", "Sus4", "Fifths", "Maj7", "Min7", "Min9", "Quartal", "Custom (keyboard)" },
           { "Scales", "Chords" } },
         { "Sample-rate reduction; 29.76 kHz is the ASR-10's low sampling rate",
-          "asrRate",
+          ParamId::asrRate,
           { "Off", "29.76k", "22.05k", "14.88k" },
           {} },
         { "Free: no pitch control, the raw material at the played transposition.\nKey: voices play notes of the Root's "
           "key (Scale), Tune pulls them exactly there.\nLock: the whole chain is tuned to the Root, voices play in "
           "key.\nPlay: MIDI notes play the chain itself (sources, resonator, echo follow the key). Turn up Direct "
           "(OUTPUT) to hear it as you play",
-          "pitchMode",
+          ParamId::pitchMode,
           { "Free", "Key", "Lock", "Play" },
           {} },
         { "Listen directly to the chain at this point, before the voices. The monitor is auto-levelled, so every point "
           "plays at a similar, safe loudness",
-          "monitorPoint",
+          ParamId::monitorPoint,
           { "Monitor off", "Source", "Shift / Ring", "Echo", "Reverb", "Filter", "Resonator", "Capture (recorded)" },
           {} },
     };
@@ -144,7 +144,7 @@ TEST_F (Choosers, TheHiddenPitchRootChooserListsMidiNotes24To84)
     EXPECT_EQ (root->getItemText (37), "C#4");
     EXPECT_EQ (root->getItemText (60), "C6");
 
-    setParam (processor, "pitchRoot", 36.0f); // index 36: MIDI note 60
+    setParam (processor, ParamId::pitchRoot, 36.0f); // index 36: MIDI note 60
     pollOnce (editor);
     EXPECT_EQ (root->getText(), "C4");
 }
@@ -160,12 +160,12 @@ TEST_F (Choosers, ChoosingAnItemPastAHeadingSetsThatChoice)
         int choice;
     };
     const Case cases[] = {
-        { "Sound recorded", "inputMode", 9, 8 },         // "Moiré"
-        { "Pitch Lo / Hi", "scale", 17, 16 },            // "Custom (keyboard)" after a separator
-        { "Pitch Lo / Hi", "scale", 9, 8 },              // "Major Triad" after the heading "Chords"
-        { "Where the modes sit", "modalSpacing", 5, 4 }, // "Bell" after the heading "Body"
-        { "Sine, or an attractor", "lfoShape", 3, 2 },   // "Lorenz"
-        { "Sine, or an attractor", "lfoShape", 17, 16 }, // "Nose-Hoover"
+        { "Sound recorded", ParamId::inputMode, 9, 8 },         // "Moiré"
+        { "Pitch Lo / Hi", ParamId::scale, 17, 16 },            // "Custom (keyboard)" after a separator
+        { "Pitch Lo / Hi", ParamId::scale, 9, 8 },              // "Major Triad" after the heading "Chords"
+        { "Where the modes sit", ParamId::modalSpacing, 5, 4 }, // "Bell" after the heading "Body"
+        { "Sine, or an attractor", ParamId::lfoShape, 3, 2 },   // "Lorenz"
+        { "Sine, or an attractor", ParamId::lfoShape, 17, 16 }, // "Nose-Hoover"
     };
 
     for (const auto& c : cases)

@@ -257,7 +257,7 @@ TEST_F (DialogReadability, EveryDialogOfThePresetBarAndTheImportIsReadableInEver
         preset ("Blocked").replaceWithText ("not a folder");
         bar.loadFile (preset ("Pads/Warm.xml"));
         // Played with since it was loaded: saving over it would change the file.
-        processor->apvts.getParameter ("masterVolume")->setValueNotifyingHost (0.25f);
+        processor->apvts.getParameter (ParamId::masterVolume)->setValueNotifyingHost (0.25f);
 
         bar.saveAs();
         ASSERT_NO_FATAL_FAILURE (checkAndClose ("Save Preset", theme));

@@ -59,8 +59,8 @@ TEST_F (EditorLayout, EveryPixelOfTheWindowIsPaintedAtAnyScale)
     for (int theme : { 0, 1, 2 })
     {
         editorscene::storeTheme (theme);
-        setParam (processor, "echoOn", theme == 1 ? 0.0f : 1.0f);
-        setParam (processor, "monitorPoint", theme == 2 ? 1.0f : 0.0f);
+        setParam (processor, ParamId::echoOn, theme == 1 ? 0.0f : 1.0f);
+        setParam (processor, ParamId::monitorPoint, theme == 2 ? 1.0f : 0.0f);
         auto& editor = open();
         pollOnce (editor);
         for (const auto& size :
@@ -279,9 +279,9 @@ TEST_F (EditorLayout, KnobsKeptAsImagesLieOnTheirPanelsFlatInsidesAlone)
         for (int resonator = 0; resonator < 4; ++resonator)
             for (int pitchMode = 0; pitchMode < 4; ++pitchMode)
             {
-                setParam (processor, "inputMode", (float) source);
-                setParam (processor, "resonatorType", (float) resonator);
-                setParam (processor, "pitchMode", (float) pitchMode);
+                setParam (processor, ParamId::inputMode, (float) source);
+                setParam (processor, ParamId::resonatorType, (float) resonator);
+                setParam (processor, ParamId::pitchMode, (float) pitchMode);
                 pollOnce (editor);
                 const auto setting =
                     juce::String (source) + "/" + juce::String (resonator) + "/" + juce::String (pitchMode);

@@ -16,9 +16,9 @@ TEST_F (EditorPictures, StatesPerTheme)
         GTEST_SKIP() << "set BRIMVATTER_TEST_PICTURES to a folder to get the pictures";
 
     editorscene::play (processor, 9, 3.0); // a Flow program
-    setParam (processor, "monitorPoint", 3.0f);
-    setParam (processor, "reverbOn", 0.0f);
-    setParam (processor, "pitchMode", 3.0f);
+    setParam (processor, ParamId::monitorPoint, 3.0f);
+    setParam (processor, ParamId::reverbOn, 0.0f);
+    setParam (processor, ParamId::pitchMode, 3.0f);
     processor.detectedNote.store (64.2f);
     processor.detectedClarity.store (0.45f);
 

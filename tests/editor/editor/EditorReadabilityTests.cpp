@@ -178,8 +178,9 @@ void chooseLongestItems (BrimvatAudioProcessorEditor& editor)
     }
 }
 
-const char* const blockSwitches[] = { "ringOn",    "echoOn",   "reverbOn", "filterOn", "resonatorOn",
-                                      "limiterOn", "bounceOn", "asrOn",    "stutterOn" };
+const char* const blockSwitches[] = { ParamId::ringOn,   ParamId::echoOn,      ParamId::reverbOn,
+                                      ParamId::filterOn, ParamId::resonatorOn, ParamId::limiterOn,
+                                      ParamId::bounceOn, ParamId::asrOn,       ParamId::stutterOn };
 
 struct Fixture : EditorWindowTest
 {
@@ -188,7 +189,7 @@ struct Fixture : EditorWindowTest
     {
         processor.seedRandomGenerators (20240611u);
         editorscene::play (processor, program, 3.0);
-        setParam (processor, "arpOn", 0.0f);
+        setParam (processor, ParamId::arpOn, 0.0f);
         processor.simpleView.store (false);
     }
 
@@ -229,8 +230,8 @@ TEST_F (EditorReadability, EveryTextReadableInEveryThemeViewAndSize)
           [] (Fixture& f, BrimvatAudioProcessorEditor&)
           {
               f.play (9);
-              setParam (f.processor, "monitorPoint", 3.0f);
-              setParam (f.processor, "monitorSolo", 1.0f);
+              setParam (f.processor, ParamId::monitorPoint, 3.0f);
+              setParam (f.processor, ParamId::monitorSolo, 1.0f);
           } },
         { "longest choices",
           [] (Fixture& f, BrimvatAudioProcessorEditor& editor)

@@ -161,7 +161,7 @@ TEST_F (EditorWindow, StacksPanelsKnobsCoversPageOverlaysAndTooltipsInThatOrder)
 
 TEST_F (EditorWindow, CoversLetClicksThroughToTheControlsBeneath)
 {
-    setParam (processor, "echoOn", 0.0f);
+    setParam (processor, ParamId::echoOn, 0.0f);
     auto& editor = open();
     auto* echo = panelTitled (editor, "ECHO");
     auto* cover = coverOf (editor, *echo);

@@ -215,8 +215,8 @@ std::vector<Scene> scenes()
           [] (Stage& s)
           {
               playEveryBlockOn (s);
-              setParam (s.processor, "monitorPoint", (float) MonitorPoint::Reverb);
-              setParam (s.processor, "monitorSolo", 1.0f);
+              setParam (s.processor, ParamId::monitorPoint, (float) MonitorPoint::Reverb);
+              setParam (s.processor, ParamId::monitorSolo, 1.0f);
               s.openEditor();
               s.run (60);
           } },
@@ -224,7 +224,7 @@ std::vector<Scene> scenes()
           [] (Stage& s)
           {
               playEveryBlockOn (s);
-              setParam (s.processor, "pitchMode", (float) PitchMode::play);
+              setParam (s.processor, ParamId::pitchMode, (float) PitchMode::play);
               s.openEditor();
               s.run (60);
           } },

@@ -45,7 +45,7 @@ TEST_F (HeaderAndPoll, ReadOutShowsTheDetectedNoteAndHowClearItIs)
         SCOPED_TRACE (c.text);
         processor.detectedNote.store (c.note);
         processor.detectedClarity.store (c.clarity);
-        setParam (processor, "tuneThreshold", c.threshold);
+        setParam (processor, ParamId::tuneThreshold, c.threshold);
         pollOnce (editor);
         EXPECT_EQ (readout->getText(), c.text);
         EXPECT_EQ (readout->findColour (juce::Label::textColourId), c.bright ? Lcd::text : Lcd::dim);
@@ -60,7 +60,7 @@ TEST_F (HeaderAndPoll, ArpAndPreviewMirrorTheProcessorWithoutRunningTheirHandler
     ASSERT_NE (arp, nullptr);
     ASSERT_NE (preview, nullptr);
 
-    setParam (processor, "arpOn", 1.0f);
+    setParam (processor, ParamId::arpOn, 1.0f);
     processor.previewActive.store (true);
     EXPECT_FALSE (arp->getToggleState());
     pollOnce (editor);
@@ -69,7 +69,7 @@ TEST_F (HeaderAndPoll, ArpAndPreviewMirrorTheProcessorWithoutRunningTheirHandler
     EXPECT_FALSE (editor.getArpOverlay().isVisible()) << "mirroring opened nothing";
     EXPECT_FALSE (processor.previewStopRequest.load()) << "mirroring pressed nothing";
 
-    setParam (processor, "arpOn", 0.0f);
+    setParam (processor, ParamId::arpOn, 0.0f);
     processor.previewActive.store (false);
     pollOnce (editor);
     EXPECT_FALSE (arp->getToggleState());
@@ -160,8 +160,8 @@ TEST_F (HeaderAndPoll, GlitchesTheStutterPanelOncePerNewStutterWhileMotionIsOn)
 TEST_F (HeaderAndPoll, ASteadyPollRepaintsNothing)
 {
     editorscene::play (processor, 12, 2.0);
-    setParam (processor, "monitorPoint", 3.0f);
-    setParam (processor, "echoOn", 0.0f);
+    setParam (processor, ParamId::monitorPoint, 3.0f);
+    setParam (processor, ParamId::echoOn, 0.0f);
     processor.stutter.triggerCount.store (4);
     auto& editor = open();
     pollOnce (editor);
@@ -275,10 +275,10 @@ TEST_F (HeaderAndPoll, HeaderControlsCarryTheirTexts)
                nullptr);
 
     const std::pair<const char*, const char*> macros[] = {
-        { "macroChaos", "Chaos: voices scatter (pitch range, reverse, start points, loops)" },
-        { "macroSpace", "Space: reverb level and length, echo repeats, bounce" },
-        { "macroGrit", "Grit: echo and ASR drive, fewer bits, ring modulation" },
-        { "macroBody", "Body: resonator level and ring time" },
+        { ParamId::macroChaos, "Chaos: voices scatter (pitch range, reverse, start points, loops)" },
+        { ParamId::macroSpace, "Space: reverb level and length, echo repeats, bounce" },
+        { ParamId::macroGrit, "Grit: echo and ASR drive, fewer bits, ring modulation" },
+        { ParamId::macroBody, "Body: resonator level and ring time" },
     };
     for (const auto& [id, tip] : macros)
     {

@@ -21,98 +21,98 @@ struct KnobCase
 
 // clang-format off
 const KnobCase knobCases[] = {
-    { "Input Gain",         "inputGain",        "Gain",      "50%",        "INPUT",        false },
-    { "Click Interval",     "clickInterval",    "Interval",  "500 ms",     "INPUT",        false },
-    { "Click Length",       "clickLength",      "Length",    "10 ms",      "INPUT",        false },
-    { "FM Pitch",           "fmPitch",          "Pitch",     "660 Hz",     "FM PING",      false },
-    { "FM Ratio",           "fmRatio",          "Ratio",     "3.41",       "FM PING",      false },
-    { "FM Index",           "fmIndex",          "Index",     "3.00",       "FM PING",      false },
-    { "FM Sweep",           "fmSweep",          "Sweep",     "24.0 st",    "FM PING",      false },
-    { "FM Feedback",        "fmFeedback",       "Feedback",  "15%",        "FM PING",      false },
-    { "FM Decay",           "fmDecay",          "Decay",     "120 ms",     "FM PING",      false },
-    { "Math Pitch",         "mathPitch",        "Pitch",     "110 Hz",     "FM PING",      false },
-    { "Math Drift",         "mathDrift",        "Drift",     "0.10 Hz",    "FM PING",      false },
-    { "Math Ratio",         "mathRatio",        "Ratio",     "1.50",       "FM PING",      false },
-    { "Harmonograph Phase", "harmPhase",        "Phase",     "0.25\xcf\x80", "FM PING",    false },
-    { "Harmonograph Decay", "harmDecay",        "Decay",     "2.00 s",     "FM PING",      false },
-    { "Attractor a",        "attrA",            "a",         "-1.40",      "FM PING",      true  },
-    { "Flow Morph",         "flowMorph",        "Morph",     "50%",        "FM PING",      false },
-    { "Tune Amount",        "tuneAmount",       "Amount",    "100%",       "TUNE",         false },
-    { "Tune Speed",         "tuneSpeed",        "Speed",     "50 ms",      "TUNE",         false },
-    { "Tune Threshold",     "tuneThreshold",    "Thresh",    "60%",        "TUNE",         false },
-    { "Attractor b",        "attrB",            "b",         "+1.60",      "FM PING",      true  },
-    { "Attractor c",        "attrC",            "c",         "+1.00",      "FM PING",      true  },
-    { "Attractor d",        "attrD",            "d",         "+0.70",      "FM PING",      true  },
-    { "Attractor Smooth",   "attrSmooth",       "Smooth",    "100%",       "FM PING",      false },
-    { "Superformula m",     "superM",           "m",         "7",          "FM PING",      false },
-    { "Superformula n1",    "superN1",          "n1",        "0.30",       "FM PING",      false },
-    { "Superformula n2",    "superN2",          "n2",        "1.70",       "FM PING",      false },
-    { "Superformula n3",    "superN3",          "n3",        "1.70",       "FM PING",      false },
-    { "Spirograph Gear",    "spiroGear",        "Gear",      "+6.00",      "FM PING",      true  },
-    { "Spirograph Arm",     "spiroArm",         "Arm",       "17%",        "FM PING",      false },
-    { "Moire Zoom",         "moireZoom",        "Zoom",      "4.00",       "FM PING",      false },
-    { "Moire Offset",       "moireOffset",      "Offset",    "0.30",       "FM PING",      false },
-    { "Freq Shift",         "shiftHz",          "Shift",     "0.0 Hz",     "SHIFT/RING",   true  },
-    { "Ring Freq",          "ringFreq",         "Ring Freq", "440 Hz",     "SHIFT/RING",   false },
-    { "Ring Mix",           "ringMix",          "Ring Mix",  "0%",         "SHIFT/RING",   false },
-    { "Echo Time",          "echoTime",         "Time",      "1.17 ms",    "ECHO",         false },
-    { "Echo Feedback",      "echoFeedback",     "Feedback",  "85%",        "ECHO",         false },
-    { "Echo Reverb",        "echoReverbDecay",  "Diffuse",   "70%",        "ECHO",         false },
-    { "Echo Mod Rate",      "echoModRate",      "Mod Rate",  "2.00 Hz",    "ECHO",         false },
-    { "Echo Mod Depth",     "echoModDepth",     "Mod Depth", "0%",         "ECHO",         false },
-    { "Echo Drive",         "echoDrive",        "Drive",     "0%",         "ECHO",         false },
-    { "Reverb Decay",       "reverbDecay",      "Decay",     "6.00 s",     "REVERB",       false },
-    { "Reverb Damping",     "reverbDamping",    "Damping",   "30%",        "REVERB",       false },
-    { "Reverb Wet",         "reverbWet",        "Wet",       "85%",        "REVERB",       false },
-    { "Reverb Feedback",    "feedbackGain",     "Feedback",  "100%",       "REVERB",       false },
-    { "EQ Freq",            "eqCenterFreq",     "Freq",      "800 Hz",     "FILTER / LFO", false },
-    { "EQ Resonance",       "eqResonance",      "Res",       "2.00",       "FILTER / LFO", false },
-    { "LFO Rate",           "lfoRate",          "Rate",      "0.30 Hz",    "FILTER / LFO", false },
-    { "LFO Depth",          "lfoDepth",         "Depth",     "30%",        "FILTER / LFO", false },
-    { "LFO Q Depth",        "lfoQDepth",        "Q Mod",     "15%",        "FILTER / LFO", false },
-    { "Resonator Root",     "modalRoot",        "Root",      "120 Hz",     "RESONATOR",    false },
-    { "Comb Decay (g)",     "modalResonance",   "Decay",     "0.85",       "RESONATOR",    false },
-    { "Brightness",         "combBrightness",   "Bright",    "30%",        "RESONATOR",    false },
-    { "Resonator Mix",      "modalMix",         "Mix",       "40%",        "RESONATOR",    false },
-    { "Modal Decay",        "modalDecay",       "Decay",     "800 ms",     "RESONATOR",    false },
-    { "Modal Bright",       "modalBright",      "Bright",    "80%",        "RESONATOR",    false },
-    { "Modal Modes",        "modalModes",       "Modes",     "8",          "RESONATOR",    false },
-    { "Reverse Prob",       "reverseProb",      "Reverse",   "20%",        "POSITION",     false },
-    { "Max Voices",         "maxVoices",        "Voices",    "16",         "VOICES",       false },
-    { "Stack",              "stack",            "Stack",     "1",          "VOICES",       false },
-    { "Attack Min",         "adsrAttackMin",    "Atk Min",   "2.0 ms",     "ENVELOPE",     false },
-    { "Attack Max",         "adsrAttackMax",    "Atk Max",   "10 ms",      "ENVELOPE",     false },
-    { "Decay Min",          "adsrDecayMin",     "Dec Min",   "100 ms",     "ENVELOPE",     false },
+    { "Input Gain",         ParamId::inputGain,        "Gain",      "50%",        "INPUT",        false },
+    { "Click Interval",     ParamId::clickInterval,    "Interval",  "500 ms",     "INPUT",        false },
+    { "Click Length",       ParamId::clickLength,      "Length",    "10 ms",      "INPUT",        false },
+    { "FM Pitch",           ParamId::fmPitch,          "Pitch",     "660 Hz",     "FM PING",      false },
+    { "FM Ratio",           ParamId::fmRatio,          "Ratio",     "3.41",       "FM PING",      false },
+    { "FM Index",           ParamId::fmIndex,          "Index",     "3.00",       "FM PING",      false },
+    { "FM Sweep",           ParamId::fmSweep,          "Sweep",     "24.0 st",    "FM PING",      false },
+    { "FM Feedback",        ParamId::fmFeedback,       "Feedback",  "15%",        "FM PING",      false },
+    { "FM Decay",           ParamId::fmDecay,          "Decay",     "120 ms",     "FM PING",      false },
+    { "Math Pitch",         ParamId::mathPitch,        "Pitch",     "110 Hz",     "FM PING",      false },
+    { "Math Drift",         ParamId::mathDrift,        "Drift",     "0.10 Hz",    "FM PING",      false },
+    { "Math Ratio",         ParamId::mathRatio,        "Ratio",     "1.50",       "FM PING",      false },
+    { "Harmonograph Phase", ParamId::harmPhase,        "Phase",     "0.25\xcf\x80", "FM PING",    false },
+    { "Harmonograph Decay", ParamId::harmDecay,        "Decay",     "2.00 s",     "FM PING",      false },
+    { "Attractor a",        ParamId::attrA,            "a",         "-1.40",      "FM PING",      true  },
+    { "Flow Morph",         ParamId::flowMorph,        "Morph",     "50%",        "FM PING",      false },
+    { "Tune Amount",        ParamId::tuneAmount,       "Amount",    "100%",       "TUNE",         false },
+    { "Tune Speed",         ParamId::tuneSpeed,        "Speed",     "50 ms",      "TUNE",         false },
+    { "Tune Threshold",     ParamId::tuneThreshold,    "Thresh",    "60%",        "TUNE",         false },
+    { "Attractor b",        ParamId::attrB,            "b",         "+1.60",      "FM PING",      true  },
+    { "Attractor c",        ParamId::attrC,            "c",         "+1.00",      "FM PING",      true  },
+    { "Attractor d",        ParamId::attrD,            "d",         "+0.70",      "FM PING",      true  },
+    { "Attractor Smooth",   ParamId::attrSmooth,       "Smooth",    "100%",       "FM PING",      false },
+    { "Superformula m",     ParamId::superM,           "m",         "7",          "FM PING",      false },
+    { "Superformula n1",    ParamId::superN1,          "n1",        "0.30",       "FM PING",      false },
+    { "Superformula n2",    ParamId::superN2,          "n2",        "1.70",       "FM PING",      false },
+    { "Superformula n3",    ParamId::superN3,          "n3",        "1.70",       "FM PING",      false },
+    { "Spirograph Gear",    ParamId::spiroGear,        "Gear",      "+6.00",      "FM PING",      true  },
+    { "Spirograph Arm",     ParamId::spiroArm,         "Arm",       "17%",        "FM PING",      false },
+    { "Moire Zoom",         ParamId::moireZoom,        "Zoom",      "4.00",       "FM PING",      false },
+    { "Moire Offset",       ParamId::moireOffset,      "Offset",    "0.30",       "FM PING",      false },
+    { "Freq Shift",         ParamId::shiftHz,          "Shift",     "0.0 Hz",     "SHIFT/RING",   true  },
+    { "Ring Freq",          ParamId::ringFreq,         "Ring Freq", "440 Hz",     "SHIFT/RING",   false },
+    { "Ring Mix",           ParamId::ringMix,          "Ring Mix",  "0%",         "SHIFT/RING",   false },
+    { "Echo Time",          ParamId::echoTime,         "Time",      "1.17 ms",    "ECHO",         false },
+    { "Echo Feedback",      ParamId::echoFeedback,     "Feedback",  "85%",        "ECHO",         false },
+    { "Echo Reverb",        ParamId::echoReverbDecay,  "Diffuse",   "70%",        "ECHO",         false },
+    { "Echo Mod Rate",      ParamId::echoModRate,      "Mod Rate",  "2.00 Hz",    "ECHO",         false },
+    { "Echo Mod Depth",     ParamId::echoModDepth,     "Mod Depth", "0%",         "ECHO",         false },
+    { "Echo Drive",         ParamId::echoDrive,        "Drive",     "0%",         "ECHO",         false },
+    { "Reverb Decay",       ParamId::reverbDecay,      "Decay",     "6.00 s",     "REVERB",       false },
+    { "Reverb Damping",     ParamId::reverbDamping,    "Damping",   "30%",        "REVERB",       false },
+    { "Reverb Wet",         ParamId::reverbWet,        "Wet",       "85%",        "REVERB",       false },
+    { "Reverb Feedback",    ParamId::feedbackGain,     "Feedback",  "100%",       "REVERB",       false },
+    { "EQ Freq",            ParamId::eqCenterFreq,     "Freq",      "800 Hz",     "FILTER / LFO", false },
+    { "EQ Resonance",       ParamId::eqResonance,      "Res",       "2.00",       "FILTER / LFO", false },
+    { "LFO Rate",           ParamId::lfoRate,          "Rate",      "0.30 Hz",    "FILTER / LFO", false },
+    { "LFO Depth",          ParamId::lfoDepth,         "Depth",     "30%",        "FILTER / LFO", false },
+    { "LFO Q Depth",        ParamId::lfoQDepth,        "Q Mod",     "15%",        "FILTER / LFO", false },
+    { "Resonator Root",     ParamId::modalRoot,        "Root",      "120 Hz",     "RESONATOR",    false },
+    { "Comb Decay (g)",     ParamId::modalResonance,   "Decay",     "0.85",       "RESONATOR",    false },
+    { "Brightness",         ParamId::combBrightness,   "Bright",    "30%",        "RESONATOR",    false },
+    { "Resonator Mix",      ParamId::modalMix,         "Mix",       "40%",        "RESONATOR",    false },
+    { "Modal Decay",        ParamId::modalDecay,       "Decay",     "800 ms",     "RESONATOR",    false },
+    { "Modal Bright",       ParamId::modalBright,      "Bright",    "80%",        "RESONATOR",    false },
+    { "Modal Modes",        ParamId::modalModes,       "Modes",     "8",          "RESONATOR",    false },
+    { "Reverse Prob",       ParamId::reverseProb,      "Reverse",   "20%",        "POSITION",     false },
+    { "Max Voices",         ParamId::maxVoices,        "Voices",    "16",         "VOICES",       false },
+    { "Stack",              ParamId::stack,            "Stack",     "1",          "VOICES",       false },
+    { "Attack Min",         ParamId::adsrAttackMin,    "Atk Min",   "2.0 ms",     "ENVELOPE",     false },
+    { "Attack Max",         ParamId::adsrAttackMax,    "Atk Max",   "10 ms",      "ENVELOPE",     false },
+    { "Decay Min",          ParamId::adsrDecayMin,     "Dec Min",   "100 ms",     "ENVELOPE",     false },
     // 1 s comes back from the parameter's normalised form as 0.99999994 s: below the seconds branch.
-    { "Decay Max",          "adsrDecayMax",     "Dec Max",   "1.00 s",     "ENVELOPE",     false },
-    { "Sustain",            "adsrSustain",      "Sustain",   "0%",         "ENVELOPE",     false },
-    { "Release Min",        "adsrReleaseMin",   "Rel Min",   "50 ms",      "ENVELOPE",     false },
-    { "Release Max",        "adsrReleaseMax",   "Rel Max",   "500 ms",     "ENVELOPE",     false },
-    { "Velocity > Time",    "velTime",          "Vel > Time","0%",         "ENVELOPE",     false },
-    { "Read Reach",         "readReach",        "Reach",     "20.00 s",    "POSITION",     false },
-    { "Read Spread",        "readSpread",       "Spread",    "100%",       "POSITION",     false },
-    { "Loop Size",          "loopSize",         "Size",      "Off",        "LOOP",         false },
-    { "Loop Jitter",        "loopJitter",       "Jitter",    "0%",         "LOOP",         false },
-    { "Loop Scrub",         "loopScrub",        "Scrub",     "0%",         "LOOP",         false },
-    { "Limiter Threshold",  "limiterThreshold", "Thresh",    "-6.0 dB",    "LIMITER",      false },
-    { "Limiter Release",    "limiterRelease",   "Release",   "80 ms",      "LIMITER",      false },
-    { "Bounce Time",        "bounceTime",       "Time",      "250 ms",     "BOUNCE",       false },
-    { "Bounce Accel",       "bounceAccel",      "Accel",     "0.80x",      "BOUNCE",       false },
-    { "Bounce Decay",       "bounceDecay",      "Decay",     "85%",        "BOUNCE",       false },
-    { "Bounce Mix",         "bounceMix",        "Mix",       "0%",         "BOUNCE",       false },
-    { "Stutter Rate",       "stutterRate",      "Rate",      "1/16",       "STUTTER",      false },
-    { "Stutter Chance",     "stutterChance",    "Chance",    "30%",        "STUTTER",      false },
-    { "Stutter Repeats",    "stutterRepeats",   "Repeats",   "4",          "STUTTER",      false },
-    { "Stutter Pitch",      "stutterPitch",     "Pitch",     "0.0 st",     "STUTTER",      true  },
-    { "Stutter Shrink",     "stutterShrink",    "Shrink",    "0%",         "STUTTER",      false },
-    { "ASR Comp",           "asrComp",          "Comp",      "0%",         "ASR",          false },
-    { "ASR Drive",          "asrDrive",         "Drive",     "0%",         "ASR",          false },
-    { "ASR Bits",           "asrBits",          "Bits",      "16.0 bit",   "ASR",          false },
-    { "Voice Gain",         "voiceGain",        "Voices",    "-3.1 dB",    "OUTPUT",       false },
-    { "Direct",             "directLevel",      "Direct",    "-inf dB",    "OUTPUT",       false },
-    { "FM Spread",          "fmSpread",         "Spread",    "12.0 st",    "INPUT",        false },
-    { "Key Release",        "keyRelease",       "Release",   "250 ms",     "INPUT",        false },
-    { "Master Volume",      "masterVolume",     "Volume",    "-1.9 dB",    "OUTPUT",       false },
+    { "Decay Max",          ParamId::adsrDecayMax,     "Dec Max",   "1.00 s",     "ENVELOPE",     false },
+    { "Sustain",            ParamId::adsrSustain,      "Sustain",   "0%",         "ENVELOPE",     false },
+    { "Release Min",        ParamId::adsrReleaseMin,   "Rel Min",   "50 ms",      "ENVELOPE",     false },
+    { "Release Max",        ParamId::adsrReleaseMax,   "Rel Max",   "500 ms",     "ENVELOPE",     false },
+    { "Velocity > Time",    ParamId::velTime,          "Vel > Time","0%",         "ENVELOPE",     false },
+    { "Read Reach",         ParamId::readReach,        "Reach",     "20.00 s",    "POSITION",     false },
+    { "Read Spread",        ParamId::readSpread,       "Spread",    "100%",       "POSITION",     false },
+    { "Loop Size",          ParamId::loopSize,         "Size",      "Off",        "LOOP",         false },
+    { "Loop Jitter",        ParamId::loopJitter,       "Jitter",    "0%",         "LOOP",         false },
+    { "Loop Scrub",         ParamId::loopScrub,        "Scrub",     "0%",         "LOOP",         false },
+    { "Limiter Threshold",  ParamId::limiterThreshold, "Thresh",    "-6.0 dB",    "LIMITER",      false },
+    { "Limiter Release",    ParamId::limiterRelease,   "Release",   "80 ms",      "LIMITER",      false },
+    { "Bounce Time",        ParamId::bounceTime,       "Time",      "250 ms",     "BOUNCE",       false },
+    { "Bounce Accel",       ParamId::bounceAccel,      "Accel",     "0.80x",      "BOUNCE",       false },
+    { "Bounce Decay",       ParamId::bounceDecay,      "Decay",     "85%",        "BOUNCE",       false },
+    { "Bounce Mix",         ParamId::bounceMix,        "Mix",       "0%",         "BOUNCE",       false },
+    { "Stutter Rate",       ParamId::stutterRate,      "Rate",      "1/16",       "STUTTER",      false },
+    { "Stutter Chance",     ParamId::stutterChance,    "Chance",    "30%",        "STUTTER",      false },
+    { "Stutter Repeats",    ParamId::stutterRepeats,   "Repeats",   "4",          "STUTTER",      false },
+    { "Stutter Pitch",      ParamId::stutterPitch,     "Pitch",     "0.0 st",     "STUTTER",      true  },
+    { "Stutter Shrink",     ParamId::stutterShrink,    "Shrink",    "0%",         "STUTTER",      false },
+    { "ASR Comp",           ParamId::asrComp,          "Comp",      "0%",         "ASR",          false },
+    { "ASR Drive",          ParamId::asrDrive,         "Drive",     "0%",         "ASR",          false },
+    { "ASR Bits",           ParamId::asrBits,          "Bits",      "16.0 bit",   "ASR",          false },
+    { "Voice Gain",         ParamId::voiceGain,        "Voices",    "-3.1 dB",    "OUTPUT",       false },
+    { "Direct",             ParamId::directLevel,      "Direct",    "-inf dB",    "OUTPUT",       false },
+    { "FM Spread",          ParamId::fmSpread,         "Spread",    "12.0 st",    "INPUT",        false },
+    { "Key Release",        ParamId::keyRelease,       "Release",   "250 ms",     "INPUT",        false },
+    { "Master Volume",      ParamId::masterVolume,     "Volume",    "-1.9 dB",    "OUTPUT",       false },
 };
 // clang-format on
 } // namespace
@@ -205,7 +205,7 @@ TEST_F (KnobBindings, RoundValuesReadTheSameThroughTheParametersRange)
 TEST_F (KnobBindings, ADoubleClickReturnsEveryKnobToItsDefault)
 {
     auto& editor = open();
-    ParameterGestureLog log (processor, { "echoTime" });
+    ParameterGestureLog log (processor, { ParamId::echoTime });
 
     for (const auto& c : knobCases)
     {
@@ -224,7 +224,7 @@ TEST_F (KnobBindings, ADoubleClickReturnsEveryKnobToItsDefault)
 
     // One reset is one host gesture.
     auto* echoTime = knobNamed (editor, "Echo Time");
-    setParam (processor, "echoTime", 20.0f);
+    setParam (processor, ParamId::echoTime, 20.0f);
     pollOnce (editor);
     log.clear();
     echoTime->slider.mouseDoubleClick (mouseEventAt (echoTime->slider, { 20.0f, 20.0f }, {}, 2));
@@ -234,21 +234,21 @@ TEST_F (KnobBindings, ADoubleClickReturnsEveryKnobToItsDefault)
 TEST_F (KnobBindings, SharedCaptionsAreToldApartByTheirParameters)
 {
     auto& editor = open();
-    setParam (processor, "stutterRate", 0.0f);
+    setParam (processor, ParamId::stutterRate, 0.0f);
     pollOnce (editor);
     EXPECT_EQ (knobNamed (editor, "Stutter Rate")
                    ->slider.getTextFromValue (knobNamed (editor, "Stutter Rate")->slider.getValue()),
                "1/4");
-    setParam (processor, "stutterRate", 4.0f);
+    setParam (processor, ParamId::stutterRate, 4.0f);
     pollOnce (editor);
     EXPECT_EQ (knobNamed (editor, "Stutter Rate")
                    ->slider.getTextFromValue (knobNamed (editor, "Stutter Rate")->slider.getValue()),
                "1/64");
 
     // The two "Voices": a count on VOICES, a level on OUTPUT.
-    setParam (processor, "maxVoices", 5.0f);
+    setParam (processor, ParamId::maxVoices, 5.0f);
     pollOnce (editor);
-    setParam (processor, "voiceGain", 0.5f);
+    setParam (processor, ParamId::voiceGain, 0.5f);
     pollOnce (editor);
     auto* count = knobNamed (editor, "Max Voices");
     auto* level = knobNamed (editor, "Voice Gain");

@@ -66,7 +66,7 @@ void chooseSource (BrimvatAudioProcessorEditor& editor, BrimvatAudioProcessor& p
 {
     if (id > 0)
     {
-        setParam (processor, "inputMode", (float) (id - 1)); // the poll selects the item
+        setParam (processor, ParamId::inputMode, (float) (id - 1)); // the poll selects the item
         pollOnce (editor);
         return;
     }
@@ -161,7 +161,7 @@ TEST_F (PanelAdaptation, TheResonatorTypeShowsOneDecayAndBrightPair)
         SCOPED_TRACE (c.type);
         if (c.type > 0)
         {
-            setParam (processor, "resonatorType", (float) (c.type - 1));
+            setParam (processor, ParamId::resonatorType, (float) (c.type - 1));
             pollOnce (editor);
         }
         else
@@ -214,12 +214,12 @@ TEST_F (PanelAdaptation, ThePitchModeDecidesRootKeyboardGateReleaseAndTune)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.mode) + (c.gateOn ? " gate on" : " gate off"));
-        setParam (processor, "keyGate", c.gateOn ? 1.0f : 0.0f);
+        setParam (processor, ParamId::keyGate, c.gateOn ? 1.0f : 0.0f);
         pollOnce (editor);
         // Chosen by the user: the rule follows at once (a host's change shows at the next tick,
         // below).
         pitchModeBox->setSelectedId (c.mode + 1, juce::sendNotificationSync);
-        ASSERT_EQ (juce::roundToInt (rawParam (processor, "pitchMode")), c.mode);
+        ASSERT_EQ (juce::roundToInt (rawParam (processor, ParamId::pitchMode)), c.mode);
 
         EXPECT_EQ (rootKnob->isEnabled(), c.rootKnobEnabled);
         EXPECT_EQ (rootKnob->slider.getTooltip(), c.rootTooltip);
@@ -235,16 +235,16 @@ TEST_F (PanelAdaptation, ThePitchModeDecidesRootKeyboardGateReleaseAndTune)
 TEST_F (PanelAdaptation, SwitchingGateOnInPlayModeEnablesReleaseBeforeTheNextTick)
 {
     auto& editor = open();
-    setParam (processor, "pitchMode", 3.0f);
+    setParam (processor, ParamId::pitchMode, 3.0f);
     pollOnce (editor);
-    setParam (processor, "keyGate", 0.0f);
+    setParam (processor, ParamId::keyGate, 0.0f);
     pollOnce (editor);
     auto* release = knobNamed (editor, "Key Release");
     EXPECT_FALSE (release->isEnabled());
 
     buttonWithText<juce::ToggleButton> (editor, "Gate")->setToggleState (true, juce::sendNotificationSync);
     EXPECT_TRUE (release->isEnabled());
-    EXPECT_GT (rawParam (processor, "keyGate"), 0.5f);
+    EXPECT_GT (rawParam (processor, ParamId::keyGate), 0.5f);
 }
 
 TEST_F (PanelAdaptation, APitchModeSetOffTheMessageThreadShowsAtTheNextTick)
@@ -254,7 +254,7 @@ TEST_F (PanelAdaptation, APitchModeSetOffTheMessageThreadShowsAtTheNextTick)
     EXPECT_FALSE (keyboard->isEnabled());
 
     // From a host thread nothing reaches the controls until the poll follows the parameters.
-    std::thread host ([this] { setParam (processor, "pitchMode", 1.0f); });
+    std::thread host ([this] { setParam (processor, ParamId::pitchMode, 1.0f); });
     host.join();
     EXPECT_FALSE (keyboard->isEnabled());
     pollOnce (editor);

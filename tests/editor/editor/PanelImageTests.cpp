@@ -56,14 +56,14 @@ TEST_F (PanelImages, ShowExactlyWhatThePanelsDrawnDirectlyShow)
         { 2, 1200, 1.0f, juce::Image::RGB,  nullptr,        0.0f,                       0 },
         { 0, 1200, 1.0f, juce::Image::RGB,  nullptr,        0.0f,                       0 },
         { 0, 1920, 1.0f, juce::Image::RGB,  nullptr,        0.0f,                       0 },
-        { 0, 1920, 1.0f, juce::Image::RGB,  "echoOn",       0.0f,                       0 },     // a band greyed out
-        { 1, 1920, 1.0f, juce::Image::ARGB, "monitorPoint", (float) MonitorPoint::Echo, 0 },     // an outline
-        { 1, 1920, 1.0f, juce::Image::ARGB, "monitorSolo",  1.0f,                       0 },     // headers washed
+        { 0, 1920, 1.0f, juce::Image::RGB,  ParamId::echoOn,       0.0f,                       0 },     // a band greyed out
+        { 1, 1920, 1.0f, juce::Image::ARGB, ParamId::monitorPoint, (float) MonitorPoint::Echo, 0 },     // an outline
+        { 1, 1920, 1.0f, juce::Image::ARGB, ParamId::monitorSolo,  1.0f,                       0 },     // headers washed
         { 1, 1920, 1.0f, juce::Image::ARGB, nullptr,        0.0f,                       0x29C }, // badges renumbered
-        { 1, 1920, 1.0f, juce::Image::ARGB, "inputMode",    7.0f,                       0 },     // a panel retitled
-        { 1, 720,  1.0f, juce::Image::RGB,  "echoOn",       1.0f,                       0 },
-        { 2, 720,  1.0f, juce::Image::ARGB, "monitorSolo",  0.0f,                       0 },
-        { 2, 1200, 2.0f, juce::Image::RGB,  "inputMode",    0.0f,                       0 },
+        { 1, 1920, 1.0f, juce::Image::ARGB, ParamId::inputMode,    7.0f,                       0 },     // a panel retitled
+        { 1, 720,  1.0f, juce::Image::RGB,  ParamId::echoOn,       1.0f,                       0 },
+        { 2, 720,  1.0f, juce::Image::ARGB, ParamId::monitorSolo,  0.0f,                       0 },
+        { 2, 1200, 2.0f, juce::Image::RGB,  ParamId::inputMode,    0.0f,                       0 },
         { 0, 1000, 1.5f, juce::Image::RGB,  nullptr,        0.0f,                       0x4688 },
     };
     // clang-format on

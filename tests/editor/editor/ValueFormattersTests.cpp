@@ -185,10 +185,10 @@ TEST (ValueFormatters, BoundKnobShowsFormatterText)
 
     // clang-format off
     const BoundCase cases[] = {
-        { "harmPhase",    formatPiMultiple, "0.25π",    1.5,   "1.50π"    },
-        { "clickLength",  formatTime,       "10 ms",    0.005, "5.0 ms"   },
-        { "loopSize",     formatLoopSize,   "Off",      12.5,  "12.5 ms"  },
-        { "masterVolume", formatGainDb,     "-1.9 dB",  0.0,   "-inf dB"  },
+        { ParamId::harmPhase,    formatPiMultiple, "0.25π",    1.5,   "1.50π"    },
+        { ParamId::clickLength,  formatTime,       "10 ms",    0.005, "5.0 ms"   },
+        { ParamId::loopSize,     formatLoopSize,   "Off",      12.5,  "12.5 ms"  },
+        { ParamId::masterVolume, formatGainDb,     "-1.9 dB",  0.0,   "-inf dB"  },
     };
     // clang-format on
 

@@ -6,6 +6,7 @@
 #include "EditorTestHelpers.h"
 
 #include "processor/BrimvatAudioProcessor.h"
+#include "tests/TestHelpers.h"
 #include "ui/controls/ParameterBinding.h"
 #include "ui/look/BrimvatLookAndFeel.h"
 
@@ -94,13 +95,6 @@ private:
 
     std::vector<juce::RangedAudioParameter*> parameters;
 };
-
-/** Sets a parameter to a plain value as a host would (no gesture). */
-inline void setPlain (BrimvatAudioProcessor& processor, const char* id, float plain)
-{
-    auto* parameter = processor.apvts.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-}
 
 /** What the editor's poll does for its controls: every binding of the processor's parameters
     shows a value that changed. Controls never listen to their parameters (a host changes them

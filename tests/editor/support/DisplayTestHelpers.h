@@ -18,7 +18,7 @@ struct LiveProcessor
     static constexpr double rate = 48000.0;
     static constexpr int blockFrames = 480; // 10 ms
 
-    LiveProcessor() { setParam (processor, "keyGate", 0.0f); } // the source runs without a held key
+    LiveProcessor() { setParam (processor, ParamId::keyGate, 0.0f); } // the source runs without a held key
 
     void prepare()
     {
@@ -47,9 +47,10 @@ struct LiveProcessor
     void recordFileStraight (const juce::File& file)
     {
         ASSERT_TRUE (processor.loadWavFile (file));
-        setParam (processor, "inputMode", 2.0f);
-        setParam (processor, "inputGain", 1.0f);
-        for (auto* id : { "ringOn", "echoOn", "reverbOn", "filterOn", "resonatorOn", "limiterOn" })
+        setParam (processor, ParamId::inputMode, 2.0f);
+        setParam (processor, ParamId::inputGain, 1.0f);
+        for (auto* id : { ParamId::ringOn, ParamId::echoOn, ParamId::reverbOn, ParamId::filterOn, ParamId::resonatorOn,
+                          ParamId::limiterOn })
             setParam (processor, id, 0.0f);
     }
 

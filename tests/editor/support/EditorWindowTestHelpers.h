@@ -49,7 +49,7 @@ inline SectionPanel* panelTitled (BrimvatAudioProcessorEditor& editor, const juc
 }
 
 /** The knob whose tooltip names this parameter ("Echo Reverb" finds the knob of
-    "echoReverbDecay"). */
+    ParamId::echoReverbDecay). */
 inline LabelledKnob* knobNamed (BrimvatAudioProcessorEditor& editor, const juce::String& parameterName)
 {
     for (auto* knob : childrenOfType<LabelledKnob> (editor))

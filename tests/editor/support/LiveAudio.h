@@ -31,8 +31,8 @@ public:
     explicit LiveAudio (BrimvatAudioProcessor& processor, Pace howFast = Pace::backToBack)
         : proc (processor)
         , pace (howFast)
-        , arpOn (processor.apvts.getParameter ("arpOn"))
-        , monitorPoint (processor.apvts.getParameter ("monitorPoint"))
+        , arpOn (processor.apvts.getParameter (ParamId::arpOn))
+        , monitorPoint (processor.apvts.getParameter (ParamId::monitorPoint))
         , thread ([this] { run(); })
     {
     }

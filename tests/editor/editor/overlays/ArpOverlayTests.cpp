@@ -12,7 +12,6 @@
 
 using controltest::getPlain;
 using controltest::sameIn;
-using controltest::setPlain;
 using editortest::pixelIs;
 using overlaytest::click;
 
@@ -77,15 +76,19 @@ TEST_F (ArpOverlayTest, ChoosersHoldTheirItemsAndFollowTheirParameters)
         { overlay->modeBox,
           overlay->modeLabel,
           "MODE",
-          "arpMode",
+          ParamId::arpMode,
           { "Up", "Down", "Up/Down", "Down/Up", "Converge", "Diverge", "As Played", "Random", "Chord" } },
         { overlay->rateBox,
           overlay->rateLabel,
           "RATE",
-          "arpRate",
+          ParamId::arpRate,
           { "1/1", "1/2", "1/2D", "1/4", "1/4D", "1/4T", "1/8", "1/8D", "1/8T", "1/16", "1/16D", "1/16T", "1/32",
             "1/32T" } },
-        { overlay->velocityBox, overlay->velocityLabel, "VELOCITY", "arpVelocity", { "Pattern", "Played", "Both" } },
+        { overlay->velocityBox,
+          overlay->velocityLabel,
+          "VELOCITY",
+          ParamId::arpVelocity,
+          { "Pattern", "Played", "Both" } },
     };
 
     for (const auto& c : cases)
@@ -103,7 +106,7 @@ TEST_F (ArpOverlayTest, ChoosersHoldTheirItemsAndFollowTheirParameters)
         EXPECT_EQ (choice->choices.size(), c.items.size());
         c.box.setSelectedId (c.items.size(), juce::sendNotificationSync);
         EXPECT_EQ (choice->getIndex(), c.items.size() - 1);
-        setPlain (processor, c.paramId, 1.0f);
+        setParam (processor, c.paramId, 1.0f);
         controltest::followParameters (processor);
         EXPECT_EQ (c.box.getSelectedId(), 2);
     }
@@ -124,18 +127,18 @@ TEST_F (ArpOverlayTest, KnobsSwitchesAndTooltips)
 
     // clang-format off
     const Case cases[] {
-        { "On",         overlay->onButton,              "arpOn",       "Arpeggiator on/off. While on, held MIDI notes are arpeggiated before they reach the voices" },
-        { "Velocity",   overlay->velocityBox,           "arpVelocity", "Pattern: the velocity lane. Played: your key velocity. Both: key velocity scaled by the lane. In Brimvatter velocity also picks where in the buffer each voice reads" },
-        { "Sync",       overlay->syncButton,            "arpSync",     "Follow the host tempo and bar position while the transport runs" },
-        { "Latch",      overlay->latchButton,           "arpLatch",    "Keep playing after the keys are released; a new chord replaces the latched one" },
-        { "Tempo",      overlay->tempoKnob.slider,      "arpTempo",    "Arp Tempo (double-click to reset)" },
-        { "Octaves",    overlay->octavesKnob.slider,    "arpOctaves",  "Arp Octaves (double-click to reset)" },
-        { "Gate",       overlay->gateKnob.slider,       "arpGate",     "Arp Gate (double-click to reset)" },
-        { "Swing",      overlay->swingKnob.slider,      "arpSwing",    "Arp Swing (double-click to reset)" },
-        { "Length",     overlay->lengthKnob.slider,     "arpLength",   "Arp Length (double-click to reset)" },
-        { "Vel Len",    overlay->velLenKnob.slider,     "arpLenVel",   laneTip },
-        { "Rat Len",    overlay->ratLenKnob.slider,     "arpLenRatchet", laneTip },
-        { "Chance Len", overlay->chanceLenKnob.slider,  "arpLenChance",  laneTip },
+        { "On",         overlay->onButton,              ParamId::arpOn,       "Arpeggiator on/off. While on, held MIDI notes are arpeggiated before they reach the voices" },
+        { "Velocity",   overlay->velocityBox,           ParamId::arpVelocity, "Pattern: the velocity lane. Played: your key velocity. Both: key velocity scaled by the lane. In Brimvatter velocity also picks where in the buffer each voice reads" },
+        { "Sync",       overlay->syncButton,            ParamId::arpSync,     "Follow the host tempo and bar position while the transport runs" },
+        { "Latch",      overlay->latchButton,           ParamId::arpLatch,    "Keep playing after the keys are released; a new chord replaces the latched one" },
+        { "Tempo",      overlay->tempoKnob.slider,      ParamId::arpTempo,    "Arp Tempo (double-click to reset)" },
+        { "Octaves",    overlay->octavesKnob.slider,    ParamId::arpOctaves,  "Arp Octaves (double-click to reset)" },
+        { "Gate",       overlay->gateKnob.slider,       ParamId::arpGate,     "Arp Gate (double-click to reset)" },
+        { "Swing",      overlay->swingKnob.slider,      ParamId::arpSwing,    "Arp Swing (double-click to reset)" },
+        { "Length",     overlay->lengthKnob.slider,     ParamId::arpLength,   "Arp Length (double-click to reset)" },
+        { "Vel Len",    overlay->velLenKnob.slider,     ParamId::arpLenVel,   laneTip },
+        { "Rat Len",    overlay->ratLenKnob.slider,     ParamId::arpLenRatchet, laneTip },
+        { "Chance Len", overlay->chanceLenKnob.slider,  ParamId::arpLenChance,  laneTip },
     };
     // clang-format on
 
@@ -149,11 +152,12 @@ TEST_F (ArpOverlayTest, KnobsSwitchesAndTooltips)
     EXPECT_EQ (text->getTooltip(), cases[1].tooltip);
 
     // The three switches follow their parameters both ways.
-    for (auto [button, id] : { std::pair (&overlay->onButton, "arpOn"), std::pair (&overlay->syncButton, "arpSync"),
-                               std::pair (&overlay->latchButton, "arpLatch") })
+    for (auto [button, id] :
+         { std::pair (&overlay->onButton, ParamId::arpOn), std::pair (&overlay->syncButton, ParamId::arpSync),
+           std::pair (&overlay->latchButton, ParamId::arpLatch) })
     {
         SCOPED_TRACE (id);
-        setPlain (processor, id, 0.0f);
+        setParam (processor, id, 0.0f);
         controltest::followParameters (processor);
         EXPECT_FALSE (button->getToggleState());
         click (*button);
@@ -175,26 +179,26 @@ TEST_F (ArpOverlayTest, KnobValueTexts)
 
     // clang-format off
     const Case cases[] {
-        { "Tempo",      overlay->tempoKnob,     "arpTempo",      120.0f, "120.0 bpm" },
-        { "Tempo",      overlay->tempoKnob,     "arpTempo",      97.3f,  "97.3 bpm" },
-        { "Octaves",    overlay->octavesKnob,   "arpOctaves",    3.0f,   "3" },
-        { "Gate max",   overlay->gateKnob,      "arpGate",       2.0f,   "200%" },
-        { "Swing 0",    overlay->swingKnob,     "arpSwing",      0.0f,   "0%" },
-        { "Swing",      overlay->swingKnob,     "arpSwing",      0.55f,  "55%" },
-        { "Length",     overlay->lengthKnob,    "arpLength",     16.0f,  "16 steps" },
-        { "Length 1",   overlay->lengthKnob,    "arpLength",     1.0f,   "1 steps" },
-        { "Vel Len 0",  overlay->velLenKnob,    "arpLenVel",     0.0f,   "= len" },
-        { "Vel Len",    overlay->velLenKnob,    "arpLenVel",     5.0f,   "5" },
-        { "Rat Len 0",  overlay->ratLenKnob,    "arpLenRatchet", 0.0f,   "= len" },
-        { "Rat Len",    overlay->ratLenKnob,    "arpLenRatchet", 16.0f,  "16" },
-        { "Chance Len", overlay->chanceLenKnob, "arpLenChance",  5.0f,   "5" },
+        { "Tempo",      overlay->tempoKnob,     ParamId::arpTempo,      120.0f, "120.0 bpm" },
+        { "Tempo",      overlay->tempoKnob,     ParamId::arpTempo,      97.3f,  "97.3 bpm" },
+        { "Octaves",    overlay->octavesKnob,   ParamId::arpOctaves,    3.0f,   "3" },
+        { "Gate max",   overlay->gateKnob,      ParamId::arpGate,       2.0f,   "200%" },
+        { "Swing 0",    overlay->swingKnob,     ParamId::arpSwing,      0.0f,   "0%" },
+        { "Swing",      overlay->swingKnob,     ParamId::arpSwing,      0.55f,  "55%" },
+        { "Length",     overlay->lengthKnob,    ParamId::arpLength,     16.0f,  "16 steps" },
+        { "Length 1",   overlay->lengthKnob,    ParamId::arpLength,     1.0f,   "1 steps" },
+        { "Vel Len 0",  overlay->velLenKnob,    ParamId::arpLenVel,     0.0f,   "= len" },
+        { "Vel Len",    overlay->velLenKnob,    ParamId::arpLenVel,     5.0f,   "5" },
+        { "Rat Len 0",  overlay->ratLenKnob,    ParamId::arpLenRatchet, 0.0f,   "= len" },
+        { "Rat Len",    overlay->ratLenKnob,    ParamId::arpLenRatchet, 16.0f,  "16" },
+        { "Chance Len", overlay->chanceLenKnob, ParamId::arpLenChance,  5.0f,   "5" },
     };
     // clang-format on
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        setPlain (processor, c.paramId, c.value);
+        setParam (processor, c.paramId, c.value);
         controltest::followParameters (processor);
         EXPECT_NEAR (c.knob.slider.getValue(), c.value, 1.0e-4);
         EXPECT_EQ (c.knob.slider.getTextFromValue (c.knob.slider.getValue()), c.text);
@@ -227,11 +231,11 @@ TEST_F (ArpOverlayTest, ResetPatternWritesTheDefaultPattern)
 TEST_F (ArpOverlayTest, RandomizeKeepsItsInvariantsOverManyPresses)
 {
     // Lane lengths, pattern length and mode away from their defaults: a press must not touch them.
-    const std::pair<const char*, float> untouched[] { { "arpLength", 11.0f },    { "arpLenVel", 5.0f },
-                                                      { "arpLenRatchet", 7.0f }, { "arpLenChance", 3.0f },
-                                                      { "arpMode", 4.0f },       { "arpOn", 1.0f } };
+    const std::pair<const char*, float> untouched[] { { ParamId::arpLength, 11.0f },    { ParamId::arpLenVel, 5.0f },
+                                                      { ParamId::arpLenRatchet, 7.0f }, { ParamId::arpLenChance, 3.0f },
+                                                      { ParamId::arpMode, 4.0f },       { ParamId::arpOn, 1.0f } };
     for (auto [id, value] : untouched)
-        setPlain (processor, id, value);
+        setParam (processor, id, value);
     controltest::followParameters (processor);
 
     int offSteps = 0, ratchets[4] {}, chancesBelowOne = 0;
@@ -362,7 +366,7 @@ TEST_F (ArpOverlayTest, OpenAndTheWaysToClose)
 
 TEST_F (ArpOverlayTest, SyncDisablesTempo)
 {
-    setPlain (processor, "arpSync", 1.0f);
+    setParam (processor, ParamId::arpSync, 1.0f);
     controltest::followParameters (processor);
     overlay->open();
     EXPECT_FALSE (overlay->tempoKnob.isEnabled());
@@ -384,7 +388,7 @@ TEST_F (ArpOverlayTest, SyncDisablesTempo)
     // bindings follow (the editor's poll); nothing reaches them from the host's thread.
     click (overlay->syncButton); // on again, as its parameter is
     EXPECT_FALSE (overlay->tempoKnob.isEnabled());
-    std::thread host ([this] { setPlain (processor, "arpSync", 0.0f); });
+    std::thread host ([this] { setParam (processor, ParamId::arpSync, 0.0f); });
     host.join();
     editortest::deliverPostedMessages();
     EXPECT_FALSE (overlay->tempoKnob.isEnabled());

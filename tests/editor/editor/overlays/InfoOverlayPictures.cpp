@@ -16,7 +16,7 @@ TEST_F (InfoOverlayPictures, EveryPageInEveryThemeWithAudioRunning)
     infotest::OverlayBench bench;
     auto& p = bench.processor;
     p.prepareToPlay (48000.0, 512);
-    setParam (p, "directLevel", 0.5f);
+    setParam (p, ParamId::directLevel, 0.5f);
     p.requestedGenOrder.store (0x29C); // a changed order shows on the Generation page
     p.requestedOutOrder.store (1);
 

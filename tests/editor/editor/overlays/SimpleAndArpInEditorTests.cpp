@@ -10,7 +10,6 @@
 using namespace editortest;
 using controltest::getPlain;
 using controltest::sameIn;
-using controltest::setPlain;
 using overlaytest::menuText;
 
 using SimpleAndArpInEditor = EditorWindowTest;
@@ -29,10 +28,10 @@ TEST_F (SimpleAndArpInEditor, ThePageMirrorsTheEditorsChoosersBothWays)
         int itemId, choice;
     };
     const Case cases[] {
-        { "Sound recorded", page->sourceBox, "inputMode", 9, 8 }, // past the figures' start
-        { "Pitch Lo / Hi", page->scaleBox, "scale", 17, 16 },     // after the separator
-        { "Pitch Lo / Hi", page->scaleBox, "scale", 9, 8 },       // after the "Chords" heading
-        { "Comb: 8 delay-line", page->resonatorBox, "resonatorType", 3, 2 },
+        { "Sound recorded", page->sourceBox, ParamId::inputMode, 9, 8 }, // past the figures' start
+        { "Pitch Lo / Hi", page->scaleBox, ParamId::scale, 17, 16 },     // after the separator
+        { "Pitch Lo / Hi", page->scaleBox, ParamId::scale, 9, 8 },       // after the "Chords" heading
+        { "Comb: 8 delay-line", page->resonatorBox, ParamId::resonatorType, 3, 2 },
     };
 
     for (const auto& c : cases)
@@ -68,12 +67,12 @@ TEST_F (SimpleAndArpInEditor, ThePageKnobsAndTheFullViewKnobsAgree)
     };
     // clang-format off
     const Case cases[]{
-        { page->stackKnob,  "Stack",         "stack",        3.0f },
-        { page->voicesKnob, "Max Voices",    "maxVoices",    7.0f },
-        { page->reachKnob,  "Read Reach",    "readReach",    2.5f },
-        { page->resMixKnob, "Resonator Mix", "modalMix",     0.3f },
-        { page->directKnob, "Direct",        "directLevel",  0.5f },
-        { page->volumeKnob, "Master Volume", "masterVolume", 0.6f },
+        { page->stackKnob,  "Stack",         ParamId::stack,        3.0f },
+        { page->voicesKnob, "Max Voices",    ParamId::maxVoices,    7.0f },
+        { page->reachKnob,  "Read Reach",    ParamId::readReach,    2.5f },
+        { page->resMixKnob, "Resonator Mix", ParamId::modalMix,     0.3f },
+        { page->directKnob, "Direct",        ParamId::directLevel,  0.5f },
+        { page->volumeKnob, "Master Volume", ParamId::masterVolume, 0.6f },
     };
     // clang-format on
 
@@ -137,7 +136,7 @@ TEST_F (SimpleAndArpInEditor, TheToggleShowsThePageOverThePanels)
 TEST_F (SimpleAndArpInEditor, TheArpButtonOpensTheOverlayOverEverything)
 {
     processor.simpleView.store (true);
-    setPlain (processor, "arpSync", 1.0f);
+    setParam (processor, ParamId::arpSync, 1.0f);
     auto& editor = open();
     auto& overlay = editor.getArpOverlay();
     auto* arp = buttonWithText<juce::TextButton> (editor, "Arp");
@@ -191,19 +190,19 @@ TEST_F (SimpleAndArpInEditor, TheArpButtonOpensTheOverlayOverEverything)
     // Opening and closing leave the parameters and the simple view alone.
     EXPECT_TRUE (processor.simpleView.load());
     EXPECT_TRUE (editor.getSimplePage()->isVisible());
-    EXPECT_FLOAT_EQ (getPlain (processor, "arpSync"), 1.0f);
-    EXPECT_FLOAT_EQ (getPlain (processor, "arpOn"), 0.0f);
+    EXPECT_FLOAT_EQ (getPlain (processor, ParamId::arpSync), 1.0f);
+    EXPECT_FLOAT_EQ (getPlain (processor, ParamId::arpOn), 0.0f);
 }
 
 TEST_F (SimpleAndArpInEditor, WhileOpenItFollowsTheHostAndTheArpeggiatorAndClosesWithTheEditor)
 {
-    setPlain (processor, "arpSync", 0.0f); // on by default
+    setParam (processor, ParamId::arpSync, 0.0f); // on by default
     auto& editor = open();
     auto& overlay = editor.getArpOverlay();
     overlaytest::click (*buttonWithText<juce::TextButton> (editor, "Arp"));
     ASSERT_TRUE (overlay.tempoKnob.isEnabled());
 
-    std::thread host ([this] { setPlain (processor, "arpSync", 1.0f); });
+    std::thread host ([this] { setParam (processor, ParamId::arpSync, 1.0f); });
     host.join();
     EXPECT_TRUE (runMessageLoopUntil ([&] { return ! overlay.tempoKnob.isEnabled(); }));
     EXPECT_TRUE (overlay.syncButton.getToggleState());
@@ -217,6 +216,6 @@ TEST_F (SimpleAndArpInEditor, WhileOpenItFollowsTheHostAndTheArpeggiatorAndClose
     // Closing the editor with the overlay open and its timer running.
     current.reset();
     runMessageLoopFor (250);
-    setPlain (processor, "arpSync", 0.0f);
+    setParam (processor, ParamId::arpSync, 0.0f);
     deliverPostedMessages();
 }

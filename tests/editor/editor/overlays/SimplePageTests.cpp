@@ -9,7 +9,6 @@
 
 using controltest::getPlain;
 using controltest::sameIn;
-using controltest::setPlain;
 using editortest::pixelIs;
 using overlaytest::menuText;
 
@@ -38,9 +37,9 @@ struct FullViewChoosers
 
         resonator.addItemList ({ "Comb", "Modal", "String", "Pipe" }, 1);
 
-        sourceBinding = bindControl<ChooserBinding> (processor.apvts, "inputMode", source);
-        scaleBinding = bindControl<ChooserBinding> (processor.apvts, "scale", scale);
-        resonatorBinding = bindControl<ChooserBinding> (processor.apvts, "resonatorType", resonator);
+        sourceBinding = bindControl<ChooserBinding> (processor.apvts, ParamId::inputMode, source);
+        scaleBinding = bindControl<ChooserBinding> (processor.apvts, ParamId::scale, scale);
+        resonatorBinding = bindControl<ChooserBinding> (processor.apvts, ParamId::resonatorType, resonator);
     }
 
     juce::ComboBox source, scale, resonator;
@@ -96,18 +95,18 @@ TEST_F (SimplePageTest, KnobsAreBoundWithTheirCaptionsTooltipsAndTexts)
 
     // clang-format off
     const Case cases[] {
-        { "Chaos",   [&]() -> LabelledKnob& { return macro (0); },        "Chaos",   "macroChaos",   "Voices scatter: wider pitch range, more reverse, looser start points and loops", 0.5f, "50%" },
-        { "Space",   [&]() -> LabelledKnob& { return macro (1); },        "Space",   "macroSpace",   "More room: reverb level and length, echo repeats, bouncing taps",               0.25f, "25%" },
-        { "Grit",    [&]() -> LabelledKnob& { return macro (2); },        "Grit",    "macroGrit",    "Dirt: echo and ASR drive, fewer bits, more ring modulation",                     1.0f, "100%" },
-        { "Body",    [&]() -> LabelledKnob& { return macro (3); },        "Body",    "macroBody",    "More resonator: its level and how long it rings",                                0.0f, "0%" },
-        { "Stack",   [&]() -> LabelledKnob& { return page->stackKnob; },  "Stack",   "stack",        "Stack",         3.0f,   "3" },
-        { "Voices",  [&]() -> LabelledKnob& { return page->voicesKnob; }, "Voices",  "maxVoices",    "Max Voices",    16.0f,  "16" },
-        { "Reach",   [&]() -> LabelledKnob& { return page->reachKnob; },  "Reach",   "readReach",    "Read Reach",    20.0f,  "20.00 s" },
-        { "Reach<1", [&]() -> LabelledKnob& { return page->reachKnob; },  "Reach",   "readReach",    "Read Reach",    0.3f,   "0.30 s" },
-        { "Res Mix", [&]() -> LabelledKnob& { return page->resMixKnob; }, "Res Mix", "modalMix",     "Resonator Mix", 0.4f,   "40%" },
-        { "Direct",  [&]() -> LabelledKnob& { return page->directKnob; }, "Direct",  "directLevel",  "Direct",        0.0f,   "-inf dB" },
-        { "Volume",  [&]() -> LabelledKnob& { return page->volumeKnob; }, "Volume",  "masterVolume", "Master Volume", 0.8f,   "-1.9 dB" },
-        { "Volume1", [&]() -> LabelledKnob& { return page->volumeKnob; }, "Volume",  "masterVolume", "Master Volume", 1.0f,   "0.0 dB" },
+        { "Chaos",   [&]() -> LabelledKnob& { return macro (0); },        "Chaos",   ParamId::macroChaos,   "Voices scatter: wider pitch range, more reverse, looser start points and loops", 0.5f, "50%" },
+        { "Space",   [&]() -> LabelledKnob& { return macro (1); },        "Space",   ParamId::macroSpace,   "More room: reverb level and length, echo repeats, bouncing taps",               0.25f, "25%" },
+        { "Grit",    [&]() -> LabelledKnob& { return macro (2); },        "Grit",    ParamId::macroGrit,    "Dirt: echo and ASR drive, fewer bits, more ring modulation",                     1.0f, "100%" },
+        { "Body",    [&]() -> LabelledKnob& { return macro (3); },        "Body",    ParamId::macroBody,    "More resonator: its level and how long it rings",                                0.0f, "0%" },
+        { "Stack",   [&]() -> LabelledKnob& { return page->stackKnob; },  "Stack",   ParamId::stack,        "Stack",         3.0f,   "3" },
+        { "Voices",  [&]() -> LabelledKnob& { return page->voicesKnob; }, "Voices",  ParamId::maxVoices,    "Max Voices",    16.0f,  "16" },
+        { "Reach",   [&]() -> LabelledKnob& { return page->reachKnob; },  "Reach",   ParamId::readReach,    "Read Reach",    20.0f,  "20.00 s" },
+        { "Reach<1", [&]() -> LabelledKnob& { return page->reachKnob; },  "Reach",   ParamId::readReach,    "Read Reach",    0.3f,   "0.30 s" },
+        { "Res Mix", [&]() -> LabelledKnob& { return page->resMixKnob; }, "Res Mix", ParamId::modalMix,     "Resonator Mix", 0.4f,   "40%" },
+        { "Direct",  [&]() -> LabelledKnob& { return page->directKnob; }, "Direct",  ParamId::directLevel,  "Direct",        0.0f,   "-inf dB" },
+        { "Volume",  [&]() -> LabelledKnob& { return page->volumeKnob; }, "Volume",  ParamId::masterVolume, "Master Volume", 0.8f,   "-1.9 dB" },
+        { "Volume1", [&]() -> LabelledKnob& { return page->volumeKnob; }, "Volume",  ParamId::masterVolume, "Master Volume", 1.0f,   "0.0 dB" },
     };
     // clang-format on
 
@@ -123,7 +122,7 @@ TEST_F (SimplePageTest, KnobsAreBoundWithTheirCaptionsTooltipsAndTexts)
         EXPECT_TRUE (knob.isVisible());
 
         // Host to knob, and the text the knob then shows.
-        setPlain (processor, c.paramId, c.value);
+        setParam (processor, c.paramId, c.value);
         controltest::followParameters (processor);
         EXPECT_NEAR (slider.getValue(), c.value, 1.0e-4);
         EXPECT_EQ (slider.getTextFromValue (slider.getValue()), c.text);
@@ -149,15 +148,15 @@ TEST_F (SimplePageTest, GainTextsAtTheirEdges)
 
 TEST_F (SimplePageTest, PitchRangeIsBoundToBothLimits)
 {
-    setPlain (processor, "pitchRandMin", 0.5f);
+    setParam (processor, ParamId::pitchRandMin, 0.5f);
     controltest::followParameters (processor);
-    setPlain (processor, "pitchRandMax", 2.0f);
+    setParam (processor, ParamId::pitchRandMax, 2.0f);
     controltest::followParameters (processor);
 
     // A double-click returns both handles to 0 semitones, through the parameters.
     page->pitchRange.mouseDoubleClick (editortest::mouseEventAt (page->pitchRange, { 35, 90 }, {}, 2));
-    EXPECT_FLOAT_EQ (getPlain (processor, "pitchRandMin"), 1.0f);
-    EXPECT_FLOAT_EQ (getPlain (processor, "pitchRandMax"), 1.0f);
+    EXPECT_FLOAT_EQ (getPlain (processor, ParamId::pitchRandMin), 1.0f);
+    EXPECT_FLOAT_EQ (getPlain (processor, ParamId::pitchRandMax), 1.0f);
     EXPECT_TRUE (page->pitchRange.isVisible());
 }
 
@@ -175,10 +174,10 @@ TEST_F (SimplePageTest, MirrorChoosersCopyTheMenusAndFollowTheParameterBothWays)
     };
 
     const Case cases[] {
-        { "SOURCE", full.source, page->sourceBox, page->sourceLabel, "inputMode", 9, 8 },
-        { "SCALE", full.scale, page->scaleBox, page->scaleLabel, "scale", 17, 16 },
-        { "SCALE", full.scale, page->scaleBox, page->scaleLabel, "scale", 9, 8 },
-        { "RESONATOR", full.resonator, page->resonatorBox, page->resonatorLabel, "resonatorType", 4, 3 },
+        { "SOURCE", full.source, page->sourceBox, page->sourceLabel, ParamId::inputMode, 9, 8 },
+        { "SCALE", full.scale, page->scaleBox, page->scaleLabel, ParamId::scale, 17, 16 },
+        { "SCALE", full.scale, page->scaleBox, page->scaleLabel, ParamId::scale, 9, 8 },
+        { "RESONATOR", full.resonator, page->resonatorBox, page->resonatorLabel, ParamId::resonatorType, 4, 3 },
     };
 
     for (const auto& c : cases)

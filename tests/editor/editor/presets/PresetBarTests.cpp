@@ -29,7 +29,7 @@ struct PresetMenuTest : PresetBarTest
 
         for (int i = 0; i < (int) std::size (fixtureFiles); ++i)
         {
-            setValue ("masterVolume", volumeOf (i));
+            setValue (ParamId::masterVolume, volumeOf (i));
             writePresetFile (fixtureFiles[i]);
         }
 
@@ -145,7 +145,7 @@ TEST_F (PresetMenuTest, EveryIdLoadsTheFileItShows)
 
         const int index = fixtureIndexOf (loaded);
         ASSERT_GE (index, 0) << loaded.getFullPathName();
-        EXPECT_NEAR (value ("masterVolume"), volumeOf (index), 1.0e-4f) << "id " << e.id;
+        EXPECT_NEAR (value (ParamId::masterVolume), volumeOf (index), 1.0e-4f) << "id " << e.id;
         EXPECT_EQ (bar->display->text, e.text);
     }
 
@@ -531,7 +531,7 @@ TEST_F (PresetBarTest, TheWrittenFileHoldsThePresetStateOnly)
     processor->simpleView = true;
     processor->wavPath.set ("/audio/loop.wav");
     processor->setCurrentProgram (7);
-    setValue ("fmPitch", 1234.5f);
+    setValue (ParamId::fmPitch, 1234.5f);
 
     saveAs ("Bytes", "");
     const auto bytes = fileBytes (preset ("Bytes.xml"));
@@ -605,10 +605,10 @@ TEST_F (PresetBarTest, AWriteErrorLeavesTheExistingFileAndThePath)
 //==============================================================================
 TEST_F (PresetBarTest, LoadingSetsMissingParametersToDefaultsAndMakesValuesLegal)
 {
-    setValue ("fmPitch", 2000.0f);
-    setValue ("masterVolume", 0.3f);
-    setValue ("tuneAmount", 0.2f);
-    setValue ("echoDrive", 0.9f);
+    setValue (ParamId::fmPitch, 2000.0f);
+    setValue (ParamId::masterVolume, 0.3f);
+    setValue (ParamId::tuneAmount, 0.2f);
+    setValue (ParamId::echoDrive, 0.9f);
 
     writeText (preset ("Odd.xml"), "<brimvatstate genOrder=\"4,3,2,1,0\">"
                                    "<PARAM id=\"FMPITCH\" value=\"100\"/>"
@@ -621,11 +621,11 @@ TEST_F (PresetBarTest, LoadingSetsMissingParametersToDefaultsAndMakesValuesLegal
     bar->loadFile (preset ("Odd.xml"));
 
     EXPECT_TRUE (log->dialogs.empty());
-    EXPECT_FLOAT_EQ (value ("fmPitch"), 660.0f) << "a wrong-case id does not count: missing, so default";
-    EXPECT_FLOAT_EQ (value ("masterVolume"), 1.0f) << "limited to the range";
-    EXPECT_FLOAT_EQ (value ("tuneAmount"), 1.0f) << "not a number: the default";
-    auto* echoDrive = dynamic_cast<juce::RangedAudioParameter*> (processor->apvts.getParameter ("echoDrive"));
-    EXPECT_FLOAT_EQ (value ("echoDrive"), echoDrive->convertFrom0to1 (echoDrive->getDefaultValue()))
+    EXPECT_FLOAT_EQ (value (ParamId::fmPitch), 660.0f) << "a wrong-case id does not count: missing, so default";
+    EXPECT_FLOAT_EQ (value (ParamId::masterVolume), 1.0f) << "limited to the range";
+    EXPECT_FLOAT_EQ (value (ParamId::tuneAmount), 1.0f) << "not a number: the default";
+    auto* echoDrive = dynamic_cast<juce::RangedAudioParameter*> (processor->apvts.getParameter (ParamId::echoDrive));
+    EXPECT_FLOAT_EQ (value (ParamId::echoDrive), echoDrive->convertFrom0to1 (echoDrive->getDefaultValue()))
         << "only PARAM children count";
     EXPECT_EQ (processor->requestedGenOrder.load(), 0x29C);
     EXPECT_EQ (processor->presetPath.get(), preset ("Odd.xml").getFullPathName());
@@ -657,7 +657,7 @@ TEST_F (PresetBarTest, AFileThatIsNoPresetChangesNothing)
         { "big.xml", big },
     };
 
-    setValue ("fmPitch", 1500.0f);
+    setValue (ParamId::fmPitch, 1500.0f);
     processor->presetPath.set (preset ("Good.xml").getFullPathName());
     const auto before = soundAndPath();
 
@@ -706,12 +706,12 @@ TEST_F (PresetBarTest, DeletingLoadsTheNeighbour)
 
         for (const auto& f : c.files)
         {
-            setValue ("masterVolume", 0.1f + 0.1f * (float) c.files.indexOf (f));
+            setValue (ParamId::masterVolume, 0.1f + 0.1f * (float) c.files.indexOf (f));
             writePresetFile (f);
         }
 
         bar->loadFile (preset (c.deleted));
-        setValue ("masterVolume", 0.95f); // an edit after loading
+        setValue (ParamId::masterVolume, 0.95f); // an edit after loading
         log->dialogs.clear();
         pick (901);
 
@@ -733,12 +733,12 @@ TEST_F (PresetBarTest, DeletingLoadsTheNeighbour)
         {
             EXPECT_TRUE (processor->presetPath.get().isEmpty());
             EXPECT_EQ (processor->getCurrentProgram(), 6);
-            EXPECT_FLOAT_EQ (value ("masterVolume"), 0.8f) << "the factory program is applied again";
+            EXPECT_FLOAT_EQ (value (ParamId::masterVolume), 0.8f) << "the factory program is applied again";
         }
         else
         {
             EXPECT_EQ (processor->presetPath.get(), preset (c.expected).getFullPathName()) << c.deleted;
-            EXPECT_NEAR (value ("masterVolume"), 0.1f + 0.1f * (float) c.files.indexOf (c.expected), 1.0e-4f);
+            EXPECT_NEAR (value (ParamId::masterVolume), 0.1f + 0.1f * (float) c.files.indexOf (c.expected), 1.0e-4f);
         }
 
         EXPECT_EQ (bar->display->text, processor->getCurrentPresetName());
@@ -943,7 +943,7 @@ TEST_F (WindowPresenterTest, SaveDialogAsksForANameAndAFolderAndSaves)
 
     // Saving over it asks first; Cancel leaves the file.
     const auto bytes = fileBytes (preset ("Pads/Warmer.xml"));
-    setValue ("fmPitch", 100.0f);
+    setValue (ParamId::fmPitch, 100.0f);
     bar->saveAs();
     openDialog()->getButton (0)->triggerClick();
     deliverPostedMessages();

@@ -301,9 +301,9 @@ TEST (PresetLibrary, MissingParametersGetTheirDefaultsAndCaseCounts)
     BrimvatAudioProcessor p;
     juce::ValueTree state ("BrimvatState");
     juce::ValueTree named ("PARAM"), wrongCase ("PARAM"), otherType ("VALUE");
-    named.setProperty ("id", "fmPitch", nullptr).setProperty ("value", 1234.0, nullptr);
+    named.setProperty ("id", ParamId::fmPitch, nullptr).setProperty ("value", 1234.0, nullptr);
     wrongCase.setProperty ("id", "MASTERVOLUME", nullptr).setProperty ("value", 0.1, nullptr);
-    otherType.setProperty ("id", "echoDrive", nullptr).setProperty ("value", 0.1, nullptr);
+    otherType.setProperty ("id", ParamId::echoDrive, nullptr).setProperty ("value", 0.1, nullptr);
     state.appendChild (named, nullptr);
     state.appendChild (wrongCase, nullptr);
     state.appendChild (otherType, nullptr);
@@ -321,15 +321,15 @@ TEST (PresetLibrary, MissingParametersGetTheirDefaultsAndCaseCounts)
         }
 
     EXPECT_EQ (params, p.getParameters().size() + 1) << "one each, and the wrong-case one kept";
-    EXPECT_EQ (ids.indexOf ("fmPitch"), 0) << "a named parameter keeps its child";
-    EXPECT_EQ ((double) state.getChildWithProperty ("id", "fmPitch")["value"], 1234.0);
+    EXPECT_EQ (ids.indexOf (ParamId::fmPitch), 0) << "a named parameter keeps its child";
+    EXPECT_EQ ((double) state.getChildWithProperty ("id", ParamId::fmPitch)["value"], 1234.0);
 
     for (auto* param : p.getParameters())
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param);
         ASSERT_NE (ranged, nullptr);
 
-        if (ranged->paramID == "fmPitch")
+        if (ranged->paramID == ParamId::fmPitch)
             continue;
 
         juce::ValueTree child;
@@ -425,7 +425,7 @@ TEST_F (PresetLibraryTest, AReadPresetLeavesOutHostOnlyAttributesAndForeignChild
     EXPECT_EQ (state["genOrder"].toString(), "4,3,2,1,0");
     EXPECT_FALSE (state.hasProperty ("extra")) << "only the attributes the processor writes are read";
     ASSERT_EQ (state.getNumChildren(), 2);
-    EXPECT_EQ (state.getChild (0)["id"].toString(), "fmPitch");
+    EXPECT_EQ (state.getChild (0)["id"].toString(), ParamId::fmPitch);
     EXPECT_EQ (state.getChild (1)["id"].toString(), "keyPlay") << "retired ids stay for the migration";
 }
 
@@ -461,7 +461,7 @@ TEST_F (PresetLibraryTest, AValueThatIsNoFiniteNumberLoadsAsTheDefault)
                           + "\"/><PARAM id=\"reverbWet\" value=\"0.3\"/></BrimvatState>");
 
         BrimvatAudioProcessor p;
-        auto* volume = dynamic_cast<juce::RangedAudioParameter*> (p.apvts.getParameter ("masterVolume"));
+        auto* volume = dynamic_cast<juce::RangedAudioParameter*> (p.apvts.getParameter (ParamId::masterVolume));
         ASSERT_NE (volume, nullptr);
         volume->setValueNotifyingHost (0.9f);
 
@@ -471,7 +471,7 @@ TEST_F (PresetLibraryTest, AValueThatIsNoFiniteNumberLoadsAsTheDefault)
         p.applyState (state);
 
         const auto volumeDefault = volume->convertFrom0to1 (volume->getDefaultValue());
-        EXPECT_FLOAT_EQ (p.apvts.getRawParameterValue ("masterVolume")->load(), c.isNumber ? 0.25f : volumeDefault)
+        EXPECT_FLOAT_EQ (p.apvts.getRawParameterValue (ParamId::masterVolume)->load(), c.isNumber ? 0.25f : volumeDefault)
             << c.value;
         EXPECT_FLOAT_EQ (p.apvts.getRawParameterValue ("reverbWet")->load(), 0.3f) << c.value;
         EXPECT_FLOAT_EQ (p.arp.steps[0].velocity.load(), c.isNumber ? 0.25f : 1.0f) << c.value;

@@ -139,15 +139,15 @@ TEST_F (PresetBarTest, APresetNamingAParameterTwiceKeepsAnEditThroughSaveAndLoad
     file.replaceWithText (text, false, false, "\r\n");
 
     bar->loadFile (file);
-    EXPECT_NEAR (value ("adsrDecayMax"), 0.5f, 1e-6f);
+    EXPECT_NEAR (value (ParamId::adsrDecayMax), 0.5f, 1e-6f);
 
-    setValue ("adsrDecayMax", 1.8f);
+    setValue (ParamId::adsrDecayMax, 1.8f);
     bar->writePreset (file);
     EXPECT_EQ (file.loadFileAsString().indexOf ("\"adsrDecayMax\""),
                file.loadFileAsString().lastIndexOf ("\"adsrDecayMax\""))
         << "one child";
 
-    setValue ("adsrDecayMax", 0.2f);
+    setValue (ParamId::adsrDecayMax, 0.2f);
     bar->loadFile (file);
-    EXPECT_NEAR (value ("adsrDecayMax"), 1.8f, 1e-3f);
+    EXPECT_NEAR (value (ParamId::adsrDecayMax), 1.8f, 1e-3f);
 }

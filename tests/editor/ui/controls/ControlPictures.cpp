@@ -63,12 +63,13 @@ void buildAndPaint (BrimvatAudioProcessor& processor, const juce::String& name)
 
     // Knobs: plain, bipolar, generation-coloured, disabled, small.
     LabelledKnob time ("Time"), feedback ("Feedback"), mix ("Mix"), size ("Size"), damp ("Damp"), cut ("Cutoff");
-    time.attach (processor.apvts, "echoTime", [] (float v) { return juce::String (v, 2) + " s"; });
-    feedback.attach (processor.apvts, "echoFeedback", percent);
-    mix.attach (processor.apvts, "echoDrive", percent);
-    size.attach (processor.apvts, "reverbDecay", {});
-    damp.attach (processor.apvts, "reverbDamping", percent);
-    cut.attach (processor.apvts, "eqCenterFreq", [] (float v) { return juce::String (juce::roundToInt (v)) + " Hz"; });
+    time.attach (processor.apvts, ParamId::echoTime, [] (float v) { return juce::String (v, 2) + " s"; });
+    feedback.attach (processor.apvts, ParamId::echoFeedback, percent);
+    mix.attach (processor.apvts, ParamId::echoDrive, percent);
+    size.attach (processor.apvts, ParamId::reverbDecay, {});
+    damp.attach (processor.apvts, ParamId::reverbDamping, percent);
+    cut.attach (processor.apvts, ParamId::eqCenterFreq,
+                [] (float v) { return juce::String (juce::roundToInt (v)) + " Hz"; });
     feedback.slider.getProperties().set ("bipolar", true);
     for (auto* k : { &time, &feedback, &mix, &cut })
         k->slider.setColour (juce::Slider::rotarySliderFillColourId, BrimColours::generate);
@@ -92,7 +93,7 @@ void buildAndPaint (BrimvatAudioProcessor& processor, const juce::String& name)
 
     // Pitch ranges: one bound, one at its defaults and disabled.
     PitchRangeSlider range, disabledRange;
-    range.attach (processor.apvts, "pitchRandMin", "pitchRandMax");
+    range.attach (processor.apvts, ParamId::pitchRandMin, ParamId::pitchRandMax);
     range.setBounds (20, 180, 70, 150);
     disabledRange.setBounds (100, 180, 70, 150);
     disabledRange.setEnabled (false);
@@ -102,10 +103,10 @@ void buildAndPaint (BrimvatAudioProcessor& processor, const juce::String& name)
     // Macros at 0, 0.25, 0.75 and 1.
     MiniMacro chaos ("Chaos"), space ("Space"), grit ("Grit"), body ("Body");
     int y = 190;
-    for (auto [macro, id] : { std::pair { &chaos, "macroChaos" },
-                              { &space, "macroSpace" },
-                              { &grit, "macroGrit" },
-                              { &body, "macroBody" } })
+    for (auto [macro, id] : { std::pair { &chaos, ParamId::macroChaos },
+                              { &space, ParamId::macroSpace },
+                              { &grit, ParamId::macroGrit },
+                              { &body, ParamId::macroBody } })
     {
         macro->attach (processor.apvts, id);
         macro->setBounds (200, y, 150, 22);
@@ -143,15 +144,15 @@ TEST (ControlPictures, SheetPerTheme)
         GTEST_SKIP() << "set BRIMVATTER_TEST_PICTURES to a folder to get the pictures";
 
     BrimvatAudioProcessor processor;
-    controltest::setPlain (processor, "pitchRandMin", std::exp2 (-7.0f / 12.0f));
+    setParam (processor, ParamId::pitchRandMin, std::exp2 (-7.0f / 12.0f));
     controltest::followParameters (processor);
-    controltest::setPlain (processor, "pitchRandMax", std::exp2 (19.0f / 12.0f));
+    setParam (processor, ParamId::pitchRandMax, std::exp2 (19.0f / 12.0f));
     controltest::followParameters (processor);
-    controltest::setPlain (processor, "macroSpace", 0.25f);
+    setParam (processor, ParamId::macroSpace, 0.25f);
     controltest::followParameters (processor);
-    controltest::setPlain (processor, "macroGrit", 0.75f);
+    setParam (processor, ParamId::macroGrit, 0.75f);
     controltest::followParameters (processor);
-    controltest::setPlain (processor, "macroBody", 1.0f);
+    setParam (processor, ParamId::macroBody, 1.0f);
     controltest::followParameters (processor);
 
     const char* names[] = { "dark", "light", "constructivist" };

@@ -88,7 +88,7 @@ TEST_F (LabelledKnobTest, LayoutOfFaceCaptionAndValueRows)
     {
         SCOPED_TRACE (c.height);
         LabelledKnob knob ("Feedback");
-        knob.attach (processor.apvts, "echoFeedback", [] (float) { return juce::String ("88"); });
+        knob.attach (processor.apvts, ParamId::echoFeedback, [] (float) { return juce::String ("88"); });
         knob.setSize (80, c.height);
         EXPECT_EQ (knob.slider.getBounds(), c.face);
 
@@ -99,7 +99,7 @@ TEST_F (LabelledKnobTest, LayoutOfFaceCaptionAndValueRows)
         EXPECT_FALSE (captionArea.isEmpty());
         EXPECT_TRUE (c.captionRow.contains (captionArea)) << captionArea.toString();
 
-        knob.attach (processor.apvts, "echoFeedback", [] (float) { return juce::String ("-8"); });
+        knob.attach (processor.apvts, ParamId::echoFeedback, [] (float) { return juce::String ("-8"); });
         const auto valueArea = editortest::differingArea (withoutCaption, editortest::renderComponent (knob));
         EXPECT_FALSE (valueArea.isEmpty());
         EXPECT_TRUE (c.valueRow.contains (valueArea)) << valueArea.toString();
@@ -122,13 +122,13 @@ TEST_F (LabelledKnobTest, DragOf220PixelsSweepsTheRangeInOneGesture)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.dx) + ", " + juce::String (c.dy));
-        controltest::setPlain (processor, "echoFeedback", 0.0f);
+        setParam (processor, ParamId::echoFeedback, 0.0f);
         controltest::followParameters (processor);
         LabelledKnob knob ("Feedback");
-        knob.attach (processor.apvts, "echoFeedback", {});
+        knob.attach (processor.apvts, ParamId::echoFeedback, {});
         knob.setSize (80, 90);
 
-        GestureRecorder recorder (processor, { "echoFeedback" });
+        GestureRecorder recorder (processor, { ParamId::echoFeedback });
         drag (knob, c.dx, c.dy);
 
         ASSERT_FALSE (recorder.events.empty());
@@ -137,7 +137,7 @@ TEST_F (LabelledKnobTest, DragOf220PixelsSweepsTheRangeInOneGesture)
         for (size_t i = 1; i + 1 < recorder.events.size(); ++i)
             EXPECT_EQ (recorder.events[i].kind, 'v') << "one gesture around the whole drag";
         EXPECT_NEAR (recorder.values().back(), 1.5f * c.proportion, 0.001f);
-        EXPECT_NEAR (controltest::getPlain (processor, "echoFeedback"), 1.5f * c.proportion, 0.001f);
+        EXPECT_NEAR (controltest::getPlain (processor, ParamId::echoFeedback), 1.5f * c.proportion, 0.001f);
         EXPECT_NEAR (knob.slider.getValue(), 1.5 * c.proportion, 0.001);
     }
 }
@@ -149,14 +149,14 @@ TEST_F (LabelledKnobTest, DoubleClickAndAltClickReturnToTheDefault)
     for (bool altClick : { false, true })
     {
         SCOPED_TRACE (altClick ? "Alt-click" : "double-click");
-        controltest::setPlain (processor, "echoFeedback", 0.2f);
+        setParam (processor, ParamId::echoFeedback, 0.2f);
         controltest::followParameters (processor);
         LabelledKnob knob ("Feedback");
-        knob.attach (processor.apvts, "echoFeedback", formatter);
+        knob.attach (processor.apvts, ParamId::echoFeedback, formatter);
         knob.setSize (80, 60);
         EXPECT_TRUE (knob.slider.isDoubleClickReturnEnabled());
 
-        GestureRecorder recorder (processor, { "echoFeedback" });
+        GestureRecorder recorder (processor, { ParamId::echoFeedback });
         auto& slider = knob.slider;
         const juce::Point<float> centre (40.0f, 15.0f);
         if (altClick)
@@ -172,7 +172,7 @@ TEST_F (LabelledKnobTest, DoubleClickAndAltClickReturnToTheDefault)
         }
 
         EXPECT_EQ (recorder.sequence(), "b:echoFeedback v:echoFeedback e:echoFeedback");
-        EXPECT_FLOAT_EQ (controltest::getPlain (processor, "echoFeedback"), 0.85f);
+        EXPECT_FLOAT_EQ (controltest::getPlain (processor, ParamId::echoFeedback), 0.85f);
         EXPECT_TRUE (sameIn (editortest::renderComponent (knob),
                              expectedValueRow (80, 60, "85 %", BrimColours::textPrimary), { 0, 44, 80, 16 }));
     }
@@ -181,11 +181,11 @@ TEST_F (LabelledKnobTest, DoubleClickAndAltClickReturnToTheDefault)
 TEST_F (LabelledKnobTest, TooltipAndValueTexts)
 {
     LabelledKnob knob ("Depth");
-    knob.attach (processor.apvts, "lfoDepth", {});
+    knob.attach (processor.apvts, ParamId::lfoDepth, {});
     EXPECT_EQ (knob.slider.getTooltip(), "LFO Depth (double-click to reset)");
 
     // Without a formatter: two decimals, in the row and in the slider's own texts.
-    controltest::setPlain (processor, "lfoDepth", 0.5f);
+    setParam (processor, ParamId::lfoDepth, 0.5f);
     controltest::followParameters (processor);
     knob.setSize (80, 60);
     EXPECT_EQ (knob.slider.getTextFromValue (knob.slider.getValue()), "0.50");
@@ -193,8 +193,8 @@ TEST_F (LabelledKnobTest, TooltipAndValueTexts)
                          expectedValueRow (80, 60, "0.50", BrimColours::textPrimary), { 0, 44, 80, 16 }));
 
     // A formatter replaces the parameter's own text everywhere; a host change repaints the row.
-    knob.attach (processor.apvts, "lfoDepth", [] (float v) { return "d" + juce::String (v, 1); });
-    controltest::setPlain (processor, "lfoDepth", 0.7f);
+    knob.attach (processor.apvts, ParamId::lfoDepth, [] (float v) { return "d" + juce::String (v, 1); });
+    setParam (processor, ParamId::lfoDepth, 0.7f);
     controltest::followParameters (processor);
     EXPECT_EQ (knob.slider.getTextFromValue (knob.slider.getValue()), "d0.7");
     EXPECT_TRUE (sameIn (editortest::renderComponent (knob),
@@ -220,19 +220,19 @@ TEST_F (LabelledKnobTest, UnknownIdLeavesTheKnobUnbound)
     // Rebound from a real parameter to a missing one: the old binding is gone and the slider
     // keeps the range it had.
     LabelledKnob knob ("Feedback");
-    knob.attach (processor.apvts, "echoFeedback", {});
+    knob.attach (processor.apvts, ParamId::echoFeedback, {});
     knob.setSize (80, 90);
     knob.attach (processor.apvts, "noSuchParameter", {});
     EXPECT_FALSE (knob.slider.isDoubleClickReturnEnabled());
     EXPECT_TRUE (knob.slider.getTooltip().isEmpty());
     EXPECT_DOUBLE_EQ (knob.slider.getMaximum(), 1.5);
 
-    GestureRecorder recorder (processor, { "echoFeedback" });
-    const auto before = controltest::getPlain (processor, "echoFeedback");
+    GestureRecorder recorder (processor, { ParamId::echoFeedback });
+    const auto before = controltest::getPlain (processor, ParamId::echoFeedback);
     drag (knob, 0.0f, -100.0f);
     knob.slider.mouseDoubleClick (editortest::mouseEventAt (knob.slider, { 40.0f, 30.0f }, {}, 2));
     EXPECT_TRUE (recorder.events.empty()) << recorder.sequence();
-    EXPECT_EQ (controltest::getPlain (processor, "echoFeedback"), before);
+    EXPECT_EQ (controltest::getPlain (processor, ParamId::echoFeedback), before);
     EXPECT_GT (knob.slider.getValue(), before) << "the slider still moves, changing nothing";
 }
 
@@ -243,7 +243,7 @@ TEST_F (LabelledKnobTest, DisabledKnobDrawsItsRowsDimAndIgnoresTheMouse)
         SCOPED_TRACE (theme);
         BrimColours::setTheme (theme);
         LabelledKnob knob ("Feedback");
-        knob.attach (processor.apvts, "echoFeedback", {});
+        knob.attach (processor.apvts, ParamId::echoFeedback, {});
         knob.setSize (80, 60);
         knob.setEnabled (false);
 
@@ -260,7 +260,7 @@ TEST_F (LabelledKnobTest, DisabledKnobDrawsItsRowsDimAndIgnoresTheMouse)
             }
         EXPECT_GT (visible, 20);
 
-        GestureRecorder recorder (processor, { "echoFeedback" });
+        GestureRecorder recorder (processor, { ParamId::echoFeedback });
         drag (knob, 0.0f, -100.0f);
         EXPECT_TRUE (recorder.events.empty()) << recorder.sequence();
     }

@@ -16,7 +16,7 @@ struct MiniMacroTest : editortest::EditorTest
     {
         BrimColours::setTheme (0);
         macro.setSize (width, height);
-        macro.attach (processor.apvts, "macroChaos");
+        macro.attach (processor.apvts, ParamId::macroChaos);
     }
 
     void drag (std::initializer_list<juce::Point<float>> offsets, bool shift)
@@ -46,7 +46,7 @@ struct MiniMacroTest : editortest::EditorTest
         return lit;
     }
 
-    float chaos() { return controltest::getPlain (processor, "macroChaos"); }
+    float chaos() { return controltest::getPlain (processor, ParamId::macroChaos); }
 
     BrimvatAudioProcessor processor;
     MiniMacro macro { "Chaos" };
@@ -63,7 +63,7 @@ TEST_F (MiniMacroTest, LitSegmentsFollowTheParameter)
         BrimColours::setTheme (theme);
         for (auto [value, lit] : cases)
         {
-            controltest::setPlain (processor, "macroChaos", value);
+            setParam (processor, ParamId::macroChaos, value);
             controltest::followParameters (processor);
             EXPECT_EQ (litSegments(), lit) << "value " << value << ", theme " << theme;
         }
@@ -97,9 +97,9 @@ TEST_F (MiniMacroTest, DragSensitivities)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.offset.toString() + (c.shift ? " with Shift" : ""));
-        controltest::setPlain (processor, "macroChaos", c.start);
+        setParam (processor, ParamId::macroChaos, c.start);
         controltest::followParameters (processor);
-        GestureRecorder recorder (processor, { "macroChaos" });
+        GestureRecorder recorder (processor, { ParamId::macroChaos });
         drag ({ c.offset }, c.shift);
         EXPECT_EQ (recorder.sequence(), c.sequence);
         EXPECT_NEAR (chaos(), c.expected, 1.0e-6f);
@@ -108,9 +108,9 @@ TEST_F (MiniMacroTest, DragSensitivities)
 
 TEST_F (MiniMacroTest, OvershootStopsAtTheLimitsUntilTheDragComesBack)
 {
-    controltest::setPlain (processor, "macroChaos", 0.5f);
+    setParam (processor, ParamId::macroChaos, 0.5f);
     controltest::followParameters (processor);
-    GestureRecorder recorder (processor, { "macroChaos" });
+    GestureRecorder recorder (processor, { ParamId::macroChaos });
     // From 0.5: +90 px would be 1.25, +120 px 1.5; back at +60 px it is 1.0, at +30 px 0.75;
     // then -90 px would be -0.25 and -60 px exactly 0.
     drag ({ { 90, 0 }, { 120, 0 }, { 60, 0 }, { 30, 0 }, { -90, 0 }, { -60, 0 }, { -30, 0 } }, false);
@@ -124,10 +124,10 @@ TEST_F (MiniMacroTest, OvershootStopsAtTheLimitsUntilTheDragComesBack)
 
 TEST_F (MiniMacroTest, DoubleClickReturnsToZero)
 {
-    controltest::setPlain (processor, "macroChaos", 0.6f);
+    setParam (processor, ParamId::macroChaos, 0.6f);
     controltest::followParameters (processor);
     {
-        GestureRecorder recorder (processor, { "macroChaos" });
+        GestureRecorder recorder (processor, { ParamId::macroChaos });
         macro.mouseDoubleClick (editortest::mouseEventAt (macro, { 80, 11 }, {}, 2));
         EXPECT_EQ (recorder.sequence(), "b:macroChaos v:macroChaos e:macroChaos");
         EXPECT_EQ (chaos(), 0.0f);
@@ -135,7 +135,7 @@ TEST_F (MiniMacroTest, DoubleClickReturnsToZero)
     }
     {
         SCOPED_TRACE ("already at 0");
-        GestureRecorder recorder (processor, { "macroChaos" });
+        GestureRecorder recorder (processor, { ParamId::macroChaos });
         macro.mouseDoubleClick (editortest::mouseEventAt (macro, { 80, 11 }, {}, 2));
         EXPECT_EQ (recorder.sequence(), "");
     }
@@ -150,7 +150,7 @@ TEST_F (MiniMacroTest, UnknownIdChangesNothing)
     // Bound first, then asked for a missing ID: the first binding stays.
     macro.attach (processor.apvts, "noSuchMacro");
 
-    GestureRecorder recorder (processor, { "macroChaos", "macroSpace" });
+    GestureRecorder recorder (processor, { ParamId::macroChaos, ParamId::macroSpace });
     const juce::Point<float> start (80, 11);
     ghost.mouseDown (editortest::mouseEventAt (ghost, start, juce::ModifierKeys::leftButtonModifier));
     ghost.mouseDrag (editortest::mouseEventAt (ghost, start + juce::Point<float> (60, 0),
@@ -177,7 +177,7 @@ TEST_F (MiniMacroTest, CaptionAndSmallSizes)
     for (auto size : { juce::Point<int> (40, 22), juce::Point<int> (150, 7), juce::Point<int> (0, 0) })
     {
         SCOPED_TRACE (size.toString());
-        controltest::setPlain (processor, "macroChaos", 1.0f);
+        setParam (processor, ParamId::macroChaos, 1.0f);
         controltest::followParameters (processor);
         macro.setSize (size.x, size.y);
         if (size.x == 0)

@@ -17,13 +17,13 @@ TEST (ParameterBinding, ShowsAHostsChangeOnlyWhenItsOwnTreeIsPolled)
 {
     BrimvatAudioProcessor first, second;
     juce::Slider firstKnob, secondKnob;
-    const auto firstBinding = bindControl<SliderBinding> (first.apvts, "echoTime", firstKnob);
-    const auto secondBinding = bindControl<SliderBinding> (second.apvts, "echoTime", secondKnob);
+    const auto firstBinding = bindControl<SliderBinding> (first.apvts, ParamId::echoTime, firstKnob);
+    const auto secondBinding = bindControl<SliderBinding> (second.apvts, ParamId::echoTime, secondKnob);
     ASSERT_NE (firstBinding, nullptr);
     ASSERT_NE (secondBinding, nullptr);
     const auto shown = secondKnob.getValue();
 
-    auto* parameter = second.apvts.getParameter ("echoTime");
+    auto* parameter = second.apvts.getParameter (ParamId::echoTime);
     std::thread host ([&] { parameter->setValueNotifyingHost (0.8f); });
     host.join();
     editortest::deliverPostedMessages();
@@ -45,10 +45,10 @@ TEST (ParameterBinding, AWriteIsOneGestureAndShowsAtOnceInTheOtherControls)
     juce::ComboBox chooser, mirror;
     for (auto* box : { &chooser, &mirror })
         box->addItemList ({ "Comb", "Modal", "String", "Pipe" }, 1);
-    const auto binding = bindControl<ChooserBinding> (processor.apvts, "resonatorType", chooser);
-    const auto mirrorBinding = bindControl<ChooserBinding> (processor.apvts, "resonatorType", mirror);
+    const auto binding = bindControl<ChooserBinding> (processor.apvts, ParamId::resonatorType, chooser);
+    const auto mirrorBinding = bindControl<ChooserBinding> (processor.apvts, ParamId::resonatorType, mirror);
 
-    ParameterGestureLog log (processor, { "resonatorType" });
+    ParameterGestureLog log (processor, { ParamId::resonatorType });
     chooser.setSelectedId (3, juce::sendNotificationSync);
     EXPECT_EQ (log.text(), "begin resonatorType, resonatorType = 2, end resonatorType");
     EXPECT_EQ (mirror.getSelectedId(), 3);
@@ -64,12 +64,12 @@ TEST (ParameterBinding, AClickIsAGestureEvenWhenTheValueStays)
     BrimvatAudioProcessor processor;
     juce::ComboBox chooser;
     chooser.addItemList ({ "Comb", "Modal", "String", "Pipe" }, 1);
-    const auto chooserBinding = bindControl<ChooserBinding> (processor.apvts, "resonatorType", chooser);
-    const auto binding = ParameterBinding::create (processor.apvts, "resonatorType", nullptr);
+    const auto chooserBinding = bindControl<ChooserBinding> (processor.apvts, ParamId::resonatorType, chooser);
+    const auto binding = ParameterBinding::create (processor.apvts, ParamId::resonatorType, nullptr);
     ASSERT_NE (binding, nullptr);
     EXPECT_EQ (binding->getPlainValue(), 0.0f);
 
-    ParameterGestureLog log (processor, { "resonatorType" });
+    ParameterGestureLog log (processor, { ParamId::resonatorType });
     binding->setValueAsClick (2.0f);
     EXPECT_EQ (log.text(), "begin resonatorType, resonatorType = 2, end resonatorType");
     EXPECT_FLOAT_EQ (binding->getPlainValue(), 2.0f);
@@ -87,11 +87,11 @@ TEST (ParameterBinding, AShowThatDeletesAnotherBindingLeavesThePollSound)
     BrimvatAudioProcessor processor;
     std::unique_ptr<ParameterBinding> later;
     int laterShown = 0;
-    const auto first = ParameterBinding::create (processor.apvts, "echoTime", [&] (float) { later.reset(); });
-    later = ParameterBinding::create (processor.apvts, "echoTime", [&] (float) { ++laterShown; });
+    const auto first = ParameterBinding::create (processor.apvts, ParamId::echoTime, [&] (float) { later.reset(); });
+    later = ParameterBinding::create (processor.apvts, ParamId::echoTime, [&] (float) { ++laterShown; });
     ASSERT_EQ (laterShown, 1); // shown when made
 
-    processor.apvts.getParameter ("echoTime")->setValueNotifyingHost (0.8f);
+    processor.apvts.getParameter (ParamId::echoTime)->setValueNotifyingHost (0.8f);
     ParameterBinding::followAll (processor.apvts);
     EXPECT_EQ (later, nullptr);
     EXPECT_EQ (laterShown, 1);

@@ -30,19 +30,19 @@ struct PitchRangeTest : editortest::EditorTest
     {
         BrimColours::setTheme (0);
         slider.setSize (width, height);
-        slider.attach (processor.apvts, "pitchRandMin", "pitchRandMax");
+        slider.attach (processor.apvts, ParamId::pitchRandMin, ParamId::pitchRandMax);
     }
 
     void setRange (float low, float high)
     {
-        controltest::setPlain (processor, "pitchRandMin", ratioOf (low));
+        setParam (processor, ParamId::pitchRandMin, ratioOf (low));
         controltest::followParameters (processor);
-        controltest::setPlain (processor, "pitchRandMax", ratioOf (high));
+        setParam (processor, ParamId::pitchRandMax, ratioOf (high));
         controltest::followParameters (processor);
     }
 
-    float low() { return semitonesOf (controltest::getPlain (processor, "pitchRandMin")); }
-    float high() { return semitonesOf (controltest::getPlain (processor, "pitchRandMax")); }
+    float low() { return semitonesOf (controltest::getPlain (processor, ParamId::pitchRandMin)); }
+    float high() { return semitonesOf (controltest::getPlain (processor, ParamId::pitchRandMax)); }
 
     /** Press at y, drag through each of ys, release at the last one. */
     void gesture (float pressY, const std::vector<float>& ys, juce::ModifierKeys mods = {})
@@ -107,7 +107,7 @@ TEST_F (PitchRangeTest, DragsToTheEndsAndHalfWay)
     {
         SCOPED_TRACE (c.what);
         setRange (c.low, c.high);
-        GestureRecorder recorder (processor, { "pitchRandMin", "pitchRandMax" });
+        GestureRecorder recorder (processor, { ParamId::pitchRandMin, ParamId::pitchRandMax });
         gesture (c.pressY, c.ys, c.shift ? juce::ModifierKeys::shiftModifier : 0);
 
         EXPECT_EQ (recorder.sequence(), c.sequence);
@@ -121,8 +121,8 @@ TEST_F (PitchRangeTest, DragsToTheEndsAndHalfWay)
     setRange (0, 0);
     gesture (centreY, { centreY - 3, 0 });
     gesture (centreY, { centreY + 3, height });
-    EXPECT_FLOAT_EQ (controltest::getPlain (processor, "pitchRandMax"), 16.0f);
-    EXPECT_FLOAT_EQ (controltest::getPlain (processor, "pitchRandMin"), 1.0f / 16.0f);
+    EXPECT_FLOAT_EQ (controltest::getPlain (processor, ParamId::pitchRandMax), 16.0f);
+    EXPECT_FLOAT_EQ (controltest::getPlain (processor, ParamId::pitchRandMin), 1.0f / 16.0f);
 }
 
 TEST_F (PitchRangeTest, HandlesLyingTogetherArePickedByTheFirstMove)
@@ -146,7 +146,7 @@ TEST_F (PitchRangeTest, HandlesLyingTogetherArePickedByTheFirstMove)
     {
         SCOPED_TRACE (c.what);
         setRange (0, 0);
-        GestureRecorder recorder (processor, { "pitchRandMin", "pitchRandMax" });
+        GestureRecorder recorder (processor, { ParamId::pitchRandMin, ParamId::pitchRandMax });
         gesture (centreY + 1, c.ys);
 
         EXPECT_EQ (recorder.sequence(), c.sequence);
@@ -171,7 +171,7 @@ TEST_F (PitchRangeTest, PressFarFromBothHandlesTakesTheNearerAtOnce)
     {
         SCOPED_TRACE ("handles apart, press above both");
         setRange (-12, 12);
-        GestureRecorder recorder (processor, { "pitchRandMin", "pitchRandMax" });
+        GestureRecorder recorder (processor, { ParamId::pitchRandMin, ParamId::pitchRandMax });
         slider.mouseDown (editortest::mouseEventAt (slider, { 45, 40 }, juce::ModifierKeys::leftButtonModifier));
         EXPECT_EQ (recorder.sequence(), "b:pitchRandMax v:pitchRandMax") << "moved on the press";
         EXPECT_NEAR (high(), at40, 1.0e-3f);
@@ -181,7 +181,7 @@ TEST_F (PitchRangeTest, PressFarFromBothHandlesTakesTheNearerAtOnce)
     {
         SCOPED_TRACE ("handles apart, press below both");
         setRange (-12, 12);
-        GestureRecorder recorder (processor, { "pitchRandMin", "pitchRandMax" });
+        GestureRecorder recorder (processor, { ParamId::pitchRandMin, ParamId::pitchRandMax });
         gesture (140, {});
         EXPECT_EQ (recorder.sequence(), "b:pitchRandMin v:pitchRandMin e:pitchRandMin");
         EXPECT_LT (low(), -30.0f);
@@ -189,7 +189,7 @@ TEST_F (PitchRangeTest, PressFarFromBothHandlesTakesTheNearerAtOnce)
     {
         SCOPED_TRACE ("a press on a handle does not move it");
         setRange (-12, 12);
-        GestureRecorder recorder (processor, { "pitchRandMin", "pitchRandMax" });
+        GestureRecorder recorder (processor, { ParamId::pitchRandMin, ParamId::pitchRandMax });
         gesture (yOf (12) + 4, {});
         EXPECT_EQ (recorder.sequence(), "b:pitchRandMax e:pitchRandMax");
         EXPECT_NEAR (high(), 12.0f, 1.0e-3f);
@@ -199,7 +199,7 @@ TEST_F (PitchRangeTest, PressFarFromBothHandlesTakesTheNearerAtOnce)
         // so nothing moves until the pointer goes above them.
         SCOPED_TRACE ("handles together, press far below");
         setRange (0, 0);
-        GestureRecorder recorder (processor, { "pitchRandMin", "pitchRandMax" });
+        GestureRecorder recorder (processor, { ParamId::pitchRandMin, ParamId::pitchRandMax });
         slider.mouseDown (editortest::mouseEventAt (slider, { 45, 140 }, juce::ModifierKeys::leftButtonModifier));
         EXPECT_EQ (recorder.sequence(), "b:pitchRandMax");
         slider.mouseDrag (editortest::mouseEventAt (slider, { 45, 40 }, juce::ModifierKeys::leftButtonModifier, 1, true,
@@ -216,7 +216,7 @@ TEST_F (PitchRangeTest, HandlesNeverCross)
     {
         SCOPED_TRACE ("lower dragged to the top stops at the upper value");
         setRange (-12, 7.5f);
-        GestureRecorder recorder (processor, { "pitchRandMin", "pitchRandMax" });
+        GestureRecorder recorder (processor, { ParamId::pitchRandMin, ParamId::pitchRandMax });
         gesture (yOf (-12), { 100, 60, 0 });
         EXPECT_NEAR (low(), 7.5f, 1.0e-3f) << "the limit is the other handle's value, fractional or not";
         EXPECT_NEAR (high(), 7.5f, 1.0e-3f);
@@ -226,7 +226,7 @@ TEST_F (PitchRangeTest, HandlesNeverCross)
     {
         SCOPED_TRACE ("upper dragged to the bottom stops at the lower value");
         setRange (-5, 20);
-        GestureRecorder recorder (processor, { "pitchRandMin", "pitchRandMax" });
+        GestureRecorder recorder (processor, { ParamId::pitchRandMin, ParamId::pitchRandMax });
         gesture (yOf (20), { 100, 150, 200 });
         EXPECT_NEAR (high(), -5.0f, 1.0e-3f);
         EXPECT_NEAR (low(), -5.0f, 1.0e-3f);
@@ -239,18 +239,18 @@ TEST_F (PitchRangeTest, DoubleClickResetsBothHandles)
 {
     setRange (-12, 24);
     {
-        GestureRecorder recorder (processor, { "pitchRandMin", "pitchRandMax" });
+        GestureRecorder recorder (processor, { ParamId::pitchRandMin, ParamId::pitchRandMax });
         slider.mouseDoubleClick (editortest::mouseEventAt (slider, { 45, 100 }, {}, 2));
         EXPECT_EQ (recorder.sequence(),
                    "b:pitchRandMin v:pitchRandMin e:pitchRandMin b:pitchRandMax v:pitchRandMax e:pitchRandMax");
-        EXPECT_FLOAT_EQ (controltest::getPlain (processor, "pitchRandMin"), 1.0f);
-        EXPECT_FLOAT_EQ (controltest::getPlain (processor, "pitchRandMax"), 1.0f);
+        EXPECT_FLOAT_EQ (controltest::getPlain (processor, ParamId::pitchRandMin), 1.0f);
+        EXPECT_FLOAT_EQ (controltest::getPlain (processor, ParamId::pitchRandMax), 1.0f);
         EXPECT_TRUE (readoutShows (true, "0 st"));
         EXPECT_TRUE (readoutShows (false, "0 st"));
     }
     {
         SCOPED_TRACE ("already at 0: nothing is sent");
-        GestureRecorder recorder (processor, { "pitchRandMin", "pitchRandMax" });
+        GestureRecorder recorder (processor, { ParamId::pitchRandMin, ParamId::pitchRandMax });
         slider.mouseDoubleClick (editortest::mouseEventAt (slider, { 45, 100 }, {}, 2));
         EXPECT_EQ (recorder.sequence(), "");
     }
@@ -258,7 +258,7 @@ TEST_F (PitchRangeTest, DoubleClickResetsBothHandles)
         SCOPED_TRACE ("disabled: presses and double-clicks are ignored");
         setRange (-12, 24);
         slider.setEnabled (false);
-        GestureRecorder recorder (processor, { "pitchRandMin", "pitchRandMax" });
+        GestureRecorder recorder (processor, { ParamId::pitchRandMin, ParamId::pitchRandMax });
         gesture (40, { 20 });
         slider.mouseDoubleClick (editortest::mouseEventAt (slider, { 45, 100 }, {}, 2));
         EXPECT_EQ (recorder.sequence(), "");
@@ -277,7 +277,7 @@ TEST_F (PitchRangeTest, ReadoutTexts)
     for (const auto& [semitones, text] : cases)
     {
         SCOPED_TRACE (text);
-        controltest::setPlain (processor, "pitchRandMax", ratioOf (semitones));
+        setParam (processor, ParamId::pitchRandMax, ratioOf (semitones));
         controltest::followParameters (processor);
         EXPECT_TRUE (readoutShows (true, text));
     }
@@ -294,7 +294,7 @@ TEST_F (PitchRangeTest, NoTrackNoValue)
         {
             setRange (lowStart, highStart);
             slider.setSize (width, h);
-            GestureRecorder recorder (processor, { "pitchRandMin", "pitchRandMax" });
+            GestureRecorder recorder (processor, { ParamId::pitchRandMin, ParamId::pitchRandMax });
             for (float y : { 0.0f, (float) h * 0.5f, (float) h })
                 gesture (y, { y - 3.0f, (float) h * 0.5f, y + 3.0f }, juce::ModifierKeys::shiftModifier);
 
@@ -307,7 +307,7 @@ TEST_F (PitchRangeTest, NoTrackNoValue)
 
     // Made taller again, it works.
     slider.setSize (width, 75);
-    GestureRecorder recorder (processor, { "pitchRandMin", "pitchRandMax" });
+    GestureRecorder recorder (processor, { ParamId::pitchRandMin, ParamId::pitchRandMax });
     gesture (0, {});
     EXPECT_EQ (recorder.sequence(), "b:pitchRandMax v:pitchRandMax e:pitchRandMax");
     EXPECT_TRUE (std::isfinite (high()));
@@ -342,11 +342,11 @@ TEST_F (PitchRangeTest, MissingIdsLeaveHandlesUnbound)
 {
     PitchRangeSlider partly;
     partly.setSize (width, height);
-    controltest::setPlain (processor, "pitchRandMax", ratioOf (5));
+    setParam (processor, ParamId::pitchRandMax, ratioOf (5));
     controltest::followParameters (processor);
-    partly.attach (processor.apvts, "noSuchLow", "pitchRandMax");
+    partly.attach (processor.apvts, "noSuchLow", ParamId::pitchRandMax);
 
-    GestureRecorder recorder (processor, { "pitchRandMin", "pitchRandMax" });
+    GestureRecorder recorder (processor, { ParamId::pitchRandMin, ParamId::pitchRandMax });
     // The lower handle sits at 0, the upper one at +5: a press far below moves the lower one,
     // on the display only.
     partly.mouseDown (editortest::mouseEventAt (partly, { 45, 140 }, juce::ModifierKeys::leftButtonModifier));

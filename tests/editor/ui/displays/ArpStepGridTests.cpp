@@ -386,10 +386,10 @@ TEST_F (ArpStepGridTest, StepsBeyondALanesLengthAreDimmed)
         SCOPED_TRACE ("lengths " + juce::String (c.length) + " " + juce::String (c.lenVel) + " "
                       + juce::String (c.lenRatchet) + " " + juce::String (c.lenChance) + ", step "
                       + juce::String (c.s));
-        setParam (*processor, "arpLength", (float) c.length);
-        setParam (*processor, "arpLenVel", (float) c.lenVel);
-        setParam (*processor, "arpLenRatchet", (float) c.lenRatchet);
-        setParam (*processor, "arpLenChance", (float) c.lenChance);
+        setParam (*processor, ParamId::arpLength, (float) c.length);
+        setParam (*processor, ParamId::arpLenVel, (float) c.lenVel);
+        setParam (*processor, ParamId::arpLenRatchet, (float) c.lenRatchet);
+        setParam (*processor, ParamId::arpLenChance, (float) c.lenChance);
         setStep (c.s, { true, 1.0f, 1, 1.0f });
         const auto image = renderComponent (*grid);
 
@@ -430,7 +430,7 @@ TEST_F (ArpStepGridTest, PlayheadsOnlyWhileTheArpeggiatorPlays)
     for (const auto& c : { Case { false, 2, false }, Case { true, 0, false }, Case { true, 2, true } })
     {
         SCOPED_TRACE (juce::String (c.on ? "on" : "off") + ", held " + juce::String (c.heldNotes));
-        setParam (*processor, "arpOn", c.on ? 1.0f : 0.0f);
+        setParam (*processor, ParamId::arpOn, c.on ? 1.0f : 0.0f);
         processor->arp.displayNoteCount.store (c.heldNotes);
         const auto image = renderComponent (*grid);
 
@@ -465,8 +465,8 @@ TEST_F (ArpStepGridTest, PlayheadsFollowARunningArpeggiator)
     renderBlock (*processor, 512);
     const auto stopped = renderComponent (*grid);
 
-    setParam (*processor, "arpOn", 1.0f);
-    setParam (*processor, "arpLength", 5.0f);
+    setParam (*processor, ParamId::arpOn, 1.0f);
+    setParam (*processor, ParamId::arpLength, 5.0f);
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
     renderBlock (*processor, 512, midi);
@@ -481,8 +481,8 @@ TEST_F (ArpStepGridTest, PlayheadsFollowARunningArpeggiator)
     EXPECT_TRUE (pixelIs (image, px (col (processor->arp.lanePos[1].load())) + 1, 60, BrimColours::playback));
 
     // Switched off, it shows no playhead even though the other lanes keep their last positions.
-    setParam (*processor, "arpOn", 0.0f);
-    setParam (*processor, "arpLength", 16.0f);
+    setParam (*processor, ParamId::arpOn, 0.0f);
+    setParam (*processor, ParamId::arpLength, 16.0f);
     renderBlock (*processor, 512);
     EXPECT_GE (processor->arp.lanePos[1].load(), 0);
     EXPECT_TRUE (editortest::differingArea (renderComponent (*grid), stopped).isEmpty());

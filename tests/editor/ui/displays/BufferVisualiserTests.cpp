@@ -229,7 +229,7 @@ TEST_F (CaptureViewTest, ReachWindowAndLabelFollowReadReach)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.seconds);
-        setParam (live.processor, "readReach", c.seconds);
+        setParam (live.processor, ParamId::readReach, c.seconds);
         tick();
         ledTextCache().clear();
         const auto image = renderComponent (view);
@@ -269,7 +269,7 @@ TEST_F (CaptureViewTest, ReachWindowAndLabelFollowReadReach)
 
 TEST_F (CaptureViewTest, ReverseVoiceHeadPointsLeftWithItsTrailBehindOnTheRight)
 {
-    setParam (live.processor, "reverseProb", 1.0f);
+    setParam (live.processor, ParamId::reverseProb, 1.0f);
     recordSquare (4.0);
     tick(); // the first tick repaints everything and notes no starts
     live.play ({ 60 });
@@ -346,8 +346,8 @@ TEST_F (CaptureViewTest, AMarkThatGoesIsRepaintedWhereItWas)
     // A mark goes while still visible when more than 48 are kept, or when the ticks stalled past
     // its end (a busy message thread): the tick that drops it must invalidate where it was. The
     // notes end between ticks, so no read head nearby repaints the marks' place anyway.
-    setParam (live.processor, "adsrReleaseMin", 0.01f);
-    setParam (live.processor, "adsrReleaseMax", 0.01f);
+    setParam (live.processor, ParamId::adsrReleaseMin, 0.01f);
+    setParam (live.processor, ParamId::adsrReleaseMax, 0.01f);
     recordSquare (1.0);
     RepaintRecorder recorder (view);
     tick();
@@ -399,8 +399,8 @@ TEST_F (CaptureViewTest, AStartMarkFadesOverFourSecondsAndGoesAfterItsEnd)
     // The view's clock alone ages a mark: nothing else moves between these pictures. Seeded, the
     // voice starts at the same place every run.
     live.processor.seedRandomGenerators (7);
-    setParam (live.processor, "adsrReleaseMin", 0.01f);
-    setParam (live.processor, "adsrReleaseMax", 0.01f);
+    setParam (live.processor, ParamId::adsrReleaseMin, 0.01f);
+    setParam (live.processor, ParamId::adsrReleaseMax, 0.01f);
     recordSquare (1.0);
     tick();
     live.play ({ 60 });
@@ -492,10 +492,10 @@ TEST_F (CaptureViewTest, ARepaintCoversEveryChangedPixel)
 {
     // Loops with scrub, reverse and forward voices, a reach window and recording going on: each
     // tick's invalidated area must hold every pixel that changed since the previous picture.
-    setParam (live.processor, "readReach", 6.0f);
-    setParam (live.processor, "loopSize", 120.0f);
-    setParam (live.processor, "loopScrub", 0.3f);
-    setParam (live.processor, "reverseProb", 0.5f);
+    setParam (live.processor, ParamId::readReach, 6.0f);
+    setParam (live.processor, ParamId::loopSize, 120.0f);
+    setParam (live.processor, ParamId::loopScrub, 0.3f);
+    setParam (live.processor, ParamId::reverseProb, 0.5f);
     recordSquare (3.0);
 
     RepaintRecorder recorder (view);
@@ -565,8 +565,8 @@ TEST_F (CaptureViewTest, IncrementalPoolEqualsAFullRedraw)
 
 TEST_F (CaptureViewTest, PaintsDegenerateSizes)
 {
-    setParam (live.processor, "loopSize", 80.0f);
-    setParam (live.processor, "readReach", 5.0f);
+    setParam (live.processor, ParamId::loopSize, 80.0f);
+    setParam (live.processor, ParamId::readReach, 5.0f);
     recordSquare (1.0);
     live.play ({ 60, 67 });
 
@@ -641,10 +641,10 @@ TEST_F (CaptureViewTest, RepaintingWhatEachTickInvalidatesGivesTheWholePaintOfAF
     // in the same state.
     TestWav file (2, 3.0, squareWave);
     live.processor.seedRandomGenerators (11);
-    setParam (live.processor, "loopSize", 150.0f);
-    setParam (live.processor, "loopScrub", 0.2f);
-    setParam (live.processor, "reverseProb", 0.5f);
-    setParam (live.processor, "maxVoices", 16.0f);
+    setParam (live.processor, ParamId::loopSize, 150.0f);
+    setParam (live.processor, ParamId::loopScrub, 0.2f);
+    setParam (live.processor, ParamId::reverseProb, 0.5f);
+    setParam (live.processor, ParamId::maxVoices, 16.0f);
     recordSquare (19.7); // the write head near the right end: it wraps to the left during the run
 
     struct Step
@@ -662,7 +662,7 @@ TEST_F (CaptureViewTest, RepaintingWhatEachTickInvalidatesGivesTheWholePaintOfAF
     };
     const Step steps[] = {
         { "the heads move", [] {} },
-        { "a shorter reach", [&] { setParam (live.processor, "readReach", 7.0f); } },
+        { "a shorter reach", [&] { setParam (live.processor, ParamId::readReach, 7.0f); } },
         { "the pool hidden",
           [&]
           {
@@ -676,7 +676,7 @@ TEST_F (CaptureViewTest, RepaintingWhatEachTickInvalidatesGivesTheWholePaintOfAF
               view.repaint(); // as the editor does on a theme change
           } },
         { "a file comes in", loadFile },
-        { "the whole reach again", [&] { setParam (live.processor, "readReach", 20.0f); } },
+        { "the whole reach again", [&] { setParam (live.processor, ParamId::readReach, 20.0f); } },
         { "the pool shown again",
           [&]
           {
@@ -702,7 +702,7 @@ TEST_F (CaptureViewTest, RepaintingWhatEachTickInvalidatesGivesTheWholePaintOfAF
         view.showPool = true;
         view.thumbnail = nullptr;
         view.wavName = {};
-        setParam (live.processor, "readReach", 20.0f);
+        setParam (live.processor, ParamId::readReach, 20.0f);
 
         // Sixteen voices spread over the buffer, their start marks left to fade before the run
         // (a fresh view knows no start marks).

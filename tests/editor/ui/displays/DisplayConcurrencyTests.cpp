@@ -33,11 +33,11 @@ TEST_F (DisplayConcurrency, CaptureViewXYScopeAndVoiceMeterPollWhileAudioRenders
     TestWav file (2, 0.5, [] (int c, int i) { return 0.4f * std::sin ((float) i * (c == 0 ? 0.02f : 0.031f)); });
     ASSERT_TRUE (file.ok);
     ASSERT_TRUE (p.loadWavFile (file.file()));
-    setParam (p, "inputMode", 4.0f);
-    setParam (p, "loopSize", 90.0f);
-    setParam (p, "loopScrub", 0.3f);
-    setParam (p, "reverseProb", 0.5f);
-    setParam (p, "readReach", 6.0f);
+    setParam (p, ParamId::inputMode, 4.0f);
+    setParam (p, ParamId::loopSize, 90.0f);
+    setParam (p, ParamId::loopScrub, 0.3f);
+    setParam (p, ParamId::reverseProb, 0.5f);
+    setParam (p, ParamId::readReach, 6.0f);
     live.prepare();
     live.render (0.5);
 
@@ -59,7 +59,7 @@ TEST_F (DisplayConcurrency, CaptureViewXYScopeAndVoiceMeterPollWhileAudioRenders
         {
             std::mt19937 rng (77);
             juce::AudioBuffer<float> buffer (2, LiveProcessor::blockFrames);
-            auto* monitor = p.apvts.getParameter ("monitorPoint");
+            auto* monitor = p.apvts.getParameter (ParamId::monitorPoint);
             int gen[5] { 0, 1, 2, 3, 4 };
             int out[2] { 0, 1 };
 

@@ -26,11 +26,11 @@ TEST (DisplayPictures, LiveDisplaysPerThemeAtOneAndTwoTimes)
                   });
     ASSERT_TRUE (file.ok);
     ASSERT_TRUE (live.processor.loadWavFile (file.file()));
-    setParam (live.processor, "inputMode", 4.0f); // HARMONOGRAPH: a figure in the XY scope
-    setParam (live.processor, "readReach", 8.0f);
-    setParam (live.processor, "loopSize", 150.0f);
-    setParam (live.processor, "loopScrub", 0.2f);
-    setParam (live.processor, "reverseProb", 0.5f);
+    setParam (live.processor, ParamId::inputMode, 4.0f); // HARMONOGRAPH: a figure in the XY scope
+    setParam (live.processor, ParamId::readReach, 8.0f);
+    setParam (live.processor, ParamId::loopSize, 150.0f);
+    setParam (live.processor, ParamId::loopScrub, 0.2f);
+    setParam (live.processor, ParamId::reverseProb, 0.5f);
     live.prepare();
     live.render (9.0);
 

@@ -46,7 +46,7 @@ TEST_F (DisplayRepaintTest, ASilentProcessorRepaintsNothingUntilSomethingChanges
           writeSineFigure },
         { "resonator display", [] (BrimvatAudioProcessor& p) { return std::make_unique<ModalResonatorDisplay> (p); },
           [] (juce::Component& c) { ModalResonatorDisplayTestAccess::tick (static_cast<ModalResonatorDisplay&> (c)); },
-          [] (BrimvatAudioProcessor& p) { setParam (p, "resonatorType", 1.0f); } },
+          [] (BrimvatAudioProcessor& p) { setParam (p, ParamId::resonatorType, 1.0f); } },
     };
 
     for (const auto& c : cases)

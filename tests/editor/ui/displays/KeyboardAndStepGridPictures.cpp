@@ -27,14 +27,14 @@ TEST (KeyboardAndStepGridPictures, SheetPerThemeWithVoicesAndAPlayingArpeggiator
 
     BrimvatAudioProcessor processor;
     processor.prepareToPlay (48000.0, 512);
-    setParam (processor, "pitchRoot", 26.0f); // D3
-    setParam (processor, "scale", 6.0f);      // Minor
-    setParam (processor, "stack", 3.0f);
-    setParam (processor, "arpOn", 1.0f);
-    setParam (processor, "arpLength", 12.0f);
-    setParam (processor, "arpLenVel", 7.0f);
-    setParam (processor, "arpLenRatchet", 5.0f);
-    setParam (processor, "arpLenChance", 0.0f);
+    setParam (processor, ParamId::pitchRoot, 26.0f); // D3
+    setParam (processor, ParamId::scale, 6.0f);      // Minor
+    setParam (processor, ParamId::stack, 3.0f);
+    setParam (processor, ParamId::arpOn, 1.0f);
+    setParam (processor, ParamId::arpLength, 12.0f);
+    setParam (processor, ParamId::arpLenVel, 7.0f);
+    setParam (processor, ParamId::arpLenRatchet, 5.0f);
+    setParam (processor, ParamId::arpLenChance, 0.0f);
 
     // A pattern with every kind of cell: steps off, ratchets 1..4, chances below 1.
     for (int s = 0; s < 16; ++s)

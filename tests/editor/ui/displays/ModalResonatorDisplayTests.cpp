@@ -160,8 +160,8 @@ TEST_F (ResonatorDisplayTest, LabelsWhenEverySlotIsWideEnoughOtherwiseASummary)
     {
         SCOPED_TRACE (juce::String (c.type) + ", " + juce::String (c.width));
         LiveProcessor live;
-        setParam (*live.processor, "resonatorType", (float) c.type);
-        setParam (*live.processor, "modalModes", (float) c.modes);
+        setParam (*live.processor, ParamId::resonatorType, (float) c.type);
+        setParam (*live.processor, ParamId::modalModes, (float) c.modes);
         live.play (0.05, false);
 
         ModalResonatorDisplay display (*live.processor);
@@ -255,13 +255,13 @@ TEST_F (ResonatorDisplayTest, SwitchingFromCombToModalClearsTheBarsModalToString
     ModalResonatorDisplay display (p);
     display.setSize (146, 96);
 
-    setParam (p, "resonatorType", 0.0f);
+    setParam (p, ParamId::resonatorType, 0.0f);
     publishCombLevels (p, { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f });
     Access::tick (display);
     EXPECT_EQ (Access::shown (display, 0), 1.0f);
 
     // Modal, before its levels arrive: the bars start again from nothing.
-    setParam (p, "resonatorType", 1.0f);
+    setParam (p, ParamId::resonatorType, 1.0f);
     publishModal (p, 8, 0.0f);
     Access::tick (display);
     EXPECT_TRUE (Access::view (display).isModal);
@@ -272,7 +272,7 @@ TEST_F (ResonatorDisplayTest, SwitchingFromCombToModalClearsTheBarsModalToString
     EXPECT_EQ (Access::shown (display, 0), 1.0f);
 
     // String: still not the comb, so the smoothing carries on.
-    setParam (p, "resonatorType", 2.0f);
+    setParam (p, ParamId::resonatorType, 2.0f);
     auto r = p.resonatorReadings.load();
     r.waveguideLevel = 0.0f;
     p.resonatorReadings.store (r);
@@ -281,7 +281,7 @@ TEST_F (ResonatorDisplayTest, SwitchingFromCombToModalClearsTheBarsModalToString
     EXPECT_FLOAT_EQ (Access::shown (display, 0), 0.88f);
 
     // And back to the comb: cleared again.
-    setParam (p, "resonatorType", 0.0f);
+    setParam (p, ParamId::resonatorType, 0.0f);
     publishCombLevels (p, { 0.0f });
     Access::tick (display);
     EXPECT_EQ (Access::shown (display, 0), 0.0f);
@@ -321,7 +321,7 @@ TEST_F (ResonatorDisplayTest, AfterAudio)
 {
     LiveProcessor live;
     live.allBlocks (true);
-    setParam (*live.processor, "modalMix", 1.0f);
+    setParam (*live.processor, ParamId::modalMix, 1.0f);
     live.play (1.0);
 
     ModalResonatorDisplay display (*live.processor);
@@ -360,8 +360,8 @@ TEST_F (ResonatorDisplayTest, DegenerateSizesPaint)
     live.play (0.2);
     for (int type : { 0, 1 })
     {
-        setParam (*live.processor, "resonatorType", (float) type);
-        setParam (*live.processor, "modalModes", 32.0f);
+        setParam (*live.processor, ParamId::resonatorType, (float) type);
+        setParam (*live.processor, ParamId::modalModes, 32.0f);
         live.play (0.05, false);
 
         for (auto [w, h] : { std::pair { 0, 0 }, { 1, 1 }, { 3, 3 }, { 20, 20 }, { 74, 74 }, { 251, 90 } })
@@ -409,7 +409,7 @@ TEST_F (ResonatorDisplayTest, RepaintingWhatEachTickInvalidatesGivesTheWholePain
         { "four modes, labelled",
           [] (BrimvatAudioProcessor& p)
           {
-              setParam (p, "resonatorType", 1.0f);
+              setParam (p, ParamId::resonatorType, 1.0f);
               publishModal (p, 4, 0.3f);
           },
           2 },
@@ -418,7 +418,7 @@ TEST_F (ResonatorDisplayTest, RepaintingWhatEachTickInvalidatesGivesTheWholePain
         { "back to the comb",
           [] (BrimvatAudioProcessor& p)
           {
-              setParam (p, "resonatorType", 0.0f);
+              setParam (p, ParamId::resonatorType, 0.0f);
               publishCombLevels (p, { 0.4f, 0.0f, 1.0f });
           },
           3 },
@@ -432,7 +432,7 @@ TEST_F (ResonatorDisplayTest, RepaintingWhatEachTickInvalidatesGivesTheWholePain
         SCOPED_TRACE ("x" + juce::String (placement.mat00));
         LiveProcessor live;
         auto& p = *live.processor;
-        setParam (p, "resonatorType", 0.0f);
+        setParam (p, ParamId::resonatorType, 0.0f);
         ModalResonatorDisplay display (p);
         display.setSize (146, 96); // its size in the editor
         editortest::PartialRepaintTarget target (display, placement, BrimColours::panel);

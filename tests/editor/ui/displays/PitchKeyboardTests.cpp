@@ -96,9 +96,9 @@ struct PitchKeyboardTest : editortest::EditorTest
 
     void setRootScale (int rootIndex, int scale, int customMask = 2741)
     {
-        setParam (*processor, "pitchRoot", (float) rootIndex);
-        setParam (*processor, "scale", (float) scale);
-        setParam (*processor, "customScale", (float) customMask);
+        setParam (*processor, ParamId::pitchRoot, (float) rootIndex);
+        setParam (*processor, ParamId::scale, (float) scale);
+        setParam (*processor, ParamId::customScale, (float) customMask);
     }
 
     void click (juce::Point<float> at, juce::ModifierKeys mods = {})
@@ -190,18 +190,18 @@ TEST_F (PitchKeyboardTest, ClicksAndArrowsSetTheRootAsOneGestureEach)
         setRootScale (c.root, 5);
         keyboard = makeKeyboard();
         renderComponent (*keyboard); // the arrow areas exist once painted
-        editortest::ParameterGestureLog log (*processor, { "pitchRoot", "scale", "customScale" });
+        editortest::ParameterGestureLog log (*processor, { ParamId::pitchRoot, ParamId::scale, ParamId::customScale });
 
         click (c.at);
         EXPECT_EQ (log.text(), "begin pitchRoot, pitchRoot = " + juce::String (c.expectedRoot) + ", end pitchRoot");
-        EXPECT_EQ (rawParam (*processor, "pitchRoot"), (float) c.expectedRoot);
+        EXPECT_EQ (rawParam (*processor, ParamId::pitchRoot), (float) c.expectedRoot);
     }
 }
 
 TEST_F (PitchKeyboardTest, ArrowsAnswerOnlyAfterTheFirstPaint)
 {
     setRootScale (24, 0);
-    editortest::ParameterGestureLog log (*processor, { "pitchRoot" });
+    editortest::ParameterGestureLog log (*processor, { ParamId::pitchRoot });
 
     click ({ 45.0f, 17.0f });
     click ({ 6.0f, 17.0f });
@@ -255,7 +255,7 @@ TEST_F (PitchKeyboardTest, RightClickTogglesAToneOfTheCustomScale)
         setRootScale (c.root, c.scale, c.customMask);
         keyboard = makeKeyboard();
         renderComponent (*keyboard);
-        editortest::ParameterGestureLog log (*processor, { "pitchRoot", "scale", "customScale" });
+        editortest::ParameterGestureLog log (*processor, { ParamId::pitchRoot, ParamId::scale, ParamId::customScale });
 
         click (c.at, rightButton);
         EXPECT_EQ (log.text(), c.expected);
@@ -266,7 +266,7 @@ TEST_F (PitchKeyboardTest, DisabledKeyboardIgnoresClicks)
 {
     setRootScale (24, 5);
     renderComponent (*keyboard);
-    editortest::ParameterGestureLog log (*processor, { "pitchRoot", "scale", "customScale" });
+    editortest::ParameterGestureLog log (*processor, { ParamId::pitchRoot, ParamId::scale, ParamId::customScale });
 
     keyboard->setEnabled (false);
     click (keyPoint (7));

@@ -147,13 +147,13 @@ TEST_F (SignalPathTest, TheConstructorFillsTheThirteenNodesAndStartsTheTimer)
     };
     // clang-format off
     const Row table[] = {
-        { "Source", 0, 1, "", 0, 0, -1 },           { "Shift/Ring", 1, 2, "ringOn", 0, 1, 0 },
-        { "Echo", 2, 3, "echoOn", 0, 1, 1 },        { "Reverb", 3, 4, "reverbOn", 0, 1, 2 },
-        { "Filter", 4, 5, "filterOn", 0, 1, 3 },    { "Resonator", 5, 6, "resonatorOn", 0, 1, 4 },
-        { "Limiter", 6, 7, "limiterOn", 0, 0, -1 }, { "Buffer", -1, 7, "", 1, 0, -1 },
-        { "Voices", 7, 0, "", 2, 0, -1 },           { "Bounce", 8, 0, "bounceOn", 2, 2, 0 },
-        { "ASR", 9, 0, "asrOn", 2, 2, 1 },          { "Output", 11, 0, "", 2, 0, -1 },
-        { "Stutter", 10, 0, "stutterOn", 2, 0, -1 },
+        { "Source", 0, 1, "", 0, 0, -1 },           { "Shift/Ring", 1, 2, ParamId::ringOn, 0, 1, 0 },
+        { "Echo", 2, 3, ParamId::echoOn, 0, 1, 1 },        { "Reverb", 3, 4, ParamId::reverbOn, 0, 1, 2 },
+        { "Filter", 4, 5, ParamId::filterOn, 0, 1, 3 },    { "Resonator", 5, 6, ParamId::resonatorOn, 0, 1, 4 },
+        { "Limiter", 6, 7, ParamId::limiterOn, 0, 0, -1 }, { "Buffer", -1, 7, "", 1, 0, -1 },
+        { "Voices", 7, 0, "", 2, 0, -1 },           { "Bounce", 8, 0, ParamId::bounceOn, 2, 2, 0 },
+        { "ASR", 9, 0, ParamId::asrOn, 2, 2, 1 },          { "Output", 11, 0, "", 2, 0, -1 },
+        { "Stutter", 10, 0, ParamId::stutterOn, 2, 0, -1 },
     };
     // clang-format on
 
@@ -276,7 +276,7 @@ TEST_F (SignalPathTest, AClickWiredAsTheEditorWiresItWritesTheMonitorPointAsOneH
     };
 
     Rig rig (false);
-    auto* monitor = dynamic_cast<juce::RangedAudioParameter*> (rig.proc().apvts.getParameter ("monitorPoint"));
+    auto* monitor = dynamic_cast<juce::RangedAudioParameter*> (rig.proc().apvts.getParameter (ParamId::monitorPoint));
     ASSERT_NE (monitor, nullptr);
     GestureRecorder recorder;
     monitor->addListener (&recorder);
@@ -304,7 +304,7 @@ TEST_F (SignalPathTest, AClickWiredAsTheEditorWiresItWritesTheMonitorPointAsOneH
         rig.press (at);
         rig.release (at, at);
         EXPECT_EQ (recorder.events.joinIntoString (" "), "begin value end") << step.label;
-        EXPECT_EQ (rawParam (rig.proc(), "monitorPoint"), (float) step.monitorPoint) << step.label;
+        EXPECT_EQ (rawParam (rig.proc(), ParamId::monitorPoint), (float) step.monitorPoint) << step.label;
     }
 
     // The next tick shows the listened tile with its 1.5 outline.
@@ -728,11 +728,11 @@ TEST_F (SignalPathTest, SoloShadesEveryTileBehindTheListenedPoint)
     {
         SCOPED_TRACE (c.monitorPoint);
         Rig rig (false);
-        setParam (rig.proc(), "monitorPoint", (float) c.monitorPoint);
-        setParam (rig.proc(), "monitorSolo", 0.0f);
+        setParam (rig.proc(), ParamId::monitorPoint, (float) c.monitorPoint);
+        setParam (rig.proc(), ParamId::monitorSolo, 0.0f);
         Access::tick (rig.view);
         const auto heard = editortest::renderComponent (rig.view, 2.0f);
-        setParam (rig.proc(), "monitorSolo", 1.0f);
+        setParam (rig.proc(), ParamId::monitorSolo, 1.0f);
         Access::tick (rig.view);
         const auto solo = editortest::renderComponent (rig.view, 2.0f);
 
@@ -798,7 +798,7 @@ TEST_F (SignalPathTest, LevelReadouts)
     // A block switched off: top bar at alpha 76, "OFF" in the dim colour made legible whatever
     // its level (no flow animation over the top bars here).
     BrimColours::motion = false;
-    setParam (rig.proc(), "echoOn", 0.0f);
+    setParam (rig.proc(), ParamId::echoOn, 0.0f);
     rig.proc().scopes[2].rms = 0.5f;
     Access::tick (rig.view);
     const auto echo = TileGeometry (rig.tile ("ECHO"));
@@ -914,8 +914,8 @@ TEST_F (SignalPathTest, DegenerateSizesPaintAndHandleTheMouse)
             EXPECT_GE (node.bounds.getHeight(), 0.0f);
         }
 
-        setParam (*live.processor, "monitorSolo", 1.0f);
-        setParam (*live.processor, "monitorPoint", 4.0f);
+        setParam (*live.processor, ParamId::monitorSolo, 1.0f);
+        setParam (*live.processor, ParamId::monitorPoint, 4.0f);
         for (int i = 0; i < 3; ++i)
             Access::tick (view);
 

@@ -34,7 +34,7 @@ TEST (DisplayConcurrencySignalPath, AndResonatorDisplayWhileAudioRenders)
     displaytest::LiveProcessor live;
     auto& p = *live.processor;
     live.allBlocks (true);
-    setParam (p, "stack", 2.0f);
+    setParam (p, ParamId::stack, 2.0f);
 
     SignalPathComponent path (p);
     path.setSize (1184, 78);
@@ -79,13 +79,13 @@ TEST (DisplayConcurrencySignalPath, AndResonatorDisplayWhileAudioRenders)
                 }
                 if (b % 16 == 9)
                 {
-                    setParam (p, "monitorPoint", (float) (b / 16 % 8));
-                    setParam (p, "monitorSolo", (b / 16) % 2 == 0 ? 1.0f : 0.0f);
-                    setParam (p, "resonatorType", (float) (b / 16 % 4));
-                    setParam (p, "modalModes", (float) (1 + b % 32));
+                    setParam (p, ParamId::monitorPoint, (float) (b / 16 % 8));
+                    setParam (p, ParamId::monitorSolo, (b / 16) % 2 == 0 ? 1.0f : 0.0f);
+                    setParam (p, ParamId::resonatorType, (float) (b / 16 % 4));
+                    setParam (p, ParamId::modalModes, (float) (1 + b % 32));
                 }
                 if (b % 32 == 17)
-                    setParam (p, "echoOn", (b / 32) % 2 == 0 ? 0.0f : 1.0f);
+                    setParam (p, ParamId::echoOn, (b / 32) % 2 == 0 ? 0.0f : 1.0f);
 
                 buffer.clear();
                 p.processBlock (buffer, midi);

@@ -21,7 +21,7 @@ TEST (SignalPathPictures, ThreeThemesWithLiveAudio)
     displaytest::LiveProcessor live;
     auto& p = *live.processor;
     live.allBlocks (true);
-    setParam (p, "modalMix", 0.8f);
+    setParam (p, ParamId::modalMix, 0.8f);
     live.play (4.0);
 
     SignalPathComponent path (p), soloed (p);
@@ -36,8 +36,8 @@ TEST (SignalPathPictures, ThreeThemesWithLiveAudio)
     {
         BrimColours::setTheme (theme);
         live.play (0.6); // a fresh chord: the voices sound in every picture
-        setParam (p, "monitorSolo", 0.0f);
-        setParam (p, "monitorPoint", 0.0f);
+        setParam (p, ParamId::monitorSolo, 0.0f);
+        setParam (p, ParamId::monitorPoint, 0.0f);
         for (int i = 0; i < 30; ++i)
         {
             live.play (0.033, false);
@@ -45,8 +45,8 @@ TEST (SignalPathPictures, ThreeThemesWithLiveAudio)
         }
 
         // The second view listens at the reverb alone while Echo is dragged towards the filter.
-        setParam (p, "monitorSolo", 1.0f);
-        setParam (p, "monitorPoint", 4.0f);
+        setParam (p, ParamId::monitorSolo, 1.0f);
+        setParam (p, ParamId::monitorPoint, 4.0f);
         for (int i = 0; i < 30; ++i)
         {
             live.play (0.033, false);
@@ -69,8 +69,8 @@ TEST (SignalPathPictures, ThreeThemesWithLiveAudio)
             int x = 8;
             for (size_t k = 0; k < std::size (types); ++k)
             {
-                setParam (p, "resonatorType", (float) types[k]);
-                setParam (p, "modalModes", 32.0f);
+                setParam (p, ParamId::resonatorType, (float) types[k]);
+                setParam (p, ParamId::modalModes, 32.0f);
                 live.play (0.3, false);
                 ModalResonatorDisplay display (p);
                 display.setSize (widths[k], 96);
@@ -79,7 +79,7 @@ TEST (SignalPathPictures, ThreeThemesWithLiveAudio)
                 drawAt (g, display, x, 190, 1.0f);
                 x += widths[k] + 12;
             }
-            setParam (p, "resonatorType", 0.0f);
+            setParam (p, ParamId::resonatorType, 0.0f);
         }
 
         // Half of each view at x2.

@@ -47,7 +47,7 @@ struct MovingView
     MovingView()
     {
         live.allBlocks (true);
-        setParam (*live.processor, "monitorPoint", 4.0f);
+        setParam (*live.processor, ParamId::monitorPoint, 4.0f);
         live.play (1.0);
 
         view = std::make_unique<SignalPathComponent> (*live.processor);
@@ -163,8 +163,8 @@ TEST_F (SignalPathRepaintTest, APaintAfterAChangeLooksLikeAFreshViewInTheSameSta
     {
         // Each pass from the same start, at one pixel scale throughout (as in one window).
         BrimColours::setTheme (0);
-        setParam (p, "echoOn", 1.0f);
-        setParam (p, "monitorPoint", 0.0f);
+        setParam (p, ParamId::echoOn, 1.0f);
+        setParam (p, ParamId::monitorPoint, 0.0f);
         p.requestedGenOrder.store (OrderCode::genIdentity);
 
         SignalPathComponent view (p);
@@ -181,8 +181,8 @@ TEST_F (SignalPathRepaintTest, APaintAfterAChangeLooksLikeAFreshViewInTheSameSta
               [&] {
                   hoverAt = { -1.0f, -1.0f };
               } },
-            { "a block switched off", [&] { setParam (p, "echoOn", 0.0f); } },
-            { "a point listened to", [&] { setParam (p, "monitorPoint", 4.0f); } },
+            { "a block switched off", [&] { setParam (p, ParamId::echoOn, 0.0f); } },
+            { "a point listened to", [&] { setParam (p, ParamId::monitorPoint, 4.0f); } },
             { "a new block order", [&] { p.requestedGenOrder.store (reversedGenOrder); } },
             { "the light theme", [&] { BrimColours::setTheme (1); } },
             { "the constructivist theme", [&] { BrimColours::setTheme (2); } },
@@ -225,7 +225,7 @@ TEST_F (SignalPathRepaintTest, TheKeptPartsAtAnyScaleAndPositionLookAsWhenDrawnD
     BrimColours::motion = false;
     LiveProcessor live;
     live.allBlocks (true);
-    setParam (*live.processor, "monitorPoint", 4.0f);
+    setParam (*live.processor, ParamId::monitorPoint, 4.0f);
     live.play (1.0);
 
     SignalPathComponent view (*live.processor);
@@ -312,8 +312,8 @@ TEST_F (SignalPathRepaintTest, KeptReadoutsShowExactlyWhatDrawingThemDirectlySho
         { "the first paint",            [] {},                                      atOne,      juce::Image::ARGB },
         { "louder levels",              [&] { live.play (0.3); },                   atOne,      juce::Image::ARGB },
         { "quieter levels",             [&] { live.play (0.6, false); },            atOne,      juce::Image::RGB },
-        { "a block switched off",       [&] { setParam (p, "echoOn", 0.0f); },      atOne,      juce::Image::RGB },
-        { "the block on again",         [&] { setParam (p, "echoOn", 1.0f); },      atOne,      juce::Image::ARGB },
+        { "a block switched off",       [&] { setParam (p, ParamId::echoOn, 0.0f); },      atOne,      juce::Image::RGB },
+        { "the block on again",         [&] { setParam (p, ParamId::echoOn, 1.0f); },      atOne,      juce::Image::ARGB },
         { "the light theme",            [] { BrimColours::setTheme (1); },          atOne,      juce::Image::ARGB },
         { "the constructivist theme",   [] { BrimColours::setTheme (2); },          atOne,      juce::Image::RGB },
         { "twice the pixels",           [] {},                                      juce::AffineTransform::scale (2.0f), juce::Image::ARGB },
@@ -321,7 +321,7 @@ TEST_F (SignalPathRepaintTest, KeptReadoutsShowExactlyWhatDrawingThemDirectlySho
         { "new levels there",           [&] { live.play (0.2); },                   atFraction, juce::Image::ARGB },
         { "a narrower view",            [&] { kept.setSize (900, 78); },            atFraction, juce::Image::ARGB },
         { "a taller view",              [&] { kept.setSize (900, 120); },           atOne,      juce::Image::ARGB },
-        { "a point listened to",        [&] { setParam (p, "monitorPoint", 4.0f); }, atOne,     juce::Image::RGB },
+        { "a point listened to",        [&] { setParam (p, ParamId::monitorPoint, 4.0f); }, atOne,     juce::Image::RGB },
         // The scopes' lowest columns and the full level bars end next to the read-outs.
         { "every tap at full swing",    [&] { fullSwing (1.0f); },                  atOne,      juce::Image::ARGB },
         { "full swing there",           [] {},                                      atFraction, juce::Image::RGB },
