@@ -1,7 +1,7 @@
 #include "EditorTestHelpers.h"
 #include "TextRecorder.h"
 
-#include "ui/look/DeviceTransform.h"
+#include "ui/render/DeviceTransform.h"
 
 using namespace editortest;
 

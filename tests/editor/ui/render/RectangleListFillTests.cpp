@@ -4,8 +4,8 @@
 // translucent colours, into RGB and opaque ARGB pixels.
 #include "EditorTestHelpers.h"
 
-#include "ui/look/DeviceTransform.h"
-#include "ui/look/RectangleListFill.h"
+#include "ui/render/DeviceTransform.h"
+#include "ui/render/RectangleListFill.h"
 
 using namespace editortest;
 
