@@ -9,7 +9,8 @@
 #if BRIMVATTER_RENDERER_INTERNALS
 
 // The renderer's state stack, clip region types and edge-table behaviour are JUCE's
-// internals: they change between versions without notice.
+// internals: they change between versions without notice. CMake stops on another version first
+// (cmake/RendererFastPaths.cmake, which names the same one); this holds for any other build.
 #if JUCE_MAJOR_VERSION != 8 || JUCE_MINOR_VERSION != 0 || JUCE_BUILDNUMBER != 6
 #error \
     "ui/render reaches into JUCE's software renderer and was checked against JUCE 8.0.6 only: build with JUCE 8.0.6, or configure with -DBRIMVATTER_RENDERER_FAST_PATHS=OFF (BRIMVATTER_RENDERER_INTERNALS=0), which draws every view through plain juce::Graphics calls"
