@@ -4,8 +4,9 @@
 
 // Whether this build may reach into JUCE's software renderer (its protected state stack, its
 // clip regions, its edge tables), which only the JUCE version the build checks for was tested
-// with. CMake sets it (BRIMVATTER_RENDERER_FAST_PATHS); without it nothing reaches the renderer
-// and the fast paths below stay off.
+// with. CMake sets it from BRIMVATTER_RENDERER_FAST_PATHS (cmake/RendererFastPaths.cmake); at 0
+// nothing reaches the renderer and the switch below stays off. Without CMake's definition it is
+// 1, and SoftwareRendererState.h checks JUCE's version itself.
 #ifndef BRIMVATTER_RENDERER_INTERNALS
 #define BRIMVATTER_RENDERER_INTERNALS 1
 #endif
@@ -16,7 +17,8 @@
     the trace rasterised on them. Every such path starts from SoftwareRendererState's rendererOf
     or exactly, the only readers of the switch; with it off they answer that no context is the
     renderer, and every view draws through plain juce::Graphics calls, as it does on CoreGraphics
-    or Direct2D, where the software renderer is not used. On unless a test turns it off. */
+    or Direct2D, where the software renderer is not used. On unless a test turns it off or the
+    build leaves the fast paths out. */
 namespace fastpaths
 {
 /** Atomic because a test turns it off on one thread while views may paint on another. */
