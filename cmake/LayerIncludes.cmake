@@ -42,7 +42,10 @@ function(brimvatter_enforce_layer_includes target folder)
     brimvatter_check_layer_includes("${folder}" ${forbidden})
 
     file(GLOB_RECURSE files CONFIGURE_DEPENDS "${folder}/*.h" "${folder}/*.hpp" "${folder}/*.cpp")
-    set(stamp "${CMAKE_CURRENT_BINARY_DIR}/${target}-layer-includes.stamp")
+    # One check per folder: a target may hold several layers (ui/ and ui/render/ below it).
+    file(RELATIVE_PATH name "${PROJECT_SOURCE_DIR}" "${folder}")
+    string(MAKE_C_IDENTIFIER "${target}_${name}" check)
+    set(stamp "${CMAKE_CURRENT_BINARY_DIR}/${check}-layer-includes.stamp")
     string(REPLACE ";" "," forbidden_arg "${forbidden}")
     add_custom_command(OUTPUT "${stamp}"
         COMMAND "${CMAKE_COMMAND}" "-DBRIMVATTER_LAYER_FOLDER=${folder}"
@@ -51,8 +54,8 @@ function(brimvatter_enforce_layer_includes target folder)
         DEPENDS ${files} "${CMAKE_CURRENT_FUNCTION_LIST_FILE}"
         COMMENT "Checking that ${folder} includes nothing of ${forbidden_arg}"
         VERBATIM)
-    add_custom_target(${target}_layer_includes DEPENDS "${stamp}")
-    add_dependencies(${target} ${target}_layer_includes)
+    add_custom_target(${check}_layer_includes DEPENDS "${stamp}")
+    add_dependencies(${target} ${check}_layer_includes)
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE AND DEFINED BRIMVATTER_LAYER_FOLDER)

@@ -2,8 +2,8 @@
 
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
-#include "ui/look/DeviceTransform.h"
 #include "ui/look/TextFit.h"
+#include "ui/render/DeviceTransform.h"
 
 // Everything of the editor that is not a component: the background, the header band with the
 // title and its ornaments, and the captions "PITCH" and "CAPTURE". Reads the theme at every

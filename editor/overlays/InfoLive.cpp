@@ -3,10 +3,10 @@
 #include "processor/BrimvatAudioProcessor.h"
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
-#include "ui/look/DeviceTransform.h"
 #include "ui/look/LevelGlow.h"
 #include "ui/look/TextFit.h"
 #include "ui/look/TextLayouts.h"
+#include "ui/render/DeviceTransform.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
-#include "ui/look/DeviceTransform.h"
 #include "ui/look/TextFit.h"
+#include "ui/render/DeviceTransform.h"
 
 #include <cmath>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "ui/controls/ParameterBinding.h"
-#include "ui/look/KeyedImage.h"
+#include "ui/render/KeyedImage.h"
 
 #include <functional>
 #include <memory>

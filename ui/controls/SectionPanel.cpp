@@ -2,9 +2,9 @@
 
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
-#include "ui/look/DeviceTransform.h"
-#include "ui/look/OpaqueImageCopy.h"
 #include "ui/look/TextFit.h"
+#include "ui/render/DeviceTransform.h"
+#include "ui/render/OpaqueImageCopy.h"
 
 #include <cmath>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "ui/look/KeyedImage.h"
+#include "ui/render/KeyedImage.h"
 
 /** The framed background of one block or group: a 26-pixel header with the title on a band in
     the accent colour (grey while the block is off), an order badge, a steady outline for the

@@ -3,11 +3,11 @@
 #include "processor/ParameterIds.h"
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
-#include "ui/look/DeviceClip.h"
-#include "ui/look/DeviceTransform.h"
 #include "ui/look/LedText.h"
-#include "ui/look/OpaqueImageCopy.h"
-#include "ui/look/OwnBox.h"
+#include "ui/render/DeviceClip.h"
+#include "ui/render/DeviceTransform.h"
+#include "ui/render/OpaqueImageCopy.h"
+#include "ui/render/OwnBox.h"
 
 #include <algorithm>
 #include <cmath>

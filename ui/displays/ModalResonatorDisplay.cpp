@@ -2,11 +2,11 @@
 
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
-#include "ui/look/DeviceTransform.h"
 #include "ui/look/LedText.h"
 #include "ui/look/LevelGlow.h"
-#include "ui/look/OwnBox.h"
 #include "ui/look/TextLayouts.h"
+#include "ui/render/DeviceTransform.h"
+#include "ui/render/OwnBox.h"
 
 #include <algorithm>
 #include <cmath>

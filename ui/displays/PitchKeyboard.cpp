@@ -5,8 +5,8 @@
 #include "ui/controls/ParameterBinding.h"
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
-#include "ui/look/DeviceTransform.h"
 #include "ui/look/TextLayouts.h"
+#include "ui/render/DeviceTransform.h"
 
 #include <cmath>
 

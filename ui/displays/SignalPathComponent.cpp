@@ -4,14 +4,14 @@
 #include "processor/ParameterIds.h"
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
-#include "ui/look/DeviceClip.h"
-#include "ui/look/DeviceTransform.h"
 #include "ui/look/LedText.h"
 #include "ui/look/LevelGlow.h"
-#include "ui/look/OpaqueImageCopy.h"
-#include "ui/look/SoftwareRendererState.h"
 #include "ui/look/TextFit.h"
 #include "ui/look/TextLayouts.h"
+#include "ui/render/DeviceClip.h"
+#include "ui/render/DeviceTransform.h"
+#include "ui/render/OpaqueImageCopy.h"
+#include "ui/render/SoftwareRendererState.h"
 
 #include <algorithm>
 #include <cmath>

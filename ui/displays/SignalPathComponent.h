@@ -3,8 +3,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "processor/BrimvatAudioProcessor.h"
-#include "ui/look/KeyedImage.h"
-#include "ui/look/RectangleListFill.h"
+#include "ui/render/KeyedImage.h"
+#include "ui/render/RectangleListFill.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,10 +1,10 @@
 #include "XYScopeComponent.h"
 
-#include "TraceCoverage.h"
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
-#include "ui/look/DeviceTransform.h"
 #include "ui/look/TextLayouts.h"
+#include "ui/render/DeviceTransform.h"
+#include "ui/render/TraceCoverage.h"
 
 #include <cmath>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "TextLayouts.h"
 
-#include "DeviceTransform.h"
+#include "ui/render/DeviceTransform.h"
 
 #include <cstring>
 #include <unordered_map>

@@ -5,6 +5,7 @@
 #include "ui/look/LedText.h"
 #include "ui/look/TextFit.h"
 #include "ui/look/TextLayouts.h"
+#include "ui/render/FastPaths.h"
 
 #include <algorithm>
 #include <optional>
@@ -186,12 +187,29 @@ void playEveryBlockOn (Stage& stage)
     stage.run (200);
 }
 
+/** How far a scene painted with every fast path off (as on a target other than JUCE's software
+    renderer) may lie from its golden picture, in levels of 0 to 255 per colour. Every pixel may
+    differ by up to 2: a translucent colour blended onto a kept image that is then laid gives a
+    level or two other than the colour blended straight onto the target. Beyond that:
+    - fewPixels pixels up to fewLevel: the capture view's rounded inner corners, which JUCE's
+      clip cuts one step short of a pixel's edge when the corners are drawn through it;
+    - the XY trace: drawn by its own rasteriser on the target's pixels, and as a stroked path
+      otherwise, whose anti-aliasing differs from pixel to pixel (the rasteriser's ink is
+      within a few percent of the path's); within the square about the figure's circle the
+      means of every 3 x 3 pixels are compared, to at most traceMean. */
+struct PlainTolerance
+{
+    int fewPixels = 0, fewLevel = 0;
+    int traceMean = 0;
+};
+
 struct Scene
 {
     std::string name;
     int theme; // 0 dark, 1 light, 2 constructivist
     float scale;
     std::function<void (Stage&)> play;
+    PlainTolerance plain;
 };
 
 void PrintTo (const Scene& scene, std::ostream* out) { *out << scene.name; }
@@ -207,11 +225,13 @@ void editorOverEveryBlock (Stage& s)
 std::vector<Scene> scenes()
 {
     std::vector<Scene> list {
-        { "editor-dark", 0, 1.0f, editorOverEveryBlock },
-        { "editor-light", 1, 1.0f, editorOverEveryBlock },
-        { "editor-constructivist", 2, 1.0f, editorOverEveryBlock },
-        { "editor-constructivist-x2", 2, 2.0f, editorOverEveryBlock },
-        { "solo-reverb-light", 1, 1.0f,
+        { "editor-dark", 0, 1.0f, editorOverEveryBlock, { 0, 0, 40 } },
+        { "editor-light", 1, 1.0f, editorOverEveryBlock, { 4, 12, 40 } },
+        { "editor-constructivist", 2, 1.0f, editorOverEveryBlock, { 5, 16, 48 } },
+        { "editor-constructivist-x2", 2, 2.0f, editorOverEveryBlock, { 0, 0, 42 } },
+        { "solo-reverb-light",
+          1,
+          1.0f,
           [] (Stage& s)
           {
               playEveryBlockOn (s);
@@ -219,16 +239,22 @@ std::vector<Scene> scenes()
               setParam (s.processor, ParamId::monitorSolo, 1.0f);
               s.openEditor();
               s.run (60);
-          } },
-        { "play-mode-dark", 0, 1.0f,
+          },
+          { 4, 12, 40 } },
+        { "play-mode-dark",
+          0,
+          1.0f,
           [] (Stage& s)
           {
               playEveryBlockOn (s);
               setParam (s.processor, ParamId::pitchMode, (float) PitchMode::play);
               s.openEditor();
               s.run (60);
-          } },
-        { "simple-constructivist", 2, 1.0f,
+          },
+          { 0, 0, 38 } },
+        { "simple-constructivist",
+          2,
+          1.0f,
           [] (Stage& s)
           {
               playEveryBlockOn (s);
@@ -236,8 +262,11 @@ std::vector<Scene> scenes()
               s.run (30);
               s.editor->getSimpleToggle().setToggleState (true, juce::sendNotificationSync);
               s.run (30);
-          } },
-        { "arp-light", 1, 1.0f,
+          },
+          { 5, 16, 0 } },
+        { "arp-light",
+          1,
+          1.0f,
           [] (Stage& s)
           {
               playEveryBlockOn (s);
@@ -245,7 +274,8 @@ std::vector<Scene> scenes()
               s.openEditor();
               s.editor->getArpOverlay().open();
               s.run (60, false);
-          } },
+          },
+          { 4, 6, 18 } },
     };
 
     // Each help page opened afresh and left running for 51 ticks of its animation (about 1.7
@@ -267,7 +297,8 @@ std::vector<Scene> scenes()
                                   overlay.showPage (page);
                                   overlay.open();
                                   s.run (170);
-                              } });
+                              },
+                              scale > 1.0f ? PlainTolerance { 0, 0, 12 } : PlainTolerance { 0, 0, 16 } });
         }
     return list;
 }
@@ -345,6 +376,8 @@ protected:
 TEST_P (GoldenPictures, MatchTheStoredPicture)
 {
     const auto& scene = GetParam();
+    if (! fastpaths::on())
+        GTEST_SKIP() << "this build leaves the fast paths out: SameWithTheFastPathsOff compares its pictures";
     juce::Image picture;
     {
         Stage stage (scene.theme);
@@ -383,3 +416,140 @@ INSTANTIATE_TEST_SUITE_P (Scenes, GoldenPictures, ::testing::ValuesIn (scenes())
                               std::replace (name.begin(), name.end(), '-', '_');
                               return name;
                           });
+
+namespace
+{
+/** Where the XY scope's figure may lie in a picture of the editor at scale: the square about its
+    circle (half the scope's smaller side, less 5 units) with the line's reach. Empty while the
+    scope or a view holding it is hidden. */
+juce::Rectangle<int> traceSquare (BrimvatAudioProcessorEditor& editor, float scale)
+{
+    for (auto* scope : childrenOfType<XYScopeComponent> (editor))
+    {
+        bool visible = true;
+        for (juce::Component* c = scope; c != nullptr && c != &editor; c = c->getParentComponent())
+            visible = visible && c->isVisible();
+        if (! visible)
+            continue;
+        const auto bounds = editor.getLocalArea (scope, scope->getLocalBounds()).toFloat();
+        const float side = juce::jmin (bounds.getWidth(), bounds.getHeight()) - 10.0f + 4.0f;
+        return (juce::Rectangle<float> (side, side).withCentre (bounds.getCentre()) * scale)
+            .getSmallestIntegerContainer();
+    }
+    return {};
+}
+
+/** The largest difference of one colour between two pixels, in levels. */
+int levelsApart (juce::PixelARGB a, juce::PixelARGB b)
+{
+    return std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                       std::abs (a.getBlue() - b.getBlue()) });
+}
+
+/** How a picture painted with the fast paths off lies from its golden one (both RGB, one size). */
+struct PlainComparison
+{
+    int differing = 0;       // pixels that differ at all
+    int largest = 0;         // the largest difference of a pixel outside the trace's square
+    int beyond = 0;          // pixels outside the trace's square more than 2 levels apart
+    int traceMean = 0;       // the largest difference of the 3 x 3 means in the trace's square, rounded up
+    juce::Image differences; // the golden picture dimmed, a differing pixel yellow (up to 2), orange or red
+};
+
+PlainComparison comparePlain (const juce::Image& golden, const juce::Image& picture, juce::Rectangle<int> trace)
+{
+    PlainComparison result;
+    result.differences = juce::Image (juce::Image::RGB, golden.getWidth(), golden.getHeight(), false);
+    const juce::Image::BitmapData a (golden, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData b (picture, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData out (result.differences, juce::Image::BitmapData::writeOnly);
+    const auto pixel = [] (const juce::Image::BitmapData& d, int x, int y)
+    { return juce::PixelARGB (d.getPixelColour (x, y).getPixelARGB()); };
+
+    trace = trace.getIntersection (golden.getBounds().reduced (1));
+    for (int y = 0; y < golden.getHeight(); ++y)
+        for (int x = 0; x < golden.getWidth(); ++x)
+        {
+            const auto g = pixel (a, x, y);
+            const int d = levelsApart (g, pixel (b, x, y));
+            out.setPixelColour (x, y,
+                                d == 0   ? juce::Colour (g).withMultipliedBrightness (0.3f)
+                                : d <= 2 ? juce::Colours::yellow
+                                : d <= 8 ? juce::Colours::orange
+                                         : juce::Colours::red);
+            if (d == 0)
+                continue;
+            ++result.differing;
+            if (trace.contains (x, y))
+                continue;
+            result.largest = std::max (result.largest, d);
+            if (d > 2)
+                ++result.beyond;
+        }
+
+    for (int y = trace.getY(); y < trace.getBottom(); ++y)
+        for (int x = trace.getX(); x < trace.getRight(); ++x)
+        {
+            int sumA[3] {}, sumB[3] {};
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                {
+                    const auto pa = pixel (a, x + dx, y + dy), pb = pixel (b, x + dx, y + dy);
+                    sumA[0] += pa.getRed(), sumA[1] += pa.getGreen(), sumA[2] += pa.getBlue();
+                    sumB[0] += pb.getRed(), sumB[1] += pb.getGreen(), sumB[2] += pb.getBlue();
+                }
+            for (int c = 0; c < 3; ++c)
+                result.traceMean = std::max (result.traceMean, (std::abs (sumA[c] - sumB[c]) + 8) / 9);
+        }
+    return result;
+}
+} // namespace
+
+// Every fast path off, the editor draws through plain juce::Graphics calls, as it does where the
+// target is not JUCE's software renderer (CoreGraphics, Direct2D): the same scenes must come out
+// as the golden pictures, within each scene's stated tolerance.
+TEST_P (GoldenPictures, SameWithTheFastPathsOff)
+{
+    const auto& scene = GetParam();
+    if (regenerating())
+        GTEST_SKIP() << "the golden pictures are being written";
+
+    juce::Image picture;
+    juce::Rectangle<int> trace;
+    {
+        const fastpaths::ScopedOff off;
+        ASSERT_FALSE (fastpaths::on());
+        Stage stage (scene.theme);
+        scene.play (stage);
+        picture = stage.paint (scene.scale);
+        if (scene.plain.traceMean > 0)
+            trace = traceSquare (*stage.editor, scene.scale);
+    }
+    ASSERT_TRUE (fastpaths::on() == (BRIMVATTER_RENDERER_INTERNALS != 0));
+
+    const auto file = goldenFolder().getChildFile (scene.name + ".png");
+    const auto golden = juce::ImageFileFormat::loadFrom (file).convertedToFormat (juce::Image::RGB);
+    ASSERT_TRUE (golden.isValid()) << file.getFullPathName();
+    ASSERT_EQ (golden.getBounds(), picture.getBounds());
+    ASSERT_EQ (trace.isEmpty(), scene.plain.traceMean == 0) << "the XY scope is not where the scene expects it";
+
+    const auto result = comparePlain (golden, picture, trace);
+    RecordProperty ("differing", result.differing);
+    RecordProperty ("largest", result.largest);
+    RecordProperty ("traceMean", result.traceMean);
+    const bool within = result.beyond <= scene.plain.fewPixels && result.largest <= std::max (2, scene.plain.fewLevel)
+                        && result.traceMean <= scene.plain.traceMean;
+    if (! within)
+    {
+        const auto plain = failureFolder().getChildFile (scene.name + "-plain.png");
+        const auto differences = failureFolder().getChildFile (scene.name + "-plain-differences.png");
+        writePng (picture, plain);
+        writePng (result.differences, differences);
+        FAIL() << "painted with the fast paths off, " << result.differing << " pixels differ from "
+               << file.getFullPathName() << ": " << result.beyond << " by more than 2 levels (allowed "
+               << scene.plain.fewPixels << "), the largest by " << result.largest << " (allowed "
+               << std::max (2, scene.plain.fewLevel) << "); the trace's 3 x 3 means by " << result.traceMean
+               << " (allowed " << scene.plain.traceMean << "); this run's picture: " << plain.getFullPathName()
+               << ", its differences: " << differences.getFullPathName();
+    }
+}

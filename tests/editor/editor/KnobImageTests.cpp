@@ -1,5 +1,6 @@
 #include "EditorPixels.h"
 #include "EditorWindowTestHelpers.h"
+#include "FastPathsOnly.h"
 
 // The panels' knobs keep their drawing as images on the target's pixels. What they show must
 // be exactly what the knobs drawn directly show: after a change of theme, window size, pixel
@@ -16,6 +17,7 @@ struct KnobImages : EditorWindowTest
 
 TEST_F (KnobImages, ShowExactlyWhatTheKnobsDrawnDirectlyShow)
 {
+    SKIP_WITHOUT_FAST_PATHS();
     struct Step
     {
         int theme, width;

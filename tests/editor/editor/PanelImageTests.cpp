@@ -1,6 +1,7 @@
 #include "EditorPixels.h"
 #include "EditorWindowTestHelpers.h"
 
+#include "FastPathsOnly.h"
 #include "processor/SignalPath.h"
 
 // The panels keep their drawing, with the background under their corners, as images on the
@@ -40,6 +41,7 @@ void hideSignalPath (BrimvatAudioProcessorEditor& editor)
 
 TEST_F (PanelImages, ShowExactlyWhatThePanelsDrawnDirectlyShow)
 {
+    SKIP_WITHOUT_FAST_PATHS();
     struct Step
     {
         int theme, width;
@@ -121,6 +123,7 @@ TEST_F (PanelImages, ShowExactlyWhatThePanelsDrawnDirectlyShow)
 
 TEST_F (PanelImages, APanelAnOpaqueViewCoversInPartIsDrawnAsItIs)
 {
+    SKIP_WITHOUT_FAST_PATHS();
     auto& editor = open();
     editor.setSize (1920, 1280);
     pollOnce (editor);

@@ -1,5 +1,6 @@
 #include "ControlTestHelpers.h"
 
+#include "FastPathsOnly.h"
 #include "TextReadability.h"
 #include "ui/controls/SectionPanel.h"
 
@@ -387,6 +388,7 @@ juce::Image paintAt (juce::Component& parent, float scale)
 
 TEST_F (SectionPanelTest, KeptImageShowsWhatTheDrawingShowsAtAnyScaleAndPlace)
 {
+    SKIP_WITHOUT_FAST_PATHS();
     struct Case
     {
         int theme;
@@ -445,6 +447,7 @@ TEST_F (SectionPanelTest, KeptImageShowsWhatTheDrawingShowsAtAnyScaleAndPlace)
 
 TEST_F (SectionPanelTest, KeptImageRepaintsAnyRegionWithThePixelsOfTheWholePaint)
 {
+    SKIP_WITHOUT_FAST_PATHS();
     // A display on the panel repaints a small region many times a second: what the panel lays
     // there must be what the whole paint laid, wherever the region lies (across an edge, a
     // corner, the header, inside).

@@ -1,6 +1,7 @@
 #include "DisplayTestHelpers.h"
 #include "PartialRepaint.h"
 
+#include "FastPathsOnly.h"
 #include "ui/displays/BufferVisualiserComponent.h"
 #include "ui/look/BrimFonts.h"
 
@@ -634,6 +635,7 @@ void paintInvalidated (juce::Component& view, Placement at, const juce::Rectangl
 
 TEST_F (CaptureViewTest, RepaintingWhatEachTickInvalidatesGivesTheWholePaintOfAFreshView)
 {
+    SKIP_WITHOUT_FAST_PATHS();
     // The view keeps its still layers and its frame as images and paints a tick's strips only.
     // Through heads moving both ways across the ends and the corners, a reach and a theme that
     // change, a file that comes in and recording that goes on, the picture a window holds after

@@ -5,6 +5,7 @@
 #include "SignalPathTestSupport.h"
 #include "TextRecorder.h"
 
+#include "FastPathsOnly.h"
 #include "processor/OrderCode.h"
 #include "ui/look/LevelGlow.h"
 
@@ -106,6 +107,7 @@ TEST_F (SignalPathRepaintTest, EachTickInvalidatesEveryPixelThatChanged)
 
 TEST_F (SignalPathRepaintTest, PaintingOnlyTheInvalidatedAreasGivesTheWholePaint)
 {
+    SKIP_WITHOUT_FAST_PATHS();
     // A tick invalidates many small areas, and each moving part is drawn clipped to its own one.
     // Drawn as a window does it (the invalidated device pixels cleared, then the view painted
     // through them), the picture must be the one a paint of the whole view gives: a part that
@@ -275,6 +277,7 @@ TEST_F (SignalPathRepaintTest, TheKeptPartsAtAnyScaleAndPositionLookAsWhenDrawnD
 
 TEST_F (SignalPathRepaintTest, KeptReadoutsShowExactlyWhatDrawingThemDirectlyShows)
 {
+    SKIP_WITHOUT_FAST_PATHS();
     // One view goes through every step keeping its read-out images: each step must find what
     // changed. A fresh view in the same state draws its read-outs directly; the pictures must
     // be equal to the bit, on ARGB and RGB targets, at whole and fractional pixel positions.
@@ -386,6 +389,7 @@ TEST_F (SignalPathRepaintTest, KeptReadoutsShowExactlyWhatDrawingThemDirectlySho
 
 TEST_F (SignalPathRepaintTest, TheBuffersSecondsOverItsBarShowWhatDrawingThemDirectlyShows)
 {
+    SKIP_WITHOUT_FAST_PATHS();
     // Where the seconds' line just fits below the buffer's bar, their halo reaches up into the
     // bar's rows: there it must lie over the bar as drawn, elsewhere as laid from the kept image. Each step fills
     // the buffer further, so the text is new to the kept view every time and the bar longer.

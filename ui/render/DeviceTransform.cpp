@@ -4,6 +4,7 @@
 
 std::optional<juce::AffineTransform> deviceTransformOf (juce::Graphics& g)
 {
+#if BRIMVATTER_RENDERER_INTERNALS
     auto* renderer = SoftwareRendererState::rendererOf (g);
     if (renderer == nullptr)
         return {};
@@ -14,6 +15,10 @@ std::optional<juce::AffineTransform> deviceTransformOf (juce::Graphics& g)
         || ! std::isfinite (t.mat02) || ! std::isfinite (t.mat12))
         return {};
     return t;
+#else
+    juce::ignoreUnused (g);
+    return {};
+#endif
 }
 
 juce::Rectangle<int> devicePixelsOf (juce::Rectangle<float> area, const juce::AffineTransform& device)
@@ -34,6 +39,7 @@ juce::AffineTransform onDevicePixels (juce::Point<int> topLeft, const juce::Affi
 
 bool clipReaches (const juce::Graphics& g, juce::Rectangle<int> area)
 {
+#if BRIMVATTER_RENDERER_INTERNALS
     if (auto* renderer = SoftwareRendererState::exactly (g))
     {
         const auto& state = SoftwareRendererState::of (*renderer);
@@ -44,11 +50,13 @@ bool clipReaches (const juce::Graphics& g, juce::Rectangle<int> area)
                 return list->clip.intersectsRectangle (
                     area.toFloat().transformedBy (state.transform.getTransform()).getSmallestIntegerContainer());
     }
+#endif
     return g.clipRegionIntersects (area);
 }
 
 bool softwareRendererClip (const juce::Graphics& g, juce::RectangleList<int>& clip)
 {
+#if BRIMVATTER_RENDERER_INTERNALS
     auto* renderer = SoftwareRendererState::exactly (g);
     if (renderer == nullptr)
         return false;
@@ -62,5 +70,8 @@ bool softwareRendererClip (const juce::Graphics& g, juce::RectangleList<int>& cl
         clip = list->clip;
         return true;
     }
+#else
+    juce::ignoreUnused (g, clip);
+#endif
     return false;
 }

@@ -1,4 +1,4 @@
-#include "ui/displays/TraceCoverage.h"
+#include "ui/render/TraceCoverage.h"
 
 #include <gtest/gtest.h>
 

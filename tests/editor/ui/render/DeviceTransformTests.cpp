@@ -1,12 +1,14 @@
 #include "EditorTestHelpers.h"
 #include "TextRecorder.h"
 
-#include "ui/look/DeviceTransform.h"
+#include "FastPathsOnly.h"
+#include "ui/render/DeviceTransform.h"
 
 using namespace editortest;
 
 TEST (DeviceTransform, TellsTheSoftwareRenderersScaleAndOffsetAndNothingElse)
 {
+    SKIP_WITHOUT_FAST_PATHS();
     struct Case
     {
         const char* name;
@@ -61,6 +63,7 @@ TEST (DeviceTransform, PixelsOfAnAreaAreEveryPixelItTouches)
 
 TEST (DeviceTransform, ClipReachesWhatAFillOfTheAreaWouldChange)
 {
+    SKIP_WITHOUT_FAST_PATHS();
     // A paint of a few strips far apart, moved, scaled as the editor is at its sizes, or not
     // the renderer's own clip: the answer must be true wherever a fill of the area changes a
     // pixel, and at a scale it must be false for an area between the strips.

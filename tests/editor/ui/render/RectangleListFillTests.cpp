@@ -4,8 +4,9 @@
 // translucent colours, into RGB and opaque ARGB pixels.
 #include "EditorTestHelpers.h"
 
-#include "ui/look/DeviceTransform.h"
-#include "ui/look/RectangleListFill.h"
+#include "FastPathsOnly.h"
+#include "ui/render/DeviceTransform.h"
+#include "ui/render/RectangleListFill.h"
 
 using namespace editortest;
 
@@ -44,6 +45,7 @@ juce::RectangleList<float> looseRectangles (juce::Random& random, int count)
 
 TEST (RectangleListFill, GivesTheSoftwareRenderersPixels)
 {
+    SKIP_WITHOUT_FAST_PATHS();
     struct Placement
     {
         const char* name;

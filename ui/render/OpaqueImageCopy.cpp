@@ -7,6 +7,7 @@
 
 namespace
 {
+#if BRIMVATTER_RENDERER_INTERNALS
 using Format = juce::Image::PixelFormat;
 
 bool copyable (const juce::Image::BitmapData& data)
@@ -133,6 +134,12 @@ bool copyInto (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int>
     }
     return true;
 }
+#else
+bool copyInto (juce::Graphics&, const juce::Image&, juce::Rectangle<int>, const juce::AffineTransform&)
+{
+    return false;
+}
+#endif
 } // namespace
 
 namespace opaqueimage
@@ -148,9 +155,13 @@ void lay (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area
 
 juce::Image::PixelFormat targetFormat (const juce::Graphics& g)
 {
+#if BRIMVATTER_RENDERER_INTERNALS
     if (auto* renderer = SoftwareRendererState::exactly (g))
         if (const auto format = SoftwareRendererState::of (*renderer).image.getFormat(); format == juce::Image::RGB)
             return format;
+#else
+    juce::ignoreUnused (g);
+#endif
     return juce::Image::ARGB;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/look/DeviceClip.h"
-#include "ui/look/DeviceTransform.h"
+#include "ui/render/DeviceClip.h"
+#include "ui/render/DeviceTransform.h"
 
 #include <juce_graphics/juce_graphics.h>
 

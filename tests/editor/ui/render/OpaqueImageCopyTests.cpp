@@ -5,8 +5,8 @@
 // translucent opacity) the image must still come out as the renderer draws it.
 #include "EditorTestHelpers.h"
 
-#include "ui/look/DeviceTransform.h"
-#include "ui/look/OpaqueImageCopy.h"
+#include "ui/render/DeviceTransform.h"
+#include "ui/render/OpaqueImageCopy.h"
 
 using namespace editortest;
 

@@ -2,6 +2,7 @@
 
 #include "SoftwareRendererState.h"
 
+#if BRIMVATTER_RENDERER_INTERNALS
 namespace
 {
 /** The current state of the software renderer behind g. */
@@ -37,3 +38,20 @@ bool intersects (juce::Graphics& g, juce::Rectangle<int> pixels)
     return state != nullptr && state->clip != nullptr && state->clip->clipRegionIntersects (pixels);
 }
 } // namespace deviceclip
+#else
+namespace deviceclip
+{
+// Never called: no context is the renderer here, so no caller knows its device transform.
+bool reduceTo (juce::Graphics&, const juce::RectangleList<int>&)
+{
+    jassertfalse;
+    return false;
+}
+
+bool intersects (juce::Graphics&, juce::Rectangle<int>)
+{
+    jassertfalse;
+    return false;
+}
+} // namespace deviceclip
+#endif
