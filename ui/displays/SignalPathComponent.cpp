@@ -1,5 +1,8 @@
 #include "SignalPathComponent.h"
 
+#include "SignalPathGeometry.h"
+#include "SignalPathRepaintPlan.h"
+
 #include "processor/OrderCode.h"
 #include "processor/ParameterIds.h"
 #include "ui/look/BrimColours.h"
@@ -18,69 +21,17 @@
 #include <cstring>
 #include <limits>
 
+using namespace SignalPathGeometry;
+using TileGeometry = SignalPathGeometry::Tile;
+
 namespace
 {
-constexpr int numGenSlots = GenBlock::count;
-constexpr int numOutSlots = OutBlock::count;
-constexpr int lastScope = ScopePoint::output;
-
-// Tiles: a margin of 6 left and right, 5 top and bottom, a gap of 20 for each arrow.
-constexpr float sideMargin = 6.0f;
-constexpr float arrowGap = 20.0f;
-
-// The flow phase wraps at a multiple of both stripe periods (26 on the tiles, 6 on the arrows).
-constexpr float flowPhaseWrap = 1664.0f;
-
-struct NodeRow
-{
-    const char* name;
-    int tap;
-    int monitorPoint;
-    const char* onParamId;
-    int zone, group, blockIndex;
-};
-
-namespace MP = MonitorPoint;
-constexpr int noTap = -1;   // a node with no scope of its own
-constexpr int noBlock = -1; // a node that is not a re-orderable block
-
-// The generation block b is node b + 1, the output block b is node b + 9; the output tile is
-// drawn after the stutter, so table order and display order differ at the end.
-// clang-format off
-constexpr NodeRow nodeTable[] = {
-    { "Source",     ScopePoint::source,    MP::Source,    "",                   0, 0, noBlock },
-    { "Shift/Ring", ScopePoint::shiftRing, MP::ShiftRing, ParamId::ringOn,      0, 1, GenBlock::shiftRing },
-    { "Echo",       ScopePoint::echo,      MP::Echo,      ParamId::echoOn,      0, 1, GenBlock::echo },
-    { "Reverb",     ScopePoint::reverb,    MP::Reverb,    ParamId::reverbOn,    0, 1, GenBlock::reverb },
-    { "Filter",     ScopePoint::filter,    MP::Filter,    ParamId::filterOn,    0, 1, GenBlock::filter },
-    { "Resonator",  ScopePoint::resonator, MP::Resonator, ParamId::resonatorOn, 0, 1, GenBlock::resonator },
-    { "Limiter",    ScopePoint::capture,   MP::Capture,   ParamId::limiterOn,   0, 0, noBlock },
-    { "Buffer",     noTap,                 MP::Capture,   "",                   1, 0, noBlock },
-    { "Voices",     ScopePoint::voices,    MP::Off,       "",                   2, 0, noBlock },
-    { "Bounce",     ScopePoint::bounce,    MP::Off,       ParamId::bounceOn,    2, 2, OutBlock::bounce },
-    { "ASR",        ScopePoint::asr,       MP::Off,       ParamId::asrOn,       2, 2, OutBlock::asr },
-    { "Output",     ScopePoint::output,    MP::Off,       "",                   2, 0, noBlock },
-    { "Stutter",    ScopePoint::stutter,   MP::Off,       ParamId::stutterOn,   2, 0, noBlock },
-};
-// clang-format on
-
-constexpr int bufferNode = 7;
+constexpr int numGenSlots = SignalPathState::genSlots;
+constexpr int numOutSlots = SignalPathState::outSlots;
 
 juce::Colour accentFor (int zone) { return zone == 0 ? Lcd::text : (zone == 1 ? Lcd::dim : Lcd::amber); }
 
 juce::Colour zoneColourFor (int zone) { return zone == 2 ? Lcd::amber : Lcd::text; }
-
-/** The integer rectangle from (floor left, floor top) to (ceil right, ceil bottom). */
-juce::Rectangle<int> outerPixels (float left, float top, float right, float bottom)
-{
-    return juce::Rectangle<int>::leftTopRightBottom ((int) std::floor (left), (int) std::floor (top),
-                                                     (int) std::ceil (right), (int) std::ceil (bottom));
-}
-
-juce::Rectangle<int> outerPixels (juce::Rectangle<float> r)
-{
-    return outerPixels (r.getX(), r.getY(), r.getRight(), r.getBottom());
-}
 
 /** The scope's vertical position of a sample: positive values go up, the square root lifts
     quiet signals. */
@@ -90,62 +41,6 @@ float sampleY (float v, float mid, float half)
         v = 0.0f;
     const float magnitude = std::sqrt (std::min (std::abs (v), 1.0f));
     return mid - (v > 0.0f ? magnitude : (v < 0.0f ? -magnitude : 0.0f)) * half;
-}
-
-/** The level read-out's text as a number: the rounded decibels, or the lowest int for "-inf". */
-int readoutCode (float level)
-{
-    const float db = LevelGlow::toDb (level);
-    return db <= -59.9f ? std::numeric_limits<int>::min() : juce::roundToInt (db);
-}
-
-/** A tile's drawing grid: its frame half a pixel inside its bounds r, the scope's box and the
-    level's track. */
-struct TileGeometry
-{
-    explicit TileGeometry (juce::Rectangle<float> r)
-        : x (r.getX() + 0.5f)
-        , y (r.getY() + 0.5f)
-        , w (std::max (0.0f, r.getWidth() - 1.0f))
-        , h (std::max (0.0f, r.getHeight() - 1.0f))
-        , right (x + w)
-        , bottom (y + h)
-        , sx (x + 5.0f)
-        , sw (std::max (0.0f, w - 10.0f))
-        , top (y + 21.0f)
-        , sh (std::max (0.0f, h - 34.0f))
-        , mid (top + sh / 2.0f)
-        , half (sh / 2.0f)
-        , trackWidth (std::max (0.0f, w - 38.0f))
-    {
-    }
-
-    float x, y, w, h, right, bottom;
-    float sx, sw, top, sh, mid, half; // the scope's box, its middle and half height
-    float trackWidth;                 // the level's track
-};
-
-/** Where paintNode draws the moving parts of a tile with a tap (r: the tile's bounds), each
-    with a pixel to spare: the scope, the level bar for the two levels and the read-out with
-    its halo. */
-struct TapAreas
-{
-    juce::Rectangle<float> scope, level, readout;
-};
-
-TapAreas tapAreas (juce::Rectangle<float> r, float level, float otherLevel)
-{
-    const TileGeometry t (r);
-    const auto barWidth = [&t] (float l)
-    { return std::max (0.0f, (LevelGlow::toDb (l) + 60.0f) / 60.0f * t.trackWidth); };
-    const float barEnd = t.x + 6.0f + std::max ({ t.trackWidth, barWidth (level), barWidth (otherLevel) });
-
-    using Area = juce::Rectangle<float>;
-    return { Area::leftTopRightBottom (t.sx - 1.0f, t.top - 2.0f, std::max (t.sx + 2.0f, t.x + t.w - 4.0f),
-                                       t.top + t.sh + 2.0f),
-             Area::leftTopRightBottom (t.x + 4.0f, t.bottom - 8.0f, barEnd, t.bottom - 3.0f),
-             Area::leftTopRightBottom (t.x + t.w - 34.0f, t.bottom - 15.0f,
-                                       std::max (t.x + t.w - 34.0f, t.x + t.w - 2.0f), t.bottom + 3.0f) };
 }
 
 /** How a tile is drawn in its state: its colours, switched on, listened to, under the mouse. */
@@ -309,16 +204,6 @@ ReadoutLook readoutLookOf (float level, const TileLook& look)
              legibleOn (look.zoneColour.withAlpha (0.85f), Lcd::bg2), true, readoutCode (level) };
 }
 
-/** The read-out's box; the halo reaches beyond it (drawLedText). */
-juce::Rectangle<float> readoutBox (const TileGeometry& t)
-{
-    return { t.right - 31.0f, t.bottom - 11.75f, 26.0f, 12.0f };
-}
-
-/** Everything a read-out draws lies within its box grown by this: the halo's two units and one
-    to spare for the glyphs' edges. */
-constexpr float readoutReach = 3.0f;
-
 void drawReadout (juce::Graphics& g, const ReadoutLook& shown, juce::Rectangle<float> box)
 {
     g.setFont (BrimFonts::regular (10.5f));
@@ -331,13 +216,6 @@ void drawReadout (juce::Graphics& g, const ReadoutLook& shown, juce::Rectangle<f
         g.setColour (shown.colour);
         TextLayouts::drawText (g, shown.text, box, juce::Justification::centredRight, true);
     }
-}
-
-/** A tile's column (r: its bounds) below the strip its comet runs in, down into the margin
-    below the tiles where nothing moves. */
-juce::Rectangle<float> belowComet (juce::Rectangle<float> r)
-{
-    return juce::Rectangle<float>::leftTopRightBottom (r.getX(), r.getY() + 7.0f, r.getRight(), r.getBottom() + 5.0f);
 }
 
 /** Lays a drawing that lies within reach (a read-out, the buffer's seconds) from its kept image
@@ -691,28 +569,12 @@ void paintBufferGauge (juce::Graphics& g, const TileGeometry& t, const TileLook&
 SignalPathComponent::SignalPathComponent (BrimvatAudioProcessor& p)
     : processor (p)
 {
-    nodes.reserve (std::size (nodeTable));
-    for (const auto& row : nodeTable)
-    {
-        Node node;
-        node.name = row.name;
-        node.tap = row.tap;
-        node.monitorPoint = row.monitorPoint;
-        node.onParamId = row.onParamId;
-        node.zone = row.zone;
-        node.group = row.group;
-        node.blockIndex = row.blockIndex;
-        node.label = node.name.toUpperCase();
-        if (node.onParamId.isNotEmpty())
-            node.onValue = processor.apvts.getRawParameterValue (node.onParamId);
-        nodes.push_back (std::move (node));
-    }
-
+    state.nodes = SignalPathState::makeNodes (processor.apvts);
     monitorPointValue = processor.apvts.getRawParameterValue (ParamId::monitorPoint);
     monitorSoloValue = processor.apvts.getRawParameterValue (ParamId::monitorSolo);
 
-    displayOrder.reserve (nodes.size());
-    tileBounds.reserve (nodes.size());
+    state.displayOrder.reserve (state.nodes.size());
+    state.tileBounds.reserve (state.nodes.size());
     rebuildDisplayOrder();
     startTimer (33);
 }
@@ -722,79 +584,24 @@ SignalPathComponent::~SignalPathComponent() { stopTimer(); }
 //==============================================================================
 void SignalPathComponent::rebuildDisplayOrder()
 {
-    OrderCode::decode (processor.requestedGenOrder.load(), shownGenOrder, numGenSlots);
-    OrderCode::decode (processor.requestedOutOrder.load(), shownOutOrder, numOutSlots);
-
-    displayOrder.clear();
-    displayOrder.push_back (0);
-    for (int block : shownGenOrder)
-        displayOrder.push_back (block + 1);
-    displayOrder.push_back (6);
-    displayOrder.push_back (bufferNode);
-    displayOrder.push_back (8);
-    for (int block : shownOutOrder)
-        displayOrder.push_back (block + 9);
-    displayOrder.push_back (12);
-    displayOrder.push_back (11);
-
+    state.readBlockOrder (processor);
     resized();
 }
 
 void SignalPathComponent::resized()
 {
-    tileBounds.clear();
-    const int n = (int) displayOrder.size();
-    if (n < 1)
-    {
-        repaint();
-        return;
-    }
-
-    const auto w = (float) getWidth();
-    const auto h = (float) getHeight();
-    const float tileHeight = std::max (0.0f, h - 10.0f);
-    // Below a width of 252 the gaps alone fill the view: the tiles shrink to nothing instead of
-    // turning inside out.
-    const float tileWidth =
-        std::max (0.0f, (std::max (0.0f, w - 2.0f * sideMargin) - arrowGap * (float) (n - 1)) / (float) n);
-
-    for (int p = 0; p < n; ++p)
-    {
-        const juce::Rectangle<float> tile (sideMargin + (float) p * (tileWidth + arrowGap), 5.0f, tileWidth,
-                                           tileHeight);
-        tileBounds.push_back (tile);
-        nodes[(size_t) displayOrder[(size_t) p]].bounds = tile;
-    }
-
-    const auto font = headingFont (10.5f);
-    for (auto& node : nodes)
-        node.showGrip =
-            node.group != 0 && tileWidth - 23.0f > juce::GlyphArrangement::getStringWidth (font, node.label);
-
+    state.layOut ((float) getWidth(), (float) getHeight());
     repaint();
 }
 
 //==============================================================================
-int SignalPathComponent::nodeAt (juce::Point<float> position) const noexcept
-{
-    for (size_t i = 0; i < nodes.size(); ++i)
-        if (nodes[i].bounds.contains (position))
-            return (int) i;
-    return -1;
-}
-
-bool SignalPathComponent::isOn (const Node& node) const noexcept
-{
-    return node.onValue == nullptr || node.onValue->load (std::memory_order_relaxed) > 0.5f;
-}
-
 void SignalPathComponent::mouseMove (const juce::MouseEvent& e)
 {
-    const int index = nodeAt (e.position);
-    if (index == hoverIndex)
+    const int index = state.nodeAt (e.position);
+    if (index == state.hoverIndex)
         return;
 
-    hoverIndex = index;
+    state.hoverIndex = index;
 
     if (index < 0)
     {
@@ -804,7 +611,7 @@ void SignalPathComponent::mouseMove (const juce::MouseEvent& e)
         return;
     }
 
-    const auto& node = nodes[(size_t) index];
+    const auto& node = state.nodes[(size_t) index];
     juce::String tip;
     if (node.zone == 0)
         tip << node.name << ": output of this block, recorded into the buffer. Click to listen.";
@@ -824,7 +631,7 @@ void SignalPathComponent::mouseMove (const juce::MouseEvent& e)
 
 void SignalPathComponent::mouseExit (const juce::MouseEvent&)
 {
-    hoverIndex = -1;
+    state.hoverIndex = -1;
     repaint();
 }
 
@@ -836,57 +643,58 @@ void SignalPathComponent::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
-    pressIndex = nodeAt (e.position);
-    dragging = false;
-    if (pressIndex >= 0)
-        grabOffset = e.position.x - nodes[(size_t) pressIndex].bounds.getX();
+    state.pressIndex = state.nodeAt (e.position);
+    state.dragging = false;
+    if (state.pressIndex >= 0)
+        state.grabOffset = e.position.x - state.nodes[(size_t) state.pressIndex].bounds.getX();
 }
 
 void SignalPathComponent::mouseDrag (const juce::MouseEvent& e)
 {
-    if (pressIndex < 0 || nodes[(size_t) pressIndex].group == 0)
+    if (state.pressIndex < 0 || state.nodes[(size_t) state.pressIndex].group == 0)
         return;
 
     // Up to 4 pixels of wobble still count as a click.
-    if (! dragging && e.getDistanceFromDragStart() < 5)
+    if (! state.dragging && e.getDistanceFromDragStart() < 5)
         return;
 
-    dragging = true;
-    dragX = e.position.x;
+    state.dragging = true;
+    state.dragX = e.position.x;
     setMouseCursor (juce::MouseCursor::DraggingHandCursor);
 
-    const auto& pressed = nodes[(size_t) pressIndex];
-    const float draggedCentre = dragX - grabOffset + pressed.bounds.getWidth() / 2.0f;
+    const auto& pressed = state.nodes[(size_t) state.pressIndex];
+    const float draggedCentre = state.dragX - state.grabOffset + pressed.bounds.getWidth() / 2.0f;
 
     int slot = 0;
-    for (size_t k = 0; k < displayOrder.size() && k < tileBounds.size(); ++k)
+    for (size_t k = 0; k < state.displayOrder.size() && k < state.tileBounds.size(); ++k)
     {
-        const int i = displayOrder[k];
-        if (i != pressIndex && nodes[(size_t) i].group == pressed.group && tileBounds[k].getCentreX() < draggedCentre)
+        const int i = state.displayOrder[k];
+        if (i != state.pressIndex && state.nodes[(size_t) i].group == pressed.group
+            && state.tileBounds[k].getCentreX() < draggedCentre)
             ++slot;
     }
-    dropSlot = slot;
+    state.dropSlot = slot;
 
     repaint();
 }
 
 void SignalPathComponent::mouseUp (const juce::MouseEvent& e)
 {
-    const int pressed = pressIndex;
-    pressIndex = -1;
+    const int pressed = state.pressIndex;
+    state.pressIndex = -1;
 
-    if (! dragging)
+    if (! state.dragging)
     {
-        if (pressed >= 0 && nodeAt (e.position) == pressed && onListen)
-            onListen (nodes[(size_t) pressed].monitorPoint);
+        if (pressed >= 0 && state.nodeAt (e.position) == pressed && onListen)
+            onListen (state.nodes[(size_t) pressed].monitorPoint);
         return;
     }
 
-    dragging = false;
+    state.dragging = false;
     setMouseCursor (juce::MouseCursor::NormalCursor);
 
     if (pressed >= 0)
-        dropDraggedBlock (nodes[(size_t) pressed]);
+        dropDraggedBlock (state.nodes[(size_t) pressed]);
 
     rebuildDisplayOrder();
     repaint();
@@ -896,7 +704,7 @@ void SignalPathComponent::dropDraggedBlock (const Node& dragged)
 {
     const bool generation = dragged.group == 1;
     const int size = generation ? numGenSlots : numOutSlots;
-    const int* shown = generation ? shownGenOrder : shownOutOrder;
+    const int* shown = generation ? state.shownGenOrder : state.shownOutOrder;
 
     // The display's own copy of the order (not the processor's, which may have moved meanwhile)
     // without the dragged block, then the block again at the drop place.
@@ -906,7 +714,7 @@ void SignalPathComponent::dropDraggedBlock (const Node& dragged)
         if (shown[k] != dragged.blockIndex)
             list[count++] = shown[k];
 
-    const int at = generation ? juce::jlimit (0, numGenSlots - 1, dropSlot) : (dropSlot > 0 ? 1 : 0);
+    const int at = generation ? juce::jlimit (0, numGenSlots - 1, state.dropSlot) : (state.dropSlot > 0 ? 1 : 0);
     const int insertAt = std::min (at, count);
     for (int k = count; k > insertAt; --k)
         list[k] = list[k - 1];
@@ -942,179 +750,28 @@ void SignalPathComponent::resetMenuFinished (juce::Component::SafePointer<Signal
 }
 
 //==============================================================================
-void SignalPathComponent::repaintGrown (juce::Rectangle<float> r)
-{
-    repaintStrip (std::floor (r.getX()) - 1.0f, std::floor (r.getY()) - 1.0f, std::ceil (r.getRight()) + 1.0f,
-                  std::ceil (r.getBottom()) + 1.0f);
-}
-
-void SignalPathComponent::repaintStrip (float left, float top, float right, float bottom)
-{
-    const auto area = outerPixels (left, top, right, bottom).getIntersection (getLocalBounds());
-    if (! area.isEmpty())
-        pendingRepaint = pendingRepaint.isEmpty() ? area : pendingRepaint.getUnion (area);
-}
-
 void SignalPathComponent::timerCallback()
 {
-    bool repaintAll = dragging;
+    SignalPathTick tick;
+    tick.wholeView = state.dragging;
 
     // While a drag is under way the view keeps its own order, whatever happens outside.
-    if (! dragging && pollBlockOrder())
-        repaintAll = true;
-    if (pollSwitches())
-        repaintAll = true;
+    if (! state.dragging && state.blockOrderDiffers (processor))
+    {
+        rebuildDisplayOrder();
+        tick.wholeView = true;
+    }
+    if (SignalPathRead::switches (state, monitorPointValue, monitorSoloValue))
+        tick.wholeView = true;
 
-    pollTaps (repaintAll);
-    advanceFlow (repaintAll);
-    pollBuffer (repaintAll);
+    SignalPathRead::taps (state, processor, tick);
+    SignalPathRead::flow (state, tick);
+    SignalPathRead::buffer (state, processor, tick);
 
-    // One rectangle around everything that changed: the software renderer pays for every
-    // rectangle of a fragmented clip again in each rounded shape, path and image it draws, and
-    // so does everything else the window paints in the same pass. Each changed area on its own
-    // (sparing the read-outs whose text stayed) cost the open editor more, not less.
-    if (repaintAll)
+    if (tick.wholeView)
         repaint();
-    else if (! pendingRepaint.isEmpty())
-        repaint (pendingRepaint);
-    pendingRepaint = {};
-}
-
-bool SignalPathComponent::pollBlockOrder()
-{
-    int gen[numGenSlots], out[numOutSlots];
-    OrderCode::decode (processor.requestedGenOrder.load(), gen, numGenSlots);
-    OrderCode::decode (processor.requestedOutOrder.load(), out, numOutSlots);
-
-    if (std::equal (gen, gen + numGenSlots, shownGenOrder) && std::equal (out, out + numOutSlots, shownOutOrder))
-        return false;
-
-    rebuildDisplayOrder();
-    return true;
-}
-
-bool SignalPathComponent::pollSwitches()
-{
-    const int monitorPoint =
-        monitorPointValue != nullptr ? juce::roundToInt (monitorPointValue->load (std::memory_order_relaxed)) : MP::Off;
-    const bool solo = monitorSoloValue != nullptr && monitorSoloValue->load (std::memory_order_relaxed) > 0.5f;
-    const auto mask = lampMask();
-
-    if (monitorPoint == shownMonitorPoint && solo == shownSolo && mask == onMask)
-        return false;
-
-    shownMonitorPoint = monitorPoint;
-    shownSolo = solo;
-    onMask = mask;
-    return true;
-}
-
-std::uint32_t SignalPathComponent::lampMask() const noexcept
-{
-    std::uint32_t mask = 0;
-    for (size_t i = 0; i < nodes.size(); ++i)
-        if (isOn (nodes[i]))
-            mask |= 1u << i;
-    return mask;
-}
-
-void SignalPathComponent::pollTaps (bool repaintAll)
-{
-    for (auto& node : nodes)
-    {
-        if (node.tap < 0)
-            continue;
-
-        const auto& scope = processor.scopes[(size_t) std::min (node.tap, lastScope)];
-        float fresh[Scope::ringSize];
-        scope.readOldestFirst (fresh);
-        const float level = scope.rms.load (std::memory_order_relaxed);
-
-        const bool scopeChanged = ! std::equal (std::begin (fresh), std::end (fresh), node.scope);
-        const bool levelChanged = ! juce::exactlyEqual (level, node.level);
-        if (! scopeChanged && ! levelChanged)
-            continue;
-
-        // Only what moved is drawn again: the scope, the level bar, the read-out when its text
-        // changes.
-        if (! repaintAll)
-        {
-            const auto areas = tapAreas (node.bounds, node.level, level);
-            if (scopeChanged)
-                repaintStrip (areas.scope.getX(), areas.scope.getY(), areas.scope.getRight(), areas.scope.getBottom());
-            if (levelChanged)
-                repaintStrip (areas.level.getX(), areas.level.getY(), areas.level.getRight(), areas.level.getBottom());
-            if (readoutCode (level) != readoutCode (node.level))
-                repaintStrip (areas.readout.getX(), areas.readout.getY(), areas.readout.getRight(),
-                              areas.readout.getBottom());
-        }
-
-        std::copy (std::begin (fresh), std::end (fresh), node.scope);
-        node.level = level;
-    }
-}
-
-void SignalPathComponent::advanceFlow (bool repaintAll)
-{
-    flowLevel.resize (nodes.size(), 0.0f);
-    flowPhase.resize (nodes.size(), 0.0f);
-
-    float previous = 0.0f;
-    const size_t positions = std::min (displayOrder.size(), tileBounds.size());
-    for (size_t p = 0; p < positions; ++p)
-    {
-        const auto i = (size_t) displayOrder[p];
-        const auto& node = nodes[i];
-
-        float target = 0.0f;
-        if (BrimColours::motion)
-        {
-            if (node.tap >= 0)
-                target = LevelGlow::glow (node.level, 50.0f);
-            else
-                target = previous; // the buffer carries the limiter's flow on to the voices
-        }
-
-        const float old = flowLevel[i];
-        float fresh = old + (target - old) * (target > old ? 0.5f : 0.12f);
-        if (! (fresh >= 0.01f))
-            fresh = 0.0f;
-        flowLevel[i] = fresh;
-        previous = fresh;
-        flowPhase[i] = std::fmod (flowPhase[i] + (60.0f * fresh + 20.0f) / 30.0f, flowPhaseWrap);
-
-        if (! repaintAll && (fresh > 0.0f || old > 0.0f))
-        {
-            const auto& t = tileBounds[p];
-            repaintStrip (t.getX(), t.getY(), t.getRight(), t.getY() + 7.0f);
-            if (p + 1 < positions)
-            {
-                const float mid = t.getY() + t.getHeight() / 2.0f;
-                repaintStrip (t.getRight(), mid - 7.0f, tileBounds[p + 1].getX(), mid + 7.0f);
-            }
-        }
-    }
-}
-
-void SignalPathComponent::pollBuffer (bool repaintAll)
-{
-    // The lock only keeps a resize away; the audio thread never takes it, so a busy lock means
-    // the recording is being prepared: keep the last value for this tick.
-    const auto& capture = processor.captureBuffer;
-    const juce::ScopedTryLock lock (capture.lock);
-    if (! lock.isLocked())
-        return;
-
-    const auto rate = (float) std::max (processor.sampleRateForDisplay.load (std::memory_order_relaxed), 1.0);
-    const float seconds = (float) capture.filledForDisplay() / rate;
-    if (std::abs (seconds - bufferSeconds) < 0.05f)
-        return;
-
-    bufferSeconds = seconds;
-    if (! repaintAll)
-        for (const auto& node : nodes)
-            if (node.tap < 0)
-                repaintGrown (node.bounds);
+    else if (const auto area = SignalPathRepaintPlan::areaOf (state, tick, getLocalBounds()); ! area.isEmpty())
+        repaint (area);
 }
 
 //==============================================================================
@@ -1139,16 +796,16 @@ void SignalPathComponent::refreshStillLayer (const juce::AffineTransform& device
     // Everything the still layer's pixels depend on.
     stillLayer.beginKey()
         .add ({ (std::uint32_t) getWidth(), (std::uint32_t) getHeight(), (std::uint32_t) pixels.getWidth(),
-                (std::uint32_t) pixels.getHeight(), (std::uint32_t) hoverIndex, (std::uint32_t) shownMonitorPoint,
-                (std::uint32_t) BrimColours::theme })
+                (std::uint32_t) pixels.getHeight(), (std::uint32_t) state.hoverIndex,
+                (std::uint32_t) state.shownMonitorPoint, (std::uint32_t) BrimColours::theme })
         .add (toImage.mat00)
         .add (toImage.mat02)
         .add (toImage.mat12)
-        .add (lampMask());
+        .add (state.lampMask());
     for (const auto& colour : { BrimColours::panelBorder, Lcd::bg, Lcd::bg2, Lcd::text, Lcd::dim, Lcd::faint, Lcd::grid,
                                 Lcd::track, Lcd::amber })
         stillLayer.add (colour);
-    for (int i : displayOrder)
+    for (int i : state.displayOrder)
         stillLayer.add ((std::uint32_t) i);
 
     if (! stillLayer.isStale())
@@ -1159,9 +816,9 @@ void SignalPathComponent::refreshStillLayer (const juce::AffineTransform& device
         juce::Graphics g (stillLayer.replace (pixels.getWidth(), pixels.getHeight()));
         g.addTransform (toImage);
         paintBackground (g);
-        const size_t n = std::min (displayOrder.size(), tileBounds.size());
+        const size_t n = std::min (state.displayOrder.size(), state.tileBounds.size());
         for (size_t p = 0; p < n; ++p)
-            paintNode (g, displayOrder[p], tileBounds[p], false, Layer::still);
+            paintNode (g, state.displayOrder[p], state.tileBounds[p], false, Layer::still);
     }
     splitStillLayer (toImage);
 }
@@ -1225,18 +882,18 @@ void SignalPathComponent::placeScopeBand (const juce::AffineTransform& device)
     if (! keepScopes || stillOpaqueAreas.isEmpty())
         return;
 
-    scopePixels.resize (nodes.size());
+    scopePixels.resize (state.nodes.size());
     const auto stillOrigin = devicePixelsOf (getLocalBounds().toFloat(), device).getPosition();
-    const size_t n = std::min (displayOrder.size(), tileBounds.size());
+    const size_t n = std::min (state.displayOrder.size(), state.tileBounds.size());
     for (size_t p = 0; p < n; ++p)
     {
-        const auto i = (size_t) displayOrder[p];
-        if (nodes[i].tap < 0)
+        const auto i = (size_t) state.displayOrder[p];
+        if (state.nodes[i].tap < 0)
             continue;
         // Only where nothing else moving (arrows, neighbours, the comet) reaches its pixels.
-        const auto pixels = devicePixelsOf (tapAreas (tileBounds[p], 0.0f, 0.0f).scope, device);
+        const auto pixels = devicePixelsOf (tapAreas (state.tileBounds[p], 0.0f, 0.0f).scope, device);
         if (! pixels.isEmpty() && stillOpaqueAreas.containsRectangle (pixels - stillOrigin)
-            && belowComet (tileBounds[p]).transformedBy (device).getLargestIntegerWithin().contains (pixels))
+            && belowComet (state.tileBounds[p]).transformedBy (device).getLargestIntegerWithin().contains (pixels))
         {
             scopePixels[i] = pixels;
             scopeBandPixels = scopeBandPixels.isEmpty() ? pixels : scopeBandPixels.getUnion (pixels);
@@ -1256,8 +913,8 @@ void SignalPathComponent::fillScopeBand (juce::Graphics& g, const juce::AffineTr
     // Laid with the still layer, beneath the arrows and everything else that moves: nothing
     // of that reaches a scope's pixels.
     scopesInBand = 0;
-    bandColumns.resize (nodes.size());
-    bandColumnsBuilt.assign (nodes.size(), false);
+    bandColumns.resize (state.nodes.size());
+    bandColumnsBuilt.assign (state.nodes.size(), false);
     if (scopeBandPixels.isEmpty())
         return;
 
@@ -1275,21 +932,20 @@ void SignalPathComponent::fillScopeBand (juce::Graphics& g, const juce::AffineTr
     }
 
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const size_t n = std::min (displayOrder.size(), tileBounds.size());
+    const size_t n = std::min (state.displayOrder.size(), state.tileBounds.size());
     for (size_t p = 0; p < n; ++p)
     {
-        const auto i = (size_t) displayOrder[p];
+        const auto i = (size_t) state.displayOrder[p];
         if (i >= scopePixels.size() || scopePixels[i].isEmpty())
             continue;
         ++scopesInBand;
-        const auto& tile = tileBounds[p];
+        const auto& tile = state.tileBounds[p];
         if (! clipReaches (g, outerPixels (tapAreas (tile, 0.0f, 0.0f).scope)))
             continue;
 
-        const auto& node = nodes[i];
-        const TileLook look { accentFor (node.zone), zoneColourFor (node.zone), isOn (node),
-                              shownMonitorPoint != MP::Off && node.monitorPoint == shownMonitorPoint,
-                              (int) i == hoverIndex };
+        const auto& node = state.nodes[i];
+        const TileLook look { accentFor (node.zone), zoneColourFor (node.zone), node.isOn(), state.isListened (node),
+                              (int) i == state.hoverIndex };
         buildScopeColumns (node, TileGeometry (tile), scale, bandColumns[i]);
         bandColumnsBuilt[i] = true;
         fillTraceInto (scopeBand, band.getPosition(), bandColumns[i], device, scopeColourOf (look), columnFill);
@@ -1322,7 +978,7 @@ void SignalPathComponent::paintStillLayer (juce::Graphics& g, const juce::Affine
         { 0, 0, 5, 5 }, { w - 5, 0, 5, 5 }, { 0, h - 5, 5, 5 }, { w - 5, h - 5, 5, 5 }
     };
     {
-        juce::Graphics::ScopedSaveState state (g);
+        juce::Graphics::ScopedSaveState saved (g);
         for (const auto& corner : corners)
             g.excludeClipRegion (corner);
         drawStillImage (g, pixels.getPosition(), device);
@@ -1331,7 +987,7 @@ void SignalPathComponent::paintStillLayer (juce::Graphics& g, const juce::Affine
     {
         if (clipReaches (g, corner))
         {
-            juce::Graphics::ScopedSaveState state (g);
+            juce::Graphics::ScopedSaveState saved (g);
             g.reduceClipRegion (corner);
             paintBackground (g);
         }
@@ -1344,7 +1000,7 @@ void SignalPathComponent::paint (juce::Graphics& g)
     // image drawn once on the target's pixels, whatever the scale. While a tile is dragged, or
     // on a target whose pixels are not known, everything is drawn directly.
     const auto device = deviceTransformOf (g);
-    const bool still = ! dragging && device.has_value() && device->mat00 >= 0.25f && device->mat00 <= 4.0f
+    const bool still = ! state.dragging && device.has_value() && device->mat00 >= 0.25f && device->mat00 <= 4.0f
                        && getWidth() > 8 && getHeight() > 8;
     if (still)
     {
@@ -1371,38 +1027,26 @@ void SignalPathComponent::paint (juce::Graphics& g)
                                             devicePixelsOf ({ 0.0f, h - 5.0f, 5.0f, 5.0f }, *device),
                                             devicePixelsOf ({ w - 5.0f, h - 5.0f, 5.0f, 5.0f }, *device) },
                                           stillGeneration };
-        readoutImages.resize (nodes.size() * readoutImagesPerTile);
+        readoutImages.resize (state.nodes.size() * readoutImagesPerTile);
     }
 
-    const int soloPosition = soloDisplayPosition();
+    const int soloPosition = state.soloDisplayPosition();
     paintArrows (g, soloPosition);
     paintTiles (g, soloPosition, still ? Layer::moving : Layer::whole);
     readoutKeeping.reset();
     std::fill (scopePixels.begin(), scopePixels.end(), juce::Rectangle<int>());
-    if (dragging && pressIndex >= 0)
+    if (state.dragging && state.pressIndex >= 0)
         paintDraggedTile (g);
-}
-
-int SignalPathComponent::soloDisplayPosition() const noexcept
-{
-    // Tiles behind the soloed point are not heard: everything after its last tile is dimmed.
-    const int n = (int) std::min (displayOrder.size(), tileBounds.size());
-    int soloPosition = n;
-    if (shownSolo && shownMonitorPoint != MP::Off)
-        for (int p = 0; p < n; ++p)
-            if (nodes[(size_t) displayOrder[(size_t) p]].monitorPoint == shownMonitorPoint)
-                soloPosition = p;
-    return soloPosition;
 }
 
 void SignalPathComponent::paintArrows (juce::Graphics& g, int soloPosition)
 {
-    const int n = (int) std::min (displayOrder.size(), tileBounds.size());
+    const int n = (int) std::min (state.displayOrder.size(), state.tileBounds.size());
     const auto device = deviceTransformOf (g);
     for (int p = 0; p + 1 < n; ++p)
     {
-        const auto& from = tileBounds[(size_t) p];
-        const auto& to = tileBounds[(size_t) p + 1];
+        const auto& from = state.tileBounds[(size_t) p];
+        const auto& to = state.tileBounds[(size_t) p + 1];
         const float start = from.getRight() + 2.0f;
         const float end = to.getX() - 2.0f;
         const float mid = from.getY() + from.getHeight() / 2.0f;
@@ -1412,10 +1056,10 @@ void SignalPathComponent::paintArrows (juce::Graphics& g, int soloPosition)
             continue;
 
         const bool heard = p < soloPosition;
-        const auto base = (nodes[(size_t) displayOrder[(size_t) p + 1]].zone == 2 ? Lcd::amber : Lcd::text)
+        const auto base = (state.nodes[(size_t) state.displayOrder[(size_t) p + 1]].zone == 2 ? Lcd::amber : Lcd::text)
                               .withMultipliedAlpha (heard ? 1.0f : 0.25f);
-        const auto fromNode = (size_t) displayOrder[(size_t) p];
-        const float f = heard && fromNode < flowLevel.size() ? flowLevel[fromNode] : 0.0f;
+        const auto fromNode = (size_t) state.displayOrder[(size_t) p];
+        const float f = heard && fromNode < state.flowLevel.size() ? state.flowLevel[fromNode] : 0.0f;
 
         if (f > 0.0f)
         {
@@ -1424,7 +1068,7 @@ void SignalPathComponent::paintArrows (juce::Graphics& g, int soloPosition)
             g.fillRect (start, mid - 1.0f, std::max (0.0f, lineEnd - start), 2.0f);
 
             g.setColour (base.withMultipliedAlpha (0.55f + 0.45f * f));
-            const float phase = fromNode < flowPhase.size() ? flowPhase[fromNode] : 0.0f;
+            const float phase = fromNode < state.flowPhase.size() ? state.flowPhase[fromNode] : 0.0f;
             for (float d = start - 6.0f + std::fmod (phase, 6.0f); d < lineEnd; d += 6.0f)
             {
                 const float left = std::max (d, start);
@@ -1467,17 +1111,17 @@ void SignalPathComponent::paintArrows (juce::Graphics& g, int soloPosition)
 
 void SignalPathComponent::paintTiles (juce::Graphics& g, int soloPosition, Layer layer)
 {
-    const int n = (int) std::min (displayOrder.size(), tileBounds.size());
+    const int n = (int) std::min (state.displayOrder.size(), state.tileBounds.size());
     for (int p = 0; p < n; ++p)
     {
-        const int i = displayOrder[(size_t) p];
-        const auto& tile = tileBounds[(size_t) p];
+        const int i = state.displayOrder[(size_t) p];
+        const auto& tile = state.tileBounds[(size_t) p];
         const auto tilePixels = outerPixels (tile);
 
-        if (! dragging && ! clipReaches (g, tilePixels))
+        if (! state.dragging && ! clipReaches (g, tilePixels))
             continue;
 
-        if (dragging && i == pressIndex)
+        if (state.dragging && i == state.pressIndex)
         {
             // The dragged block's own place stays as an empty slot.
             g.setColour (Lcd::grid);
@@ -1497,7 +1141,7 @@ void SignalPathComponent::paintTiles (juce::Graphics& g, int soloPosition, Layer
 void SignalPathComponent::paintNotHeard (juce::Graphics& g, juce::Rectangle<float> tile)
 {
     // A veil with diagonal hatching over a tile after the soloed point.
-    juce::Graphics::ScopedSaveState state (g);
+    juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (outerPixels (tile));
     g.setColour (Lcd::bg.withAlpha ((juce::uint8) 0x99));
     g.fillRect (tile);
@@ -1508,46 +1152,48 @@ void SignalPathComponent::paintNotHeard (juce::Graphics& g, juce::Rectangle<floa
 
 void SignalPathComponent::paintDraggedTile (juce::Graphics& g)
 {
-    const int n = (int) std::min (displayOrder.size(), tileBounds.size());
-    const auto& dragged = nodes[(size_t) pressIndex];
+    const int n = (int) std::min (state.displayOrder.size(), state.tileBounds.size());
+    const auto& dragged = state.nodes[(size_t) state.pressIndex];
 
     // The other tiles of the dragged block's chain, left to right.
     juce::Rectangle<float> others[numGenSlots];
     int count = 0;
     for (int p = 0; p < n && count < numGenSlots; ++p)
-        if (displayOrder[(size_t) p] != pressIndex && nodes[(size_t) displayOrder[(size_t) p]].group == dragged.group)
-            others[count++] = tileBounds[(size_t) p];
+        if (state.displayOrder[(size_t) p] != state.pressIndex
+            && state.nodes[(size_t) state.displayOrder[(size_t) p]].group == dragged.group)
+            others[count++] = state.tileBounds[(size_t) p];
 
     // The drop marker: before the tile the block would land in front of, or after the last.
     float markerX = dragged.bounds.getCentreX();
     if (count > 0)
-        markerX = std::max (0, dropSlot) < count ? others[std::max (0, dropSlot)].getX() - 7.0f
-                                                 : others[count - 1].getRight() + 7.0f;
+        markerX = std::max (0, state.dropSlot) < count ? others[std::max (0, state.dropSlot)].getX() - 7.0f
+                                                       : others[count - 1].getRight() + 7.0f;
 
     g.setColour (dragged.group == 1 ? Lcd::text : Lcd::amber);
     g.fillRoundedRectangle (markerX - 1.5f, 2.0f, 3.0f, std::max (0.0f, (float) getHeight() - 4.0f), 1.5f);
 
     const auto& b = dragged.bounds;
-    paintNode (g, pressIndex, { dragX - grabOffset, b.getY() - 2.0f, b.getWidth(), b.getHeight() }, true);
+    paintNode (g, state.pressIndex, { state.dragX - state.grabOffset, b.getY() - 2.0f, b.getWidth(), b.getHeight() },
+               true);
 }
 
 //==============================================================================
 void SignalPathComponent::paintNode (juce::Graphics& g, int index, juce::Rectangle<float> r, bool floating, Layer layer)
 {
-    const auto& node = nodes[(size_t) index];
+    const auto& node = state.nodes[(size_t) index];
     const TileGeometry t (r);
-    const TileLook look { accentFor (node.zone), zoneColourFor (node.zone), isOn (node),
-                          shownMonitorPoint != MP::Off && node.monitorPoint == shownMonitorPoint,
-                          index == hoverIndex || floating };
+    const TileLook look { accentFor (node.zone), zoneColourFor (node.zone), node.isOn(), state.isListened (node),
+                          index == state.hoverIndex || floating };
     const bool still = layer != Layer::moving;
     const bool moving = layer != Layer::still;
 
     if (still)
         paintTileFrame (g, t, look, floating);
 
-    const float flow = (size_t) index < flowLevel.size() ? flowLevel[(size_t) index] : 0.0f;
+    const float flow = (size_t) index < state.flowLevel.size() ? state.flowLevel[(size_t) index] : 0.0f;
     if (moving && flow > 0.0f && ! floating && t.right - 4.0f > t.x + 4.0f)
-        paintTileComet (g, t, look, flow, (size_t) index < flowPhase.size() ? flowPhase[(size_t) index] : 0.0f);
+        paintTileComet (g, t, look, flow,
+                        (size_t) index < state.flowPhase.size() ? state.flowPhase[(size_t) index] : 0.0f);
 
     if (still)
     {
@@ -1575,7 +1221,7 @@ void SignalPathComponent::paintNode (juce::Graphics& g, int index, juce::Rectang
     else
     {
         const bool fromImage = layer == Layer::moving && ! floating && readoutKeeping.has_value();
-        paintBufferGauge (g, t, look, still, moving, bufferSeconds, fromImage ? &*readoutKeeping : nullptr,
+        paintBufferGauge (g, t, look, still, moving, state.bufferSeconds, fromImage ? &*readoutKeeping : nullptr,
                           fromImage ? &bufferText : nullptr, &inks);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "SignalPathState.h"
 #include "processor/BrimvatAudioProcessor.h"
 #include "ui/look/KeyedImage.h"
 #include "ui/look/RectangleListFill.h"
@@ -24,22 +25,7 @@ class SignalPathComponent : public juce::Component, public juce::SettableTooltip
 {
 public:
     /** One tile of the diagram. */
-    struct Node
-    {
-        juce::String name;
-        int tap = -1;           // index into the processor's scopes; -1 for none
-        int monitorPoint = 0;   // MonitorPoint (processor/SignalPath.h) passed to onListen
-        juce::String onParamId; // the block's on/off parameter; empty: always on
-        int zone = 0;           // 0 generation, 1 capture buffer, 2 playback
-        int group = 0;          // 0 fixed, 1 generation chain, 2 output chain
-        int blockIndex = -1;    // block number within its chain; -1 for fixed nodes
-        juce::Rectangle<float> bounds;
-        float scope[Scope::ringSize] {}; // the tap's ring, oldest first
-        float level = 0.0f;              // the tap's rms at the copy
-        juce::String label;              // name in upper case
-        bool showGrip = false;
-        const std::atomic<float>* onValue = nullptr;
-    };
+    using Node = SignalPathState::Node;
 
     /** What a paint lays the tiles' read-outs from kept images with: the still layer it drew
         (its pixels on the target, device maps the view to them), the part of those pixels
@@ -87,9 +73,9 @@ public:
         the left-to-right sequence of tiles and lays them out again. */
     void rebuildDisplayOrder();
 
-    const std::vector<Node>& getNodes() const noexcept { return nodes; }
+    const std::vector<Node>& getNodes() const noexcept { return state.nodes; }
     /** Node indices from left to right. */
-    const std::vector<int>& getDisplayOrder() const noexcept { return displayOrder; }
+    const std::vector<int>& getDisplayOrder() const noexcept { return state.displayOrder; }
 
     void mouseMove (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
@@ -111,15 +97,8 @@ private:
         moving
     };
 
-    // The tick, step by step. Each poll compares with what the view shows and marks what
-    // changed for repainting (pendingRepaint), or returns true when the whole view must go.
+    /** The tick: reads the processor into the state and repaints what the plan says moved. */
     void timerCallback() override;
-    bool pollBlockOrder();
-    bool pollSwitches(); // monitor point, solo and the blocks' lamps
-    void pollTaps (bool repaintAll);
-    void advanceFlow (bool repaintAll);
-    void pollBuffer (bool repaintAll);
-    std::uint32_t lampMask() const noexcept;
 
     // The layers of a paint, bottom to top.
     void paintBackground (juce::Graphics& g);
@@ -143,41 +122,18 @@ private:
     void paintTiles (juce::Graphics& g, int soloPosition, Layer layer);
     void paintNotHeard (juce::Graphics& g, juce::Rectangle<float> tile);
     void paintDraggedTile (juce::Graphics& g);
-    /** The display position of the soloed point's last tile; the number of tiles without solo. */
-    int soloDisplayPosition() const noexcept;
 
     /** Draws one tile: the whole of it, or one layer (the still layer goes into the image, the
         moving one over it). A floating tile is the one being dragged. */
     void paintNode (juce::Graphics& g, int index, juce::Rectangle<float> r, bool floating, Layer layer = Layer::whole);
 
-    int nodeAt (juce::Point<float> position) const noexcept;
-    bool isOn (const Node& node) const noexcept;
-    /** Adds the pixels around r, or the strip, to what the tick repaints. */
-    void repaintGrown (juce::Rectangle<float> r);
-    void repaintStrip (float left, float top, float right, float bottom);
     void dropDraggedBlock (const Node& dragged);
     void showResetMenu();
     /** What the reset menu does with its result; the component may be gone by then. */
     static void resetMenuFinished (juce::Component::SafePointer<SignalPathComponent> view, int result);
 
     BrimvatAudioProcessor& processor;
-    std::vector<Node> nodes;
-    std::vector<int> displayOrder;
-    std::vector<juce::Rectangle<float>> tileBounds;
-    int shownGenOrder[5] {};
-    int shownOutOrder[2] {};
-    int hoverIndex = -1;
-    int shownMonitorPoint = 0;
-    bool shownSolo = false;
-    std::vector<float> flowLevel;
-    std::vector<float> flowPhase;
-    float bufferSeconds = 0.0f;
-    std::uint32_t onMask = 0;
-    int pressIndex = -1;
-    bool dragging = false;
-    float dragX = 0.0f;
-    float grabOffset = 0.0f;
-    int dropSlot = -1;
+    SignalPathState state;
 
     const std::atomic<float>* monitorPointValue = nullptr;
     const std::atomic<float>* monitorSoloValue = nullptr;
@@ -209,7 +165,6 @@ private:
     RectangleListFill columnFill;
     bool keepScopes = true;
     bool keepReadouts = true;
-    juce::Rectangle<int> pendingRepaint; // what the running tick repaints when it ends
     // Each arrow's head as the renderer's edge table on the target's pixels, and what it was
     // made for: the head stays put while its colour follows the flow.
     struct ArrowHead
