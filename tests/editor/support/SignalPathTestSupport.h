@@ -22,22 +22,16 @@ struct SignalPathComponentTestAccess
     static int hoverIndex (const SignalPathComponent& v) { return v.state.hoverIndex; }
     static float bufferSeconds (const SignalPathComponent& v) { return v.state.bufferSeconds; }
     /** Whether the view may lay its read-outs from kept images (it draws them directly without). */
-    static void keepReadouts (SignalPathComponent& v, bool keep) { v.keepReadouts = keep; }
+    static void keepReadouts (SignalPathComponent& v, bool keep) { v.painter.keepReadouts = keep; }
     /** Whether the view may lay its scopes with its still layer, filled pixel by pixel (the
         renderer fills them over it without). */
-    static void keepScopes (SignalPathComponent& v, bool keep) { v.keepScopes = keep; }
+    static void keepScopes (SignalPathComponent& v, bool keep) { v.painter.keepScopes = keep; }
     /** The scopes the last paint laid with the still layer. */
-    static int keptScopes (const SignalPathComponent& v) { return v.scopesInBand; }
+    static int keptScopes (const SignalPathComponent& v) { return v.painter.keptScopes(); }
     /** The read-outs that hold a kept image. */
-    static int keptReadouts (const SignalPathComponent& v)
-    {
-        int count = 0;
-        for (const auto& kept : v.readoutImages)
-            count += kept.image.get().isValid() ? 1 : 0;
-        return count;
-    }
+    static int keptReadouts (const SignalPathComponent& v) { return v.painter.keptReadouts(); }
     /** Whether the buffer tile's seconds hold a kept image. */
-    static bool keptBufferText (const SignalPathComponent& v) { return v.bufferText.image.get().isValid(); }
+    static bool keptBufferText (const SignalPathComponent& v) { return v.painter.keptBufferText(); }
     static float flowLevel (const SignalPathComponent& v, int node)
     {
         return (size_t) node < v.state.flowLevel.size() ? v.state.flowLevel[(size_t) node] : -1.0f;
