@@ -2,6 +2,7 @@
 
 #include "processor/OrderCode.h"
 #include "processor/ParameterIds.h"
+#include "ui/BlockFacts.h"
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
 #include "ui/look/LevelGlow.h"
@@ -20,58 +21,35 @@ constexpr float arrowGap = 20.0f;
 // The flow phase wraps at a multiple of both stripe periods (26 on the tiles, 6 on the arrows).
 constexpr float flowPhaseWrap = 1664.0f;
 
-struct NodeRow
-{
-    const char* name;
-    int tap;
-    int monitorPoint;
-    const char* onParamId;
-    int zone, group, blockIndex;
-};
-
 namespace MP = MonitorPoint;
-constexpr int noTap = -1;   // a node with no scope of its own
-constexpr int noBlock = -1; // a node that is not a re-orderable block
+using BlockFacts::Block;
 
-// The generation block b is node b + 1, the output block b is node b + 9; the output tile is
-// drawn after the stutter, so table order and display order differ at the end.
-// clang-format off
-constexpr NodeRow nodeTable[] = {
-    { "Source",     ScopePoint::source,    MP::Source,    "",                   0, 0, noBlock },
-    { "Shift/Ring", ScopePoint::shiftRing, MP::ShiftRing, ParamId::ringOn,      0, 1, GenBlock::shiftRing },
-    { "Echo",       ScopePoint::echo,      MP::Echo,      ParamId::echoOn,      0, 1, GenBlock::echo },
-    { "Reverb",     ScopePoint::reverb,    MP::Reverb,    ParamId::reverbOn,    0, 1, GenBlock::reverb },
-    { "Filter",     ScopePoint::filter,    MP::Filter,    ParamId::filterOn,    0, 1, GenBlock::filter },
-    { "Resonator",  ScopePoint::resonator, MP::Resonator, ParamId::resonatorOn, 0, 1, GenBlock::resonator },
-    { "Limiter",    ScopePoint::capture,   MP::Capture,   ParamId::limiterOn,   0, 0, noBlock },
-    { "Buffer",     noTap,                 MP::Capture,   "",                   1, 0, noBlock },
-    { "Voices",     ScopePoint::voices,    MP::Off,       "",                   2, 0, noBlock },
-    { "Bounce",     ScopePoint::bounce,    MP::Off,       ParamId::bounceOn,    2, 2, OutBlock::bounce },
-    { "ASR",        ScopePoint::asr,       MP::Off,       ParamId::asrOn,       2, 2, OutBlock::asr },
-    { "Output",     ScopePoint::output,    MP::Off,       "",                   2, 0, noBlock },
-    { "Stutter",    ScopePoint::stutter,   MP::Off,       ParamId::stutterOn,   2, 0, noBlock },
-};
-// clang-format on
-static_assert (std::size (nodeTable) == SignalPathState::nodeCount);
-
-constexpr int bufferNode = 7;
+// The nodes are the rows of the block table, in its order: the generation block b is node
+// b + 1, the output block b is node b + 9; the output tile is drawn after the stutter, so table
+// order and display order differ at the end.
+constexpr int nodeOf (Block block) noexcept { return (int) block; }
+static_assert (std::size (BlockFacts::rows) == SignalPathState::nodeCount);
+static_assert ((int) BlockFacts::Zone::buffer == 1 && (int) BlockFacts::Zone::playback == 2, "Node::zone's numbers");
+static_assert (nodeOf (Block::shiftRing) == 1 + GenBlock::shiftRing
+               && nodeOf (Block::resonator) == 1 + GenBlock::resonator);
+static_assert (nodeOf (Block::bounce) == 9 + OutBlock::bounce && nodeOf (Block::asr) == 9 + OutBlock::asr);
 } // namespace
 
 std::vector<SignalPathState::Node> SignalPathState::makeNodes (juce::AudioProcessorValueTreeState& apvts)
 {
     std::vector<Node> made;
-    made.reserve (std::size (nodeTable));
-    for (const auto& row : nodeTable)
+    made.reserve (std::size (BlockFacts::rows));
+    for (const auto& row : BlockFacts::rows)
     {
         Node node;
         node.name = row.name;
-        node.tap = row.tap;
+        node.tap = row.scopePoint;
         node.monitorPoint = row.monitorPoint;
-        node.onParamId = row.onParamId;
-        node.zone = row.zone;
-        node.group = row.group;
-        node.blockIndex = row.blockIndex;
-        node.label = node.name.toUpperCase();
+        node.onParamId = row.onParamId != nullptr ? row.onParamId : "";
+        node.zone = (int) row.zone;
+        node.group = row.chainBlock == BlockFacts::noChainBlock ? 0 : row.zone == BlockFacts::Zone::generation ? 1 : 2;
+        node.blockIndex = row.chainBlock;
+        node.label = row.label;
         if (node.onParamId.isNotEmpty())
             node.onValue = apvts.getRawParameterValue (node.onParamId);
         made.push_back (std::move (node));
@@ -121,16 +99,16 @@ void SignalPathState::readBlockOrder (const BrimvatAudioProcessor& processor)
     OrderCode::decode (processor.requestedOutOrder.load(), shownOutOrder, outSlots);
 
     displayOrder.clear();
-    displayOrder.push_back (0);
+    displayOrder.push_back (nodeOf (Block::source));
     for (int block : shownGenOrder)
-        displayOrder.push_back (block + 1);
-    displayOrder.push_back (6);
-    displayOrder.push_back (bufferNode);
-    displayOrder.push_back (8);
+        displayOrder.push_back (block + nodeOf (Block::shiftRing));
+    displayOrder.push_back (nodeOf (Block::limiter));
+    displayOrder.push_back (nodeOf (Block::buffer));
+    displayOrder.push_back (nodeOf (Block::voices));
     for (int block : shownOutOrder)
-        displayOrder.push_back (block + 9);
-    displayOrder.push_back (12);
-    displayOrder.push_back (11);
+        displayOrder.push_back (block + nodeOf (Block::bounce));
+    displayOrder.push_back (nodeOf (Block::stutter));
+    displayOrder.push_back (nodeOf (Block::output));
 }
 
 bool SignalPathState::blockOrderDiffers (const BrimvatAudioProcessor& processor) const
