@@ -177,12 +177,15 @@ void SignalPathComponent::dropDraggedBlock (const Node& dragged)
 
 void SignalPathComponent::showResetMenu()
 {
+    if (dialogs == nullptr)
+        return;
+
     juce::PopupMenu menu;
     menu.setLookAndFeel (&getLookAndFeel());
     menu.addItem (1, "Reset block order");
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
-                        [view = juce::Component::SafePointer<SignalPathComponent> (this)] (int result)
-                        { resetMenuFinished (view, result); });
+    dialogs->showMenu (std::move (menu), *this,
+                       [view = juce::Component::SafePointer<SignalPathComponent> (this)] (int result)
+                       { resetMenuFinished (view, result); });
 }
 
 void SignalPathComponent::resetMenuFinished (juce::Component::SafePointer<SignalPathComponent> view, int result)

@@ -5,6 +5,7 @@
 #include "SignalPathPainter.h"
 #include "SignalPathState.h"
 #include "processor/BrimvatAudioProcessor.h"
+#include "ui/DialogPresenter.h"
 
 #include <atomic>
 #include <functional>
@@ -34,6 +35,10 @@ public:
 
     /** Called with a tile's monitor point when the tile is clicked. */
     std::function<void (int)> onListen;
+
+    /** Where the right-click's "Reset block order" menu is shown: the owner's presenter, set
+        once. Without one the view offers no menu. */
+    DialogPresenter* dialogs = nullptr;
 
     /** Decodes the requested order codes (an invalid code shows the identity order), rebuilds
         the left-to-right sequence of tiles and lays them out again. */
