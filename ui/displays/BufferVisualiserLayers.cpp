@@ -13,7 +13,6 @@
 
 namespace
 {
-constexpr float bufferSeconds = CircularAudioBuffer::lengthSeconds;
 constexpr double markLifeMs = 4000.0;
 } // namespace
 
@@ -302,7 +301,8 @@ void BufferVisualiserLayers::paintLabels (juce::Graphics& g, const BufferVisuali
     {
         // Beside the reach's edge, on the side with room for it.
         g.setFont (headingFont (10.0f));
-        const auto text = "REACH " + juce::String (v.state.reachFraction * bufferSeconds, 1) + " s";
+        const auto text =
+            "REACH " + juce::String (v.state.reachFraction * BufferVisualiserState::bufferSeconds, 1) + " s";
         const float width = juce::jmin (71.0f, labelWidth (g.getCurrentFont(), text));
         const float x = reach.x + 7.0f + width <= (float) innerW - 2.0f ? reach.x + 7.0f : reach.x - 7.0f - width;
         backedLabel (4, text, { x, 4.0f, 71.0f, 13.0f }, Lcd::text);

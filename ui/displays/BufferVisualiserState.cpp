@@ -7,7 +7,6 @@
 
 namespace
 {
-constexpr float bufferSeconds = CircularAudioBuffer::lengthSeconds;
 constexpr double markRemovalMs = 4100.0;
 
 BrimvatAudioProcessor::VoiceReadInfo readInfoOf (const Voice& v) noexcept

@@ -53,6 +53,7 @@ struct BufferVisualiserState
     };
 
     static constexpr size_t maxStartMarks = 48;
+    static constexpr float bufferSeconds = CircularAudioBuffer::lengthSeconds;
 
     /** Reads the processor for a view of that width: the peaks (under the capture buffer's
         lock), the write head, the voices, the reach and the thumbnail's progress. */
