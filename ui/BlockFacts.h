@@ -118,12 +118,20 @@ constexpr bool rowsInBlockOrder() noexcept
 
 constexpr bool chainsComplete() noexcept
 {
-    for (int b = 0; b < GenBlock::count; ++b)
-        if (ofChainBlock (Zone::generation, b) == nullptr || ofChainBlock (Zone::generation, b)->chainTitle == nullptr)
+    // Each number of each chain names one row, with a title for the chain's help page. (The
+    // rows are counted rather than found: a sanitized build does not compare their addresses
+    // at compile time.)
+    for (int b = 0; b < GenBlock::count + OutBlock::count; ++b)
+    {
+        const bool generation = b < GenBlock::count;
+        const int number = generation ? b : b - GenBlock::count;
+        int found = 0;
+        for (const auto& r : rows)
+            if (r.zone == (generation ? Zone::generation : Zone::playback) && r.chainBlock == number)
+                found += r.chainTitle != nullptr ? 1 : 100;
+        if (found != 1)
             return false;
-    for (int b = 0; b < OutBlock::count; ++b)
-        if (ofChainBlock (Zone::playback, b) == nullptr || ofChainBlock (Zone::playback, b)->chainTitle == nullptr)
-            return false;
+    }
     return true;
 }
 
