@@ -2,6 +2,7 @@
 
 #include "processor/OrderCode.h"
 #include "processor/ParameterIds.h"
+#include "ui/BlockFacts.h"
 #include "ui/look/BrimColours.h"
 
 // Block lamps, listen pills, the monitor selection, solo dimming along the chain, order
@@ -52,8 +53,11 @@ void BrimvatAudioProcessorEditor::addMonitorSelection()
     auto& apvts = audioProcessor.apvts;
 
     // Written out: the header says more than the parameter's short labels ("Off", "Capture").
-    monitorBox.addItemList (
-        { "Monitor off", "Source", "Shift / Ring", "Echo", "Reverb", "Filter", "Resonator", "Capture (recorded)" }, 1);
+    // Item k + 1 is monitor point k.
+    juce::StringArray items { "Monitor off" };
+    for (int point = Point::Off + 1; point < Point::count; ++point)
+        items.add (BlockFacts::monitorItemOf (point));
+    monitorBox.addItemList (items, 1);
     monitorBinding = bindControl<ChooserBinding> (apvts, ParamId::monitorPoint, monitorBox);
     monitorBox.setTooltip ("Listen directly to the chain at this point, before the voices. The monitor is "
                            "auto-levelled, so every point plays at a similar, safe loudness");

@@ -33,6 +33,7 @@ void BrimvatAudioProcessorEditor::addDisplaysAndCaptureRow()
     addAndMakeVisible (bufferView);
 
     signalPath.onListen = [this] (int point) { listenClicked (point); };
+    signalPath.dialogs = dialogs.get();
     addAndMakeVisible (signalPath);
 
     // The display toggles start on at every opening, as the view does.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "processor/ParameterIds.h"
 #include "processor/SignalPath.h"
+#include "ui/BlockFacts.h"
 
 #include <array>
 #include <cstddef>
@@ -60,7 +60,7 @@ enum class Side
     playback
 };
 
-constexpr int noChainBlock = -1;
+constexpr int noChainBlock = BlockFacts::noChainBlock;
 
 struct Row
 {
@@ -73,25 +73,41 @@ struct Row
     int chainBlock;        // its GenBlock or OutBlock number (by side) in a re-orderable chain
 };
 
+/** A panel's row: its side, switch, listening point and chain number are those of its block
+    (ui/BlockFacts.h). */
+constexpr Row panelOf (PanelId id, const char* helpKey, BlockFacts::Block block, bool listenPill) noexcept
+{
+    const auto& facts = BlockFacts::row (block);
+    return { id,
+             helpKey,
+             facts.zone == BlockFacts::Zone::generation ? Side::generation : Side::playback,
+             facts.onParamId,
+             facts.monitorPoint,
+             listenPill,
+             facts.chainBlock };
+}
+
+// The figure panel is the source's second panel; the envelope, position, loop and tune panels
+// belong to the voices.
 // clang-format off
 inline constexpr Row rows[] = {
-    { PanelId::input,     HelpKey::input,     Side::generation, nullptr,              MonitorPoint::Source,    true,  noChainBlock },
-    { PanelId::figure,    nullptr,            Side::generation, nullptr,              MonitorPoint::Source,    false, noChainBlock },
-    { PanelId::shiftRing, HelpKey::ring,      Side::generation, ParamId::ringOn,      MonitorPoint::ShiftRing, true,  GenBlock::shiftRing },
-    { PanelId::echo,      HelpKey::echo,      Side::generation, ParamId::echoOn,      MonitorPoint::Echo,      true,  GenBlock::echo },
-    { PanelId::reverb,    HelpKey::reverb,    Side::generation, ParamId::reverbOn,    MonitorPoint::Reverb,    true,  GenBlock::reverb },
-    { PanelId::filter,    HelpKey::filter,    Side::generation, ParamId::filterOn,    MonitorPoint::Filter,    true,  GenBlock::filter },
-    { PanelId::resonator, HelpKey::resonator, Side::generation, ParamId::resonatorOn, MonitorPoint::Resonator, true,  GenBlock::resonator },
-    { PanelId::voices,    HelpKey::voices,    Side::playback,   nullptr,              MonitorPoint::Off,       false, noChainBlock },
-    { PanelId::envelope,  HelpKey::envelope,  Side::playback,   nullptr,              MonitorPoint::Off,       false, noChainBlock },
-    { PanelId::position,  HelpKey::position,  Side::playback,   nullptr,              MonitorPoint::Off,       false, noChainBlock },
-    { PanelId::loop,      HelpKey::loop,      Side::playback,   nullptr,              MonitorPoint::Off,       false, noChainBlock },
-    { PanelId::limiter,   HelpKey::limiter,   Side::generation, ParamId::limiterOn,   MonitorPoint::Capture,   true,  noChainBlock },
-    { PanelId::stutter,   HelpKey::stutter,   Side::playback,   ParamId::stutterOn,   MonitorPoint::Off,       false, noChainBlock },
-    { PanelId::bounce,    HelpKey::bounce,    Side::playback,   ParamId::bounceOn,    MonitorPoint::Off,       false, OutBlock::bounce },
-    { PanelId::asr,       HelpKey::asr,       Side::playback,   ParamId::asrOn,       MonitorPoint::Off,       false, OutBlock::asr },
-    { PanelId::tune,      HelpKey::tune,      Side::playback,   nullptr,              MonitorPoint::Off,       false, noChainBlock },
-    { PanelId::output,    HelpKey::output,    Side::playback,   nullptr,              MonitorPoint::Off,       false, noChainBlock },
+    panelOf (PanelId::input,     HelpKey::input,     BlockFacts::Block::source,    true),
+    panelOf (PanelId::figure,    nullptr,            BlockFacts::Block::source,    false),
+    panelOf (PanelId::shiftRing, HelpKey::ring,      BlockFacts::Block::shiftRing, true),
+    panelOf (PanelId::echo,      HelpKey::echo,      BlockFacts::Block::echo,      true),
+    panelOf (PanelId::reverb,    HelpKey::reverb,    BlockFacts::Block::reverb,    true),
+    panelOf (PanelId::filter,    HelpKey::filter,    BlockFacts::Block::filter,    true),
+    panelOf (PanelId::resonator, HelpKey::resonator, BlockFacts::Block::resonator, true),
+    panelOf (PanelId::voices,    HelpKey::voices,    BlockFacts::Block::voices,    false),
+    panelOf (PanelId::envelope,  HelpKey::envelope,  BlockFacts::Block::voices,    false),
+    panelOf (PanelId::position,  HelpKey::position,  BlockFacts::Block::voices,    false),
+    panelOf (PanelId::loop,      HelpKey::loop,      BlockFacts::Block::voices,    false),
+    panelOf (PanelId::limiter,   HelpKey::limiter,   BlockFacts::Block::limiter,   true),
+    panelOf (PanelId::stutter,   HelpKey::stutter,   BlockFacts::Block::stutter,   false),
+    panelOf (PanelId::bounce,    HelpKey::bounce,    BlockFacts::Block::bounce,    false),
+    panelOf (PanelId::asr,       HelpKey::asr,       BlockFacts::Block::asr,       false),
+    panelOf (PanelId::tune,      HelpKey::tune,      BlockFacts::Block::voices,    false),
+    panelOf (PanelId::output,    HelpKey::output,    BlockFacts::Block::output,    false),
 };
 // clang-format on
 

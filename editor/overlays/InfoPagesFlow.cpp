@@ -7,6 +7,7 @@
 #include "editor/PanelTable.h"
 #include "processor/BrimvatAudioProcessor.h"
 #include "processor/OrderCode.h"
+#include "ui/BlockFacts.h"
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
 #include "ui/look/TextLayouts.h"
@@ -16,11 +17,20 @@ namespace
 constexpr int genSlotCount = GenBlock::count;
 constexpr int outSlotCount = OutBlock::count;
 
-juce::String genBlockName (int block)
+using BlockFacts::Block;
+
+/** The title of a re-orderable block's box: a generation block's when generation, else an
+    output block's; the chain's last block's for a number outside it. */
+juce::String chainTitle (bool generation, int block)
 {
-    static const char* const names[] = { "SHIFT/RING", "ECHO", "REVERB", "FILTER/LFO" };
-    return block >= 0 && block < 4 ? names[block] : "RESONATOR";
+    const auto zone = generation ? BlockFacts::Zone::generation : BlockFacts::Zone::playback;
+    const auto* facts = BlockFacts::ofChainBlock (zone, block);
+    if (facts == nullptr)
+        facts = BlockFacts::ofChainBlock (zone, (generation ? genSlotCount : outSlotCount) - 1);
+    return facts->chainTitle;
 }
+
+juce::String labelOf (Block block) { return BlockFacts::row (block).label; }
 } // namespace
 
 void InfoOverlay::paintOverview (juce::Graphics& g, juce::Rectangle<float> area)
@@ -31,9 +41,9 @@ void InfoOverlay::paintOverview (juce::Graphics& g, juce::Rectangle<float> area)
     infoBox (g, at.rect (561, 4, 150, 44), BoxKind::Neutral, "MIDI + ARP", {}, -1, nullptr);
     infoBox (g, at.rect (32, 96, 200, 62), BoxKind::Generate, "GENERATION", "source + effect chain",
              ScopePoint::capture, PanelTable::HelpKey::input);
-    infoBox (g, at.rect (284, 96, 200, 62), BoxKind::Neutral, "BUFFER", "20 s recording", -1, nullptr);
-    infoBox (g, at.rect (536, 96, 200, 62), BoxKind::Playback, "VOICES", "up to 16 readers", ScopePoint::voices,
-             PanelTable::HelpKey::voices);
+    infoBox (g, at.rect (284, 96, 200, 62), BoxKind::Neutral, labelOf (Block::buffer), "20 s recording", -1, nullptr);
+    infoBox (g, at.rect (536, 96, 200, 62), BoxKind::Playback, labelOf (Block::voices), "up to 16 readers",
+             ScopePoint::voices, PanelTable::HelpKey::voices);
     infoBox (g, at.rect (788, 96, 200, 62), BoxKind::Playback, "OUTPUT BUS", "bounce, ASR, stutter", ScopePoint::output,
              PanelTable::HelpKey::output);
 
@@ -85,10 +95,10 @@ void InfoOverlay::paintGeneration (juce::Graphics& g, juce::Rectangle<float> are
     const InfoPageGeometry at { area };
     const float left = (area.getWidth() - 818.0f) / 2.0f;
     const auto column = [left] (int c) { return left + 216.0f * (float) c; };
-    const auto slotTitle = [&b] (int s) { return juce::String (s + 1) + "  " + genBlockName (b[s]); };
+    const auto slotTitle = [&b] (int s) { return juce::String (s + 1) + "  " + chainTitle (true, b[s]); };
 
-    infoBox (g, at.rect (column (0), 6, 170, 54), BoxKind::Generate, "SOURCE", "noise, FM, maths", ScopePoint::source,
-             PanelTable::HelpKey::input);
+    infoBox (g, at.rect (column (0), 6, 170, 54), BoxKind::Generate, labelOf (Block::source), "noise, FM, maths",
+             ScopePoint::source, PanelTable::HelpKey::input);
     for (int s = 0; s < genSlotCount; ++s)
     {
         const bool firstRow = s < 3;
@@ -96,9 +106,10 @@ void InfoOverlay::paintGeneration (juce::Graphics& g, juce::Rectangle<float> are
         infoBox (g, box, BoxKind::Generate, slotTitle (s), "drag to reorder", ScopePoint::forGenBlock (b[s]),
                  PanelTable::helpKeyOfChainBlock (Side::generation, b[s]));
     }
-    infoBox (g, at.rect (column (2), 106, 170, 54), BoxKind::Neutral, "LIMITER", "protects the recording",
-             ScopePoint::capture, PanelTable::HelpKey::limiter);
-    infoBox (g, at.rect (column (3), 106, 170, 54), BoxKind::Neutral, "BUFFER", "20 s recording", -1, nullptr);
+    infoBox (g, at.rect (column (2), 106, 170, 54), BoxKind::Neutral, labelOf (Block::limiter),
+             "protects the recording", ScopePoint::capture, PanelTable::HelpKey::limiter);
+    infoBox (g, at.rect (column (3), 106, 170, 54), BoxKind::Neutral, labelOf (Block::buffer), "20 s recording", -1,
+             nullptr);
 
     const auto secondary = BrimColours::textSecondary;
     infoArrow (g, { at.point (271, 33), at.point (315, 33) }, secondary, false, ScopePoint::source);
@@ -130,13 +141,12 @@ void InfoOverlay::paintGeneration (juce::Graphics& g, juce::Rectangle<float> are
 
 void InfoOverlay::paintPlayback (juce::Graphics& g, juce::Rectangle<float> area)
 {
-    static const char* const outBlockTitles[] = { "BOUNCE", "ASR" };
     using PanelTable::Side;
 
     const InfoPageGeometry at { area };
     const auto secondary = BrimColours::textSecondary;
 
-    infoBox (g, at.rect (10, 6, 150, 50), BoxKind::Neutral, "BUFFER", "20 s recording", -1, nullptr);
+    infoBox (g, at.rect (10, 6, 150, 50), BoxKind::Neutral, labelOf (Block::buffer), "20 s recording", -1, nullptr);
 
     const auto frame = at.rect (210, 0, area.getWidth() - 220.0f, 112);
     const auto tint = BrimColours::playback.withAlpha ((juce::uint8) (BrimColours::isConstructivist ? 0x29 : 0x1F));
@@ -185,13 +195,13 @@ void InfoOverlay::paintPlayback (juce::Graphics& g, juce::Rectangle<float> area)
     // Right-aligned 10 from the area's right edge, gaps of 40.
     const auto outX = [&] (int i)
     { return area.getWidth() - 10.0f - 150.0f * (float) (4 - i) - 40.0f * (float) (3 - i); };
-    infoBox (g, at.rect (outX (0), 152, 150, 48), BoxKind::Playback, outBlockTitles[o[0]], {},
+    infoBox (g, at.rect (outX (0), 152, 150, 48), BoxKind::Playback, chainTitle (false, o[0]), {},
              ScopePoint::forOutBlock (o[0]), PanelTable::helpKeyOfChainBlock (Side::playback, o[0]));
-    infoBox (g, at.rect (outX (1), 152, 150, 48), BoxKind::Playback, outBlockTitles[o[1]], {},
+    infoBox (g, at.rect (outX (1), 152, 150, 48), BoxKind::Playback, chainTitle (false, o[1]), {},
              ScopePoint::forOutBlock (o[1]), PanelTable::helpKeyOfChainBlock (Side::playback, o[1]));
-    infoBox (g, at.rect (outX (2), 152, 150, 48), BoxKind::Playback, "STUTTER", {}, ScopePoint::stutter,
+    infoBox (g, at.rect (outX (2), 152, 150, 48), BoxKind::Playback, labelOf (Block::stutter), {}, ScopePoint::stutter,
              PanelTable::HelpKey::stutter);
-    infoBox (g, at.rect (outX (3), 152, 150, 48), BoxKind::Playback, "OUTPUT", {}, ScopePoint::output,
+    infoBox (g, at.rect (outX (3), 152, 150, 48), BoxKind::Playback, labelOf (Block::output), {}, ScopePoint::output,
              PanelTable::HelpKey::output);
 
     infoArrow (g, { at.point (980, 112), at.point (980, 134), at.point (365, 134), at.point (365, 150) }, secondary,

@@ -4,14 +4,16 @@
 #include "InfoOverlay.h"
 #include "InfoPageGeometry.h"
 
+#include "ui/BlockFacts.h"
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
 #include "ui/look/TextLayouts.h"
 
 void InfoOverlay::paintMonitor (juce::Graphics& g, juce::Rectangle<float> area)
 {
-    static const char* const monitorChain[] = { "SOURCE", "SHIFT/RING", "ECHO",   "REVERB",
-                                                "FILTER", "RESONATOR",  "VOICES", "OUTPUT" };
+    using BlockFacts::Block;
+    static constexpr Block monitorChain[] = { Block::source, Block::shiftRing, Block::echo,   Block::reverb,
+                                              Block::filter, Block::resonator, Block::voices, Block::output };
     constexpr int count = 8;
     constexpr int monitored = 2; // the example monitors the Echo point with solo on
 
@@ -25,8 +27,8 @@ void InfoOverlay::paintMonitor (juce::Graphics& g, juce::Rectangle<float> area)
 
     for (int k = 0; k < count; ++k)
     {
-        infoBox (g, boxes[k], k < 6 ? BoxKind::Generate : BoxKind::Playback, monitorChain[k], {}, -1, nullptr,
-                 k > monitored);
+        infoBox (g, boxes[k], k < 6 ? BoxKind::Generate : BoxKind::Playback, BlockFacts::row (monitorChain[k]).label,
+                 {}, -1, nullptr, k > monitored);
 
         if (k >= 1)
         {

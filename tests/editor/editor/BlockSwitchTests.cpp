@@ -1,6 +1,8 @@
 #include "EditorWindowTestHelpers.h"
 #include "ParameterGestureLog.h"
 
+#include "processor/OrderCode.h"
+
 // Lamps, listen pills and the monitor selection; the covers that dim switched-off blocks and
 // everything past a soloed monitor point along the chain in its current order; the order
 // badges of the re-orderable blocks.
@@ -135,6 +137,37 @@ TEST_F (BlockSwitches, BadgesFollowTheRequestedOrders)
     processor.requestedOutOrder.store (9);
     pollOnce (editor);
     EXPECT_EQ (badges(), "1234512000") << "invalid codes show the identity";
+}
+
+TEST_F (BlockSwitches, TheSignalPathsResetMenuGoesThroughTheEditorsPresenter)
+{
+    auto& editor = open();
+    auto* signalPath = childrenOfType<SignalPathComponent> (editor).front();
+    setGenerationOrder (processor, { 4, 1, 0, 2, 3 });
+    const int outputs[] = { 1, 0 };
+    processor.requestedOutOrder.store (BrimvatAudioProcessor::orderToCode (outputs, 2));
+    const int reorderedGen = processor.requestedGenOrder.load();
+
+    const auto rightClick = [&] {
+        signalPath->mouseDown (mouseEventAt (*signalPath, { 40.0f, 40.0f }, juce::ModifierKeys::rightButtonModifier));
+    };
+    rightClick();
+    ASSERT_EQ (dialogs->menus.size(), 1u) << "shown by the presenter, as every other menu";
+    EXPECT_EQ (dialogs->menus[0].target, signalPath);
+    juce::PopupMenu::MenuItemIterator items (dialogs->menus[0].menu);
+    ASSERT_TRUE (items.next());
+    EXPECT_EQ (items.getItem().text, "Reset block order");
+    const int resetId = items.getItem().itemID;
+    EXPECT_FALSE (items.next());
+
+    // Dismissed: the orders stay; chosen: both chains go back to the identity.
+    dialogs->menus[0].onResult (0);
+    EXPECT_EQ (processor.requestedGenOrder.load(), reorderedGen);
+    rightClick();
+    ASSERT_EQ (dialogs->menus.size(), 2u);
+    dialogs->menus[1].onResult (resetId);
+    EXPECT_EQ (processor.requestedGenOrder.load(), OrderCode::genIdentity);
+    EXPECT_EQ (processor.requestedOutOrder.load(), OrderCode::outIdentity);
 }
 
 TEST_F (BlockSwitches, PillsAndSignalPathClicksSelectTheMonitorPointInOneGesture)

@@ -17,30 +17,24 @@ struct SignalPathComponentTestAccess
 {
     static void tick (SignalPathComponent& v) { v.timerCallback(); }
     static int timerInterval (const SignalPathComponent& v) { return v.getTimerInterval(); }
-    static int dropSlot (const SignalPathComponent& v) { return v.dropSlot; }
-    static bool dragging (const SignalPathComponent& v) { return v.dragging; }
-    static int hoverIndex (const SignalPathComponent& v) { return v.hoverIndex; }
-    static float bufferSeconds (const SignalPathComponent& v) { return v.bufferSeconds; }
+    static int dropSlot (const SignalPathComponent& v) { return v.state.dropSlot; }
+    static bool dragging (const SignalPathComponent& v) { return v.state.dragging; }
+    static int hoverIndex (const SignalPathComponent& v) { return v.state.hoverIndex; }
+    static float bufferSeconds (const SignalPathComponent& v) { return v.state.bufferSeconds; }
     /** Whether the view may lay its read-outs from kept images (it draws them directly without). */
-    static void keepReadouts (SignalPathComponent& v, bool keep) { v.keepReadouts = keep; }
+    static void keepReadouts (SignalPathComponent& v, bool keep) { v.painter.keepReadouts = keep; }
     /** Whether the view may lay its scopes with its still layer, filled pixel by pixel (the
         renderer fills them over it without). */
-    static void keepScopes (SignalPathComponent& v, bool keep) { v.keepScopes = keep; }
+    static void keepScopes (SignalPathComponent& v, bool keep) { v.painter.keepScopes = keep; }
     /** The scopes the last paint laid with the still layer. */
-    static int keptScopes (const SignalPathComponent& v) { return v.scopesInBand; }
+    static int keptScopes (const SignalPathComponent& v) { return v.painter.keptScopes(); }
     /** The read-outs that hold a kept image. */
-    static int keptReadouts (const SignalPathComponent& v)
-    {
-        int count = 0;
-        for (const auto& kept : v.readoutImages)
-            count += kept.image.get().isValid() ? 1 : 0;
-        return count;
-    }
+    static int keptReadouts (const SignalPathComponent& v) { return v.painter.keptReadouts(); }
     /** Whether the buffer tile's seconds hold a kept image. */
-    static bool keptBufferText (const SignalPathComponent& v) { return v.bufferText.image.get().isValid(); }
+    static bool keptBufferText (const SignalPathComponent& v) { return v.painter.keptBufferText(); }
     static float flowLevel (const SignalPathComponent& v, int node)
     {
-        return (size_t) node < v.flowLevel.size() ? v.flowLevel[(size_t) node] : -1.0f;
+        return (size_t) node < v.state.flowLevel.size() ? v.state.flowLevel[(size_t) node] : -1.0f;
     }
     static void finishResetMenu (juce::Component::SafePointer<SignalPathComponent> v, int result)
     {
@@ -49,15 +43,15 @@ struct SignalPathComponentTestAccess
     /** The tiles dimmed as not heard: those after the soloed monitor point's tile. */
     static std::vector<juce::Rectangle<float>> notHeardTiles (const SignalPathComponent& v)
     {
-        const size_t n = std::min (v.displayOrder.size(), v.tileBounds.size());
+        const size_t n = std::min (v.state.displayOrder.size(), v.state.tileBounds.size());
         size_t soloPosition = n;
-        for (size_t p = 0; p < n && v.shownSolo && v.shownMonitorPoint != 0; ++p)
-            if (v.nodes[(size_t) v.displayOrder[p]].monitorPoint == v.shownMonitorPoint)
+        for (size_t p = 0; p < n && v.state.shownSolo && v.state.shownMonitorPoint != 0; ++p)
+            if (v.state.nodes[(size_t) v.state.displayOrder[p]].monitorPoint == v.state.shownMonitorPoint)
                 soloPosition = p;
 
         std::vector<juce::Rectangle<float>> tiles;
         for (size_t p = soloPosition + 1; p < n; ++p)
-            tiles.push_back (v.tileBounds[p]);
+            tiles.push_back (v.state.tileBounds[p]);
         return tiles;
     }
 };
