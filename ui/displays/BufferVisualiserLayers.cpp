@@ -4,10 +4,10 @@
 
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
-#include "ui/look/DeviceClip.h"
-#include "ui/look/DeviceTransform.h"
 #include "ui/look/LedText.h"
-#include "ui/look/OwnBox.h"
+#include "ui/render/DeviceClip.h"
+#include "ui/render/DeviceTransform.h"
+#include "ui/render/OwnBox.h"
 
 #include <cmath>
 

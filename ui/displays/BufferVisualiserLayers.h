@@ -4,7 +4,7 @@
 
 #include "BufferVisualiserPool.h"
 #include "BufferVisualiserState.h"
-#include "ui/look/KeyedImage.h"
+#include "ui/render/KeyedImage.h"
 
 #include <array>
 #include <functional>

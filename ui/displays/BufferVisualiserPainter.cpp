@@ -1,9 +1,9 @@
 #include "BufferVisualiserPainter.h"
 
 #include "ui/look/BrimColours.h"
-#include "ui/look/DeviceClip.h"
-#include "ui/look/DeviceTransform.h"
-#include "ui/look/OpaqueImageCopy.h"
+#include "ui/render/DeviceClip.h"
+#include "ui/render/DeviceTransform.h"
+#include "ui/render/OpaqueImageCopy.h"
 
 namespace
 {

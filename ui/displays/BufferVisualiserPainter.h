@@ -4,7 +4,7 @@
 
 #include "BufferVisualiserLayers.h"
 #include "BufferVisualiserPool.h"
-#include "ui/look/KeyedImage.h"
+#include "ui/render/KeyedImage.h"
 
 #include <array>
 

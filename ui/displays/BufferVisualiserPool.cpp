@@ -1,7 +1,7 @@
 #include "BufferVisualiserPool.h"
 
 #include "ui/look/BrimColours.h"
-#include "ui/look/DeviceTransform.h"
+#include "ui/render/DeviceTransform.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "BufferVisualiserState.h"
-#include "ui/look/KeyedImage.h"
+#include "ui/render/KeyedImage.h"
 
 #include <vector>
 

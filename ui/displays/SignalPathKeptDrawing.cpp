@@ -2,11 +2,11 @@
 
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
-#include "ui/look/DeviceClip.h"
-#include "ui/look/DeviceTransform.h"
 #include "ui/look/LedText.h"
-#include "ui/look/OpaqueImageCopy.h"
 #include "ui/look/TextLayouts.h"
+#include "ui/render/DeviceClip.h"
+#include "ui/render/DeviceTransform.h"
+#include "ui/render/OpaqueImageCopy.h"
 
 #include <cmath>
 #include <cstring>

@@ -2,7 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-#include "ui/look/KeyedImage.h"
+#include "ui/render/KeyedImage.h"
 
 #include <cstdint>
 #include <map>

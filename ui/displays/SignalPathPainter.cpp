@@ -3,8 +3,8 @@
 #include "SignalPathGeometry.h"
 
 #include "ui/look/BrimColours.h"
-#include "ui/look/DeviceTransform.h"
-#include "ui/look/SoftwareRendererState.h"
+#include "ui/render/DeviceTransform.h"
+#include "ui/render/SoftwareRendererState.h"
 
 using namespace SignalPathGeometry;
 using SignalPathTiles::Layer;

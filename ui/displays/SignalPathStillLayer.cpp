@@ -4,8 +4,8 @@
 #include "SignalPathTilePainter.h"
 
 #include "ui/look/BrimColours.h"
-#include "ui/look/DeviceTransform.h"
-#include "ui/look/OpaqueImageCopy.h"
+#include "ui/render/DeviceTransform.h"
+#include "ui/render/OpaqueImageCopy.h"
 
 #include <cstring>
 

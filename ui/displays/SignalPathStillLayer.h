@@ -3,8 +3,8 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include "SignalPathState.h"
-#include "ui/look/KeyedImage.h"
-#include "ui/look/RectangleListFill.h"
+#include "ui/render/KeyedImage.h"
+#include "ui/render/RectangleListFill.h"
 
 #include <cstdint>
 #include <vector>

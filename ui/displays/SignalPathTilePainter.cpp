@@ -4,10 +4,10 @@
 
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
-#include "ui/look/DeviceTransform.h"
 #include "ui/look/LedText.h"
 #include "ui/look/LevelGlow.h"
 #include "ui/look/TextFit.h"
+#include "ui/render/DeviceTransform.h"
 
 #include <cmath>
 
