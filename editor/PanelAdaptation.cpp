@@ -99,7 +99,7 @@ void BrimvatAudioProcessorEditor::layoutSourceKnobs()
     f.flowCaption.setVisible (flow);
     f.flowChooser.setVisible (flow);
     if (flow)
-        placeAll ({ { &f.flowCaption, 238, 302, 120, 16 }, { &f.flowChooser, 238, 322, 120, 26 } });
+        placeAll ({ { &f.flowCaption, 10, 34, 120, 16 }, { &f.flowChooser, 10, 54, 120, 26 } }, f.panel.getPosition());
 
     if (figureShown)
         for (const auto& entry : found->knobs)
