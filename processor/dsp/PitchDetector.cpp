@@ -1,7 +1,5 @@
 #include "PitchDetector.h"
 
-#include <cstddef>
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -12,30 +10,6 @@
 
 namespace
 {
-/** The end of every sum of squared differences below. Sum over from <= j < n of (a[j] - b[j])^2,
-    one at a time: the samples after the last full group of lanes. */
-float tailOfSquaredDifferences (const float* a, const float* b, int from, int n) noexcept
-{
-    float tail = 0.0f;
-    for (int j = from; j < n; ++j)
-    {
-        const float d = a[j] - b[j];
-        tail += d * d;
-    }
-    return tail;
-}
-
-/** The lanes added pairwise, halving the width each time, down to one: always the same order,
-    so that every way of filling the lanes gives the same sums. */
-template <std::size_t lanes>
-float sumOfLanes (float (&acc)[lanes]) noexcept
-{
-    for (std::size_t width = lanes / 2; width > 0; width /= 2)
-        for (std::size_t k = 0; k < width; ++k)
-            acc[k] += acc[k + width];
-    return acc[0];
-}
-
 /** Sum over j < n of (a[j] - b[j])^2, in independent lanes so the compiler can vectorise it. */
 float sumOfSquaredDifferences (const float* a, const float* b, int n) noexcept
 {
@@ -50,7 +24,18 @@ float sumOfSquaredDifferences (const float* a, const float* b, int n) noexcept
             acc[k] += d * d;
         }
 
-    return sumOfLanes (acc) + tailOfSquaredDifferences (a, b, j, n);
+    float tail = 0.0f;
+    for (; j < n; ++j)
+    {
+        const float d = a[j] - b[j];
+        tail += d * d;
+    }
+
+    for (int width = lanes / 2; width > 0; width /= 2)
+        for (int k = 0; k < width; ++k)
+            acc[k] += acc[k + width];
+
+    return acc[0] + tail;
 }
 
 /** sumOfSquaredDifferences for two neighbouring lags at once, b0 and b1 = b0 - 1, each with the
@@ -96,8 +81,24 @@ void sumsOfSquaredDifferencesForTwoLags (const float* a, const float* b0, const 
         }
 #endif
 
-    sum0 = sumOfLanes (acc0) + tailOfSquaredDifferences (a, b0, j, n);
-    sum1 = sumOfLanes (acc1) + tailOfSquaredDifferences (a, b1, j, n);
+    float tail0 = 0.0f, tail1 = 0.0f;
+    for (; j < n; ++j)
+    {
+        const float d0 = a[j] - b0[j];
+        const float d1 = a[j] - b1[j];
+        tail0 += d0 * d0;
+        tail1 += d1 * d1;
+    }
+
+    for (int width = lanes / 2; width > 0; width /= 2)
+        for (int k = 0; k < width; ++k)
+        {
+            acc0[k] += acc0[k + width];
+            acc1[k] += acc1[k + width];
+        }
+
+    sum0 = acc0[0] + tail0;
+    sum1 = acc1[0] + tail1;
 }
 
 #if PITCH_DETECTOR_WIDE_LANES
@@ -132,8 +133,24 @@ __attribute__ ((target ("avx"))) void sumsOfSquaredDifferencesForTwoLagsWide (co
         _mm256_store_ps (acc1 + 8 * r, s1[r]);
     }
 
-    sum0 = sumOfLanes (acc0) + tailOfSquaredDifferences (a, b0, j, n);
-    sum1 = sumOfLanes (acc1) + tailOfSquaredDifferences (a, b1, j, n);
+    float tail0 = 0.0f, tail1 = 0.0f;
+    for (; j < n; ++j)
+    {
+        const float d0 = a[j] - b0[j];
+        const float d1 = a[j] - b1[j];
+        tail0 += d0 * d0;
+        tail1 += d1 * d1;
+    }
+
+    for (int width = lanes / 2; width > 0; width /= 2)
+        for (int k = 0; k < width; ++k)
+        {
+            acc0[k] += acc0[k + width];
+            acc1[k] += acc1[k + width];
+        }
+
+    sum0 = acc0[0] + tail0;
+    sum1 = acc1[0] + tail1;
 }
 #endif
 
