@@ -56,9 +56,9 @@ void runGenerationUnits (benchmark::State& state, bool heaviest)
     {
         signal.fill (l, r);
 
-        p->ringShift.processStereo (l.data(), r.data(), blockSize);
-        p->echo.processStereoBlock (l.data(), r.data(), blockSize);
-        p->reverb.processStereoBlock (l.data(), r.data(), blockSize, reverbMix);
+        p->ringShift.process (l.data(), r.data(), blockSize);
+        p->echo.process (l.data(), r.data(), blockSize);
+        p->reverb.process (l.data(), r.data(), blockSize, reverbMix);
         p->runFilterBlock (l.data(), r.data(), blockSize, lfoDepth, lfoQDepth);
         benchmark::DoNotOptimize (l.data());
         benchmark::DoNotOptimize (r.data());

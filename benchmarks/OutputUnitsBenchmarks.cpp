@@ -44,8 +44,8 @@ static void outputUnitsAllOn (benchmark::State& state)
     {
         signal.fill (l, r);
 
-        bounce->processStereo (l.data(), r.data(), blockSize);
-        asr->processStereo (l.data(), r.data(), blockSize);
+        bounce->process (l.data(), r.data(), blockSize);
+        asr->process (l.data(), r.data(), blockSize);
         stutter->process (l.data(), r.data(), blockSize, 128.0, -1.0, 0, settings, rng);
         benchmark::DoNotOptimize (l.data());
         benchmark::DoNotOptimize (r.data());

@@ -76,13 +76,18 @@ void BrimvatAudioProcessorEditor::layoutPanels()
         { &echo.panel,          604,  268, 212, 196 },
         { &reverb.panel,        824,  268, 148, 196 },
         { &filter.panel,        980,  268, 212, 196 },
-
-        { &input.sourceCaption, 18,   302, 120, 16  },
-        { &input.sourceChooser, 18,   322, 120, 26  },
-        { &input.xyScope,       18,   378, 128, 72  },
-        { &filter.shapeCaption, 1118, 302, 60,  16  },
-        { &filter.shapeChooser, 1118, 322, 60,  26  },
     });
+
+    // A panel's other children are placed from its top left corner, as its knob cells are.
+    placeAll ({
+        { &input.sourceCaption, 10,  34,  120, 16  },
+        { &input.sourceChooser, 10,  54,  120, 26  },
+        { &input.xyScope,       10,  110, 128, 72  },
+    }, input.panel.getPosition());
+    placeAll ({
+        { &filter.shapeCaption, 138, 34,  60,  16  },
+        { &filter.shapeChooser, 138, 54,  60,  26  },
+    }, filter.panel.getPosition());
 
     placeInCells (upperPanelCells, input.panel.getPosition(), {
         { &input.gain,     2, 0 },
@@ -122,14 +127,18 @@ void BrimvatAudioProcessorEditor::layoutPanels()
         { &envelope.panel,           604,  472, 276, 196 },
         { &position.panel,           888,  472, 148, 196 },
         { &loop.panel,               1044, 472, 148, 196 },
-
-        { &resonator.typeChooser,    220,  502, 146, 24  },
-        { &resonator.spacingChooser, 220,  530, 146, 24  },
-        { &resonator.display,        220,  562, 146, 96  },
-        { &voices.pitchRange,        394,  498, 64,  160 }, // two cells high
-        { &voices.scaleCaption,      458,  586, 120, 16  },
-        { &voices.scaleChooser,      458,  606, 120, 26  },
     });
+
+    placeAll ({
+        { &resonator.typeChooser,    212,  30,  146, 24  },
+        { &resonator.spacingChooser, 212,  58,  146, 24  },
+        { &resonator.display,        212,  90,  146, 96  },
+    }, resonator.panel.getPosition());
+    placeAll ({
+        { &voices.pitchRange,        10,   26,  64,  160 }, // two cells high
+        { &voices.scaleCaption,      74,   114, 120, 16  },
+        { &voices.scaleChooser,      74,   134, 120, 26  },
+    }, voices.panel.getPosition());
 
     // Two knobs of one place: the resonator type shows one of them.
     placeInCells (upperPanelCells, resonator.panel.getPosition(), {

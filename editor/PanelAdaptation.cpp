@@ -4,6 +4,9 @@
 #include "processor/ParameterIds.h"
 #include "processor/SignalPath.h"
 
+#include <algorithm>
+#include <array>
+
 // Panels that follow three choices: the source (which input knobs work, and which figure owns
 // the source panel), the resonator type and the pitch mode. Controls are only shown, hidden,
 // enabled, retitled or moved here; none is made or destroyed.
@@ -12,8 +15,7 @@ namespace
 {
 // Item IDs of the source chooser: an "inputMode" value + 1.
 constexpr int sourceClick = InputMode::click + 1, sourceFm = InputMode::fm + 1,
-              firstFigure = InputMode::harmonograph + 1, sourceAttractor = InputMode::attractor + 1,
-              sourceFlow = InputMode::flow + 1;
+              firstFigure = InputMode::harmonograph + 1, sourceFlow = InputMode::flow + 1;
 
 bool isFigure (int id) noexcept { return id >= firstFigure && id <= sourceFlow; }
 
@@ -42,53 +44,71 @@ void BrimvatAudioProcessorEditor::updateInputModeControls()
 
 void BrimvatAudioProcessorEditor::layoutSourceKnobs()
 {
-    struct Figure
+    using Group = SourceFigureGroup;
+
+    struct FigureKnob
     {
-        const char* title;
-        std::vector<CellPlace> entries; // in the cells of the upper panel rows
+        LabelledKnob Group::*knob;
+        float column; // in the cells of the upper panel rows
+        int row;
     };
 
-    auto& f = figure;
-    const int id = input.sourceChooser.getSelectedId();
-
-    Figure layout { "FM PING", {} };
-    switch (id)
+    /** What a figure source makes of the figure panel: its title, the caption of its speed knob
+        and the knobs it shows (the rest of the array is empty). */
+    struct Figure
     {
-        // clang-format off
-        case 5: layout = { "HARMONOGRAPH", { { &f.mathPitch, 0, 0 }, { &f.mathRatio, 1, 0 }, { &f.harmPhase, 2, 0 },
-                                             { &f.harmDecay, 0.5f, 1 }, { &f.mathDrift, 1.5f, 1 } } }; break;
-        case 6: layout = { "ATTRACTOR", { { &f.mathPitch, 0, 0 }, { &f.attrA, 1, 0 }, { &f.attrB, 2, 0 },
-                                          { &f.attrC, 0, 1 }, { &f.attrD, 1, 1 }, { &f.attrSmooth, 2, 1 } } }; break;
-        case 7: layout = { "SUPERFORMULA", { { &f.mathPitch, 0, 0 }, { &f.superM, 1, 0 }, { &f.superN1, 2, 0 },
-                                             { &f.superN2, 0, 1 }, { &f.superN3, 1, 1 }, { &f.mathDrift, 2, 1 } } }; break;
-        case 8: layout = { "SPIROGRAPH", { { &f.mathPitch, 0, 0 }, { &f.spiroGear, 1, 0 }, { &f.spiroArm, 2, 0 },
-                                           { &f.mathDrift, 1, 1 } } }; break;
-        case 9: layout = { "MOIR\xc3\x89", { { &f.mathPitch, 0, 0 }, { &f.mathRatio, 1, 0 }, { &f.moireZoom, 2, 0 },
-                                             { &f.moireOffset, 0.5f, 1 }, { &f.mathDrift, 1.5f, 1 } } }; break;
-        case 10: layout = { "FLOW", { { &f.mathPitch, 2, 0 }, { &f.flowMorph, 0.5f, 1 }, { &f.mathDrift, 1.5f, 1 } } }; break;
-        default: break;
-            // clang-format on
-    }
+        int inputMode;
+        const char* title;
+        const char* pitchCaption;
+        std::array<FigureKnob, 6> knobs;
+    };
 
-    f.panel.setTitle (juce::String::fromUTF8 (layout.title));
-    f.mathPitch.setCaption (id == sourceAttractor || id == sourceFlow ? "Rate" : "Pitch");
+    // clang-format off
+    static const Figure figures[] = {
+        { InputMode::harmonograph, "HARMONOGRAPH", "Pitch", { { { &Group::mathPitch, 0, 0 }, { &Group::mathRatio, 1, 0 }, { &Group::harmPhase, 2, 0 },
+                                                                { &Group::harmDecay, 0.5f, 1 }, { &Group::mathDrift, 1.5f, 1 } } } },
+        { InputMode::attractor,    "ATTRACTOR",    "Rate",  { { { &Group::mathPitch, 0, 0 }, { &Group::attrA, 1, 0 }, { &Group::attrB, 2, 0 },
+                                                                { &Group::attrC, 0, 1 }, { &Group::attrD, 1, 1 }, { &Group::attrSmooth, 2, 1 } } } },
+        { InputMode::superformula, "SUPERFORMULA", "Pitch", { { { &Group::mathPitch, 0, 0 }, { &Group::superM, 1, 0 }, { &Group::superN1, 2, 0 },
+                                                                { &Group::superN2, 0, 1 }, { &Group::superN3, 1, 1 }, { &Group::mathDrift, 2, 1 } } } },
+        { InputMode::spirograph,   "SPIROGRAPH",   "Pitch", { { { &Group::mathPitch, 0, 0 }, { &Group::spiroGear, 1, 0 }, { &Group::spiroArm, 2, 0 },
+                                                                { &Group::mathDrift, 1, 1 } } } },
+        { InputMode::moire,        "MOIR\xc3\x89",   "Pitch", { { { &Group::mathPitch, 0, 0 }, { &Group::mathRatio, 1, 0 }, { &Group::moireZoom, 2, 0 },
+                                                                { &Group::moireOffset, 0.5f, 1 }, { &Group::mathDrift, 1.5f, 1 } } } },
+        { InputMode::flow,         "FLOW",         "Rate",  { { { &Group::mathPitch, 2, 0 }, { &Group::flowMorph, 0.5f, 1 }, { &Group::mathDrift, 1.5f, 1 } } } },
+    };
+    // clang-format on
 
-    const bool flow = id == sourceFlow;
+    auto& f = figure;
+    const int mode = input.sourceChooser.getSelectedId() - 1; // item IDs are values + 1
+
+    // Every figure's knobs hide first: a knob shown by two figures is then shown once.
+    for (const auto& each : figures)
+        for (const auto& entry : each.knobs)
+            if (entry.knob != nullptr)
+                (f.*entry.knob).setVisible (false);
+
+    const auto* found = std::find_if (std::begin (figures), std::end (figures),
+                                      [mode] (const Figure& each) { return each.inputMode == mode; });
+    const bool figureShown = found != std::end (figures);
+
+    f.panel.setTitle (juce::String::fromUTF8 (figureShown ? found->title : "FM PING"));
+    f.mathPitch.setCaption (figureShown ? found->pitchCaption : "Pitch");
+
+    const bool flow = mode == InputMode::flow;
     f.flowCaption.setVisible (flow);
     f.flowChooser.setVisible (flow);
     if (flow)
-        placeAll ({ { &f.flowCaption, 238, 302, 120, 16 }, { &f.flowChooser, 238, 322, 120, 26 } });
+        placeAll ({ { &f.flowCaption, 10, 34, 120, 16 }, { &f.flowChooser, 10, 54, 120, 26 } }, f.panel.getPosition());
 
-    for (auto* knob : { &f.mathPitch, &f.mathDrift, &f.mathRatio, &f.harmPhase, &f.harmDecay, &f.attrA, &f.attrB,
-                        &f.attrC, &f.attrD, &f.attrSmooth, &f.superM, &f.superN1, &f.superN2, &f.superN3, &f.spiroGear,
-                        &f.spiroArm, &f.moireZoom, &f.moireOffset, &f.flowMorph })
-        knob->setVisible (false);
-
-    for (const auto& entry : layout.entries)
-    {
-        entry.component->setBounds (upperPanelCells.cell (f.panel.getPosition(), entry.column, entry.row));
-        entry.component->setVisible (true);
-    }
+    if (figureShown)
+        for (const auto& entry : found->knobs)
+            if (entry.knob != nullptr)
+            {
+                auto& knob = f.*entry.knob;
+                knob.setBounds (upperPanelCells.cell (f.panel.getPosition(), entry.column, entry.row));
+                knob.setVisible (true);
+            }
 }
 
 void BrimvatAudioProcessorEditor::updateResonatorControls()

@@ -1,6 +1,7 @@
 #include "ValueFormatters.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace ValueFormatters
 {
@@ -16,14 +17,36 @@ juce::String wholeNumber (float value) { return juce::String (juce::roundToInt (
     significant digits (trailing zeros dropped, not rounded to a whole number). */
 juce::String decimals (float value, int places) { return juce::String ((double) value, places); }
 
-/** Whether a number as shown has reached the boundary where the next format starts. The format
-    is chosen from the number as it would be shown, and the next format is given that shown
-    number, so that a value rounding up to a boundary (1 s reaching a knob as 0.99999994 through
-    its parameter's range, shown as "1000" ms) reads like the boundary itself ("1.00 s"). */
-bool reaches (const juce::String& shownNumber, float boundary, float& shown)
+/** One format of a number that steps down: it serves values below `below`, shows
+    value × `factor` with that many decimals (-1: a whole number) and steps down to the next
+    format when the number as shown reaches `reach`. The next format is given the shown number,
+    so that a value rounding up to a boundary (1 s reaching a knob as 0.99999994 through its
+    parameter's range, shown as "1000" ms) reads like the boundary itself ("1.00 s"). */
+struct StepFormat
 {
-    shown = shownNumber.getFloatValue();
-    return shown >= boundary;
+    float below, factor, reach;
+    int places;
+    const char* unit;
+};
+
+/** value in the formats in turn, stepping down from each that does not serve it; after the last,
+    value ÷ finalDivisor with finalPlaces decimals and finalUnit. */
+juce::String stepDown (float value, std::initializer_list<StepFormat> formats, float finalDivisor, int finalPlaces,
+                       const char* finalUnit)
+{
+    for (const auto& format : formats)
+    {
+        if (! (value < format.below)) // NaN too: it falls through to the final format
+            continue;
+
+        const float scaled = value * format.factor;
+        const auto text = format.places < 0 ? wholeNumber (scaled) : decimals (scaled, format.places);
+        const float shown = text.getFloatValue();
+        if (shown < format.reach)
+            return text + format.unit;
+        value = shown / format.factor;
+    }
+    return decimals (value / finalDivisor, finalPlaces) + finalUnit;
 }
 } // namespace
 
@@ -31,49 +54,16 @@ juce::String formatPercent (float value) { return wholeNumber (value * 100.0f) +
 
 juce::String formatTime (float value)
 {
-    float shown = value;
-    if (value < 0.01f)
-    {
-        const auto ms = decimals (value * 1000.0f, 1);
-        if (! reaches (ms, 10.0f, shown))
-            return ms + " ms";
-        value = shown / 1000.0f;
-    }
-    if (value < 1.0f)
-    {
-        const auto ms = wholeNumber (value * 1000.0f);
-        if (! reaches (ms, 1000.0f, shown))
-            return ms + " ms";
-        value = shown / 1000.0f;
-    }
-    return decimals (value, 2) + " s";
+    return stepDown (value, { { 0.01f, 1000.0f, 10.0f, 1, " ms" }, { 1.0f, 1000.0f, 1000.0f, -1, " ms" } }, 1.0f, 2,
+                     " s");
 }
 
 juce::String formatHz (float value)
 {
-    float shown = value;
-    if (value < 10.0f)
-    {
-        const auto hz = decimals (value, 2);
-        if (! reaches (hz, 10.0f, shown))
-            return hz + " Hz";
-        value = shown;
-    }
-    if (value < 100.0f)
-    {
-        const auto hz = decimals (value, 1);
-        if (! reaches (hz, 100.0f, shown))
-            return hz + " Hz";
-        value = shown;
-    }
-    if (value < 1000.0f)
-    {
-        const auto hz = decimals (value, 0);
-        if (! reaches (hz, 1000.0f, shown))
-            return hz + " Hz";
-        value = shown;
-    }
-    return decimals (value / 1000.0f, 2) + " kHz";
+    return stepDown (
+        value,
+        { { 10.0f, 1.0f, 10.0f, 2, " Hz" }, { 100.0f, 1.0f, 100.0f, 1, " Hz" }, { 1000.0f, 1.0f, 1000.0f, 0, " Hz" } },
+        1000.0f, 2, " kHz");
 }
 
 juce::String formatRatio (float value) { return decimals (value, 2); }
@@ -92,44 +82,24 @@ juce::String formatInteger (float value) { return wholeNumber (value); }
 juce::String formatSignedHz (float value)
 {
     const juce::String sign (value > 0.05f ? "+" : "");
-    float shown = value;
     if (std::abs (value) < 100.0f)
     {
+        // Steps down like the formats above, by the shown number's magnitude.
         const auto hz = decimals (value, 1);
-        if (! reaches (hz.trimCharactersAtStart ("-"), 100.0f, shown))
+        if (hz.trimCharactersAtStart ("-").getFloatValue() < 100.0f)
             return sign + hz + " Hz";
         value = hz.getFloatValue();
     }
     return sign + decimals (value, 0) + " Hz";
 }
 
-juce::String formatMs (float value)
-{
-    float shown = value;
-    if (value < 10.0f)
-    {
-        const auto ms = decimals (value, 2);
-        if (! reaches (ms, 10.0f, shown))
-            return ms + " ms";
-        value = shown;
-    }
-    return decimals (value, 0) + " ms";
-}
+juce::String formatMs (float value) { return stepDown (value, { { 10.0f, 1.0f, 10.0f, 2, " ms" } }, 1.0f, 0, " ms"); }
 
 juce::String formatLoopSize (float value)
 {
     if (value < 0.5f)
         return "Off";
-
-    float shown = value;
-    if (value < 10.0f)
-    {
-        const auto ms = decimals (value, 1);
-        if (! reaches (ms, 10.0f, shown))
-            return ms + " ms";
-        value = shown;
-    }
-    return decimals (value, 0) + " ms";
+    return stepDown (value, { { 10.0f, 1.0f, 10.0f, 1, " ms" } }, 1.0f, 0, " ms");
 }
 
 juce::String formatDb (float value) { return decimals (value, 1) + " dB"; }

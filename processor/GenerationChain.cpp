@@ -12,24 +12,26 @@ bool BrimvatAudioProcessor::runGenBlock (int block, float* left, float* right, i
 
     // Every unit but the resonator silences a non-finite output itself; a skipped block's
     // output is its input and a crossfade's is a mix the unit never saw.
-    const bool ownOutput = runSwitched (
-        bypass[(size_t) BlockSwitch::forGenBlock (block)], left, right, numSamples,
-        [&]
-        {
-            switch (block)
-            {
-                case GenBlock::shiftRing: ringShift.processStereo (left, right, numSamples); break;
-                case GenBlock::echo: echo.processStereoBlock (left, right, numSamples); break;
-                case GenBlock::reverb:
-                    reverb.processStereoBlock (
-                        left, right, numSamples,
-                        FeedbackDelayNetwork::mixFor (reverbWetParam->load (std::memory_order_relaxed), spaceAmount));
-                    break;
-                case GenBlock::filter: runFilterBlock (left, right, numSamples, lfoDepth, lfoQDepth); break;
-                case GenBlock::resonator: runResonatorBlock (left, right, numSamples, resonatorMix); break;
-                default: break;
-            }
-        });
+    const bool ownOutput =
+        runSwitched (bypass[(size_t) BlockSwitch::forGenBlock (block)], left, right, numSamples,
+                     [&]
+                     {
+                         switch (block)
+                         {
+                             case GenBlock::shiftRing: ringShift.process (left, right, numSamples); break;
+                             case GenBlock::echo: echo.process (left, right, numSamples); break;
+                             case GenBlock::reverb:
+                                 reverb.process (left, right, numSamples,
+                                                 FeedbackDelayNetwork::mixFor (
+                                                     reverbWetParam->load (std::memory_order_relaxed), spaceAmount));
+                                 break;
+                             case GenBlock::filter:
+                                 runFilterBlock (left, right, numSamples, lfoDepth, lfoQDepth);
+                                 break;
+                             case GenBlock::resonator: runResonatorBlock (left, right, numSamples, resonatorMix); break;
+                             default: break;
+                         }
+                     });
 
     return ownOutput && block != GenBlock::resonator;
 }
@@ -80,7 +82,7 @@ void BrimvatAudioProcessor::runGenerationChain (int numSamples, int monitorPoint
     applyOrderFade (L, R, numSamples, g0);
 
     // Limiter in its fixed place after the re-orderable blocks.
-    runSwitched (bypass[BlockSwitch::limiter], L, R, numSamples, [&] { limiter.processStereo (L, R, numSamples); });
+    runSwitched (bypass[BlockSwitch::limiter], L, R, numSamples, [&] { limiter.process (L, R, numSamples); });
 
     // The source's tap and the generation side's, staged since the chunk began, are fed together;
     // the voices' tap is fed at once and the output blocks' with the stutter's.

@@ -19,10 +19,9 @@ void BrimvatAudioProcessor::runOutBlock (int block, float* left, float* right, i
 {
     if (block == OutBlock::bounce)
         runSwitched (bypass[BlockSwitch::bounce], left, right, numSamples,
-                     [&] { bounce.processStereo (left, right, numSamples); });
+                     [&] { bounce.process (left, right, numSamples); });
     else
-        runSwitched (bypass[BlockSwitch::asr], left, right, numSamples,
-                     [&] { asr.processStereo (left, right, numSamples); });
+        runSwitched (bypass[BlockSwitch::asr], left, right, numSamples, [&] { asr.process (left, right, numSamples); });
 
     tapScope (ScopePoint::forOutBlock (block), left, right, numSamples, monitorPoint);
 }

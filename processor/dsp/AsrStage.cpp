@@ -58,7 +58,7 @@ void AsrStage::buildFilter() noexcept
     }
 }
 
-void AsrStage::processStereo (float* left, float* right, int numSamples) noexcept
+void AsrStage::process (float* left, float* right, int numSamples) noexcept
 {
     if (numSamples < 1)
         return;

@@ -36,7 +36,7 @@ public:
     void buildFilter() noexcept;
 
     /** Replaces both channels in place. */
-    void processStereo (float* left, float* right, int numSamples) noexcept;
+    void process (float* left, float* right, int numSamples) noexcept;
 
     /** Clears the anti-alias filters, the held samples, the hold phase and the compressor. */
     void reset() noexcept

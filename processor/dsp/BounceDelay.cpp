@@ -154,7 +154,7 @@ void addTapOverPiece (const float* lineL, const float* lineR, int length, int wr
 }
 } // namespace
 
-void BounceDelay::processStereo (float* left, float* right, int numSamples) noexcept
+void BounceDelay::process (float* left, float* right, int numSamples) noexcept
 {
     if (mix <= 0.0001f || tapCount == 0 || numSamples < 1)
         return;

@@ -39,7 +39,7 @@ public:
     void buildTaps (float timeMs, float accel, float decay) noexcept;
 
     /** Adds the echoes to both channels in place; does nothing (not even record) while the mix is off. */
-    void processStereo (float* left, float* right, int numSamples) noexcept;
+    void process (float* left, float* right, int numSamples) noexcept;
 
     /** Clears both lines; the tap table stays. */
     void reset() noexcept

@@ -23,7 +23,7 @@ struct DcBlocker
         y1 = 0.0f;
     }
 
-    float process (float x) noexcept { return step (x, x1, y1, coef); }
+    float processSample (float x) noexcept { return step (x, x1, y1, coef); }
 
     /** One sample of the blocker whose state is held elsewhere (last input x1, last output y1). */
     static float step (float x, float& x1, float& y1, float coef) noexcept

@@ -40,7 +40,7 @@ void runLinePiece (float* io, int n, float* line, int length, int& write, float&
     {
         const float d = damping * state + (1.0f - damping) * taps[k];
         state = std::isfinite (d) ? d : 0.0f;
-        pushed[k] = dc.process (state * feedback) + io[k];
+        pushed[k] = dc.processSample (state * feedback) + io[k];
     }
     damp = state;
 
@@ -54,7 +54,7 @@ void runLinePiece (float* io, int n, float* line, int length, int& write, float&
     }
 #endif
     for (; k < n; ++k)
-        pushed[k] = saturator.process (pushed[k]);
+        pushed[k] = saturator.processSample (pushed[k]);
 
     for (int j = 0; j < n; ++j)
     {
@@ -104,7 +104,7 @@ void EchoFeedbackUnit::reset() noexcept
     dcR.reset();
 }
 
-void EchoFeedbackUnit::processStereoBlock (float* left, float* right, int numSamples) noexcept
+void EchoFeedbackUnit::process (float* left, float* right, int numSamples) noexcept
 {
     const int length = bufferLength;
 

@@ -63,5 +63,5 @@ public:
     /** Adds the echo to numSamples frames in place. Does nothing before prepare. A chunk
         whose result is not finite comes out silent and leaves the unit reset.
     */
-    void processStereoBlock (float* left, float* right, int numSamples) noexcept;
+    void process (float* left, float* right, int numSamples) noexcept;
 };

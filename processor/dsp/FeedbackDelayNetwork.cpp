@@ -132,7 +132,7 @@ void FeedbackDelayNetwork::reset() noexcept
         d.reset();
 }
 
-void FeedbackDelayNetwork::processSampleStereo (float& left, float& right) noexcept
+void FeedbackDelayNetwork::processSample (float& left, float& right) noexcept
 {
     // Nothing is sized before prepare.
     if (diffusers[0][0].buffer.empty())
@@ -177,9 +177,9 @@ void FeedbackDelayNetwork::processSampleStereo (float& left, float& right) noexc
         const float d = damping * dampState[i] + (1.0f - damping) * m[i];
         dampState[i] = std::isfinite (d) ? d : 0.0f;
 
-        const float f = dc[i].process (dampState[i] * lineGains[i]);
+        const float f = dc[i].processSample (dampState[i] * lineGains[i]);
         const float s = f + ((i & 1) == 0 ? dl : dr) * kInSign[i];
-        lines[i].pushSample (saturator.process (s));
+        lines[i].pushSample (saturator.processSample (s));
     }
 
     // 5. Output taps.
@@ -595,7 +595,7 @@ bool FeedbackDelayNetwork::processPieceVectorised (float* left, float* right, in
         }
 
         for (int j = 0; j < count; ++j)
-            c.data[listed[j]] = saturator.process (c.data[listed[j]]);
+            c.data[listed[j]] = saturator.processSample (c.data[listed[j]]);
     }
 
     return true;
@@ -613,13 +613,13 @@ void FeedbackDelayNetwork::processFrames (float* left, float* right, int numSamp
         const float dryR = right[n];
         float wetL = dryL;
         float wetR = dryR;
-        processSampleStereo (wetL, wetR);
+        processSample (wetL, wetR);
         left[n] = wetL * mix + dryL * dryGain;
         right[n] = wetR * mix + dryR * dryGain;
     }
 }
 
-void FeedbackDelayNetwork::processStereoBlock (float* left, float* right, int numSamples, float mix) noexcept
+void FeedbackDelayNetwork::process (float* left, float* right, int numSamples, float mix) noexcept
 {
     mix = mix > 0.0f ? std::min (mix, 1.0f) : 0.0f;
     const float dryGain = 1.0f - mix;

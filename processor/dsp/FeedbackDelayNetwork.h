@@ -184,13 +184,13 @@ public:
     /** Replaces one stereo frame by the wet output. Requires a prior prepare. A non-finite
         input counts as silence, so the network never holds non-finite values.
     */
-    void processSampleStereo (float& left, float& right) noexcept;
+    void processSample (float& left, float& right) noexcept;
 
     /** The reverb block over a chunk in place: out = wet * mix + dry * (1 - mix), with mix
         limited to 0..1. A chunk whose result is not finite comes out silent and leaves the
         network reset.
     */
-    void processStereoBlock (float* left, float* right, int numSamples, float mix) noexcept;
+    void process (float* left, float* right, int numSamples, float mix) noexcept;
 
     /** The block's wet share: "reverbWet", pulled towards 0.9 by the Space macro. */
     static float mixFor (float reverbWet, float spaceAmount) noexcept;
@@ -198,7 +198,7 @@ public:
 private:
     static constexpr int maxPiece = 64;
 
-    /** processStereoBlock frame by frame with processSampleStereo: the reference, and the way
+    /** process frame by frame with processSample: the reference, and the way
         where the piece below does not apply. */
     void processFrames (float* left, float* right, int numSamples, float mix, float dryGain) noexcept;
     /** processFrames over a piece short enough that no line reads a sample pushed within it,

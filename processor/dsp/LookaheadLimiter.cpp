@@ -18,7 +18,7 @@ void LookaheadLimiter::prepare (double newSampleRate)
     release = (float) std::exp (-1.0 / juce::jmax (1.0, 0.08 * sampleRate));
 }
 
-void LookaheadLimiter::processStereo (float* left, float* right, int numSamples) noexcept
+void LookaheadLimiter::process (float* left, float* right, int numSamples) noexcept
 {
     if (numSamples <= 0)
         return;

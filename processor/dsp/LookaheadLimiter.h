@@ -51,5 +51,5 @@ public:
 
     /** Limits both channels in place; 0 or fewer samples do nothing. A non-finite input
         mutes the output for the hold time and is stored as 0. */
-    void processStereo (float* left, float* right, int numSamples) noexcept;
+    void process (float* left, float* right, int numSamples) noexcept;
 };

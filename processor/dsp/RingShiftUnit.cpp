@@ -149,7 +149,7 @@ void RingShiftUnit::reset() noexcept
     ringPhase = 0.0;
 }
 
-void RingShiftUnit::processStereo (float* leftData, float* rightData, int numSamples) noexcept
+void RingShiftUnit::process (float* leftData, float* rightData, int numSamples) noexcept
 {
     const bool shifting = std::abs (shiftHz) > kMinShiftHz;
 

@@ -53,5 +53,5 @@ public:
         whose result (or, untouched, whose input) is not finite comes out silent and leaves
         the unit reset.
     */
-    void processStereo (float* left, float* right, int numSamples) noexcept;
+    void process (float* left, float* right, int numSamples) noexcept;
 };

@@ -16,7 +16,7 @@ struct SoftClip
     float inverseExponent = 0.125f;
     float threshold = 0.316f; // 0.0001^(1/p): below it the curve differs from s by less than 0.01 %
 
-    float process (float s) const noexcept
+    float processSample (float s) const noexcept
     {
         const float magnitude = std::abs (s);
 
@@ -54,7 +54,7 @@ struct SoftClip
     }
 
 #if defined(__SSE2__)
-    /** process for four values with the exponent 8 and the given threshold, with the same
+    /** processSample for four values with the exponent 8 and the given threshold, with the same
         operations (and so the same results) lane by lane, and without a branch. */
     static __m128 processEighth (__m128 s, __m128 threshold) noexcept
     {

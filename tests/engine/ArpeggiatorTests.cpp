@@ -227,6 +227,49 @@ void holdDirectly (Arpeggiator& arp, std::vector<int> notes, int mode = 0)
     arp.builtOctaves = 1;
     arp.rebuildSequence();
 }
+
+/** How often a random session changes a setting before a block, where the sessions differ;
+    0: never, with no draw taken. */
+struct SessionOdds
+{
+    double mode, velocityMode, playHead;
+};
+
+/** A random session's changes before a block: the settings, the transport and the steps, in
+    a fixed order of draws, so that a seed always gives the same session. */
+template <typename Chance, typename Pick>
+void changeSessionAtRandom (Chance& chance, Pick& pick, const SessionOdds& odds, Arpeggiator::Settings& s,
+                            Arpeggiator& arp, bool& playing, bool& hasPlayHead)
+{
+    if (chance (0.01))
+        s.on = ! s.on;
+    if (chance (0.01))
+        s.latch = ! s.latch;
+    if (chance (odds.mode))
+        s.mode = pick (0, 8);
+    if (chance (0.02))
+        s.octaves = pick (1, 4);
+    if (chance (0.02))
+        s.beatsPerStep = Arpeggiator::kArpRateBeats[(size_t) pick (5, 13)];
+    if (chance (0.02))
+        s.gate = (float) pick (5, 200) / 100.0f;
+    if (chance (0.02))
+        s.swing = (float) pick (0, 100) / 100.0f;
+    if (odds.velocityMode > 0.0 && chance (odds.velocityMode))
+        s.velocityMode = pick (0, 2);
+    if (chance (0.01))
+        s.sync = ! s.sync;
+    if (chance (0.01))
+        playing = ! playing;
+    if (chance (odds.playHead))
+        hasPlayHead = ! hasPlayHead;
+    if (chance (0.05))
+        arp.steps[(size_t) pick (0, 15)].ratchet.store (pick (1, 4));
+    if (chance (0.05))
+        arp.steps[(size_t) pick (0, 15)].chance.store ((float) pick (0, 4) / 4.0f);
+    if (chance (0.02))
+        arp.steps[(size_t) pick (0, 15)].on.store (chance (0.8));
+}
 } // namespace
 
 //==============================================================================
@@ -1168,34 +1211,7 @@ TEST (ArpeggiatorRobustness, LongRandomRunLeavesNoNoteHanging)
 
     for (int b = 0; b < 6000; ++b)
     {
-        auto& s = rig.settings;
-
-        if (chance (0.01))
-            s.on = ! s.on;
-        if (chance (0.01))
-            s.latch = ! s.latch;
-        if (chance (0.02))
-            s.mode = pick (0, 8);
-        if (chance (0.02))
-            s.octaves = pick (1, 4);
-        if (chance (0.02))
-            s.beatsPerStep = Arpeggiator::kArpRateBeats[(size_t) pick (5, 13)];
-        if (chance (0.02))
-            s.gate = (float) pick (5, 200) / 100.0f;
-        if (chance (0.02))
-            s.swing = (float) pick (0, 100) / 100.0f;
-        if (chance (0.01))
-            s.sync = ! s.sync;
-        if (chance (0.01))
-            playing = ! playing;
-        if (chance (0.005))
-            hasPlayHead = ! hasPlayHead;
-        if (chance (0.05))
-            rig.arp->steps[(size_t) pick (0, 15)].ratchet.store (pick (1, 4));
-        if (chance (0.05))
-            rig.arp->steps[(size_t) pick (0, 15)].chance.store ((float) pick (0, 4) / 4.0f);
-        if (chance (0.02))
-            rig.arp->steps[(size_t) pick (0, 15)].on.store (chance (0.8));
+        changeSessionAtRandom (chance, pick, { 0.02, 0.0, 0.005 }, rig.settings, *rig.arp, playing, hasPlayHead);
 
         const auto n = chance (0.02) ? 0 : pick (1, 700);
 
@@ -1410,34 +1426,7 @@ TEST (ArpeggiatorOutput, LongCrowdedSessionSendsExactlyWhatItAlwaysSent)
 
     for (int b = 0; b < 4000; ++b)
     {
-        if (chance (0.01))
-            s.on = ! s.on;
-        if (chance (0.01))
-            s.latch = ! s.latch;
-        if (chance (0.03))
-            s.mode = pick (0, 8);
-        if (chance (0.02))
-            s.octaves = pick (1, 4);
-        if (chance (0.02))
-            s.beatsPerStep = Arpeggiator::kArpRateBeats[(size_t) pick (5, 13)];
-        if (chance (0.02))
-            s.gate = (float) pick (5, 200) / 100.0f;
-        if (chance (0.02))
-            s.swing = (float) pick (0, 100) / 100.0f;
-        if (chance (0.02))
-            s.velocityMode = pick (0, 2);
-        if (chance (0.01))
-            s.sync = ! s.sync;
-        if (chance (0.01))
-            playing = ! playing;
-        if (chance (0.01))
-            hasPlayHead = ! hasPlayHead;
-        if (chance (0.05))
-            arp->steps[(size_t) pick (0, 15)].ratchet.store (pick (1, 4));
-        if (chance (0.05))
-            arp->steps[(size_t) pick (0, 15)].chance.store ((float) pick (0, 4) / 4.0f);
-        if (chance (0.02))
-            arp->steps[(size_t) pick (0, 15)].on.store (chance (0.8));
+        changeSessionAtRandom (chance, pick, { 0.03, 0.02, 0.01 }, s, *arp, playing, hasPlayHead);
 
         const int n = chance (0.02) ? 0 : pick (1, 1024);
         const bool crowded = chance (0.1);

@@ -35,7 +35,7 @@ double magnitudeAt (const AsrStage::Biquad& s, double hz, double fs)
 float settledOutput (AsrStage& asr, float input, int numSamples)
 {
     std::vector<float> l ((size_t) numSamples, input), r ((size_t) numSamples, input);
-    asr.processStereo (l.data(), r.data(), numSamples);
+    asr.process (l.data(), r.data(), numSamples);
     EXPECT_EQ (l.back(), r.back());
     return l.back();
 }
@@ -81,7 +81,7 @@ TEST (AsrStage, RateChoicesReduceBehindTheirLowPass)
         for (int i = 0; i < n; ++i)
             l[(size_t) i] = r[(size_t) i] = 1.0e-6f * (float) i;
         const auto input = l;
-        asr.processStereo (l.data(), r.data(), n);
+        asr.process (l.data(), r.data(), n);
 
         if (! c.reduces)
         {
@@ -101,7 +101,7 @@ TEST (AsrStage, PreparationSetsTheRatesAndKeepsTheFilter)
 {
     auto asr = preparedAsr (44100.0, 2, 0.5f);
     std::vector<float> l (100, 0.5f), r (100, 0.5f);
-    asr.processStereo (l.data(), r.data(), 100);
+    asr.process (l.data(), r.data(), 100);
     const float z1 = asr.filters[0].z1, held = asr.heldL;
     ASSERT_NE (z1, 0.0f);
 
@@ -138,7 +138,7 @@ TEST (AsrStage, BitDepthQuantises)
     {
         auto asr = preparedAsr (48000.0, 0, 0.0f, 0.0f, c.bits);
         float l = c.input, r = -c.input;
-        asr.processStereo (&l, &r, 1);
+        asr.process (&l, &r, 1);
         EXPECT_EQ (l, c.expected) << c.bits << " bits, " << c.input;
         EXPECT_EQ (r, -c.expected) << c.bits << " bits, " << -c.input;
     }
@@ -187,7 +187,7 @@ TEST (AsrStage, DriveCurve)
     {
         auto asr = preparedAsr (48000.0, 0, 0.0f, c.drive);
         float l = c.input, r = c.input;
-        asr.processStereo (&l, &r, 1);
+        asr.process (&l, &r, 1);
         EXPECT_NEAR (l, c.expected, 1.0e-6f) << "drive " << c.drive << ", input " << c.input;
         EXPECT_EQ (l, r);
     }
@@ -205,7 +205,7 @@ TEST (AsrStage, NonFiniteInputNeverLeaves)
         r[i] = i < 1000 && i % 5 == 0 ? bad[(i / 5) % bad.size()] : l[i];
     }
 
-    asr.processStereo (l.data(), r.data(), (int) l.size());
+    asr.process (l.data(), r.data(), (int) l.size());
     for (size_t i = 0; i < l.size(); ++i)
         ASSERT_TRUE (std::isfinite (l[i]) && std::isfinite (r[i])) << i;
 

@@ -120,7 +120,7 @@ TEST (BounceDelay, ImpulseComesBackAtEveryTap)
         for (int pos = 0; pos < total; pos += 333)
         {
             const int n = std::min (333, total - pos);
-            unit->processStereo (l.data() + pos, r.data() + pos, n);
+            unit->process (l.data() + pos, r.data() + pos, n);
         }
 
         for (size_t i = 0; i < (size_t) total; ++i)
@@ -164,8 +164,8 @@ TEST (BounceDelay, DoesNothingWhileOff)
         }
         const auto dryL = l, dryR = r;
 
-        unit->processStereo (l.data(), r.data(), (int) l.size());
-        unit->processStereo (l.data(), r.data(), 0);
+        unit->process (l.data(), r.data(), (int) l.size());
+        unit->process (l.data(), r.data(), 0);
 
         const bool lineWritten =
             std::any_of (unit->lineL.begin(), unit->lineL.end(), [] (float x) { return std::abs (x) > 0.0f; })
@@ -202,7 +202,7 @@ TEST (BounceDelay, PrepareSizesTheLinesAndAsksForNewTaps)
         // Taps of another rate could point past the new lines: none is used until the rebuild.
         EXPECT_EQ (unit->tapCount, 0);
         std::vector<float> l (512, 0.25f), r (512, 0.25f);
-        unit->processStereo (l.data(), r.data(), 512);
+        unit->process (l.data(), r.data(), 512);
         EXPECT_EQ (l, std::vector<float> (512, 0.25f));
 
         unit->buildTaps (1000.0f, 1.0f, 0.85f);
@@ -226,7 +226,7 @@ TEST (BounceDelay, NonFiniteInputNeverLeaves)
     r[11] = std::numeric_limits<float>::infinity();
     l[500] = -std::numeric_limits<float>::infinity();
 
-    unit->processStereo (l.data(), r.data(), (int) l.size());
+    unit->process (l.data(), r.data(), (int) l.size());
     for (size_t i = 0; i < l.size(); ++i)
         ASSERT_TRUE (std::isfinite (l[i]) && std::isfinite (r[i])) << i;
     EXPECT_EQ (l[10], 0.0f);
@@ -315,7 +315,7 @@ TEST (BounceDelay, PiecesMatchTheFrameByFrameRead)
         for (size_t start = 0; start < frames; start += (size_t) c.blockSize)
         {
             const int n = (int) std::min ((size_t) c.blockSize, frames - start);
-            unit->processStereo (l.data() + start, r.data() + start, n);
+            unit->process (l.data() + start, r.data() + start, n);
         }
 
         for (size_t i = 0; i < frames; ++i)

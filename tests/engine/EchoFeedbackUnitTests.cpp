@@ -29,7 +29,7 @@ struct Echo
     {
         std::vector<float> l ((size_t) frames, 0.0f), r ((size_t) frames, 0.0f);
         l[0] = r[0] = a;
-        unit.processStereoBlock (l.data(), r.data(), frames);
+        unit.process (l.data(), r.data(), frames);
 
         for (size_t i = 0; i < l.size(); ++i)
             EXPECT_EQ (l[i], r[i]) << "frame " << i;
@@ -107,7 +107,7 @@ TEST (EchoFeedbackUnit, ImpulseWithoutFeedbackAppearsOnceAtTheDelay)
             e.unit.feedback = 0.0f;
             const auto out = e.impulseResponse (10.0f, 60);
             EXPECT_EQ (out[0], 10.0f);
-            EXPECT_EQ (out[50], e.unit.saturator.process (10.0f));
+            EXPECT_EQ (out[50], e.unit.saturator.processSample (10.0f));
         }
     }
 }
@@ -179,7 +179,7 @@ TEST (EchoFeedbackUnit, PitchLockedDelayJumpsBetweenOctaveMultiples)
             l[(size_t) i] = r[(size_t) i] = (float) i * 1.0e-5f;
 
         const auto in = l;
-        u.processStereoBlock (l.data(), r.data(), frames);
+        u.process (l.data(), r.data(), frames);
 
         std::set<int> seen;
         for (int i = 1000; i < frames; ++i)
@@ -237,7 +237,7 @@ TEST (EchoFeedbackUnit, ModulationStandsStillBelowItsDepthThresholdAndSurvivesRe
 
     // Long enough for the clock to wrap once and draw a target.
     std::vector<float> l (10000, 0.1f), r (10000, -0.1f);
-    u.processStereoBlock (l.data(), r.data(), 10000);
+    u.process (l.data(), r.data(), 10000);
 
     const float phase = u.modPhase, target = u.modTarget, smoothed = u.modSmoothed;
     const auto rng = u.rng;
@@ -258,7 +258,7 @@ TEST (EchoFeedbackUnit, ModulationStandsStillBelowItsDepthThresholdAndSurvivesRe
         ASSERT_EQ (s, 0.0f);
 
     u.modDepth = 0.0001f;
-    u.processStereoBlock (l.data(), r.data(), 10000);
+    u.process (l.data(), r.data(), 10000);
 
     EXPECT_EQ (u.modPhase, phase);
     EXPECT_EQ (u.modTarget, target);
@@ -281,7 +281,7 @@ TEST (EchoFeedbackUnit, TargetsFollowTheLehmerSequenceFromItsFixedSeed)
         const float expected = -1.0f + 2.0f * ((float) (state - 1) * 4.65661287e-10f);
 
         float l = 0.0f, r = 0.0f;
-        u.processStereoBlock (&l, &r, 1);
+        u.process (&l, &r, 1);
         ASSERT_EQ (u.modTarget, expected) << "draw " << k;
         ASSERT_GE (u.modPhase, 0.0f);
         ASSERT_LT (u.modPhase, 1.0f);
@@ -294,11 +294,11 @@ TEST (EchoFeedbackUnit, NonFiniteInputSilencesTheChunkAndClearsTheLines)
     u.prepare (48000.0);
 
     std::vector<float> l (256, 0.2f), r (256, 0.2f);
-    u.processStereoBlock (l.data(), r.data(), 256);
+    u.process (l.data(), r.data(), 256);
     l.assign (256, 0.2f);
     r.assign (256, 0.2f);
     r[30] = std::numeric_limits<float>::infinity();
-    u.processStereoBlock (l.data(), r.data(), 256);
+    u.process (l.data(), r.data(), 256);
 
     for (size_t i = 0; i < l.size(); ++i)
     {
@@ -314,7 +314,7 @@ TEST (EchoFeedbackUnit, UnpreparedUnitLeavesTheSignalAlone)
 {
     EchoFeedbackUnit u;
     float l[3] { 0.1f, 0.2f, 0.3f }, r[3] { 0.4f, 0.5f, 0.6f };
-    u.processStereoBlock (l, r, 3);
+    u.process (l, r, 3);
     EXPECT_EQ (l[2], 0.3f);
     EXPECT_EQ (r[0], 0.4f);
 }
@@ -325,18 +325,18 @@ TEST (SoftClip, PassesSmallValuesAndSaturatesTowardsOne)
     const SoftClip clip; // exponent 8
 
     for (const float s : { 0.0f, 0.0001f, 0.2f, -0.3f, 0.315f })
-        EXPECT_EQ (clip.process (s), s);
+        EXPECT_EQ (clip.processSample (s), s);
 
-    EXPECT_FLOAT_EQ (clip.process (10.0f), 10.0f / std::pow (1.0e8f + 1.0f, 0.125f));
-    EXPECT_LE (clip.process (10.0f), 1.0f); // 1 - 1.25e-9 rounds to 1 in single precision
-    EXPECT_GT (clip.process (10.0f), 0.9999f);
-    EXPECT_FLOAT_EQ (clip.process (-10.0f), -clip.process (10.0f));
+    EXPECT_FLOAT_EQ (clip.processSample (10.0f), 10.0f / std::pow (1.0e8f + 1.0f, 0.125f));
+    EXPECT_LE (clip.processSample (10.0f), 1.0f); // 1 - 1.25e-9 rounds to 1 in single precision
+    EXPECT_GT (clip.processSample (10.0f), 0.9999f);
+    EXPECT_FLOAT_EQ (clip.processSample (-10.0f), -clip.processSample (10.0f));
 
     // Monotonic, always below 1 in magnitude, approaching it.
     float previous = 0.0f;
     for (float s = 0.32f; s < 100.0f; s *= 1.1f)
     {
-        const float y = clip.process (s);
+        const float y = clip.processSample (s);
         ASSERT_GE (y, previous) << s;
         ASSERT_LE (y, 1.0f) << s;
         previous = y;
@@ -348,7 +348,7 @@ TEST (SoftClip, PassesSmallValuesAndSaturatesTowardsOne)
     soft.exponent = 1.2f;
     soft.inverseExponent = 1.0f / 1.2f;
     soft.threshold = std::pow (0.0001f, soft.inverseExponent);
-    EXPECT_NEAR (soft.process (1.0f), std::pow (2.0f, -1.0f / 1.2f), 1.0e-6f);
+    EXPECT_NEAR (soft.processSample (1.0f), std::pow (2.0f, -1.0f / 1.2f), 1.0e-6f);
 }
 
 // |s|^p overflowed to infinity for loud values, and s / inf silenced them: a loop
@@ -357,11 +357,11 @@ TEST (SoftClip, LoudAndNonFiniteValues)
 {
     const SoftClip clip;
 
-    EXPECT_EQ (clip.process (1.0e6f), 1.0f);
-    EXPECT_EQ (clip.process (-3.0e38f), -1.0f);
-    EXPECT_EQ (clip.process (std::numeric_limits<float>::quiet_NaN()), 0.0f);
-    EXPECT_EQ (clip.process (std::numeric_limits<float>::infinity()), 0.0f);
-    EXPECT_EQ (clip.process (-std::numeric_limits<float>::infinity()), 0.0f);
+    EXPECT_EQ (clip.processSample (1.0e6f), 1.0f);
+    EXPECT_EQ (clip.processSample (-3.0e38f), -1.0f);
+    EXPECT_EQ (clip.processSample (std::numeric_limits<float>::quiet_NaN()), 0.0f);
+    EXPECT_EQ (clip.processSample (std::numeric_limits<float>::infinity()), 0.0f);
+    EXPECT_EQ (clip.processSample (-std::numeric_limits<float>::infinity()), 0.0f);
 }
 
 TEST (DcBlocker, TenHertzPoleRemovesDcAndPassesAudio)
@@ -378,7 +378,7 @@ TEST (DcBlocker, TenHertzPoleRemovesDcAndPassesAudio)
         // A step settles back to zero within a second.
         float y = 0.0f;
         for (int i = 0; i < (int) fs; ++i)
-            y = dc.process (1.0f);
+            y = dc.processSample (1.0f);
         EXPECT_LT (std::abs (y), 1.0e-6f);
 
         // 1 kHz passes at unit gain.
@@ -386,7 +386,7 @@ TEST (DcBlocker, TenHertzPoleRemovesDcAndPassesAudio)
         float peak = 0.0f;
         for (int i = 0; i < (int) fs; ++i)
         {
-            const float out = dc.process ((float) std::sin (2.0 * 3.141592653589793 * 1000.0 * i / fs));
+            const float out = dc.processSample ((float) std::sin (2.0 * 3.141592653589793 * 1000.0 * i / fs));
             if (i > (int) fs / 2)
                 peak = std::max (peak, std::abs (out));
         }
@@ -423,7 +423,7 @@ void echoFrameByFrame (EchoFeedbackUnit& u, float* left, float* right, int numSa
         const float tap = b[idx0] + (b[idx1] - b[idx0]) * frac;
         const float d = u.damping * line.damp + (1.0f - u.damping) * tap;
         line.damp = std::isfinite (d) ? d : 0.0f;
-        b[line.write] = u.saturator.process (line.dc.process (line.damp * u.feedback) + x);
+        b[line.write] = u.saturator.processSample (line.dc.processSample (line.damp * u.feedback) + x);
         line.write = line.write + 1 == length ? 0 : line.write + 1;
         return x + tap;
     };
@@ -503,7 +503,7 @@ TEST (EchoFeedbackUnit, PiecesMatchFrameByFrame)
         for (size_t start = 0; start < l.size(); start += (size_t) c.chunk)
         {
             const int n = (int) std::min ((size_t) c.chunk, l.size() - start);
-            pieces.processStereoBlock (pl.data() + start, pr.data() + start, n);
+            pieces.process (pl.data() + start, pr.data() + start, n);
         }
         echoFrameByFrame (frames, fl.data(), fr.data(), (int) l.size());
 

@@ -207,11 +207,11 @@ TEST (SoftClip, SquaringFormMatchesThePowFormAndNeverFallsAboveOne)
     // Every float from 1 to 4, where the curve flattens, and steps of 0.001 % elsewhere.
     for (float s = clip.threshold; s < 3.0e38f; s = s >= 1.0f && s < 4.0f ? std::nextafter (s, 4.0e38f) : s * 1.00001f)
     {
-        const float y = clip.process (s);
+        const float y = clip.processSample (s);
         const float reference = powForm (s);
         worstUlps =
             std::max (worstUlps, std::abs ((double) y - reference) / (std::nextafter (reference, 2.0f) - reference));
-        ASSERT_EQ (clip.process (-s), -y) << s;
+        ASSERT_EQ (clip.processSample (-s), -y) << s;
 
         if (s >= 1.0f)
         {
@@ -226,5 +226,5 @@ TEST (SoftClip, SquaringFormMatchesThePowFormAndNeverFallsAboveOne)
     soft.exponent = 1.2f;
     soft.inverseExponent = 1.0f / 1.2f;
     soft.threshold = std::pow (0.0001f, soft.inverseExponent);
-    EXPECT_EQ (soft.process (1.5f), 1.5f / std::pow (std::pow (1.5f, 1.2f) + 1.0f, 1.0f / 1.2f));
+    EXPECT_EQ (soft.processSample (1.5f), 1.5f / std::pow (std::pow (1.5f, 1.2f) + 1.0f, 1.0f / 1.2f));
 }

@@ -28,7 +28,7 @@ void impulseResponse (FeedbackDelayNetwork& fdn, float a, std::vector<float>& l,
     for (size_t i = 0; i < l.size(); ++i)
     {
         l[i] = r[i] = i == 0 ? a : 0.0f;
-        fdn.processSampleStereo (l[i], r[i]);
+        fdn.processSample (l[i], r[i]);
     }
 }
 } // namespace
@@ -92,7 +92,7 @@ TEST (FeedbackDelayNetwork, SilenceAfterPrepareOrResetIsExactSilence)
             for (int i = 0; i < frames; ++i)
             {
                 float l = 0.0f, r = 0.0f;
-                fdn.processSampleStereo (l, r);
+                fdn.processSample (l, r);
                 ASSERT_EQ (l, 0.0f) << "frame " << i;
                 ASSERT_EQ (r, 0.0f) << "frame " << i;
             }
@@ -105,7 +105,7 @@ TEST (FeedbackDelayNetwork, SilenceAfterPrepareOrResetIsExactSilence)
         for (int i = 0; i < (int) (0.3 * fs); ++i)
         {
             float l = noise (rng), r = noise (rng);
-            fdn.processSampleStereo (l, r);
+            fdn.processSample (l, r);
         }
 
         const auto phases = fdn.lfoPhase;
@@ -142,7 +142,7 @@ TEST (FeedbackDelayNetwork, BlockMixPassesTheDryAtWetZeroAndTheSpaceMacroPullsTo
         FeedbackDelayNetwork fdn;
         fdn.prepare (48000.0);
         auto outL = l, outR = r;
-        fdn.processStereoBlock (outL.data(), outR.data(), (int) l.size(), FeedbackDelayNetwork::mixFor (0.0f, 0.0f));
+        fdn.process (outL.data(), outR.data(), (int) l.size(), FeedbackDelayNetwork::mixFor (0.0f, 0.0f));
         EXPECT_EQ (std::memcmp (outL.data(), l.data(), l.size() * sizeof (float)), 0);
         EXPECT_EQ (std::memcmp (outR.data(), r.data(), r.size() * sizeof (float)), 0);
     }
@@ -153,12 +153,12 @@ TEST (FeedbackDelayNetwork, BlockMixPassesTheDryAtWetZeroAndTheSpaceMacroPullsTo
         fdn.prepare (48000.0);
         reference.prepare (48000.0);
         auto outL = l, outR = r;
-        fdn.processStereoBlock (outL.data(), outR.data(), (int) l.size(), 0.4f);
+        fdn.process (outL.data(), outR.data(), (int) l.size(), 0.4f);
 
         for (size_t i = 0; i < l.size(); ++i)
         {
             float wl = l[i], wr = r[i];
-            reference.processSampleStereo (wl, wr);
+            reference.processSample (wl, wr);
             ASSERT_EQ (outL[i], wl * 0.4f + l[i] * 0.6f) << i;
             ASSERT_EQ (outR[i], wr * 0.4f + r[i] * 0.6f) << i;
         }
@@ -195,12 +195,12 @@ TEST (FeedbackDelayNetwork, EachLineReachesBothOutputsWithItsOwnSigns)
             if (blockPath)
             {
                 for (size_t start = 0; start < l.size(); start += 64)
-                    fdn.processStereoBlock (l.data() + start, r.data() + start, 64, 1.0f);
+                    fdn.process (l.data() + start, r.data() + start, 64, 1.0f);
             }
             else
             {
                 for (size_t i = 0; i < l.size(); ++i)
-                    fdn.processSampleStereo (l[i], r[i]);
+                    fdn.processSample (l[i], r[i]);
             }
 
             std::vector<size_t> arrivals;
@@ -312,7 +312,7 @@ TEST (FeedbackDelayNetwork, RunawayFeedbackStaysBoundedAndFinite)
     {
         float l = i < 4800 ? 4.0f * noise (rng) : 0.0f;
         float r = i < 4800 ? 4.0f * noise (rng) : 0.0f;
-        fdn.processSampleStereo (l, r);
+        fdn.processSample (l, r);
         ASSERT_TRUE (std::isfinite (l) && std::isfinite (r)) << i;
         peak = std::max ({ peak, std::abs (l), std::abs (r) });
     }
@@ -334,8 +334,8 @@ TEST (FeedbackDelayNetwork, NonFiniteInputCountsAsSilence)
         la[i] = poison ? std::numeric_limits<float>::quiet_NaN() : (i == 100 ? 0.3f : 0.0f);
         ra[i] = poison ? -std::numeric_limits<float>::infinity() : la[i];
         lb[i] = rb[i] = poison ? 0.0f : la[i];
-        a.processSampleStereo (la[i], ra[i]);
-        b.processSampleStereo (lb[i], rb[i]);
+        a.processSample (la[i], ra[i]);
+        b.processSample (lb[i], rb[i]);
         ASSERT_EQ (la[i], lb[i]) << i;
         ASSERT_EQ (ra[i], rb[i]) << i;
     }
@@ -346,7 +346,7 @@ TEST (FeedbackDelayNetwork, NonFiniteInputCountsAsSilence)
     // together with the network's memory.
     std::vector<float> l (64, 0.1f), r (64, 0.1f);
     l[7] = std::numeric_limits<float>::quiet_NaN();
-    a.processStereoBlock (l.data(), r.data(), 64, 0.5f);
+    a.process (l.data(), r.data(), 64, 0.5f);
     for (size_t i = 0; i < l.size(); ++i)
     {
         ASSERT_EQ (l[i], 0.0f) << i;
@@ -360,7 +360,7 @@ TEST (FeedbackDelayNetwork, UnpreparedNetworkOutputsSilence)
 {
     FeedbackDelayNetwork fdn;
     float l = 0.5f, r = -0.5f;
-    fdn.processSampleStereo (l, r);
+    fdn.processSample (l, r);
     EXPECT_EQ (l, 0.0f);
     EXPECT_EQ (r, 0.0f);
 }
@@ -420,13 +420,13 @@ TEST (FeedbackDelayNetwork, BlockPathMatchesFrameByFrameAtEveryRateAndLevel)
         for (size_t start = 0; start < frames; start += (size_t) c.blockSize)
         {
             const int n = (int) std::min ((size_t) c.blockSize, frames - start);
-            block.processStereoBlock (outL.data() + start, outR.data() + start, n, 1.0f);
+            block.process (outL.data() + start, outR.data() + start, n, 1.0f);
         }
 
         for (size_t i = 0; i < frames; ++i)
         {
             float wl = l[i], wr = r[i];
-            reference.processSampleStereo (wl, wr);
+            reference.processSample (wl, wr);
             ASSERT_EQ (outL[i], wl) << i;
             ASSERT_EQ (outR[i], wr) << i;
         }

@@ -25,7 +25,7 @@ Stereo run (LookaheadLimiter& limiter, Stereo signal)
     for (int c = 0; pos < n; c = (c + 1) % (int) std::size (chunks))
     {
         const int len = std::min (chunks[c], n - pos);
-        limiter.processStereo (signal.left.data() + pos, signal.right.data() + pos, len);
+        limiter.process (signal.left.data() + pos, signal.right.data() + pos, len);
         pos += std::max (0, len);
     }
     return signal;

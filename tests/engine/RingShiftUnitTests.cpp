@@ -50,7 +50,7 @@ void prepareAwayFromZero (RingShiftUnit& u)
     u.shiftHz = 37.0f;
     u.ringMix = 0.5f;
     std::vector<float> warmL (300, 0.25f), warmR (300, -0.25f);
-    u.processStereo (warmL.data(), warmR.data(), 300);
+    u.process (warmL.data(), warmR.data(), 300);
 }
 } // namespace
 
@@ -86,7 +86,7 @@ TEST (RingShiftUnit, BelowThresholdsBuffersAndPhasesAreUntouched)
         }
 
         const auto l0 = l, r0 = r;
-        u.processStereo (l.data(), r.data(), (int) l.size());
+        u.process (l.data(), r.data(), (int) l.size());
 
         EXPECT_EQ (std::memcmp (l.data(), l0.data(), l.size() * sizeof (float)), 0);
         EXPECT_EQ (std::memcmp (r.data(), r0.data(), r.size() * sizeof (float)), 0);
@@ -111,7 +111,7 @@ TEST (RingShiftUnit, ShiftMovesASineByTheShiftWithTheImageFarBelow)
             const int n = (int) fs;
             auto l = sine (1000.0, fs, n);
             auto r = sine (1000.0, fs, n);
-            u.processStereo (l.data(), r.data(), n);
+            u.process (l.data(), r.data(), n);
 
             // The last half second: whole cycles of 900, 1000 and 1100 Hz.
             const auto window = (size_t) (fs / 2.0);
@@ -143,7 +143,7 @@ TEST (RingShiftUnit, RingAloneOnAConstantGivesTheCarrier)
 
             const int n = (int) fs;
             std::vector<float> l ((size_t) n, 1.0f), r ((size_t) n, 1.0f);
-            u.processStereo (l.data(), r.data(), n);
+            u.process (l.data(), r.data(), n);
 
             for (int i = 0; i < n; i += 97)
             {
@@ -186,7 +186,7 @@ TEST (RingShiftUnit, PhasesStayWithinATurnForAnyFrequency)
 
         for (int chunk = 0; chunk < 20; ++chunk)
         {
-            u.processStereo (l.data(), r.data(), (int) l.size());
+            u.process (l.data(), r.data(), (int) l.size());
             ASSERT_LE (std::abs (u.shiftPhase), twoPi);
             ASSERT_LE (std::abs (u.ringPhase), twoPi);
         }
@@ -207,7 +207,7 @@ TEST (RingShiftUnit, ResetRestoresCoefficientsAndKeepsRateAndSettings)
     u.ringMix = 0.7f;
 
     std::vector<float> l (700, 0.3f), r (700, 0.2f);
-    u.processStereo (l.data(), r.data(), 700);
+    u.process (l.data(), r.data(), 700);
     u.left.inPhase[2].coef = 0.1f; // as if a stray write had hit the stage
     u.right.quadrature[0].coef = 5.0f;
 
@@ -263,7 +263,7 @@ TEST (RingShiftUnit, NonFiniteInputSilencesTheChunkAndRestartsClean)
         auto l = sine (1000.0, 48000.0, 256);
         auto r = l;
         l[100] = std::numeric_limits<float>::quiet_NaN();
-        u.processStereo (l.data(), r.data(), 256);
+        u.process (l.data(), r.data(), 256);
 
         for (size_t i = 0; i < l.size(); ++i)
         {
@@ -278,7 +278,7 @@ TEST (RingShiftUnit, NonFiniteInputSilencesTheChunkAndRestartsClean)
         // The histories hold no NaN: the next chunk is sound again.
         l = sine (1000.0, 48000.0, 256);
         r = l;
-        u.processStereo (l.data(), r.data(), 256);
+        u.process (l.data(), r.data(), 256);
 
         for (size_t i = 0; i < l.size(); ++i)
             ASSERT_TRUE (std::isfinite (l[i]) && std::isfinite (r[i]));
@@ -383,7 +383,7 @@ TEST (RingShiftUnit, ShiftMatchesTheFrameByFrameChains)
         for (int start = 0; start < frames; start += c.blockSize)
         {
             const int n = std::min (c.blockSize, frames - start);
-            unit.processStereo (l.data() + start, r.data() + start, n);
+            unit.process (l.data() + start, r.data() + start, n);
         }
 
         for (size_t i = 0; i < l.size(); ++i)

@@ -2,65 +2,77 @@
 
 #include <cmath>
 
-namespace
-{
-struct NeutralColours
-{
-    juce::uint32 background, header, panel, panelBorder, control, keyEdge, knobBody, track;
-    juce::uint32 textPrimary, textSecondary, textDim;
-};
-
-// One column per theme: dark, light, constructivist.
-constexpr NeutralColours neutralColours[3] = {
-    { 0xff26272a, 0xff1d1e21, 0xff313236, 0xff47494e, 0xff4a4c51, 0xff18191b, 0xff1c1d20, 0xff5c5e63, 0xffe2e0da,
-      0xffaaa8a2, 0xff6d6e73 },
-    { 0xffb3b1ab, 0xffa5a39d, 0xffd3d1cb, 0xff9f9d97, 0xffe5e3dd, 0xff8f8d87, 0xff1d1d1c, 0xff8a8883, 0xff232321,
-      0xff4b4a46, 0xff8c8a85 },
-    { 0xffd3c8aa, 0xffd3c8aa, 0xffebe2cb, 0xff121212, 0xffe3d9bf, 0xff121212, 0xff141414, 0xffbdb296, 0xff141414,
-      0xff3b3a36, 0xff9d9580 },
-};
-
-struct LcdColours
-{
-    juce::uint32 bg, bg2, text, dim, faint, grid, track, amber;
-};
-
-// The green palette serves the dark and the light theme, the warm one the constructivist theme.
-constexpr LcdColours greenLcd { 0xff1e281b, 0xff253122, 0xffa6d87c, 0xff6f8f5c,
-                                0xff46593c, 0xff34442e, 0xff2c3a28, 0xffe7a94f };
-constexpr LcdColours warmLcd { 0xff161514, 0xff201f1d, 0xffeee5cc, 0xffa59e8a,
-                               0xff5d5950, 0xff35332f, 0xff2a2927, 0xffe5432f };
-
-constexpr juce::uint32 constructivistGenerate = 0xff141414;
-
-const NeutralColours& darkNeutrals = neutralColours[0];
-} // namespace
-
-// Definition order matters: playback and generate copy the accents defined before them.
+// Definition order matters: the themed colours below are set by setTheme, which reads accent
+// and accentAlt, once all of them exist.
 int BrimColours::theme = 0;
 bool BrimColours::isDark = true;
 bool BrimColours::isConstructivist = false;
 bool BrimColours::motion = true;
 
-juce::Colour BrimColours::background { darkNeutrals.background };
-juce::Colour BrimColours::header { darkNeutrals.header };
-juce::Colour BrimColours::panel { darkNeutrals.panel };
-juce::Colour BrimColours::panelBorder { darkNeutrals.panelBorder };
-juce::Colour BrimColours::display { greenLcd.bg };
-juce::Colour BrimColours::control { darkNeutrals.control };
-juce::Colour BrimColours::keyEdge { darkNeutrals.keyEdge };
-juce::Colour BrimColours::knobBody { darkNeutrals.knobBody };
-juce::Colour BrimColours::track { darkNeutrals.track };
 juce::Colour BrimColours::accent { 0xffc4701f };
 juce::Colour BrimColours::accentAlt { 0xff3b6c9b };
 juce::Colour BrimColours::ledRed { 0xffdd4a2a };
 juce::Colour BrimColours::ledGreen { 0xff62c94a };
-juce::Colour BrimColours::textPrimary { darkNeutrals.textPrimary };
-juce::Colour BrimColours::textSecondary { darkNeutrals.textSecondary };
-juce::Colour BrimColours::textDim { darkNeutrals.textDim };
 juce::Colour BrimColours::posterRed { 0xffc8261c };
-juce::Colour BrimColours::playback { BrimColours::accent };
-juce::Colour BrimColours::generate { BrimColours::accentAlt };
+
+juce::Colour BrimColours::background, BrimColours::header, BrimColours::panel, BrimColours::panelBorder,
+    BrimColours::display, BrimColours::control, BrimColours::keyEdge, BrimColours::knobBody, BrimColours::track,
+    BrimColours::textPrimary, BrimColours::textSecondary, BrimColours::textDim, BrimColours::playback,
+    BrimColours::generate;
+
+juce::Colour Lcd::bg, Lcd::bg2, Lcd::text, Lcd::dim, Lcd::faint, Lcd::grid, Lcd::track, Lcd::amber;
+
+namespace
+{
+/** A colour each theme gives its own value. */
+struct ThemedColour
+{
+    juce::Colour& colour;
+    juce::uint32 dark, light, constructivist;
+};
+
+// clang-format off
+const ThemedColour neutralColours[] = {
+    //  colour                       dark        light       constructivist
+    { BrimColours::background,    0xff26272a, 0xffb3b1ab, 0xffd3c8aa },
+    { BrimColours::header,        0xff1d1e21, 0xffa5a39d, 0xffd3c8aa },
+    { BrimColours::panel,         0xff313236, 0xffd3d1cb, 0xffebe2cb },
+    { BrimColours::panelBorder,   0xff47494e, 0xff9f9d97, 0xff121212 },
+    { BrimColours::control,       0xff4a4c51, 0xffe5e3dd, 0xffe3d9bf },
+    { BrimColours::keyEdge,       0xff18191b, 0xff8f8d87, 0xff121212 },
+    { BrimColours::knobBody,      0xff1c1d20, 0xff1d1d1c, 0xff141414 },
+    { BrimColours::track,         0xff5c5e63, 0xff8a8883, 0xffbdb296 },
+    { BrimColours::textPrimary,   0xffe2e0da, 0xff232321, 0xff141414 },
+    { BrimColours::textSecondary, 0xffaaa8a2, 0xff4b4a46, 0xff3b3a36 },
+    { BrimColours::textDim,       0xff6d6e73, 0xff8c8a85, 0xff9d9580 },
+};
+
+/** A colour of the LCD palette: the green palette serves the dark and the light theme, the warm
+    one the constructivist theme. */
+struct LcdColour
+{
+    juce::Colour& colour;
+    juce::uint32 green, warm;
+};
+
+const LcdColour lcdColours[] = {
+    //  colour     green       warm
+    { Lcd::bg,    0xff1e281b, 0xff161514 },
+    { Lcd::bg2,   0xff253122, 0xff201f1d },
+    { Lcd::text,  0xffa6d87c, 0xffeee5cc },
+    { Lcd::dim,   0xff6f8f5c, 0xffa59e8a },
+    { Lcd::faint, 0xff46593c, 0xff5d5950 },
+    { Lcd::grid,  0xff34442e, 0xff35332f },
+    { Lcd::track, 0xff2c3a28, 0xff2a2927 },
+    { Lcd::amber, 0xffe7a94f, 0xffe5432f },
+};
+// clang-format on
+
+constexpr juce::uint32 constructivistGenerate = 0xff141414;
+
+// Every themed colour starts as the dark theme has it.
+[[maybe_unused]] const bool startsDark = (BrimColours::setTheme (Theme::dark), true);
+} // namespace
 
 const juce::Colour BrimColours::lightInk { 0xfff4f3ef };
 const juce::Colour BrimColours::darkInk { 0xff1a1206 };
@@ -85,15 +97,6 @@ const juce::Colour BrimColours::darkMacroHeader { 0xff5a5c61 };
 const juce::Colour BrimColours::helpShade { 0x99000000 };
 const juce::Colour BrimColours::arpShade { 0x8c000000 };
 
-juce::Colour Lcd::bg { greenLcd.bg };
-juce::Colour Lcd::bg2 { greenLcd.bg2 };
-juce::Colour Lcd::text { greenLcd.text };
-juce::Colour Lcd::dim { greenLcd.dim };
-juce::Colour Lcd::faint { greenLcd.faint };
-juce::Colour Lcd::grid { greenLcd.grid };
-juce::Colour Lcd::track { greenLcd.track };
-juce::Colour Lcd::amber { greenLcd.amber };
-
 void BrimColours::setTheme (int newTheme)
 {
     theme = juce::jlimit ((int) Theme::dark, Theme::count - 1, newTheme);
@@ -102,30 +105,15 @@ void BrimColours::setTheme (int newTheme)
     playback = accent;
     isConstructivist = theme == Theme::constructivist;
 
-    const auto& lcd = isConstructivist ? warmLcd : greenLcd;
-    Lcd::bg = juce::Colour (lcd.bg);
-    Lcd::bg2 = juce::Colour (lcd.bg2);
-    Lcd::text = juce::Colour (lcd.text);
-    Lcd::dim = juce::Colour (lcd.dim);
-    Lcd::faint = juce::Colour (lcd.faint);
-    Lcd::grid = juce::Colour (lcd.grid);
-    Lcd::track = juce::Colour (lcd.track);
-    Lcd::amber = juce::Colour (lcd.amber);
+    for (const auto& row : lcdColours)
+        row.colour = juce::Colour (isConstructivist ? row.warm : row.green);
 
     display = Lcd::bg;
 
-    const auto& n = neutralColours[theme];
-    background = juce::Colour (n.background);
-    header = juce::Colour (n.header);
-    panel = juce::Colour (n.panel);
-    panelBorder = juce::Colour (n.panelBorder);
-    control = juce::Colour (n.control);
-    keyEdge = juce::Colour (n.keyEdge);
-    knobBody = juce::Colour (n.knobBody);
-    track = juce::Colour (n.track);
-    textPrimary = juce::Colour (n.textPrimary);
-    textSecondary = juce::Colour (n.textSecondary);
-    textDim = juce::Colour (n.textDim);
+    for (const auto& row : neutralColours)
+        row.colour = juce::Colour (theme == Theme::dark    ? row.dark
+                                   : theme == Theme::light ? row.light
+                                                           : row.constructivist);
 
     if (isConstructivist)
     {

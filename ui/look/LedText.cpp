@@ -1,9 +1,8 @@
 #include "LedText.h"
 
+#include "TextCacheKey.h"
 #include "TextFit.h"
 #include "TextLayouts.h"
-
-#include <cstring>
 
 namespace
 {
@@ -39,8 +38,8 @@ juce::String makeKey (const juce::String& text, float paddedW, float paddedH, ju
 /** Everything makeKey reads, as values: equal parts always make the same key. */
 struct LedKeyParts
 {
-    juce::String text, typeface, style;
-    float height, kerning, horizontalScale, scale, paddedW, paddedH;
+    TextCacheKey::TextAndFont textAndFont;
+    float scale, paddedW, paddedH;
     int justification;
     juce::uint32 argb;
     bool fitted;
@@ -49,9 +48,7 @@ struct LedKeyParts
     {
         return juce::exactlyEqual (paddedW, other.paddedW) && juce::exactlyEqual (paddedH, other.paddedH)
                && justification == other.justification && argb == other.argb && fitted == other.fitted
-               && juce::exactlyEqual (height, other.height) && juce::exactlyEqual (kerning, other.kerning)
-               && juce::exactlyEqual (horizontalScale, other.horizontalScale) && juce::exactlyEqual (scale, other.scale)
-               && text == other.text && typeface == other.typeface && style == other.style;
+               && juce::exactlyEqual (scale, other.scale) && textAndFont == other.textAndFont;
     }
 };
 
@@ -59,19 +56,10 @@ struct LedKeyPartsHash
 {
     std::size_t operator() (const LedKeyParts& k) const noexcept
     {
-        const auto bits = [] (float v)
-        {
-            std::uint32_t b = 0;
-            std::memcpy (&b, &v, sizeof (b));
-            return (std::size_t) b;
-        };
-        std::size_t h = (std::size_t) k.text.hash();
-        for (std::size_t part :
-             { (std::size_t) k.typeface.hash(), (std::size_t) k.style.hash(), bits (k.height), bits (k.kerning),
-               bits (k.horizontalScale), bits (k.scale), bits (k.paddedW), bits (k.paddedH),
-               (std::size_t) k.justification, (std::size_t) k.argb, (std::size_t) k.fitted })
-            h = h * 1000003u ^ part;
-        return h;
+        return TextCacheKey::combine (k.textAndFont.hash(),
+                                      { TextCacheKey::bits (k.scale), TextCacheKey::bits (k.paddedW),
+                                        TextCacheKey::bits (k.paddedH), (std::size_t) k.justification,
+                                        (std::size_t) k.argb, (std::size_t) k.fitted });
     }
 };
 
@@ -83,18 +71,7 @@ const juce::String& ledKeyFor (const juce::String& text, float paddedW, float pa
 {
     static std::unordered_map<LedKeyParts, juce::String, LedKeyPartsHash> keys;
 
-    LedKeyParts parts { text,
-                        font.getTypefaceName(),
-                        font.getTypefaceStyle(),
-                        font.getHeight(),
-                        font.getExtraKerningFactor(),
-                        font.getHorizontalScale(),
-                        scale,
-                        paddedW,
-                        paddedH,
-                        justification.getFlags(),
-                        colour.getARGB(),
-                        fitted };
+    LedKeyParts parts { { text, font }, scale, paddedW, paddedH, justification.getFlags(), colour.getARGB(), fitted };
     if (auto found = keys.find (parts); found != keys.end())
         return found->second;
 

@@ -1,8 +1,8 @@
 #include "TextFit.h"
 
+#include "TextCacheKey.h"
 #include "TextLayouts.h"
 
-#include <cstring>
 #include <unordered_map>
 
 namespace TextFit
@@ -39,16 +39,15 @@ juce::String keyOf (const juce::String& text, const juce::Font& font, float widt
 /** Everything keyOf reads, as values: equal parts always make the same key. */
 struct FitKeyParts
 {
-    juce::String text, typeface, style;
-    float fontHeight, kerning, horizontalScale, width, height, deviceScale, minimumRelativeHeight;
+    TextCacheKey::TextAndFont textAndFont;
+    float width, height, deviceScale, minimumRelativeHeight;
 
     bool operator== (const FitKeyParts& other) const noexcept
     {
-        return juce::exactlyEqual (fontHeight, other.fontHeight) && juce::exactlyEqual (kerning, other.kerning)
-               && juce::exactlyEqual (horizontalScale, other.horizontalScale) && juce::exactlyEqual (width, other.width)
-               && juce::exactlyEqual (height, other.height) && juce::exactlyEqual (deviceScale, other.deviceScale)
-               && juce::exactlyEqual (minimumRelativeHeight, other.minimumRelativeHeight) && text == other.text
-               && typeface == other.typeface && style == other.style;
+        return juce::exactlyEqual (width, other.width) && juce::exactlyEqual (height, other.height)
+               && juce::exactlyEqual (deviceScale, other.deviceScale)
+               && juce::exactlyEqual (minimumRelativeHeight, other.minimumRelativeHeight)
+               && textAndFont == other.textAndFont;
     }
 };
 
@@ -56,18 +55,9 @@ struct FitKeyPartsHash
 {
     std::size_t operator() (const FitKeyParts& k) const noexcept
     {
-        const auto bits = [] (float v)
-        {
-            std::uint32_t b = 0;
-            std::memcpy (&b, &v, sizeof (b));
-            return (std::size_t) b;
-        };
-        std::size_t h = (std::size_t) k.text.hash();
-        for (std::size_t part : { (std::size_t) k.typeface.hash(), (std::size_t) k.style.hash(), bits (k.fontHeight),
-                                  bits (k.kerning), bits (k.horizontalScale), bits (k.width), bits (k.height),
-                                  bits (k.deviceScale), bits (k.minimumRelativeHeight) })
-            h = h * 1000003u ^ part;
-        return h;
+        return TextCacheKey::combine (
+            k.textAndFont.hash(), { TextCacheKey::bits (k.width), TextCacheKey::bits (k.height),
+                                    TextCacheKey::bits (k.deviceScale), TextCacheKey::bits (k.minimumRelativeHeight) });
     }
 };
 
@@ -78,16 +68,7 @@ const juce::String& fitKeyFor (const juce::String& text, const juce::Font& font,
 {
     static std::unordered_map<FitKeyParts, juce::String, FitKeyPartsHash> keys;
 
-    FitKeyParts parts { text,
-                        font.getTypefaceName(),
-                        font.getTypefaceStyle(),
-                        font.getHeight(),
-                        font.getExtraKerningFactor(),
-                        font.getHorizontalScale(),
-                        width,
-                        height,
-                        deviceScale,
-                        minimumRelativeHeight };
+    FitKeyParts parts { { text, font }, width, height, deviceScale, minimumRelativeHeight };
     if (auto found = keys.find (parts); found != keys.end())
         return found->second;
 

@@ -1,8 +1,8 @@
 #include "TextLayouts.h"
 
 #include "ui/render/DeviceTransform.h"
+#include "TextCacheKey.h"
 
-#include <cstring>
 #include <unordered_map>
 
 namespace TextLayouts
@@ -26,27 +26,13 @@ struct LayoutKey
     }
 };
 
-std::size_t floatBits (float value) noexcept
-{
-    std::uint32_t bits = 0;
-    std::memcpy (&bits, &value, sizeof (bits));
-    return bits;
-}
-
 struct LayoutKeyHash
 {
     std::size_t operator() (const LayoutKey& key) const noexcept
     {
-        // Equal fonts agree on these; the rest of a font's options only tell apart fonts that
-        // these already separate in practice, and equality checks them all.
-        std::size_t h = (std::size_t) key.text.hash();
-        for (std::size_t part :
-             { (std::size_t) key.font.getTypefaceName().hash(), (std::size_t) key.font.getTypefaceStyle().hash(),
-               floatBits (key.font.getHeight()), floatBits (key.font.getExtraKerningFactor()),
-               floatBits (key.font.getHorizontalScale()), floatBits (key.width), floatBits (key.height),
-               (std::size_t) key.justification, (std::size_t) key.ellipsis })
-            h = h * 1000003u ^ part;
-        return h;
+        return TextCacheKey::combine (TextCacheKey::hashOf (key.text, key.font),
+                                      { TextCacheKey::bits (key.width), TextCacheKey::bits (key.height),
+                                        (std::size_t) key.justification, (std::size_t) key.ellipsis });
     }
 };
 

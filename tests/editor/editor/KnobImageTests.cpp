@@ -1,6 +1,7 @@
 #include "EditorPixels.h"
 #include "EditorWindowTestHelpers.h"
 #include "FastPathsOnly.h"
+#include "KeptImageSteps.h"
 
 // The panels' knobs keep their drawing as images on the target's pixels. What they show must
 // be exactly what the knobs drawn directly show: after a change of theme, window size, pixel
@@ -18,17 +19,10 @@ struct KnobImages : EditorWindowTest
 TEST_F (KnobImages, ShowExactlyWhatTheKnobsDrawnDirectlyShow)
 {
     SKIP_WITHOUT_FAST_PATHS();
-    struct Step
-    {
-        int theme, width;
-        float scale;
-        juce::Image::PixelFormat format;
-        const char* parameter; // set to value before painting (nullptr: none)
-        float value;
-    };
+    auto& kept = open();
     // One editor goes through every step keeping its images: each step must find what changed.
     // clang-format off
-    const Step steps[] = {
+    const KeptImageStep steps[] = {
         { 2, 1200, 1.0f, juce::Image::RGB,  nullptr,        0.0f },
         { 0, 1200, 1.0f, juce::Image::RGB,  nullptr,        0.0f },
         { 0, 1920, 1.0f, juce::Image::RGB,  ParamId::echoFeedback, 0.73f },
@@ -40,51 +34,30 @@ TEST_F (KnobImages, ShowExactlyWhatTheKnobsDrawnDirectlyShow)
         { 0, 1000, 1.5f, juce::Image::RGB,  ParamId::inputMode,    7.0f },
     };
     // clang-format on
-
-    auto& kept = open();
-    for (const auto& step : steps)
-    {
-        const auto where = juce::String ("theme ") + juce::String (step.theme) + ", " + juce::String (step.width)
-                           + " wide at x" + juce::String (step.scale);
-        if (step.parameter != nullptr)
-            setParam (processor, step.parameter, step.value);
-
-        kept.themeChanged (step.theme);
-        kept.setSize (step.width, juce::roundToInt (step.width / 1.5));
-        pollOnce (kept);
-        // A knob whose value changed draws itself once, and keeps its image from the next paint.
-        const auto changed = paintEditor (kept, step.format, step.scale);
-        const auto withImages = paintEditor (kept, step.format, step.scale);
-
-        // A fresh editor in the same state whose knobs draw themselves as they are.
-        BrimvatAudioProcessorEditor direct (processor, std::make_unique<RecordingDialogPresenter> (dialogs));
-        direct.themeChanged (step.theme);
-        direct.setSize (step.width, juce::roundToInt (step.width / 1.5));
-        int knobs = 0;
-        for (auto* knob : childrenOfType<LabelledKnob> (direct))
-            if (knob->isDrawnOnPanel())
-            {
-                knob->setDrawnOnPanel (false);
-                ++knobs;
-            }
-        ASSERT_GT (knobs, 60) << where;
-        pollOnce (direct);
-        const auto drawn = paintEditor (direct, step.format, step.scale);
-
-        for (const auto& image : { changed, withImages })
+    const KeptImageChecks checks {
+        {},
+        [] (BrimvatAudioProcessorEditor& direct, const juce::String& where)
         {
-            const auto [count, area] = pixelDifferences (image, drawn);
-            EXPECT_EQ (count, 0) << where << ": differ within " << area.toString();
-        }
-
-        // The comparison means something only while the images are in use: most knobs draw
-        // from one (a knob whose drawing reaches into the pixels it shares with its
-        // neighbours, such as the centre tick of a bipolar scale, draws itself).
-        int fromImages = 0;
-        for (auto* knob : childrenOfType<LabelledKnob> (kept))
-            fromImages += knob->keptImageBytes() > 0 ? 1 : 0;
-        EXPECT_GT (fromImages, 50) << where;
-    }
+            int knobs = 0;
+            for (auto* knob : childrenOfType<LabelledKnob> (direct))
+                if (knob->isDrawnOnPanel())
+                {
+                    knob->setDrawnOnPanel (false);
+                    ++knobs;
+                }
+            ASSERT_GT (knobs, 60) << where;
+        },
+        [] (BrimvatAudioProcessorEditor& editor, const juce::String& where)
+        {
+            // Most knobs draw from one (a knob whose drawing reaches into the pixels it shares
+            // with its neighbours, such as the centre tick of a bipolar scale, draws itself).
+            int fromImages = 0;
+            for (auto* knob : childrenOfType<LabelledKnob> (editor))
+                fromImages += knob->keptImageBytes() > 0 ? 1 : 0;
+            EXPECT_GT (fromImages, 50) << where;
+        },
+    };
+    walkKeptImageSteps (*this, kept, steps, checks);
 
     // A knob the source hides gives its image back.
     auto* gain = knobNamed (kept, "Input Gain");

@@ -1,5 +1,4 @@
-#include "EditorPixels.h"
-#include "EditorWindowTestHelpers.h"
+#include "KeptImageSteps.h"
 
 #include "FastPathsOnly.h"
 #include "processor/SignalPath.h"
@@ -42,19 +41,12 @@ void hideSignalPath (BrimvatAudioProcessorEditor& editor)
 TEST_F (PanelImages, ShowExactlyWhatThePanelsDrawnDirectlyShow)
 {
     SKIP_WITHOUT_FAST_PATHS();
-    struct Step
-    {
-        int theme, width;
-        float scale;
-        juce::Image::PixelFormat format;
-        const char* parameter; // set to value before painting (nullptr: none)
-        float value;
-        int genOrder; // the requested generation order (0: left as it is)
-    };
+    auto& kept = open();
+    hideSignalPath (kept);
     // One editor goes through every step keeping its images: each step must find what changed.
-    // clang-format off
     // Each change of state comes with no other change, so that each must be found on its own.
-    const Step steps[] = {
+    // clang-format off
+    const KeptImageStep steps[] = {
         { 2, 1200, 1.0f, juce::Image::RGB,  nullptr,        0.0f,                       0 },
         { 0, 1200, 1.0f, juce::Image::RGB,  nullptr,        0.0f,                       0 },
         { 0, 1920, 1.0f, juce::Image::RGB,  nullptr,        0.0f,                       0 },
@@ -69,49 +61,23 @@ TEST_F (PanelImages, ShowExactlyWhatThePanelsDrawnDirectlyShow)
         { 0, 1000, 1.5f, juce::Image::RGB,  nullptr,        0.0f,                       0x4688 },
     };
     // clang-format on
-
-    auto& kept = open();
-    hideSignalPath (kept);
-    for (const auto& step : steps)
-    {
-        const auto where = juce::String ("theme ") + juce::String (step.theme) + ", " + juce::String (step.width)
-                           + " wide at x" + juce::String (step.scale);
-        if (step.parameter != nullptr)
-            setParam (processor, step.parameter, step.value);
-        if (step.genOrder != 0)
-            processor.requestedGenOrder.store (step.genOrder);
-
-        kept.themeChanged (step.theme);
-        kept.setSize (step.width, juce::roundToInt (step.width / 1.5));
-        pollOnce (kept);
-        const auto changed = paintEditor (kept, step.format, step.scale);
-        const auto again = paintEditor (kept, step.format, step.scale);
-
-        // A fresh editor in the same state whose panels draw themselves as they are.
-        BrimvatAudioProcessorEditor direct (processor, std::make_unique<RecordingDialogPresenter> (dialogs));
-        direct.themeChanged (step.theme);
-        direct.setSize (step.width, juce::roundToInt (step.width / 1.5));
-        hideSignalPath (direct);
-        int panels = 0;
-        for (auto* panel : childrenOfType<SectionPanel> (direct))
-            if (panel->isDrawnOnBackground())
-            {
-                panel->setDrawnOnBackground (false);
-                ++panels;
-            }
-        ASSERT_EQ (panels, 17) << where;
-        pollOnce (direct);
-        const auto drawn = paintEditor (direct, step.format, step.scale);
-
-        for (const auto& image : { changed, again })
+    const KeptImageChecks checks {
+        hideSignalPath,
+        [] (BrimvatAudioProcessorEditor& direct, const juce::String& where)
         {
-            const auto [count, area] = pixelDifferences (image, drawn);
-            EXPECT_EQ (count, 0) << where << ": differ within " << area.toString();
-        }
-
-        // The comparison means something only while the images are in use.
-        EXPECT_EQ (keptPanels (kept).first, 17) << where;
-    }
+            int panels = 0;
+            for (auto* panel : childrenOfType<SectionPanel> (direct))
+                if (panel->isDrawnOnBackground())
+                {
+                    panel->setDrawnOnBackground (false);
+                    ++panels;
+                }
+            ASSERT_EQ (panels, 17) << where;
+        },
+        [] (BrimvatAudioProcessorEditor& editor, const juce::String& where)
+        { EXPECT_EQ (keptPanels (editor).first, 17) << where; },
+    };
+    walkKeptImageSteps (*this, kept, steps, checks);
 
     // A hidden panel gives its image back.
     auto* echo = panelTitled (kept, "ECHO");

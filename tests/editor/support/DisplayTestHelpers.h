@@ -57,33 +57,14 @@ struct LiveProcessor
     BrimvatAudioProcessor processor;
 };
 
-/** A WAV file of `seconds` at 48 kHz whose channel c holds generate (c, frame), deleted with
-    the object. */
-struct TestWav
+/** A 24-bit WAV file of `seconds` at 48 kHz whose channel c holds generate (c, frame), deleted
+    with the object. */
+struct TestWav : TempWavFile
 {
-    TestWav (int channels, double seconds, std::function<float (int, int)> generate)
+    TestWav (int channels, double seconds, const std::function<float (int, int)>& generate)
+        : TempWavFile (channels, juce::roundToInt (seconds * LiveProcessor::rate), LiveProcessor::rate, 24, generate)
     {
-        juce::AudioBuffer<float> samples (channels, juce::roundToInt (seconds * LiveProcessor::rate));
-        for (int c = 0; c < channels; ++c)
-            for (int i = 0; i < samples.getNumSamples(); ++i)
-                samples.setSample (c, i, generate (c, i));
-
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::OutputStream> stream (temp.getFile().createOutputStream());
-        if (stream == nullptr)
-            return;
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (stream.get(), LiveProcessor::rate, (unsigned int) channels, 24, {}, 0));
-        if (writer == nullptr)
-            return;
-        stream.release(); // the writer owns it now
-        ok = writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples());
     }
-
-    juce::File file() const { return temp.getFile(); }
-
-    juce::TemporaryFile temp { ".wav" };
-    bool ok = false;
 };
 
 /** A square wave of +-0.5 with a period of 100 frames on every channel: its peak over any
