@@ -109,6 +109,15 @@ bool readerKnowsChunk (const unsigned char* header)
     return false;
 }
 
+/** The chunks JUCE's WAV reader copies whole into a block of the size their header states. */
+bool readerCopiesChunkWhole (const unsigned char* header)
+{
+    for (const auto* name : { "bext", "smpl", "inst", "INST", "cue " })
+        if (isChunk (header, name))
+            return true;
+    return false;
+}
+
 /** How a reader's reads show that the file ends before the length its header claims. */
 enum class EndShows
 {
@@ -333,6 +342,11 @@ WavChunkWalk walkWavChunks (juce::InputStream& source)
         {
             break;
         }
+        else if (readerCopiesChunkWhole (chunk) && pos + 8 + size > total)
+        {
+            found.copiedChunkPastTheEnd = true;
+            break;
+        }
 
         pos += 8 + size + (size & 1);
     }
@@ -379,6 +393,10 @@ BrimvatAudioProcessor::WavLoadResult BrimvatAudioProcessor::tryLoadWavFile (cons
             if (chunks.badCueList)
                 return refused (Status::damaged, "The file is damaged: its list of cue labels runs past its "
                                                  "end or holds entries too short for their contents.");
+
+            if (chunks.copiedChunkPastTheEnd)
+                return refused (Status::damaged, "The file is damaged: one of its chunks claims more bytes "
+                                                 "than the file holds.");
 
             if (chunks.largestChannelCount > maxImportChannels)
                 return refused (Status::tooManyChannels, tooManyChannels (chunks.largestChannelCount));

@@ -20,6 +20,10 @@ struct WavChunkWalk
         until its position reaches the list's end: one past the end of the file is never
         reached, and an entry too short makes it read the rest of the file for every 8 bytes. */
     bool badCueList = false;
+    /** True when a chunk that the reader copies whole into memory ("bext", "smpl", "inst", "cue ")
+        claims more bytes than the file holds: the reader asks for a block of the claimed size
+        (up to 4 GiB) before it reads, and goes on with a null block when it is not given one. */
+    bool copiedChunkPastTheEnd = false;
 
     /** A WAV file holds a handful of chunks; a file of tiny chunks could hold hundreds of
         millions, each a step of the walk and of the reader's own. */

@@ -456,3 +456,43 @@ TEST_F (DamagedAudioFile, ACueListTheReaderCannotWalkIsRefused)
                                       "entries too short for their contents.");
     }
 }
+
+// JUCE's WAV reader copies a few kinds of chunk whole into a block of the size their header
+// states, asked for before it reads: a claim of gigabytes in a small file costs that much memory,
+// and when the block is not given the reader writes through a null one. Such a chunk must lie
+// inside the file; one that does still imports.
+TEST_F (DamagedAudioFile, AChunkTheReaderCopiesWholeMustLieInsideTheFile)
+{
+    const auto frames = chunkOf ("data", 2 * 48);
+
+    struct Case
+    {
+        const char* what;
+        Chunk chunk;
+        bool loads;
+    };
+
+    const Case cases[] {
+        { "an instrument chunk inside the file", chunkOf ("inst", 7), true },
+        { "a sampler chunk inside the file", chunkOf ("smpl", 60), true },
+        { "an instrument chunk claiming 1.5 GiB", chunkOf ("inst", 7, 0x60000000u), false },
+        { "a sampler chunk claiming 4 GiB", chunkOf ("smpl", 60, 0xfffffff0u), false },
+        { "a cue chunk claiming past the end", chunkOf ("cue ", 4, 100), false },
+        { "a broadcast chunk claiming past the end", chunkOf ("bext", 8, 1u << 20), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto file = write ("copied.wav", riffFile ({ fmtChunk (1), frames, c.chunk }));
+
+        BrimvatAudioProcessor p;
+        const auto result = importOverCurrent (p, file);
+        EXPECT_EQ (result.loaded(), c.loads) << result.reason;
+
+        if (c.loads)
+            EXPECT_EQ (p.wavBuffer->getNumSamples(), 48);
+        else
+            EXPECT_EQ (result.reason, "The file is damaged: one of its chunks claims more bytes than the file holds.");
+    }
+}
