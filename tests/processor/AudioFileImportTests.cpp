@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <thread>
 #include <vector>
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
@@ -512,6 +513,12 @@ TEST_F (AudioFileImport, NoMemoryIsARefusalThatKeepsTheCurrentFile)
         BrimvatAudioProcessor p;
         if (! p.loadWavFile (good))
             std::_Exit (2);
+
+        // The thumbnail reads the held file on a thread of its own. Its allocations (a new
+        // thread's first one reserves an arena of many MiB) must be over before the cap, or one
+        // of them fails inside JUCE, which goes on with a null block, instead of the import's.
+        for (int i = 0; i < 30000 && ! p.thumbnail.isFullyLoaded(); ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
 
         long pages = 0;
         std::ifstream ("/proc/self/statm") >> pages;
