@@ -136,34 +136,8 @@ std::vector<std::pair<juce::String, juce::Rectangle<int>>> alertTextAreas (juce:
     return areas;
 }
 
-struct DialogReadability : EditorTest
+struct DialogReadability : ThemedEditorOnScreen
 {
-    void SetUp() override
-    {
-        ignoreXErrors();
-        home = std::make_unique<TemporaryHome>();
-    }
-
-    void TearDown() override
-    {
-        editor.reset();
-        processor.reset();
-        home.reset();
-        BrimColours::setTheme (themeAtLoad().theme);
-        EditorTest::TearDown();
-    }
-
-    /** The editor, opened in theme as a user who chose that theme opens it. */
-    BrimvatAudioProcessorEditor& openIn (int theme)
-    {
-        editor.reset();
-        processor = std::make_unique<BrimvatAudioProcessor>();
-        editorscene::storeTheme (theme);
-        editor = std::make_unique<BrimvatAudioProcessorEditor> (*processor);
-        showOnDesktop (*editor); // a modal dialog takes the keyboard focus: only on screen
-        return *editor;
-    }
-
     juce::File preset (const juce::String& relativePath) const
     {
         return home->presetFolder().getChildFile (relativePath);
@@ -234,10 +208,6 @@ struct DialogReadability : EditorTest
         ASSERT_TRUE (opened == nullptr) << "\"" << opened->getName() << "\" opened" << acted;
         ASSERT_TRUE (presetFiles() == before) << "the preset files changed" << acted;
     }
-
-    std::unique_ptr<TemporaryHome> home;
-    std::unique_ptr<BrimvatAudioProcessor> processor;
-    std::unique_ptr<BrimvatAudioProcessorEditor> editor;
 };
 } // namespace
 

@@ -17,38 +17,7 @@ using namespace editortest;
 
 namespace
 {
-struct FileChooserReadability : EditorTest
-{
-    void SetUp() override
-    {
-        ignoreXErrors();
-        home = std::make_unique<TemporaryHome>();
-    }
-
-    void TearDown() override
-    {
-        editor.reset();
-        processor.reset();
-        home.reset();
-        BrimColours::setTheme (themeAtLoad().theme);
-        EditorTest::TearDown();
-    }
-
-    /** The editor, on screen, opened in theme as a user who chose that theme opens it. */
-    BrimvatAudioProcessorEditor& openIn (int theme)
-    {
-        editor.reset();
-        processor = std::make_unique<BrimvatAudioProcessor>();
-        editorscene::storeTheme (theme);
-        editor = std::make_unique<BrimvatAudioProcessorEditor> (*processor);
-        showOnDesktop (*editor);
-        return *editor;
-    }
-
-    std::unique_ptr<TemporaryHome> home;
-    std::unique_ptr<BrimvatAudioProcessor> processor;
-    std::unique_ptr<BrimvatAudioProcessorEditor> editor;
-};
+using FileChooserReadability = ThemedEditorOnScreen;
 } // namespace
 
 TEST_F (FileChooserReadability, EachChooserTakesTheThemeAndEveryTextInItIsReadable)

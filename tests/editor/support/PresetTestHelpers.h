@@ -8,9 +8,11 @@
 #include "RecordingDialogPresenter.h"
 #include "TemporaryHome.h"
 
+#include "editor/BrimvatAudioProcessorEditor.h"
 #include "editor/presets/PresetBar.h"
 #include "editor/presets/UserSettings.h"
 #include "processor/BrimvatAudioProcessor.h"
+#include "tools/EditorScene.h"
 
 #include <cstdlib>
 #include <limits>
@@ -115,6 +117,41 @@ inline void ignoreXErrors()
             set ([] (void*, void*) { return 0; });
 #endif
 }
+
+/** The whole editor on screen in a temporary home, opened in a theme as a user who chose that
+    theme opens it (a modal dialog or a chooser takes the keyboard focus only on screen). The
+    theme is put back afterwards. */
+struct ThemedEditorOnScreen : EditorTest
+{
+    void SetUp() override
+    {
+        ignoreXErrors();
+        home = std::make_unique<TemporaryHome>();
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        processor.reset();
+        home.reset();
+        BrimColours::setTheme (themeAtLoad().theme);
+        EditorTest::TearDown();
+    }
+
+    BrimvatAudioProcessorEditor& openIn (int theme)
+    {
+        editor.reset();
+        processor = std::make_unique<BrimvatAudioProcessor>();
+        editorscene::storeTheme (theme);
+        editor = std::make_unique<BrimvatAudioProcessorEditor> (*processor);
+        showOnDesktop (*editor);
+        return *editor;
+    }
+
+    std::unique_ptr<TemporaryHome> home;
+    std::unique_ptr<BrimvatAudioProcessor> processor;
+    std::unique_ptr<BrimvatAudioProcessorEditor> editor;
+};
 
 /** A preset bar on a real processor, in a temporary home, answering through a recording
     presenter (or another one a test gives it); host is the editor's size. The theme and motion
