@@ -1,7 +1,7 @@
 #include "TextLayouts.h"
 
-#include "ui/render/DeviceTransform.h"
 #include "TextCacheKey.h"
+#include "ui/render/DeviceTransform.h"
 
 #include <unordered_map>
 

@@ -471,7 +471,8 @@ TEST_F (PresetLibraryTest, AValueThatIsNoFiniteNumberLoadsAsTheDefault)
         p.applyState (state);
 
         const auto volumeDefault = volume->convertFrom0to1 (volume->getDefaultValue());
-        EXPECT_FLOAT_EQ (p.apvts.getRawParameterValue (ParamId::masterVolume)->load(), c.isNumber ? 0.25f : volumeDefault)
+        EXPECT_FLOAT_EQ (p.apvts.getRawParameterValue (ParamId::masterVolume)->load(),
+                         c.isNumber ? 0.25f : volumeDefault)
             << c.value;
         EXPECT_FLOAT_EQ (p.apvts.getRawParameterValue ("reverbWet")->load(), 0.3f) << c.value;
         EXPECT_FLOAT_EQ (p.arp.steps[0].velocity.load(), c.isNumber ? 0.25f : 1.0f) << c.value;
