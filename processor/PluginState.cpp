@@ -5,6 +5,7 @@
 #include "NumberText.h"
 #include "OrderCode.h"
 #include "StrictUtf8.h"
+#include "XmlInstructions.h"
 
 #include <algorithm>
 #include <cctype>
@@ -460,7 +461,7 @@ std::unique_ptr<juce::XmlElement> BrimvatAudioProcessor::parseStateXml (const ju
     if (declaresSomething (text))
         return {};
 
-    if (! hasSoundOutline (text, maxDocumentDepth))
+    if (! hasSoundOutline (text, maxDocumentDepth) || holdsInstructionInside (text.toRawUTF8()))
         return {};
 
     auto xml = juce::parseXML (text);

@@ -1,6 +1,7 @@
 #include "UserSettings.h"
 
 #include "PresetPaths.h"
+#include "processor/XmlInstructions.h"
 #include "ui/look/Theme.h"
 
 #include <cstring>
@@ -56,7 +57,8 @@ bool UserSettings::isSafeToRead (const juce::File& file, juce::int64 maxBytes)
         return false;
 
     const auto text = bytes.toString();
-    return ! text.containsIgnoreCase ("<!DOCTYPE") && ! text.containsIgnoreCase ("<!ENTITY");
+    return ! text.containsIgnoreCase ("<!DOCTYPE") && ! text.containsIgnoreCase ("<!ENTITY")
+           && ! holdsInstructionInside (text.toRawUTF8());
 }
 
 void UserSettings::Files::setStorageParameters (const juce::PropertiesFile::Options& newOptions,

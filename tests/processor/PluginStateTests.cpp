@@ -769,6 +769,9 @@ TEST (PluginState, RejectedBlocksChangeNothing)
         { "doctype", frame ("<!doctype BrimvatState><BrimvatState uiWidth=\"1000\"/>") },
         { "invalid UTF-8", invalidUtf8 },
         { "nested too deep", frame ("<BrimvatState uiWidth=\"1000\">" + deep + "</BrimvatState>") },
+        // JUCE's parser never gets past an instruction followed by text inside an element.
+        { "an instruction inside, then text",
+          frame ("<?xml version=\"1.0\"?><BrimvatState uiWidth=\"1000\"><?x?>text</BrimvatState>") },
     };
 
     for (const auto& c : cases)

@@ -290,6 +290,9 @@ TEST_F (PresetBarTest, ASettingsFileThatIsNotSafeToReadIsNeitherReadNorWritten)
                           "<PROPERTIES><VALUE name=\"panelTheme\" val=\"&t;\"/></PROPERTIES>");
           },
           false },
+        // JUCE's parser never gets past an instruction followed by text inside an element.
+        { "an instruction inside, then text",
+          [&] { writeBytes ("<?xml version=\"1.0\"?><PROPERTIES><?x?>light</PROPERTIES>"); }, false },
         { "larger than the limit", [&] { writeBytes (xmlOfSize ((size_t) UserSettings::maxSettingsFileBytes + 1)); },
           false },
         { "at the limit", [&] { writeBytes (xmlOfSize ((size_t) UserSettings::maxSettingsFileBytes)); }, true },
