@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../editor/presets/UserSettings.h"
+#include "processor/XmlInstructions.h"
 
 /** The Standalone's own settings file, the one JUCE's Standalone keeps: the audio set-up, the
     plug-in's state and the window's place (~/.config/Brimvatter.settings on Linux). It is
@@ -28,13 +29,15 @@ inline juce::PropertiesFile::Options options()
     return o;
 }
 
-/** True when a value holds a DOCTYPE or an entity declaration. JUCE reads the audio set-up back
+/** True when a value holds a DOCTYPE, an entity declaration or an instruction inside an element. JUCE reads the audio set-up back
     as an XML document of its own, and its parser runs on without end on some declared entities
-    (a value of about a hundred bytes took gigabytes); the documents JUCE writes declare none. */
+    (a value of about a hundred bytes took gigabytes) or loops on an instruction followed by text;
+    the documents JUCE writes hold neither. */
 inline bool holdsDeclarations (juce::PropertySet& set)
 {
     for (const auto& value : set.getAllProperties().getAllValues())
-        if (value.containsIgnoreCase ("<!DOCTYPE") || value.containsIgnoreCase ("<!ENTITY"))
+        if (value.containsIgnoreCase ("<!DOCTYPE") || value.containsIgnoreCase ("<!ENTITY")
+            || holdsInstructionInside (value.toRawUTF8()))
             return true;
 
     return false;

@@ -168,6 +168,14 @@ TEST (StandaloneSettings, AFileThatMayNotBeReadGivesDefaultsAndIsNotWrittenOver)
                                 "&lt;DEVICESETUP deviceType=&quot;&amp;e1;&quot;/&gt;\"/>"
                                 "<VALUE name=\"windowX\" val=\"87\"/></PROPERTIES>");
           } },
+        // Read back as a document of its own, this one is parsed for ever.
+        { "an instruction followed by text in the audio set-up",
+          [&]
+          {
+              writeBytes (file, "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"audioSetup\" val=\""
+                                "&lt;DEVICESETUP&gt;&lt;?x?&gt;text&lt;/DEVICESETUP&gt;\"/>"
+                                "<VALUE name=\"windowX\" val=\"87\"/></PROPERTIES>");
+          } },
     };
 
     for (const auto& c : cases)
