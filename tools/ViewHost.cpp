@@ -859,6 +859,10 @@ int run (int argc, char** argv)
         else
             throw Failure ("unknown step " + step);
 
+        // A plug-in may put in a handler of its own for a while, but must leave the host's as it was.
+        if (XSetErrorHandler (xerrors::endTheHost) != xerrors::endTheHost)
+            throw Failure ("after " + step + " the process's X error handler is no longer the host's");
+
         std::printf ("done %s\n", step.c_str());
         std::fflush (stdout);
     }
