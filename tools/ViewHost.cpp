@@ -399,9 +399,11 @@ struct HostWindow
 //==============================================================================
 /** Another client that takes the keyboard focus with a short-lived window and destroys it again,
     on an X connection and a thread of its own, so that the server reads its requests while the
-    plug-in is handling the focus it lost. The window that takes the focus lies below a few others,
-    as in a toolkit's popup: a client that walks up from the focused window asks once per level,
-    which widens the moment in which the window's going away can meet that walk. */
+    plug-in is handling the focus it lost. The window that takes the focus lies 32 levels below
+    the top-level one that is destroyed: a client that walks up from the focused window asks once
+    per level, which widens the moment in which the windows' going away meets that walk on any
+    machine (from a single window the walk is one question long, and many thefts may pass before
+    one meets it). */
 class FocusThief
 {
 public:
@@ -849,10 +851,12 @@ int run (int argc, char** argv)
             driver.waitForFile (arg);
         else if (verb == "steal-focus")
         {
-            int count = 0, pauseUs = -1;
-            char extra = 0;
-            const auto read = std::sscanf (arg.c_str(), "%d,%d%c", &count, &pauseUs, &extra);
-            if ((read != 1 && read != 2) || count < 0 || (read == 2 && pauseUs < 0))
+            int count = -1, pauseUs = -1, used = 0;
+            const auto whole = [&] { return used == (int) arg.size(); };
+            const bool read =
+                (std::sscanf (arg.c_str(), "%d%n", &count, &used) == 1 && whole())
+                || (std::sscanf (arg.c_str(), "%d,%d%n", &count, &pauseUs, &used) == 2 && whole() && pauseUs >= 0);
+            if (! read || count < 0)
                 throw Failure ("steal-focus: expected N or N,MICROSECONDS, not " + arg);
             driver.stealFocus (count, pauseUs);
         }
