@@ -2,13 +2,15 @@
 // closes a plug-in's window: in every theme, at sizes inside and outside the limits, with the
 // overlays and the simple page open, and with one of its dialogs, the "Save Preset" dialog or
 // the preset menu still open when it goes: the real ones, through the editor's own presenter
-// (the test process can make desktop windows, see tools/HeadlessDisplay.h). Nothing may outlive
-// it: no modal component, no desktop window (the menu's included), no cached LED image or help
-// text; the dialogs' and the menu's late answers must find nothing to touch. Under
-// AddressSanitizer this is the use-after-free and leak check of the editor's lifetime (JUCE's
-// leak counters are on there and report at exit).
+// (the test process can make desktop windows, see tools/HeadlessDisplay.h), and the import
+// chooser both as the editor draws it and as the desktop's own (a stand-in that never answers).
+// Nothing may outlive it: no modal component, no desktop window (the menu's included), no
+// chooser process, no cached LED image or help text; the dialogs' and the menu's late answers
+// must find nothing to touch. Under AddressSanitizer this is the use-after-free and leak check
+// of the editor's lifetime (JUCE's leak counters are on there and report at exit).
 
 #include "EditorWindowTestHelpers.h"
+#include "FileChooserTestHelpers.h"
 #include "LiveAudio.h"
 
 #include "editor/overlays/InfoLive.h"
@@ -23,10 +25,11 @@ namespace
 enum class LeftOpen
 {
     nothing,
-    editorDialog,  // the editor's message that a file could not be imported
-    saveDialog,    // the preset bar's "Save Preset"
-    presetMenu,    // the preset bar's menu, a desktop window
-    importChooser, // the "Import Audio File" chooser, a desktop window
+    editorDialog,   // the editor's message that a file could not be imported
+    saveDialog,     // the preset bar's "Save Preset"
+    presetMenu,     // the preset bar's menu, a desktop window
+    importChooser,  // the "Import Audio File" chooser drawn here, a desktop window
+    desktopChooser, // the same chooser as the desktop's own, another process
 };
 
 int modalCount() { return juce::ModalComponentManager::getInstance()->getNumModalComponents(); }
@@ -58,8 +61,10 @@ TEST_F (EditorConcurrency, OpensAndClosesAHundredTimesWhileAudioRenders)
         { 1200, 800 }, { 720, 480 }, { 1920, 1280 }, { 900, 900 }, { 300, 1400 }, { 0, 0 }, { 2400, 300 },
     };
     // clang-format on
-    const LeftOpen leftOpen[] = { LeftOpen::nothing, LeftOpen::editorDialog, LeftOpen::saveDialog, LeftOpen::presetMenu,
-                                  LeftOpen::importChooser };
+    const LeftOpen leftOpen[] = { LeftOpen::nothing,    LeftOpen::editorDialog,  LeftOpen::saveDialog,
+                                  LeftOpen::presetMenu, LeftOpen::importChooser, LeftOpen::desktopChooser };
+    StandInDesktopChooser desktop;
+    desktop.holdOpen();
 
     // A hundred cycles; under ThreadSanitizer, which runs them many times slower, a quarter:
     // a race between opening or closing and the audio thread shows in any cycle.
@@ -74,8 +79,11 @@ TEST_F (EditorConcurrency, OpensAndClosesAHundredTimesWhileAudioRenders)
         const auto size = sizes[(size_t) cycle % std::size (sizes)];
         const auto what = leftOpen[(size_t) cycle % std::size (leftOpen)];
         const int overlays = (cycle / 5) % 4; // bit 0: arpeggiator, bit 1: help
+        StandInDesktopChooser::Call desktopChooser;
 
         {
+            const UsingChooser chooser (what == LeftOpen::desktopChooser ? ChooserKind::desktops
+                                                                         : ChooserKind::drawnHere);
             // Not through open(): this editor keeps its own presenter. In a window, as in a
             // host: its dialogs take the keyboard focus.
             BrimvatAudioProcessorEditor editor (processor);
@@ -96,7 +104,8 @@ TEST_F (EditorConcurrency, OpensAndClosesAHundredTimesWhileAudioRenders)
                 case LeftOpen::editorDialog: editor.importAudioFile (notAudio.getFile()); break;
                 case LeftOpen::saveDialog: editor.getPresetBar().saveAs(); break;
                 case LeftOpen::presetMenu: editor.getPresetBar().showMenu(); break;
-                case LeftOpen::importChooser: editor.openImportDialog(); break;
+                case LeftOpen::importChooser:
+                case LeftOpen::desktopChooser: editor.openImportDialog(); break;
             }
 
             pollOnce (editor);
@@ -116,6 +125,11 @@ TEST_F (EditorConcurrency, OpensAndClosesAHundredTimesWhileAudioRenders)
             {
                 EXPECT_GT (desktopWindows(), desktopWindowsBefore + 1);
             }
+            if (what == LeftOpen::desktopChooser)
+            {
+                desktopChooser = desktop.nextCall();
+                EXPECT_TRUE (StandInDesktopChooser::running (desktopChooser));
+            }
         }
         // A menu whose target went closes itself at its next timer tick (JUCE's, 20 a second);
         // the dialogs go at once. Their answers come through the message loop.
@@ -127,6 +141,11 @@ TEST_F (EditorConcurrency, OpensAndClosesAHundredTimesWhileAudioRenders)
         EXPECT_TRUE (ledTextCache().empty());
         EXPECT_EQ (ledTextCacheBytes(), 0u);
         EXPECT_TRUE (infoTextCache().empty());
+        if (desktopChooser.pid != 0)
+        {
+            EXPECT_TRUE (runMessageLoopUntil ([&] { return StandInDesktopChooser::killed (desktopChooser); }))
+                << "the desktop's chooser stayed open";
+        }
         if (HasFailure())
             break;
     }
@@ -138,19 +157,24 @@ TEST_F (EditorConcurrency, OpensAndClosesAHundredTimesWhileAudioRenders)
 
 TEST_F (EditorConcurrency, WindowsOpenOverTheEditorCloseWithIt)
 {
-    // Each is a desktop window or a modal component of its own; none may stay when the editor
-    // goes (a menu left behind would wait for a mouse move to notice its target had gone).
+    // Each is a desktop window, a modal component or a process of its own; none may stay when
+    // the editor goes (a menu left behind would wait for a mouse move to notice its target had
+    // gone).
     const juce::TemporaryFile notAudio (".wav");
     ASSERT_TRUE (notAudio.getFile().replaceWithText ("not audio"));
+    StandInDesktopChooser desktop;
+    desktop.holdOpen();
 
     // clang-format off
     // A menu may close at once: JUCE dismisses one when no window of the process has the focus,
     // which a bare X server without a window manager may never give.
-    const struct { const char* name; bool surelyOpen; std::function<void (BrimvatAudioProcessorEditor&)> openIt; } windows[] = {
-        { "preset menu",      false, [] (auto& e) { e.getPresetBar().showMenu(); } },
-        { "Save Preset",      true,  [] (auto& e) { e.getPresetBar().saveAs(); } },
-        { "import refusal",   true,  [&] (auto& e) { e.importAudioFile (notAudio.getFile()); } },
-        { "import chooser",   true,  [] (auto& e) { e.openImportDialog(); } },
+    const struct { const char* name; bool surelyOpen; ChooserKind chooser; std::function<void (BrimvatAudioProcessorEditor&)> openIt; } windows[] = {
+        { "preset menu",               false, ChooserKind::drawnHere, [] (auto& e) { e.getPresetBar().showMenu(); } },
+        { "Save Preset",               true,  ChooserKind::drawnHere, [] (auto& e) { e.getPresetBar().saveAs(); } },
+        { "import refusal",            true,  ChooserKind::drawnHere, [&] (auto& e) { e.importAudioFile (notAudio.getFile()); } },
+        { "import chooser",            true,  ChooserKind::drawnHere, [] (auto& e) { e.openImportDialog(); } },
+        { "desktop's import chooser",  true,  ChooserKind::desktops,  [] (auto& e) { e.openImportDialog(); } },
+        { "desktop's folder chooser",  true,  ChooserKind::desktops,  [] (auto& e) { e.getPresetBar().chooseFolder(); } },
     };
     // clang-format on
 
@@ -158,12 +182,19 @@ TEST_F (EditorConcurrency, WindowsOpenOverTheEditorCloseWithIt)
     for (const auto& w : windows)
     {
         SCOPED_TRACE (w.name);
+        StandInDesktopChooser::Call desktopChooser;
         {
+            const UsingChooser chooser (w.chooser);
             BrimvatAudioProcessorEditor editor (processor);
             showInWindow (editor);
             w.openIt (editor);
             deliverPostedMessages();
-            if (w.surelyOpen)
+            if (w.chooser == ChooserKind::desktops)
+            {
+                desktopChooser = desktop.nextCall();
+                EXPECT_TRUE (StandInDesktopChooser::running (desktopChooser));
+            }
+            else if (w.surelyOpen)
             {
                 EXPECT_TRUE (modalCount() > 0 || desktopWindows() > desktopWindowsBefore + 1);
             }
@@ -172,5 +203,10 @@ TEST_F (EditorConcurrency, WindowsOpenOverTheEditorCloseWithIt)
         deliverPostedMessages();
         EXPECT_EQ (modalCount(), 0);
         EXPECT_EQ (desktopWindows(), desktopWindowsBefore);
+        if (desktopChooser.pid != 0)
+        {
+            EXPECT_TRUE (runMessageLoopUntil ([&] { return StandInDesktopChooser::killed (desktopChooser); }))
+                << "the desktop's chooser stayed open";
+        }
     }
 }
