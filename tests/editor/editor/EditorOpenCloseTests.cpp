@@ -3,11 +3,11 @@
 // overlays and the simple page open, and with one of its dialogs, the "Save Preset" dialog or
 // the preset menu still open when it goes: the real ones, through the editor's own presenter
 // (the test process can make desktop windows, see tools/HeadlessDisplay.h), and the import
-// chooser both as the editor draws it and as the desktop's own (a stand-in that never answers).
-// Nothing may outlive it: no modal component, no desktop window (the menu's included), no
-// chooser process, no cached LED image or help text; the dialogs' and the menu's late answers
-// must find nothing to touch. Under AddressSanitizer this is the use-after-free and leak check
-// of the editor's lifetime (JUCE's leak counters are on there and report at exit).
+// chooser as the editor draws it; once each, the choosers as the desktop's own (a stand-in that
+// never answers). Nothing may outlive it: no modal component, no desktop window (the menu's
+// included), no chooser process, no cached LED image or help text; the dialogs' and the menu's
+// late answers must find nothing to touch. Under AddressSanitizer this is the use-after-free and
+// leak check of the editor's lifetime (JUCE's leak counters are on there and report at exit).
 
 #include "EditorWindowTestHelpers.h"
 #include "FileChooserTestHelpers.h"
@@ -25,11 +25,10 @@ namespace
 enum class LeftOpen
 {
     nothing,
-    editorDialog,   // the editor's message that a file could not be imported
-    saveDialog,     // the preset bar's "Save Preset"
-    presetMenu,     // the preset bar's menu, a desktop window
-    importChooser,  // the "Import Audio File" chooser drawn here, a desktop window
-    desktopChooser, // the same chooser as the desktop's own, another process
+    editorDialog,  // the editor's message that a file could not be imported
+    saveDialog,    // the preset bar's "Save Preset"
+    presetMenu,    // the preset bar's menu, a desktop window
+    importChooser, // the "Import Audio File" chooser drawn here, a desktop window
 };
 
 int modalCount() { return juce::ModalComponentManager::getInstance()->getNumModalComponents(); }
@@ -61,10 +60,11 @@ TEST_F (EditorConcurrency, OpensAndClosesAHundredTimesWhileAudioRenders)
         { 1200, 800 }, { 720, 480 }, { 1920, 1280 }, { 900, 900 }, { 300, 1400 }, { 0, 0 }, { 2400, 300 },
     };
     // clang-format on
-    const LeftOpen leftOpen[] = { LeftOpen::nothing,    LeftOpen::editorDialog,  LeftOpen::saveDialog,
-                                  LeftOpen::presetMenu, LeftOpen::importChooser, LeftOpen::desktopChooser };
-    StandInDesktopChooser desktop;
-    desktop.holdOpen();
+    const LeftOpen leftOpen[] = { LeftOpen::nothing, LeftOpen::editorDialog, LeftOpen::saveDialog, LeftOpen::presetMenu,
+                                  LeftOpen::importChooser };
+    // The desktop's chooser is another process, which no audio thread touches: the test below
+    // leaves it open.
+    const UsingChooser drawnHere (ChooserKind::drawnHere);
 
     // A hundred cycles; under ThreadSanitizer, which runs them many times slower, a quarter:
     // a race between opening or closing and the audio thread shows in any cycle.
@@ -79,11 +79,8 @@ TEST_F (EditorConcurrency, OpensAndClosesAHundredTimesWhileAudioRenders)
         const auto size = sizes[(size_t) cycle % std::size (sizes)];
         const auto what = leftOpen[(size_t) cycle % std::size (leftOpen)];
         const int overlays = (cycle / 5) % 4; // bit 0: arpeggiator, bit 1: help
-        StandInDesktopChooser::Call desktopChooser;
 
         {
-            const UsingChooser chooser (what == LeftOpen::desktopChooser ? ChooserKind::desktops
-                                                                         : ChooserKind::drawnHere);
             // Not through open(): this editor keeps its own presenter. In a window, as in a
             // host: its dialogs take the keyboard focus.
             BrimvatAudioProcessorEditor editor (processor);
@@ -104,8 +101,7 @@ TEST_F (EditorConcurrency, OpensAndClosesAHundredTimesWhileAudioRenders)
                 case LeftOpen::editorDialog: editor.importAudioFile (notAudio.getFile()); break;
                 case LeftOpen::saveDialog: editor.getPresetBar().saveAs(); break;
                 case LeftOpen::presetMenu: editor.getPresetBar().showMenu(); break;
-                case LeftOpen::importChooser:
-                case LeftOpen::desktopChooser: editor.openImportDialog(); break;
+                case LeftOpen::importChooser: editor.openImportDialog(); break;
             }
 
             pollOnce (editor);
@@ -125,11 +121,6 @@ TEST_F (EditorConcurrency, OpensAndClosesAHundredTimesWhileAudioRenders)
             {
                 EXPECT_GT (desktopWindows(), desktopWindowsBefore + 1);
             }
-            if (what == LeftOpen::desktopChooser)
-            {
-                desktopChooser = desktop.nextCall();
-                EXPECT_TRUE (StandInDesktopChooser::running (desktopChooser));
-            }
         }
         // A menu whose target went closes itself at its next timer tick (JUCE's, 20 a second);
         // the dialogs go at once. Their answers come through the message loop.
@@ -141,11 +132,6 @@ TEST_F (EditorConcurrency, OpensAndClosesAHundredTimesWhileAudioRenders)
         EXPECT_TRUE (ledTextCache().empty());
         EXPECT_EQ (ledTextCacheBytes(), 0u);
         EXPECT_TRUE (infoTextCache().empty());
-        if (desktopChooser.pid != 0)
-        {
-            EXPECT_TRUE (runMessageLoopUntil ([&] { return StandInDesktopChooser::killed (desktopChooser); }))
-                << "the desktop's chooser stayed open";
-        }
         if (HasFailure())
             break;
     }
