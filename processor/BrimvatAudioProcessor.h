@@ -346,11 +346,13 @@ public:
 
     /** Makes `state` (root "BrimvatState") the processor's state: migrates an old pitch set-up,
         requests its block orders (identity when missing or malformed), sets its arpeggiator
-        steps when it has them, then its parameters. A value that is not a finite number
-        (NumberText::readDouble) becomes the parameter's default, others are limited to the
-        range. A parameter is read from the first child (any element name) whose "id" names
-        it; later children naming it are removed, so that its edits and the next restore meet
-        the same child. The tree is changed in place. */
+        steps when it has them, then its parameters. Values are read by the rules of JUCE's
+        reader (NumberText::readDouble: "0.5x" is 0.5, text without a number 0); "nan" gives
+        the parameter's default, anything else is limited to the range, and what is not a plain
+        number in range is written back as the value it gave. A parameter is read from the
+        first child (any element name) whose "id" names it; later children naming it are
+        removed, so that its edits and the next restore meet the same child. The tree is changed
+        in place. */
     void applyState (juce::ValueTree state);
 
     /** Parses the text of a state or preset document. Null for text that is not well-formed,

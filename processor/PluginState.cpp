@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -227,17 +226,26 @@ bool repeatsAProperty (const juce::ValueTree& tree)
     return false;
 }
 
-/** What a stored value means for `param`: its default when it is not a finite number (text
-    that holds none, "nan", "inf", a number too large for a double), otherwise the nearest legal
-    value of its range. */
-float legalPlainValue (const juce::RangedAudioParameter& param, std::optional<double> value)
+/** What a stored value (NumberText::readDouble) means for `param`: its default when it is NaN,
+    which is no value at all; otherwise the nearest legal value of its range, so an infinity
+    lands on an end of it. */
+float legalPlainValue (const juce::RangedAudioParameter& param, double value)
 {
-    if (! value.has_value())
+    if (std::isnan (value))
         return param.convertFrom0to1 (param.getDefaultValue());
 
     const auto& range = param.getNormalisableRange();
-    const auto limited = (float) juce::jlimit ((double) range.start, (double) range.end, *value);
+    const auto limited = (float) juce::jlimit ((double) range.start, (double) range.end, value);
     return param.convertFrom0to1 (param.convertTo0to1 (limited));
+}
+
+/** value narrowed to float without overflowing: beyond the floats it gives the largest one of
+    its sign. NaN stays NaN. */
+float toFloat (double value)
+{
+    constexpr auto largest = (double) std::numeric_limits<float>::max();
+    return std::isnan (value) ? std::numeric_limits<float>::quiet_NaN()
+                              : (float) juce::jlimit (-largest, largest, value);
 }
 
 /** The root attributes a restore keeps: those this processor writes. Any other would be
@@ -394,13 +402,14 @@ void BrimvatAudioProcessor::arpStepsFromString (const juce::String& text)
         const auto ratchet = leadingInt (fields[2]);
         const auto chance = NumberText::readDouble (fields[3]);
 
-        // A field that is not a finite number ("nan", "inf", "", "0x1") keeps its current value.
+        // Text without a number reads 0 and an infinity lands on an end of 0..1; "nan" names no
+        // value at all, so such a field keeps the value the step has.
         step.on.store (leadingInt (fields[0]) != 0);
-        if (velocity.has_value())
-            step.velocity.store (juce::jlimit (0.0f, 1.0f, (float) *velocity));
+        if (! std::isnan (velocity))
+            step.velocity.store ((float) juce::jlimit (0.0, 1.0, velocity));
         step.ratchet.store (ratchet >= 4 ? 4 : (ratchet < 2 ? 1 : ratchet));
-        if (chance.has_value())
-            step.chance.store (juce::jlimit (0.0f, 1.0f, (float) *chance));
+        if (! std::isnan (chance))
+            step.chance.store ((float) juce::jlimit (0.0, 1.0, chance));
     }
 }
 
@@ -605,9 +614,10 @@ void BrimvatAudioProcessor::applyState (juce::ValueTree state)
     kept.clear();
 
     // The parameter tree reads "value" as it finds it, with JUCE's reader, so nothing may be
-    // left there that this reader overflows on or turns into NaN or an out-of-range value.
-    // In-range numbers keep their text (NumberText only takes text that JUCE's reader reads
-    // the same way), so a saved state restores and saves again unchanged.
+    // left there that this reader overflows on, misreads or turns into NaN or an out-of-range
+    // value: anything but a plain number in range is written back as the legal value it reads
+    // as. A plain number in range keeps its text (JUCE's reader reads it to the same value), so
+    // a saved state restores and saves again unchanged.
     for (auto* p : parameters)
     {
         auto* param = dynamic_cast<juce::RangedAudioParameter*> (p);
@@ -616,10 +626,15 @@ void BrimvatAudioProcessor::applyState (juce::ValueTree state)
         if (param == nullptr || ! child.isValid() || ! child.hasProperty ("value"))
             continue;
 
-        const auto stored = NumberText::readDouble (child.getProperty ("value"));
+        const auto& value = child.getProperty ("value");
+        const auto stored = NumberText::readDouble (value);
         const auto legal = legalPlainValue (*param, stored);
+        const auto& range = param->getNormalisableRange();
+        const bool keepsItsText = (! value.isString() || NumberText::isPlainNumber (value.toString()))
+                                  && stored >= range.start && stored <= range.end
+                                  && juce::approximatelyEqual ((float) stored, legal);
 
-        if (! stored.has_value() || ! juce::approximatelyEqual ((float) *stored, legal))
+        if (! keepsItsText)
             child.setProperty ("value", (double) legal, nullptr);
     }
 
@@ -686,29 +701,24 @@ void BrimvatAudioProcessor::migrateOldPitchState (juce::ValueTree& state)
     if (findParam (ParamId::pitchMode).isValid())
         return;
 
-    // A missing child fails its test, and so does one whose value is not a finite number; a
-    // missing "keyPlay" counts as 0.
-    const auto valueOf = [&findParam] (const char* id, float& value)
-    {
-        const auto stored = NumberText::readDouble (findParam (id).getProperty ("value"));
-        value = stored.has_value() ? (float) *stored : 0.0f;
-        return stored.has_value();
-    };
+    // Read as the stored values are everywhere; a missing child reads 0 and so fails its test,
+    // and a "nan" fails every test.
+    const auto valueOf = [&findParam] (const char* id)
+    { return toFloat (NumberText::readDouble (findParam (id).getProperty ("value"))); };
 
-    float keyPlay = 0.0f, pitchLock = 0.0f, scaleKey = 0.0f, tuneAmount = 0.0f;
-    valueOf ("keyPlay", keyPlay);
-    const bool hasPitchLock = valueOf ("pitchLock", pitchLock);
-    const bool hasScaleKey = valueOf ("scaleKey", scaleKey);
-    const bool hasTuneAmount = valueOf (ParamId::tuneAmount, tuneAmount);
+    const auto keyPlay = valueOf ("keyPlay");
+    const auto pitchLock = valueOf ("pitchLock");
+    const auto scaleKey = valueOf ("scaleKey");
+    const auto tuneAmount = valueOf (ParamId::tuneAmount);
 
     int mode = 0;
     bool fullTune = true;
 
     if (keyPlay > 0.5f)
         mode = 3;
-    else if (hasPitchLock && pitchLock > 0.5f)
+    else if (pitchLock > 0.5f)
         mode = 2;
-    else if ((hasScaleKey && scaleKey > 0.5f) || (hasTuneAmount && tuneAmount > 0.001f))
+    else if (scaleKey > 0.5f || tuneAmount > 0.001f)
     {
         mode = 1;
         fullTune = false; // a keyed old state keeps its own tuning amount

@@ -5,6 +5,8 @@
 #include "tests/DocumentMutations.h"
 #include "tests/TestHelpers.h"
 
+#include "processor/NumberText.h"
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -364,12 +366,16 @@ TEST (PluginState, StepText)
         { "1,1.5,0,-2", 0, { true, 1.0f, 1, 0.0f } }, // limited; ratchet 0 becomes 1
         { "1,-2,9,7", 0, { true, 0.0f, 4, 1.0f } },   // ratchet 9 becomes 4
         { "1,0.3,-5,0.2", 0, { true, 0.3f, 1, 0.2f } },
-        { "1,nan,2,NaN", 0, { true, 1.0f, 2, 1.0f } }, // not a number: the field stays
-        { "1,inf,2,-inf", 0, { true, 1.0f, 2, 1.0f } },
-        { "1,0.5e3086423720,2,0x1", 0, { true, 1.0f, 2, 1.0f } },
-        { "1,garbage,2,0.3", 0, { true, 1.0f, 2, 0.3f } },
-        { "1,,2, ", 0, { true, 1.0f, 2, 1.0f } },
+        // Fields are read as JUCE reads numbers: the number at the start, 0 without one.
+        { "1,abc,1,1", 0, { true, 0.0f, 1, 1.0f } },
+        { "1,0.5x,1,0.25;", 0, { true, 0.5f, 1, 0.25f } },
+        { "1,garbage,2,0.3", 0, { true, 0.0f, 2, 0.3f } },
+        { "1,,2, ", 0, { true, 0.0f, 2, 0.0f } },
         { "1, 0.25 ,2,+5e-1", 0, { true, 0.25f, 2, 0.5f } },
+        { "1,inf,2,-inf", 0, { true, 1.0f, 2, 0.0f } }, // limited to 0..1
+        { "1,0.5e3086423720,2,-0.5e3086423720", 0, { true, 1.0f, 2, 0.0f } },
+        { "1,0.7e-3086423720,2,0x1", 0, { true, 0.0f, 2, 0.0f } },
+        { "1,nan,2,NaN", 0, { true, 1.0f, 2, 1.0f } },                          // no value at all: the field stays
         { "0,0.5,2", 0, { true, 1.0f, 1, 1.0f } },                              // three fields: step unchanged
         { "0,0.5,2,1,1", 0, { true, 1.0f, 1, 1.0f } },                          // five fields: step unchanged
         { ";0,0.1,2,0.3", 1, { false, 0.1f, 2, 0.3f } },                        // an empty piece skips its step
@@ -586,34 +592,40 @@ TEST (PluginState, ParameterValuesAreMadeLegalBeforeTheTreeSeesThem)
         float value = 0.0f;
     };
 
+    // Read as JUCE's reader reads numbers (the number at the start; 0 without one; "nan" and
+    // "inf"), without its overflow; then limited to the range. "nan" is no value: the default.
     const Case cases[] = {
         { ParamId::fmPitch, "nan", Expect::Default },
         { ParamId::fmPitch, "-NaN", Expect::Default },
-        { ParamId::fmPitch, "inf", Expect::Default },
-        { ParamId::fmPitch, "-inf", Expect::Default },
-        { ParamId::fmPitch, "1e999", Expect::Default }, // too large for a double
-        { ParamId::fmPitch, "1e300", Expect::Max },     // finite, far out of range
+        { ParamId::fmPitch, "inf", Expect::Max },
+        { ParamId::fmPitch, "-inf", Expect::Min },
+        { ParamId::fmPitch, "1e999", Expect::Max }, // too large for a double
+        { ParamId::fmPitch, "1e300", Expect::Max }, // finite, far out of range
         { ParamId::fmPitch, "99999", Expect::Max },
         { ParamId::fmPitch, "-5", Expect::Min },
-        // Text that holds no number falls back as "nan" does.
-        { ParamId::fmPitch, "garbage", Expect::Default },
-        { ParamId::masterVolume, "0.5e3086423720", Expect::Default }, // JUCE's reader overflowed on the exponent
-        { ParamId::fmPitch, "0e3086423720", Expect::Default },
-        { ParamId::fmPitch, "1e99999", Expect::Default },
-        { ParamId::fmPitch, "0x1A", Expect::Default },
-        { ParamId::fmPitch, "", Expect::Default },
-        { ParamId::fmPitch, "   ", Expect::Default },
-        { ParamId::fmPitch, "880abc", Expect::Default },
-        { ParamId::fmPitch, "1" + juce::String::repeatedString ("0", 1100), Expect::Default },
+        { ParamId::fmPitch, "880abc", Expect::Value, 880.0f },
+        { ParamId::masterVolume, "0.5x", Expect::Value, 0.5f },
+        { ParamId::masterVolume, "abc", Expect::Min },
+        { ParamId::masterVolume, "", Expect::Min },
+        { ParamId::masterVolume, "   ", Expect::Min },
+        { ParamId::masterVolume, "0x1A", Expect::Min },
+        { ParamId::fmPitch, "garbage", Expect::Min },
+        { ParamId::masterVolume, "0.5e3086423720", Expect::Max }, // JUCE's reader overflowed on the exponent
+        { ParamId::masterVolume, "0.5e-3086423720", Expect::Min },
+        { ParamId::fmPitch, "0e3086423720", Expect::Max }, // as JUCE reads "0e400": infinity
+        { ParamId::fmPitch, "1e99999", Expect::Max },
+        { ParamId::fmPitch, "1" + juce::String::repeatedString ("0", 1100), Expect::Max }, // JUCE misread it
         { ParamId::fmPitch, " 880 ", Expect::Value, 880.0f },
         { ParamId::fmPitch, "+8.8e2", Expect::Value, 880.0f },
         { ParamId::fmPitch, "880", Expect::Value, 880.0f },
         { ParamId::pitchRandMin, "nan", Expect::Default }, // the ratio range's own snapping
         { ParamId::pitchRandMin, "1000", Expect::Max },
         { ParamId::inputMode, "2.6", Expect::Value, 3.0f },
+        { ParamId::inputMode, "2abc", Expect::Value, 2.0f },
         { ParamId::inputMode, "42", Expect::Max },
         { ParamId::maxVoices, "0", Expect::Min },
-        { ParamId::keyGate, "inf", Expect::Default },
+        { ParamId::keyGate, "inf", Expect::Max },
+        { ParamId::keyGate, "nan", Expect::Default },
         { ParamId::echoFeedback, "1.1", Expect::Value, 1.1f },
     };
 
@@ -640,8 +652,10 @@ TEST (PluginState, ParameterValuesAreMadeLegalBeforeTheTreeSeesThem)
         EXPECT_FLOAT_EQ (value, expected) << c.id << " " << c.text;
         EXPECT_TRUE (std::isfinite (param.getValue())) << c.id << " " << c.text;
 
-        // The tree holds the legal value too, and saves it.
+        // The tree holds the legal value too, as a plain number its own reader reads safely,
+        // and saves it.
         const auto saved = p.createPresetState().getChildWithProperty ("id", c.id);
+        EXPECT_TRUE (NumberText::isPlainNumber (saved["value"].toString())) << c.id << " " << c.text;
         EXPECT_FLOAT_EQ ((float) (double) saved["value"], expected) << c.id << " " << c.text;
     }
 }
@@ -816,10 +830,14 @@ TEST (PluginState, OldStatesAreMigrated)
         { "<PARAM id=\"tuneAmount\" value=\"0.4\"/>", 1, 1, 0.4f },
         { "<PARAM id=\"tuneAmount\" value=\"0.0005\"/>", 0, 1, 1.0f },
         { "<PARAM id=\"scaleKey\" value=\"0.5\"/>", 0, 1, 1.0f },
-        // A value that is not a finite number fails its test as a missing child does.
-        { "<PARAM id=\"keyPlay\" value=\"0.5e3086423720\"/>", 0, 1, 1.0f },
-        { "<PARAM id=\"keyPlay\" value=\"inf\"/><PARAM id=\"pitchLock\" value=\"1\"/>", 2, 1, 1.0f },
-        { "<PARAM id=\"scaleKey\" value=\"1e99999\"/><PARAM id=\"tuneAmount\" value=\"0.4\"/>", 1, 1, 0.4f },
+        // Values are read as everywhere: the number at the start, a huge exponent an infinity;
+        // "nan" fails every test.
+        { "<PARAM id=\"keyPlay\" value=\"1abc\"/>", 3, 0, 1.0f },
+        { "<PARAM id=\"keyPlay\" value=\"0.5e3086423720\"/>", 3, 1, 1.0f },
+        { "<PARAM id=\"keyPlay\" value=\"inf\"/><PARAM id=\"pitchLock\" value=\"1\"/>", 3, 1, 1.0f },
+        { "<PARAM id=\"keyPlay\" value=\"nan\"/><PARAM id=\"pitchLock\" value=\"1x\"/>", 2, 1, 1.0f },
+        { "<PARAM id=\"keyPlay\" value=\"garbage\"/><PARAM id=\"scaleKey\" value=\"1e99999\"/>", 1, 1, 0.6f },
+        { "<PARAM id=\"keyPlay\"/><PARAM id=\"tuneAmount\" value=\"0.5e-3086423720\"/>", 0, 1, 1.0f },
         { "", 0, 1, 1.0f },
         // A state that has "pitchMode" is never migrated.
         { "<PARAM id=\"pitchMode\" value=\"2\"/><PARAM id=\"keyPlay\" value=\"1\"/>", 2, 0, 0.6f },
