@@ -365,8 +365,8 @@ public:
     /** The state or preset document in numBytes bytes of text as a value tree; an invalid tree
         when the bytes hold a zero byte or are not well-formed UTF-8 (StrictUtf8), when
         parseStateXml refuses the text, or when an element holds text or names one attribute
-        twice. Of the root's attributes only those the processor writes are kept; an element
-        below it with more than a few attributes keeps only "id" and "value". */
+        twice. The root keeps the attributes the processor writes and the first 256 others;
+        an element below it with more than eight attributes keeps only "id" and "value". */
     static juce::ValueTree readStateDocument (const char* text, size_t numBytes);
 
     /** Order text: block numbers slot by slot, joined by ",". */

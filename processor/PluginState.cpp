@@ -130,7 +130,7 @@ bool hasSoundOutline (const juce::String& text, int maxDepth)
                     quote = c == quote ? 0 : quote;
                 else if (c == '"' || c == '\'')
                     quote = c;
-                else if (startsWith ("base64:"))
+                else if (c == 'b' && startsWith ("base64:"))
                     return false;
                 else if (c == '>')
                 {
@@ -248,30 +248,77 @@ float toFloat (double value)
                               : (float) juce::jlimit (-largest, largest, value);
 }
 
-/** The root attributes a restore keeps: those this processor writes. Any other would be
-    written again by every later save, and JUCE writes an element's attributes in a time that
-    grows with the square of their number. */
+/** The attributes of the root element this processor writes (hostOnlyAttributes among them). */
 bool isOwnRootAttribute (const juce::Identifier& name)
 {
-    static const juce::Identifier presetAttributes[] { "genOrder", "outOrder", "arpSteps" };
+    static const auto own = []
+    {
+        std::vector<juce::Identifier> names { "genOrder", "outOrder", "arpSteps" };
 
-    for (const auto& own : presetAttributes)
-        if (name == own)
-            return true;
+        for (const auto& hostOnly : BrimvatAudioProcessor::hostOnlyAttributes())
+            names.emplace_back (hostOnly);
 
-    return BrimvatAudioProcessor::hostOnlyAttributes().contains (name.toString());
+        return names;
+    }();
+
+    return std::find (own.begin(), own.end(), name) != own.end();
 }
+
+/** How many root attributes a restore keeps besides the processor's own, in their order: far
+    more than any host or tool adds, and few enough that a save stays quick. JUCE writes an
+    element's attributes in a time that grows with the square of their number, and a restored
+    document's attributes are written again by every save: a state with 100,000 of them would
+    make each save take a minute. */
+constexpr int maxForeignRootAttributes = 256;
 
 /** An element below the root with more attributes than this keeps only "id" and "value": ours
     have two, and a foreign one with a few is kept whole. */
 constexpr int maxAttributesBelowRoot = 8;
 
-/** tree with the attributes a restore keeps: on the root those the processor writes, below it
-    an element's own unless it has more than maxAttributesBelowRoot. tree itself when it keeps
-    everything. Rebuilt in one go: removing attributes or children one by one costs the square
-    of their number. */
+int countForeignRootAttributes (const juce::ValueTree& root)
+{
+    int foreign = 0;
+
+    for (int i = 0; i < root.getNumProperties(); ++i)
+        foreign += isOwnRootAttribute (root.getPropertyName (i)) ? 0 : 1;
+
+    return foreign;
+}
+
+/** True when an element below tree has more than maxAttributesBelowRoot attributes. */
+bool holdsCrowdedElement (const juce::ValueTree& tree)
+{
+    for (const auto& child : tree)
+        if (child.getNumProperties() > maxAttributesBelowRoot || holdsCrowdedElement (child))
+            return true;
+
+    return false;
+}
+
+/** The same, asked of the document before it becomes a tree, where it costs less. */
+bool holdsCrowdedElement (const juce::XmlElement& xml)
+{
+    for (const auto* child : xml.getChildIterator())
+        if (child->getNumAttributes() > maxAttributesBelowRoot || holdsCrowdedElement (*child))
+            return true;
+
+    return false;
+}
+
+/** tree with the attributes a restore keeps: on the root its own and the first
+    maxForeignRootAttributes others, below it an element's own unless it has more than
+    maxAttributesBelowRoot. tree itself when it keeps everything; otherwise rebuilt in one go
+    where something goes (removing attributes or children one by one costs the square of their
+    number). */
 juce::ValueTree withKeptAttributes (juce::ValueTree tree, bool isRoot)
 {
+    const auto numProperties = tree.getNumProperties();
+    const bool crowded =
+        isRoot ? countForeignRootAttributes (tree) > maxForeignRootAttributes : numProperties > maxAttributesBelowRoot;
+
+    if (! crowded && ! holdsCrowdedElement (tree))
+        return tree;
+
     std::vector<juce::ValueTree> children;
     children.reserve ((size_t) tree.getNumChildren());
     bool childChanged = false;
@@ -282,36 +329,32 @@ juce::ValueTree withKeptAttributes (juce::ValueTree tree, bool isRoot)
         childChanged = childChanged || children.back() != child;
     }
 
-    static const juce::Identifier idName ("id"), valueName ("value");
-    const auto numProperties = tree.getNumProperties();
-    const bool crowded = ! isRoot && numProperties > maxAttributesBelowRoot;
-    std::vector<juce::Identifier> kept;
-
-    for (int i = 0; i < numProperties; ++i)
-    {
-        const auto name = tree.getPropertyName (i);
-
-        if (isRoot ? isOwnRootAttribute (name) : (! crowded || name == idName || name == valueName))
-            kept.push_back (name);
-    }
-
-    if ((int) kept.size() == numProperties && ! childChanged)
-        return tree;
-
     auto result = tree;
 
-    if ((int) kept.size() != numProperties)
+    if (crowded)
     {
+        static const juce::Identifier idName ("id"), valueName ("value");
         result = juce::ValueTree (tree.getType());
+        int foreign = 0;
 
-        for (const auto& name : kept)
-            result.setProperty (name, tree.getProperty (name), nullptr);
+        for (int i = 0; i < numProperties; ++i)
+        {
+            const auto name = tree.getPropertyName (i);
+            const bool kept = isRoot ? isOwnRootAttribute (name) || foreign++ < maxForeignRootAttributes
+                                     : name == idName || name == valueName;
+
+            if (kept)
+                result.setProperty (name, tree.getProperty (name), nullptr);
+        }
     }
 
-    tree.removeAllChildren (nullptr); // from the end: a child leaves its parent at no cost there
+    if (crowded || childChanged)
+    {
+        tree.removeAllChildren (nullptr); // from the end: a child leaves its parent at no cost there
 
-    for (const auto& child : children)
-        result.appendChild (child, nullptr);
+        for (const auto& child : children)
+            result.appendChild (child, nullptr);
+    }
 
     return result;
 }
@@ -492,12 +535,17 @@ juce::ValueTree BrimvatAudioProcessor::readStateDocument (const char* text, size
     if (xml == nullptr || holdsText (*xml))
         return {};
 
+    const bool crowdedBelow = holdsCrowdedElement (*xml);
     auto tree = juce::ValueTree::fromXml (*xml);
 
     if (! tree.isValid() || repeatsAProperty (tree))
         return {};
 
-    return withKeptAttributes (tree, true);
+    // A real document keeps everything: then nothing is rebuilt.
+    if (crowdedBelow || countForeignRootAttributes (tree) > maxForeignRootAttributes)
+        return withKeptAttributes (tree, true);
+
+    return tree;
 }
 
 void BrimvatAudioProcessor::setStateInformation (const void* data, int sizeInBytes)

@@ -667,8 +667,8 @@ TEST (PluginState, MissingChildrenAndValuesAndForeignData)
     setParam (p, ParamId::reverbWet, 0.9f);
 
     // fmPitch has no child (keeps its value); reverbWet has a child without "value" (default);
-    // an unknown ID and a foreign child are kept and saved again, a root attribute that the
-    // processor does not write is not.
+    // an unknown ID, a foreign child and a root attribute the processor does not write are kept
+    // and saved again.
     restoreText (p, "<BrimvatState custom=\"kept\"><PARAM id=\"reverbWet\"/><PARAM id=\"scaleKey\" value=\"1\"/>"
                     "<NOTE text=\"hello\"/></BrimvatState>");
     EXPECT_FLOAT_EQ (rawParam (p, ParamId::fmPitch), 1000.0f);
@@ -676,7 +676,7 @@ TEST (PluginState, MissingChildrenAndValuesAndForeignData)
 
     const auto xml = xmlOf (save (p));
     ASSERT_NE (xml, nullptr);
-    EXPECT_FALSE (xml->hasAttribute ("custom"));
+    EXPECT_EQ (xml->getStringAttribute ("custom"), "kept");
     EXPECT_NE (xml->getChildByAttribute ("id", "scaleKey"), nullptr);
     EXPECT_NE (xml->getChildByName ("NOTE"), nullptr);
     EXPECT_FLOAT_EQ ((float) xml->getChildByAttribute ("id", ParamId::fmPitch)->getDoubleAttribute ("value"), 1000.0f);
@@ -697,46 +697,110 @@ TEST (PluginState, MissingChildrenAndValuesAndForeignData)
     EXPECT_EQ (xmlOf (save (c))->getTagName(), "brimvatSTATE");
 }
 
-TEST (PluginState, ARestoreDropsCrowdsOfForeignAttributesSoASaveCostsWhatItsOwnStateCosts)
+TEST (PluginState, ForeignAttributesAreKeptUpToABoundSoASaveStaysQuick)
 {
-    // A saved state with many foreign attributes on its root, before and among its own, and on
-    // one of its parameters' children, as a damaged or hostile file holds them. JUCE writes an
-    // element's attributes in a time that grows with the square of their number, so every
-    // later save would pay for them: the root keeps its own, a crowded child "id" and "value".
+    // Foreign attributes on the root, before the processor's own ones and among them, as hosts,
+    // tools, damaged or hostile files add them. A restore keeps them, and every save writes them
+    // again, up to 256 of them: JUCE writes an element's attributes in a time that grows with
+    // the square of their number, so a crowd of them would make every later save slow.
     BrimvatAudioProcessor a;
     makeNonDefault (a);
     const auto own = save (a);
+    const auto ownXml = xmlOf (own);
 
-    juce::String extras;
-    for (int i = 0; i < 2000; ++i)
-        extras << " a" << i << "=\"" << i << "\"";
+    const auto attributes = [] (int count, const char* prefix)
+    {
+        juce::String text;
+        for (int i = 0; i < count; ++i)
+            text << " " << prefix << i << "=\"" << i << "\"";
+        return text;
+    };
 
-    const auto text = documentOf (own)
-                          .replace ("<BrimvatState ", "<BrimvatState" + extras + " ")
-                          .replace (" simpleView=", " note=\"x\" simpleView=")
-                          .replace ("<PARAM id=\"fmPitch\"", "<PARAM" + extras + " id=\"fmPitch\"");
-    ASSERT_TRUE (text.contains ("<BrimvatState a0=\"0\"") && text.contains (" note=\"x\"")
-                 && text.contains ("<PARAM a0=\"0\""));
+    struct Case
+    {
+        int before;   // foreign attributes ahead of the processor's own
+        int among;    // and among them
+        int expected; // foreign attributes saved again
+    };
 
-    BrimvatAudioProcessor b, c;
-    restoreText (b, text);
-    restore (c, own);
-    EXPECT_TRUE (Snapshot (b) == Snapshot (c));
-    EXPECT_EQ (b.getCurrentProgram(), 7);
+    const Case cases[] = {
+        { 1, 0, 1 }, { 0, 3, 3 }, { 255, 1, 256 }, { 256, 0, 256 }, { 256, 1, 256 }, { 2000, 2, 256 }
+    };
 
-    // What it saves then is what the processor saves of its own state.
-    const auto saved = save (b);
-    EXPECT_EQ (xmlOf (saved)->getNumAttributes(), xmlOf (own)->getNumAttributes());
-    EXPECT_TRUE (documentOf (saved) == documentOf (own));
-    EXPECT_EQ (b.createPresetState().getNumProperties(), 3);
+    for (const auto& c : cases)
+    {
+        const auto what = juce::String (c.before) + " + " + juce::String (c.among);
+        const auto text = documentOf (own)
+                              .replace ("<BrimvatState ", "<BrimvatState" + attributes (c.before, "a") + " ")
+                              .replace (" simpleView=", attributes (c.among, "b") + " simpleView=");
 
-    // A foreign child keeps a few attributes of its own, but not a crowd of them.
-    BrimvatAudioProcessor d;
-    restoreText (d, "<BrimvatState><NOTE text=\"hello\" id=\"n\"/><NOTE" + extras + " id=\"m\"/></BrimvatState>");
-    const auto xml = xmlOf (save (d));
-    ASSERT_NE (xml, nullptr);
-    EXPECT_EQ (xml->getChildByAttribute ("id", "n")->getStringAttribute ("text"), "hello");
-    EXPECT_EQ (xml->getChildByAttribute ("id", "m")->getNumAttributes(), 1);
+        BrimvatAudioProcessor b, fresh;
+        restoreText (b, text);
+        restore (fresh, own);
+        EXPECT_TRUE (Snapshot (b) == Snapshot (fresh)) << what;
+        EXPECT_EQ (b.getCurrentProgram(), 7) << what;
+
+        // The first ones in the document's order are kept, the processor's own always.
+        const auto saved = save (b);
+        const auto xml = xmlOf (saved);
+        ASSERT_NE (xml, nullptr) << what;
+        EXPECT_EQ (xml->getNumAttributes(), ownXml->getNumAttributes() + c.expected) << what;
+        for (int i = 0; i < ownXml->getNumAttributes(); ++i)
+            EXPECT_EQ (xml->getStringAttribute (ownXml->getAttributeName (i)), ownXml->getAttributeValue (i)) << what;
+        for (int i = 0; i < c.before + c.among; ++i)
+        {
+            const auto name = i < c.before ? "a" + juce::String (i) : "b" + juce::String (i - c.before);
+            EXPECT_EQ (xml->hasAttribute (name), i < c.expected) << what << " " << name;
+        }
+
+        // The preset content carries them too, and they come back unchanged.
+        EXPECT_EQ (b.createPresetState().getNumProperties(), 3 + c.expected) << what;
+        BrimvatAudioProcessor d;
+        restore (d, saved);
+        EXPECT_TRUE (save (d) == saved) << what;
+    }
+}
+
+TEST (PluginState, AnElementBelowTheRootKeepsAFewAttributesButNotACrowd)
+{
+    // An element below the root with at most eight attributes is kept whole; one with more
+    // keeps only "id" and "value": a crowd would make every save slow, and ours have two.
+    struct Case
+    {
+        const char* element;
+        int attributes; // in the document
+        int savedAgain; // in the next save
+    };
+
+    const Case cases[] = {
+        { "NOTE", 8, 8 },
+        { "NOTE", 9, 1 }, // a foreign child with an "id" and others
+        { "PARAM", 8, 8 },
+        { "PARAM", 9, 2 }, // fmPitch's own child, "id" and "value" among them
+    };
+
+    for (const auto& c : cases)
+    {
+        const bool param = juce::String (c.element) == "PARAM";
+        juce::String text =
+            "<BrimvatState><" + juce::String (c.element) + (param ? " id=\"fmPitch\" value=\"1234\"" : " id=\"n\"");
+        for (int i = param ? 2 : 1; i < c.attributes; ++i)
+            text << " x" << i << "=\"" << i << "\"";
+        text << "/></BrimvatState>";
+
+        BrimvatAudioProcessor p;
+        restoreText (p, text);
+        const auto xml = xmlOf (save (p));
+        ASSERT_NE (xml, nullptr) << text;
+        const auto* element = xml->getChildByAttribute ("id", param ? "fmPitch" : "n");
+        ASSERT_NE (element, nullptr) << text;
+        EXPECT_EQ (element->getNumAttributes(), c.savedAgain) << text;
+        EXPECT_EQ (element->hasAttribute ("x2"), c.savedAgain == c.attributes) << text;
+        if (param)
+        {
+            EXPECT_FLOAT_EQ (rawParam (p, ParamId::fmPitch), 1234.0f) << text;
+        }
+    }
 }
 
 TEST (PluginState, RejectedBlocksChangeNothing)

@@ -423,7 +423,7 @@ TEST_F (PresetLibraryTest, AReadPresetLeavesOutHostOnlyAttributesAndForeignChild
         EXPECT_FALSE (state.hasProperty (name)) << name;
 
     EXPECT_EQ (state["genOrder"].toString(), "4,3,2,1,0");
-    EXPECT_FALSE (state.hasProperty ("extra")) << "only the attributes the processor writes are read";
+    EXPECT_EQ (state["extra"].toString(), "kept") << "a foreign root attribute stays";
     ASSERT_EQ (state.getNumChildren(), 2);
     EXPECT_EQ (state.getChild (0)["id"].toString(), ParamId::fmPitch);
     EXPECT_EQ (state.getChild (1)["id"].toString(), "keyPlay") << "retired ids stay for the migration";
