@@ -350,8 +350,9 @@ public:
         reader (NumberText::readDouble: "0.5x" is 0.5, text without a number 0); "nan" gives
         the parameter's default, anything else is limited to the range, and what is not a plain
         number in range is written back as the value it gave. A parameter is read from the
-        first child (any element name) whose "id" names it; later children naming it are
-        removed, so that its edits and the next restore meet the same child. The tree is changed
+        first "PARAM" child whose "id" names it; later ones naming it are removed, so that its
+        edits and the next restore meet the same child. A child of another element name is
+        kept in its place and never read nor written, whatever its "id". The tree is changed
         in place. */
     void applyState (juce::ValueTree state);
 
@@ -428,6 +429,10 @@ public:
 
 private:
     void migrateOldPitchState (juce::ValueTree& state);
+
+    // Taken around the parameter tree's copy in a save and around its replacement in a restore,
+    // which puts children back into the new state just after; never by the audio thread.
+    juce::CriticalSection stateTreeLock;
 
     // Keeps concurrent imports from mixing one file's buffer with another's name; never taken by the audio thread.
     juce::CriticalSection importLock;

@@ -465,7 +465,11 @@ const juce::StringArray& BrimvatAudioProcessor::hostOnlyAttributes()
 
 juce::ValueTree BrimvatAudioProcessor::createPresetState()
 {
-    auto tree = apvts.copyState(); // flushes the parameter values under the tree's lock
+    auto tree = [this]
+    {
+        const juce::ScopedLock lock (stateTreeLock);
+        return apvts.copyState(); // flushes the parameter values under the tree's lock
+    }();
 
     int gen[GenBlock::count], out[OutBlock::count];
     orderFromCode (requestedGenOrder.load(), gen, GenBlock::count);
@@ -621,14 +625,19 @@ void BrimvatAudioProcessor::applyState (juce::ValueTree state)
     if (state.hasProperty ("arpSteps"))
         arpStepsFromString (state.getProperty ("arpSteps").toString());
 
-    // One pass over the children finds each parameter's child: the first whose "id" names it,
-    // whatever its element name, as the parameter tree itself takes them. The tree connects a
-    // parameter to the last such child while the values below come from the first, so a
+    // One pass over the children finds each parameter's child: the first "PARAM" child whose
+    // "id" names it, as a save writes them and the migration reads them. The tree connects a
+    // parameter to the last child naming it while the values below come from the first, so a
     // second one would take every later edit while the next restore read the first again:
-    // only the first stays.
+    // only the first stays. A child of another element name is foreign even when its "id"
+    // names a parameter: kept whole in its place and neither read nor written. The parameter
+    // tree would connect a parameter to such a child as well (to the last child of any name
+    // naming it), so those are out of the tree while it connects and put back after.
+    static const juce::Identifier paramType ("PARAM");
     const auto& parameters = getParameters();
     std::vector<juce::ValueTree> childOf ((size_t) parameters.size());
     std::vector<juce::ValueTree> kept;
+    std::vector<std::pair<int, juce::ValueTree>> foreignNamingParameters; // with their places
     kept.reserve ((size_t) state.getNumChildren());
     bool repeated = false;
 
@@ -636,27 +645,41 @@ void BrimvatAudioProcessor::applyState (juce::ValueTree state)
     {
         if (auto* param = apvts.getParameter (child.getProperty ("id").toString()))
         {
-            auto& slot = childOf[(size_t) param->getParameterIndex()];
-
-            if (slot.isValid())
+            if (child.hasType (paramType))
             {
-                repeated = true;
-                continue;
-            }
+                auto& slot = childOf[(size_t) param->getParameterIndex()];
 
-            slot = child;
+                if (slot.isValid())
+                {
+                    repeated = true;
+                    continue;
+                }
+
+                slot = child;
+            }
+            else
+            {
+                foreignNamingParameters.emplace_back ((int) kept.size(), child);
+            }
         }
 
         kept.push_back (child);
     }
 
-    if (repeated)
+    if (repeated || ! foreignNamingParameters.empty())
     {
         // Rebuilt in one go: removing children one by one costs the square of their number.
         state.removeAllChildren (nullptr);
 
-        for (const auto& child : kept)
-            state.appendChild (child, nullptr);
+        auto foreign = foreignNamingParameters.begin();
+
+        for (int i = 0; i < (int) kept.size(); ++i)
+        {
+            if (foreign != foreignNamingParameters.end() && foreign->first == i)
+                ++foreign;
+            else
+                state.appendChild (kept[(size_t) i], nullptr);
+        }
     }
 
     kept.clear();
@@ -706,7 +729,16 @@ void BrimvatAudioProcessor::applyState (juce::ValueTree state)
         state.appendChild (child, nullptr);
     }
 
-    apvts.replaceState (state);
+    {
+        // A save copies the tree under this lock too, so it never meets it without the foreign
+        // children that go back in here.
+        const juce::ScopedLock lock (stateTreeLock);
+        apvts.replaceState (state);
+
+        // In place again, in their order; the tree reacts to added "PARAM" children only.
+        for (const auto& [index, child] : foreignNamingParameters)
+            state.addChild (child, index, nullptr);
+    }
 
     for (auto* p : parameters)
     {

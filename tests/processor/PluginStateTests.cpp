@@ -977,20 +977,79 @@ TEST (PluginState, OneParameterNamedTwiceKeepsItsFirstValueAndLaterEdits)
         EXPECT_FLOAT_EQ (rawParam (b, ParamId::adsrDecayMax), rawParam (a, ParamId::adsrDecayMax)) << c.what;
         EXPECT_FLOAT_EQ (rawParam (b, ParamId::fmPitch), rawParam (a, ParamId::fmPitch)) << c.what;
     }
+}
 
-    // The parameter tree takes a child of any element name that carries a parameter's id as
-    // that parameter's, so such a child counts like a "PARAM" one, before or after it.
-    for (const auto* children : { "<NOTE id=\"fmPitch\" value=\"111\"/><PARAM id=\"fmPitch\" value=\"222\"/>",
-                                  "<PARAM id=\"fmPitch\" value=\"111\"/><NOTE id=\"fmPitch\" value=\"222\"/>",
-                                  "<NOTE id=\"fmPitch\" value=\"111\"/>" })
+TEST (PluginState, AForeignElementNamingAParameterIsKeptAndNeverRead)
+{
+    // Only "PARAM" children carry parameter values, as a save writes them and the migration reads
+    // them. Another element whose "id" names a parameter stays in its place as it was, and the
+    // parameter is read from its "PARAM" child, or keeps its value without one. (Taken as the
+    // parameter's own, a <NOTE id="pitchMode"/> ahead of the real child once set the pitch mode
+    // to its default and took the saved value, so the next restore found no pitch mode and
+    // migrated the state again, turning the key gate on.)
+    struct Case
     {
+        const char* what;
+        const char* children; // put ahead of a whole saved state's children
+        const char* id;
+        float restored; // the parameter after the restore; NAN: the value the state holds
+    };
+
+    const Case cases[] = {
+        { "ahead of the real child", "<NOTE id=\"pitchMode\"/>", ParamId::pitchMode, NAN },
+        { "behind it", "<PARAM id=\"fmPitch\" value=\"111\"/><NOTE id=\"fmPitch\" value=\"222\"/>", ParamId::fmPitch,
+          111.0f },
+        { "with a value no reader takes", "<OTHER id=\"fmPitch\" value=\"0.5e3086423720\"/>", ParamId::fmPitch, NAN },
+        { "named in another case", "<param id=\"masterVolume\" value=\"0.1\"/>", ParamId::masterVolume, NAN },
+        { "several, around and between",
+          "<A id=\"pitchMode\" value=\"3\"/><PARAM id=\"fmPitch\" value=\"300\"/><B id=\"pitchMode\"/>"
+          "<PARAM id=\"pitchMode\" value=\"1\"/><C id=\"pitchMode\" value=\"0\"><D x=\"1\"/></C>",
+          ParamId::pitchMode, 1.0f },
+    };
+
+    BrimvatAudioProcessor source;
+    makeNonDefault (source); // the key gate off among others
+    setParam (source, ParamId::pitchMode, 2.0f);
+    const auto own = save (source);
+
+    const auto isParam = [] (const juce::XmlElement* e) { return e->getTagName() == "PARAM"; };
+
+    for (const auto& c : cases)
+    {
+        const auto input = xmlOf (own);
+        const auto extra = juce::parseXML (juce::String ("<X>") + c.children + "</X>");
+        ASSERT_TRUE (input != nullptr && extra != nullptr) << c.what;
+        for (int i = extra->getNumChildElements(); --i >= 0;)
+            input->prependChildElement (new juce::XmlElement (*extra->getChildElement (i)));
+
         BrimvatAudioProcessor a;
-        restoreText (a, juce::String ("<BrimvatState>") + children + "</BrimvatState>");
-        EXPECT_FLOAT_EQ (rawParam (a, ParamId::fmPitch), 111.0f) << children;
-        setParam (a, ParamId::fmPitch, 333.0f);
+        restoreText (a, input->toString (juce::XmlElement::TextFormat().singleLine()));
+        EXPECT_FLOAT_EQ (rawParam (a, c.id), std::isnan (c.restored) ? rawParam (source, c.id) : c.restored) << c.what;
+        EXPECT_EQ (rawParam (a, ParamId::keyGate), 0.0f) << c.what << ": never migrated";
+
+        // Saved again as they were, in their places among the children; edits go to the
+        // parameters' own children.
+        setParam (a, c.id, 1.0f);
+        const auto saved = save (a);
+        const auto xml = xmlOf (saved);
+        ASSERT_NE (xml, nullptr) << c.what;
+        for (int i = 0; i < extra->getNumChildElements(); ++i)
+        {
+            const auto* in = input->getChildElement (i);
+            const auto* out = xml->getChildElement (i);
+            ASSERT_NE (out, nullptr) << c.what;
+            if (! isParam (in))
+            {
+                EXPECT_TRUE (out->isEquivalentTo (in, false)) << c.what << ": " << out->toString();
+            }
+        }
+
+        // Restored into a fresh processor, every value comes back, and so does the document.
         BrimvatAudioProcessor b;
-        restore (b, save (a));
-        EXPECT_FLOAT_EQ (rawParam (b, ParamId::fmPitch), 333.0f) << children;
+        restore (b, saved);
+        for (auto* id : ParameterIds::all)
+            EXPECT_FLOAT_EQ (rawParam (b, id), rawParam (a, id)) << c.what << ": " << id;
+        EXPECT_TRUE (save (b) == saved) << c.what;
     }
 }
 
