@@ -517,7 +517,7 @@ std::unique_ptr<juce::XmlElement> BrimvatAudioProcessor::parseStateXml (const ju
     if (declaresSomething (text))
         return {};
 
-    if (! hasSoundOutline (text, maxDocumentDepth) || holdsInstructionInside (text.toRawUTF8()))
+    if (! hasSoundOutline (text, maxDocumentDepth) || xmlinstructions::holdsInstructionBeforeText (text.toRawUTF8()))
         return {};
 
     auto xml = juce::parseXML (text);

@@ -5,7 +5,9 @@
 #include "tests/DocumentMutations.h"
 #include "tests/TestHelpers.h"
 
+#include "editor/presets/PresetLibrary.h"
 #include "processor/NumberText.h"
+#include "processor/XmlInstructions.h"
 
 #include <cmath>
 #include <cstring>
@@ -1088,6 +1090,95 @@ TEST (PluginState, AnAttributeWrittenTwiceBinaryDataOrTextInsideRefusesTheDocume
     EXPECT_EQ (p.uiWidth.load(), 1000);
     EXPECT_FLOAT_EQ (rawParam (p, ParamId::fmPitch), 500.0f);
     EXPECT_FLOAT_EQ (rawParam (p, ParamId::masterVolume), 0.2f);
+}
+
+TEST (PluginState, OnlyAnInstructionFollowedByTextInsideAnElementIsRefused)
+{
+    // JUCE's parser loops for ever on an instruction followed by text inside an element (it
+    // steps back before the instruction to read the text and stops at its "<"). Everything else
+    // holding "<?" is read as ever. The rule is checked on its own for every shape; the legal
+    // ones are parsed too, as states and as preset files, which the looping ones never are.
+    struct Case
+    {
+        const char* what;
+        const char* inside; // the content of the root element (or, with '|', what follows it)
+        bool loops;
+    };
+
+    const Case cases[] = {
+        { "none", "<PARAM id=\"masterVolume\" value=\"0.5\"/>", false },
+        { "a comment holding one",
+          "<!-- old copy: <?xml version=\"1.0\"?> --><PARAM id=\"masterVolume\" value=\"0.5\"/>", false },
+        { "a CDATA section holding one and text", "<![CDATA[<?x?>text]]>", false },
+        { "an attribute value holding one", "<NOTE a=\"<?x?>text\" b='<?y?>'/>", false },
+        { "one escaped in an attribute", "<NOTE a=\"&lt;?x?&gt;text\"/>", false },
+        { "one followed by an element", "<?x?><PARAM id=\"masterVolume\" value=\"0.5\"/>", false },
+        { "one followed by the closing tag", "<PARAM id=\"masterVolume\" value=\"0.5\"/><?x?>", false },
+        { "several with blanks and comments, then an element",
+          "<?x?> <!-- c --> <?y?>\n<PARAM id=\"fmPitch\" value=\"300\"/>", false },
+        { "one after the root", "<PARAM id=\"masterVolume\" value=\"0.5\"/>|<?editor saved-by=\"hand\"?>text", false },
+        { "then text", "<?x?>text", true },
+        { "then blanks and text", "<PARAM id=\"masterVolume\" value=\"0.5\"/>  <?x?>\n text", true },
+        { "then a comment and text", "<?x?><!-- c -->text", true },
+        { "two, then text", "<?x?><?y?>text", true },
+        { "after text, then text", "text<?x?>more", true },
+        { "then an entity", "<?x?>&amp;", true },
+        { "deep inside", "<A><B><?x?>t</B></A>", true },
+        // Markup the parser gives up on leaves the rest to the element around it, as text.
+        { "in a quote where no attribute value starts", "<NOTE \"<?x?>text\"/>", true },
+        { "after an attribute without quotes", "<NOTE a=b><?x?>text</NOTE>", true },
+        { "in an entity the parser reads as elements", "&<A><?x?>t</A>;", true },
+        // Where the parser's path depends on the locale's white space, refused.
+        { "then a no-break space and an element", "<?x?>\xc2\xa0<PARAM id=\"fmPitch\" value=\"300\"/>", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        const juce::String inside (juce::CharPointer_UTF8 (c.inside));
+        const auto split = inside.indexOfChar ('|');
+        const auto text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <BrimvatState genOrder=\"4,3,2,1,0\">"
+                          + (split < 0 ? inside : inside.substring (0, split)) + "</BrimvatState>"
+                          + (split < 0 ? juce::String() : inside.substring (split + 1));
+        EXPECT_EQ (xmlinstructions::holdsInstructionBeforeText (text.toRawUTF8()), c.loops) << c.what;
+
+        if (c.loops)
+        {
+            // Refused: nothing changes.
+            BrimvatAudioProcessor p;
+            const Snapshot before (p);
+            restoreText (p, text);
+            EXPECT_TRUE (Snapshot (p) == before) << c.what;
+            EXPECT_FALSE (
+                BrimvatAudioProcessor::readStateDocument (text.toRawUTF8(), text.getNumBytesAsUTF8()).isValid())
+                << c.what;
+            continue;
+        }
+
+        // JUCE's parser reads it to its end; a state or preset holding no text is taken.
+        EXPECT_NE (juce::parseXML (text), nullptr) << c.what;
+        const bool holdsText = juce::String (c.what).contains ("CDATA");
+        BrimvatAudioProcessor p;
+        restoreText (p, text);
+        EXPECT_EQ (p.requestedGenOrder.load() == 0x29C, ! holdsText) << c.what;
+    }
+
+    // The files that were refused although JUCE reads them in milliseconds.
+    for (const auto* preset :
+         { "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BrimvatState genOrder=\"4,3,2,1,0\" outOrder=\"0,1\">\n"
+           "  <!-- louder than the copy I had: <?xml version=\"1.0\"?> -->\n"
+           "  <PARAM id=\"masterVolume\" value=\"0.5\"/>\n</BrimvatState>\n",
+           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BrimvatState genOrder=\"4,3,2,1,0\" outOrder=\"0,1\">\n"
+           "  <PARAM id=\"masterVolume\" value=\"0.5\"/>\n</BrimvatState>\n<?editor saved-by=\"hand\"?>\n" })
+    {
+        juce::TemporaryFile file (".xml");
+        ASSERT_TRUE (file.getFile().replaceWithText (preset));
+        auto state = PresetLibrary::readPresetFile (file.getFile());
+        ASSERT_TRUE (state.isValid()) << preset;
+        BrimvatAudioProcessor p;
+        p.applyState (state);
+        EXPECT_FLOAT_EQ (rawParam (p, ParamId::masterVolume), 0.5f) << preset;
+        EXPECT_EQ (p.requestedGenOrder.load(), 0x29C) << preset;
+    }
 }
 
 TEST (PluginState, OnlyWellFormedUtf8IsRead)
