@@ -162,15 +162,15 @@ struct PanelKnobs
     /** No knob and no parameter in two rows, every parameter declared. */
     static constexpr bool eachKnobAndParameterOnce() noexcept
     {
+        int parameter[count] {};
         for (std::size_t i = 0; i < count; ++i)
-        {
-            if (ParameterIds::indexOf (rows[i].parameterId) < 0)
+            if ((parameter[i] = ParameterIds::indexOf (rows[i].parameterId)) < 0)
                 return false;
+
+        for (std::size_t i = 0; i < count; ++i)
             for (std::size_t j = i + 1; j < count; ++j)
-                if (rows[i].knob == rows[j].knob
-                    || ParameterIds::indexOf (rows[i].parameterId) == ParameterIds::indexOf (rows[j].parameterId))
+                if (rows[i].knob == rows[j].knob || parameter[i] == parameter[j])
                     return false;
-        }
         return true;
     }
 };
