@@ -159,8 +159,11 @@ struct PanelKnobs
 
     static constexpr std::size_t count = std::size (rows);
 
-    /** No knob and no parameter in two rows, every parameter declared. */
-    static constexpr bool eachKnobAndParameterOnce() noexcept
+    /** No parameter in two rows, every parameter declared. (A knob in two rows leaves another
+        member without one: the editor tests count the knobs it shows against count.) Knobs are
+        not compared here: a compiler may refuse to compare the addresses of two functions in a
+        constant expression, as GCC does under the sanitizers. */
+    static constexpr bool eachParameterOnce() noexcept
     {
         int parameter[count] {};
         for (std::size_t i = 0; i < count; ++i)
@@ -169,10 +172,10 @@ struct PanelKnobs
 
         for (std::size_t i = 0; i < count; ++i)
             for (std::size_t j = i + 1; j < count; ++j)
-                if (rows[i].knob == rows[j].knob || parameter[i] == parameter[j])
+                if (parameter[i] == parameter[j])
                     return false;
         return true;
     }
 };
 
-static_assert (PanelKnobs::eachKnobAndParameterOnce(), "a knob and its parameter have one row");
+static_assert (PanelKnobs::eachParameterOnce(), "a parameter has one knob row at most");
