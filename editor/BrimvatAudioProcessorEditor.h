@@ -3,9 +3,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "editor/DialogPresenter.h"
 #include "editor/EditorContent.h"
 #include "editor/PanelTable.h"
+#include "editor/WindowDialogPresenter.h"
 #include "editor/overlays/ArpOverlay.h"
 #include "editor/overlays/InfoOverlay.h"
 #include "editor/overlays/SimplePage.h"
@@ -73,16 +73,8 @@ public:
         std::unique_ptr<ListenButton> listen;
     };
 
-    //==============================================================================
-    // What the preset bar, the SIMPLE page and the overlays use.
-
-    BrimvatAudioProcessor& getProcessor() noexcept { return audioProcessor; }
-
     /** The design surface, host of the dialogs. */
     EditorContent& getContent() noexcept { return content; }
-
-    /** Where the editor's messages, questions, menus and choosers go. */
-    DialogPresenter& getDialogs() noexcept { return *dialogs; }
 
     /** Applies theme (a Theme): palette, look and feel, group
         colours, then repaints everything. The preset bar calls it after a theme or motion

@@ -1,5 +1,7 @@
 #include "PanelKnobs.h"
 
+#include "ui/look/KnobProperties.h"
+
 // The seventeen panels and the binding of their knobs to the parameters (PanelKnobs.h).
 
 juce::String PanelKnobs::formatStutterRate (float value)
@@ -57,7 +59,7 @@ void BrimvatAudioProcessorEditor::bindKnobs()
         knob.setCaption (juce::String::fromUTF8 (row.caption));
         knob.attach (audioProcessor.apvts, juce::String (row.parameterId), row.formatter);
         if (row.bipolar())
-            knob.slider.getProperties().set ("bipolar", true);
+            knob.slider.getProperties().set (KnobProperties::bipolar, true);
 
         // Each knob sits inside its panel, clear of the panel's edges, header and the other
         // controls (the layout tests hold it to that): it may keep its drawing as one image.

@@ -38,6 +38,14 @@ enum class Zone : int
     playback
 };
 
+/** The re-orderable chain a block may be moved along, if any. */
+enum class Chain : int
+{
+    none = 0,   // a block with a fixed place
+    generation, // the effect blocks between the source and the limiter (GenBlock numbers)
+    output      // the blocks after the voices (OutBlock numbers)
+};
+
 constexpr int noScope = -1;      // a block with no scope of its own
 constexpr int noChainBlock = -1; // a block that is not re-orderable
 
@@ -87,6 +95,14 @@ constexpr const Row* ofChainBlock (Zone zone, int number) noexcept
         if (r.zone == zone && r.chainBlock == number && number != noChainBlock)
             return &r;
     return nullptr;
+}
+
+/** The chain a row's block is moved along: its zone's, where it has a chain number. */
+constexpr Chain chainOf (const Row& r) noexcept
+{
+    if (r.chainBlock == noChainBlock)
+        return Chain::none;
+    return r.zone == Zone::generation ? Chain::generation : Chain::output;
 }
 
 /** The monitor chooser's item for a monitor point other than Off; nullptr for none. */

@@ -10,7 +10,7 @@
     browser. All of it ends later, on the message thread; whoever asks checks in its handler
     that it still exists. The editor owns one and hands it to the parts that ask (the preset
     bar, the capture row, the signal path view); tests replace it with one that records and
-    answers. The editor's own is WindowDialogPresenter (editor/DialogPresenter.h). */
+    answers. The editor's own is WindowDialogPresenter (editor/WindowDialogPresenter.h). */
 class DialogPresenter
 {
 public:

@@ -4,7 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "UserSettings.h"
-#include "editor/DialogPresenter.h"
+#include "editor/WindowDialogPresenter.h"
 #include "processor/BrimvatAudioProcessor.h"
 
 #include <functional>

@@ -2,6 +2,7 @@
 
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
+#include "ui/look/KnobProperties.h"
 #include "ui/look/TextFit.h"
 #include "ui/render/DeviceTransform.h"
 
@@ -178,7 +179,7 @@ bool LabelledKnob::paintKept (juce::Graphics& g)
                 (std::uint32_t) face.getY(), (std::uint32_t) face.getWidth(), (std::uint32_t) face.getHeight(),
                 (std::uint32_t) BrimColours::theme, (std::uint32_t) isEnabled(), (std::uint32_t) slider.isEnabled(),
                 (std::uint32_t) slider.isVisible(), (std::uint32_t) slider.isMouseOverOrDragging(),
-                (std::uint32_t) (bool) slider.getProperties().getWithDefault ("bipolar", false),
+                (std::uint32_t) (bool) slider.getProperties().getWithDefault (KnobProperties::bipolar, false),
                 (std::uint32_t) address, (std::uint32_t) (address >> 32) })
         .add (device->mat00)
         .add (device->mat11)

@@ -61,7 +61,7 @@ public:
         LabelledKnob& knob;
     };
 
-    /** The knob itself: owners set its colours, its "bipolar" property and its tooltip. */
+    /** The knob itself: owners set its colours, its KnobProperties::bipolar and its tooltip. */
     Face slider { *this };
 
     /** Shown upper-cased in the caption row; repaint after writing it (or use setCaption). */

@@ -270,7 +270,7 @@ void BufferVisualiserLayers::paintLabels (juce::Graphics& g, const BufferVisuali
     // scaled transform Graphics answers from the clip's bounds alone, which span every strip.
     const int innerW = v.innerW(), innerH = v.innerH();
     const auto device = deviceTransformOf (g);
-    const auto reached = [&] (juce::Rectangle<float> area)
+    const auto clipReachesArea = [&] (juce::Rectangle<float> area)
     {
         return device.has_value() ? deviceclip::intersects (g, devicePixelsOf (area, *device))
                                   : g.clipRegionIntersects (area.getSmallestIntegerContainer());
@@ -279,7 +279,7 @@ void BufferVisualiserLayers::paintLabels (juce::Graphics& g, const BufferVisuali
     const auto backedLabel =
         [&] (size_t index, const juce::String& text, juce::Rectangle<float> area, juce::Colour colour)
     {
-        if (! reached (area.expanded (3.0f)))
+        if (! clipReachesArea (area.expanded (3.0f)))
             return;
 
         const float width = juce::jmin (area.getWidth(), labelWidth (g.getCurrentFont(), text));
@@ -314,7 +314,7 @@ void BufferVisualiserLayers::paintLabels (juce::Graphics& g, const BufferVisuali
         const juce::Rectangle<float> area { 9.0f, 6.0f, (float) juce::jmax (innerW - 16, 0),
                                             (float) juce::jmax (innerH - 10, 0) };
         const auto around = wavNameArea (v.wavName, innerW, innerH);
-        if (reached (around))
+        if (clipReachesArea (around))
         {
             // The halo's image spans the whole area, transparent away from the text: drawn only
             // around the text, it leaves the same pixels.

@@ -9,7 +9,8 @@ namespace
 {
 using Layers = BufferVisualiserLayers;
 
-bool reached (juce::Graphics& g, const juce::RectangleList<int>& pixels)
+/** Whether the clip holds any of these target pixels. */
+bool clipHoldsAnyOf (juce::Graphics& g, const juce::RectangleList<int>& pixels)
 {
     for (const auto& r : pixels)
         if (deviceclip::intersects (g, r))
@@ -93,7 +94,7 @@ void BufferVisualiserPainter::paintRing (juce::Graphics& g, const PixelParts& pa
     for (const auto& corner : parts.corners)
         ring.subtract (corner);
 
-    if (! reached (g, ring))
+    if (! clipHoldsAnyOf (g, ring))
         return;
 
     juce::Graphics::ScopedSaveState state (g);
@@ -142,7 +143,7 @@ void BufferVisualiserPainter::paintCore (juce::Graphics& g, const juce::AffineTr
     for (const auto& corner : parts.corners)
         core.subtract (corner);
 
-    if (! reached (g, core))
+    if (! clipHoldsAnyOf (g, core))
         return;
 
     juce::Graphics::ScopedSaveState state (g);

@@ -59,19 +59,20 @@ void SignalPathComponent::mouseMove (const juce::MouseEvent& e)
 
     const auto& node = state.nodes[(size_t) index];
     juce::String tip;
-    if (node.zone == 0)
+    if (node.zone == BlockFacts::Zone::generation)
         tip << node.name << ": output of this block, recorded into the buffer. Click to listen.";
-    else if (node.zone == 1)
+    else if (node.zone == BlockFacts::Zone::buffer)
         tip << "Capture buffer (20 s). Click to listen to what is being recorded.";
     else
         tip << node.name << ": part of what you hear. Click to return to the normal output.";
 
-    if (node.group != 0)
+    if (node.chain != BlockFacts::Chain::none)
         tip << " Drag to change its position in the chain.";
     tip << " Right-click to reset the order.";
 
     setTooltip (tip);
-    setMouseCursor (node.group != 0 ? juce::MouseCursor::DraggingHandCursor : juce::MouseCursor::PointingHandCursor);
+    setMouseCursor (node.chain != BlockFacts::Chain::none ? juce::MouseCursor::DraggingHandCursor
+                                                          : juce::MouseCursor::PointingHandCursor);
     repaint();
 }
 
@@ -97,7 +98,7 @@ void SignalPathComponent::mouseDown (const juce::MouseEvent& e)
 
 void SignalPathComponent::mouseDrag (const juce::MouseEvent& e)
 {
-    if (state.pressIndex < 0 || state.nodes[(size_t) state.pressIndex].group == 0)
+    if (state.pressIndex < 0 || state.nodes[(size_t) state.pressIndex].chain == BlockFacts::Chain::none)
         return;
 
     // Up to 4 pixels of wobble still count as a click.
@@ -115,7 +116,7 @@ void SignalPathComponent::mouseDrag (const juce::MouseEvent& e)
     for (size_t k = 0; k < state.displayOrder.size() && k < state.tileBounds.size(); ++k)
     {
         const int i = state.displayOrder[k];
-        if (i != state.pressIndex && state.nodes[(size_t) i].group == pressed.group
+        if (i != state.pressIndex && state.nodes[(size_t) i].chain == pressed.chain
             && state.tileBounds[k].getCentreX() < draggedCentre)
             ++slot;
     }
@@ -148,7 +149,7 @@ void SignalPathComponent::mouseUp (const juce::MouseEvent& e)
 
 void SignalPathComponent::dropDraggedBlock (const Node& dragged)
 {
-    const bool generation = dragged.group == 1;
+    const bool generation = dragged.chain == BlockFacts::Chain::generation;
     const int size = generation ? numGenSlots : numOutSlots;
     const int* shown = generation ? state.shownGenOrder : state.shownOutOrder;
 

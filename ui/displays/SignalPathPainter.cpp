@@ -4,7 +4,7 @@
 
 #include "ui/look/BrimColours.h"
 #include "ui/render/DeviceTransform.h"
-#include "ui/render/SoftwareRendererState.h"
+#include "ui/render/EdgeTableFill.h"
 
 using namespace SignalPathGeometry;
 using SignalPathTiles::Layer;
@@ -80,8 +80,10 @@ void SignalPathPainter::paintArrows (juce::Graphics& g, const SignalPathState& s
             continue;
 
         const bool heard = p < soloPosition;
-        const auto base = (s.nodes[(size_t) s.displayOrder[(size_t) p + 1]].zone == 2 ? Lcd::amber : Lcd::text)
-                              .withMultipliedAlpha (heard ? 1.0f : 0.25f);
+        const auto base =
+            (s.nodes[(size_t) s.displayOrder[(size_t) p + 1]].zone == BlockFacts::Zone::playback ? Lcd::amber
+                                                                                                 : Lcd::text)
+                .withMultipliedAlpha (heard ? 1.0f : 0.25f);
         const auto fromNode = (size_t) s.displayOrder[(size_t) p];
         const float f = heard && fromNode < s.flowLevel.size() ? s.flowLevel[fromNode] : 0.0f;
 
@@ -117,8 +119,7 @@ void SignalPathPainter::fillArrowHead (juce::Graphics& g, const std::optional<ju
 {
     juce::Path head;
     head.addTriangle (end - 7.0f, mid - 5.0f, end - 7.0f, mid + 5.0f, end, mid);
-    auto* renderer = device.has_value() ? SoftwareRendererState::rendererOf (g) : nullptr;
-    if (renderer == nullptr)
+    if (! device.has_value())
     {
         g.fillPath (head);
         return;
@@ -136,7 +137,8 @@ void SignalPathPainter::fillArrowHead (juce::Graphics& g, const std::optional<ju
         kept.end = end;
         kept.mid = mid;
     }
-    SoftwareRendererState::of (*renderer).fillEdgeTable (*kept.table, 0.0f, 0);
+    if (! fillEdgeTableOnTarget (g, *kept.table))
+        g.fillPath (head);
 }
 
 void SignalPathPainter::paintTiles (juce::Graphics& g, const SignalPathState& s, int soloPosition, bool moving)
@@ -186,7 +188,7 @@ void SignalPathPainter::paintDraggedTile (juce::Graphics& g, const SignalPathSta
     int count = 0;
     for (int p = 0; p < n && count < SignalPathState::genSlots; ++p)
         if (s.displayOrder[(size_t) p] != s.pressIndex
-            && s.nodes[(size_t) s.displayOrder[(size_t) p]].group == dragged.group)
+            && s.nodes[(size_t) s.displayOrder[(size_t) p]].chain == dragged.chain)
             others[count++] = s.tileBounds[(size_t) p];
 
     // The drop marker: before the tile the block would land in front of, or after the last.
@@ -195,7 +197,7 @@ void SignalPathPainter::paintDraggedTile (juce::Graphics& g, const SignalPathSta
         markerX = std::max (0, s.dropSlot) < count ? others[std::max (0, s.dropSlot)].getX() - 7.0f
                                                    : others[count - 1].getRight() + 7.0f;
 
-    g.setColour (dragged.group == 1 ? Lcd::text : Lcd::amber);
+    g.setColour (dragged.chain == BlockFacts::Chain::generation ? Lcd::text : Lcd::amber);
     g.fillRoundedRectangle (markerX - 1.5f, 2.0f, 3.0f, std::max (0.0f, (float) height - 4.0f), 1.5f);
 
     const auto& b = dragged.bounds;

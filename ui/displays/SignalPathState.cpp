@@ -29,7 +29,6 @@ using BlockFacts::Block;
 // order and display order differ at the end.
 constexpr int nodeOf (Block block) noexcept { return (int) block; }
 static_assert (std::size (BlockFacts::rows) == SignalPathState::nodeCount);
-static_assert ((int) BlockFacts::Zone::buffer == 1 && (int) BlockFacts::Zone::playback == 2, "Node::zone's numbers");
 static_assert (nodeOf (Block::shiftRing) == 1 + GenBlock::shiftRing
                && nodeOf (Block::resonator) == 1 + GenBlock::resonator);
 static_assert (nodeOf (Block::bounce) == 9 + OutBlock::bounce && nodeOf (Block::asr) == 9 + OutBlock::asr);
@@ -46,8 +45,8 @@ std::vector<SignalPathState::Node> SignalPathState::makeNodes (juce::AudioProces
         node.tap = row.scopePoint;
         node.monitorPoint = row.monitorPoint;
         node.onParamId = row.onParamId != nullptr ? row.onParamId : "";
-        node.zone = (int) row.zone;
-        node.group = row.chainBlock == BlockFacts::noChainBlock ? 0 : row.zone == BlockFacts::Zone::generation ? 1 : 2;
+        node.zone = row.zone;
+        node.chain = BlockFacts::chainOf (row);
         node.blockIndex = row.chainBlock;
         node.label = row.label;
         if (node.onParamId.isNotEmpty())
@@ -142,8 +141,8 @@ void SignalPathState::layOut (float width, float height)
 
     const auto font = headingFont (10.5f);
     for (auto& node : nodes)
-        node.showGrip =
-            node.group != 0 && tileWidth - 23.0f > juce::GlyphArrangement::getStringWidth (font, node.label);
+        node.showGrip = node.chain != BlockFacts::Chain::none
+                        && tileWidth - 23.0f > juce::GlyphArrangement::getStringWidth (font, node.label);
 }
 
 //==============================================================================

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "processor/BrimvatAudioProcessor.h"
+#include "ui/BlockFacts.h"
 
 #include <algorithm>
 #include <array>
@@ -24,9 +25,9 @@ struct SignalPathState
         int tap = -1;           // index into the processor's scopes; -1 for none
         int monitorPoint = 0;   // MonitorPoint (processor/SignalPath.h) passed to onListen
         juce::String onParamId; // the block's on/off parameter; empty: always on
-        int zone = 0;           // 0 generation, 1 capture buffer, 2 playback
-        int group = 0;          // 0 fixed, 1 generation chain, 2 output chain
-        int blockIndex = -1;    // block number within its chain; -1 for fixed nodes
+        BlockFacts::Zone zone = BlockFacts::Zone::generation;
+        BlockFacts::Chain chain = BlockFacts::Chain::none; // the chain its tile is dragged along
+        int blockIndex = -1;                               // block number within its chain; -1 for fixed nodes
         juce::Rectangle<float> bounds;
         float scope[Scope::ringSize] {}; // the tap's ring, oldest first
         float level = 0.0f;              // the tap's rms at the copy

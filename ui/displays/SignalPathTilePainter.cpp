@@ -16,9 +16,16 @@ using SignalPathKeptDrawing::TileText;
 
 namespace
 {
-juce::Colour accentFor (int zone) { return zone == 0 ? Lcd::text : (zone == 1 ? Lcd::dim : Lcd::amber); }
+juce::Colour accentFor (BlockFacts::Zone zone)
+{
+    return zone == BlockFacts::Zone::generation ? Lcd::text
+                                                : (zone == BlockFacts::Zone::buffer ? Lcd::dim : Lcd::amber);
+}
 
-juce::Colour zoneColourFor (int zone) { return zone == 2 ? Lcd::amber : Lcd::text; }
+juce::Colour zoneColourFor (BlockFacts::Zone zone)
+{
+    return zone == BlockFacts::Zone::playback ? Lcd::amber : Lcd::text;
+}
 
 /** How a tile is drawn in its state: its colours, switched on, listened to, under the mouse. */
 struct TileLook

@@ -71,7 +71,7 @@ public:
     void drawCornerResizer (juce::Graphics&, int w, int h, bool isMouseOver, bool isMouseDragging) override;
 
     /** Rounded knob with an 11-tick scale, or a flat disc with a red pie in the poster look.
-        Reads the slider's "bipolar" property (absent = false) and its rotarySliderFillColourId. */
+        Reads the slider's KnobProperties::bipolar (absent = false) and its rotarySliderFillColourId. */
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
 

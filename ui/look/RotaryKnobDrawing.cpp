@@ -1,6 +1,7 @@
 #include "BrimvatLookAndFeel.h"
 
 #include "BrimColours.h"
+#include "KnobProperties.h"
 
 #include <cmath>
 
@@ -35,7 +36,7 @@ void BrimvatLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int 
     const float angle = rotaryStartAngle + sliderPos * travel;
     const bool enabled = slider.isEnabled();
     const bool hovered = enabled && slider.isMouseOverOrDragging();
-    const bool bipolar = (bool) slider.getProperties().getWithDefault ("bipolar", false);
+    const bool bipolar = (bool) slider.getProperties().getWithDefault (KnobProperties::bipolar, false);
     const float mid = (rotaryStartAngle + rotaryEndAngle) * 0.5f;
     const float arcStart = bipolar ? mid : rotaryStartAngle;
 

@@ -1,6 +1,7 @@
 #include "EditorWindowTestHelpers.h"
 #include "ParameterGestureLog.h"
 
+#include "editor/PanelKnobs.h"
 #include "processor/OrderCode.h"
 
 // Lamps, listen pills and the monitor selection; the covers that dim switched-off blocks and
@@ -297,5 +298,31 @@ TEST_F (BlockSwitches, GroupColoursGoToPanelsAndGenerationKnobs)
             EXPECT_EQ (knob->slider.findColour (juce::Slider::rotarySliderFillColourId), BrimColours::generate);
             ++generationKnobs;
         }
-    EXPECT_EQ (generationKnobs, 57);
+    // Every knob row of a generation panel, however many the table holds.
+    int generationRows = 0;
+    for (const auto& row : PanelKnobs::rows)
+        generationRows += PanelTable::row (row.panel).side == PanelTable::Side::generation ? 1 : 0;
+    EXPECT_GT (generationRows, 0);
+    EXPECT_EQ (generationKnobs, generationRows);
+
+    // And as a user sees them, apart from the tables: a shown knob takes the side's fill when the
+    // panel it lies on has the generation side's accent (the INPUT panel's, checked above).
+    const auto generationAccent = panelTitled (editor, "INPUT")->getAccentColour();
+    const auto panels = childrenOfType<SectionPanel> (editor);
+    int shownOnGeneration = 0;
+    for (auto* knob : childrenOfType<LabelledKnob> (editor))
+    {
+        if (! knob->isVisible())
+            continue;
+        const SectionPanel* under = nullptr; // the topmost panel beneath the knob's centre
+        for (auto* panel : panels)
+            if (panel->getBounds().contains (knob->getBounds().getCentre()))
+                under = panel;
+        ASSERT_NE (under, nullptr) << knob->caption;
+        const bool onGeneration = under->getAccentColour() == generationAccent;
+        EXPECT_EQ (knob->slider.isColourSpecified (juce::Slider::rotarySliderFillColourId), onGeneration)
+            << knob->caption << " on " << under->getTitle();
+        shownOnGeneration += onGeneration ? 1 : 0;
+    }
+    EXPECT_GT (shownOnGeneration, 0);
 }

@@ -171,7 +171,7 @@ TEST_F (EditorLayout, PlacesKnobsInTheCellsOfTheirPanels)
     {
         auto* knob = knobNamed (editor, name);
         ASSERT_NE (knob, nullptr) << name;
-        EXPECT_EQ (knob->getBounds(), bounds) << name;
+        EXPECT_EQ (knob->getBounds().toString(), bounds.toString()) << name;
     }
 
     EXPECT_EQ (withTooltip<PitchRangeSlider> (editor, "")->getBounds(), R (394, 498, 64, 160));
@@ -312,8 +312,14 @@ TEST_F (EditorLayout, KnobsKeptAsImagesLieOnTheirPanelsFlatInsidesAlone)
                         auto* other = children[below];
                         if (other->isVisible() && dynamic_cast<SectionPanel*> (other) == nullptr)
                         {
+                            // A knob below is named by its tooltip: a new knob put in a held
+                            // cell names the knob it lies on.
+                            auto* knobBelow = dynamic_cast<LabelledKnob*> (other);
                             EXPECT_FALSE (other->getBounds().intersects (bounds))
-                                << knob->slider.getTooltip() << " over " << typeid (*other).name() << " at " << setting;
+                                << knob->slider.getTooltip() << " over "
+                                << (knobBelow != nullptr ? knobBelow->slider.getTooltip()
+                                                         : juce::String (typeid (*other).name()))
+                                << " at " << setting;
                         }
                     }
                 }

@@ -1,6 +1,7 @@
 #include "EditorWindowTestHelpers.h"
 #include "ParameterGestureLog.h"
 #include "editor/PanelKnobs.h"
+#include "ui/look/KnobProperties.h"
 
 // Every knob of the panels, found by its tooltip as a user would: the parameter it drives, the
 // text it shows at the parameter's default, the bipolar arc, the double-click reset and its
@@ -141,7 +142,7 @@ TEST_F (KnobBindings, EveryKnobDrivesItsParameterAndShowsItsDefaultText)
 
         EXPECT_EQ (knob->caption, juce::String::fromUTF8 (c.caption));
         EXPECT_EQ (knob->slider.getTextFromValue (knob->slider.getValue()), juce::String::fromUTF8 (c.defaultText));
-        EXPECT_EQ ((bool) knob->slider.getProperties().getWithDefault ("bipolar", false), c.bipolar);
+        EXPECT_EQ ((bool) knob->slider.getProperties().getWithDefault (KnobProperties::bipolar, false), c.bipolar);
         EXPECT_GT (stackIndex (editor, knob), topPanel);
 
         if (knob->isVisible())

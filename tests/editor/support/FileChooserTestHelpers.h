@@ -9,7 +9,7 @@
 
 #include "EditorTestHelpers.h"
 
-#include "editor/DialogPresenter.h"
+#include "editor/WindowDialogPresenter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -3,7 +3,7 @@
 // A dialog presenter for tests: it records every question, message, menu and chooser the
 // editor asks for instead of showing it, and a test answers them by hand.
 
-#include "editor/DialogPresenter.h"
+#include "editor/WindowDialogPresenter.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include "ui/controls/PitchRangeSlider.h"
 #include "ui/controls/PowerButton.h"
 #include "ui/controls/SectionPanel.h"
+#include "ui/look/KnobProperties.h"
 
 // Paints a sheet of the controls in each theme (knobs, pitch ranges, macros, block buttons,
 // a dimmed panel and section panels in their states) for a person to look at. Runs only when
@@ -70,7 +71,7 @@ void buildAndPaint (BrimvatAudioProcessor& processor, const juce::String& name)
     damp.attach (processor.apvts, ParamId::reverbDamping, percent);
     cut.attach (processor.apvts, ParamId::eqCenterFreq,
                 [] (float v) { return juce::String (juce::roundToInt (v)) + " Hz"; });
-    feedback.slider.getProperties().set ("bipolar", true);
+    feedback.slider.getProperties().set (KnobProperties::bipolar, true);
     for (auto* k : { &time, &feedback, &mix, &cut })
         k->slider.setColour (juce::Slider::rotarySliderFillColourId, BrimColours::generate);
     size.setEnabled (false);

@@ -143,17 +143,23 @@ TEST_F (SignalPathTest, TheConstructorFillsTheThirteenNodesAndStartsTheTimer)
         const char* name;
         int tap, monitorPoint;
         const char* onParamId;
-        int zone, group, blockIndex;
+        BlockFacts::Zone zone;
+        BlockFacts::Chain chain;
+        int blockIndex;
     };
+    constexpr auto gen = BlockFacts::Zone::generation, buffer = BlockFacts::Zone::buffer,
+                   play = BlockFacts::Zone::playback;
+    constexpr auto fixed = BlockFacts::Chain::none, genChain = BlockFacts::Chain::generation,
+                   outChain = BlockFacts::Chain::output;
     // clang-format off
     const Row table[] = {
-        { "Source", 0, 1, "", 0, 0, -1 },           { "Shift/Ring", 1, 2, ParamId::ringOn, 0, 1, 0 },
-        { "Echo", 2, 3, ParamId::echoOn, 0, 1, 1 },        { "Reverb", 3, 4, ParamId::reverbOn, 0, 1, 2 },
-        { "Filter", 4, 5, ParamId::filterOn, 0, 1, 3 },    { "Resonator", 5, 6, ParamId::resonatorOn, 0, 1, 4 },
-        { "Limiter", 6, 7, ParamId::limiterOn, 0, 0, -1 }, { "Buffer", -1, 7, "", 1, 0, -1 },
-        { "Voices", 7, 0, "", 2, 0, -1 },           { "Bounce", 8, 0, ParamId::bounceOn, 2, 2, 0 },
-        { "ASR", 9, 0, ParamId::asrOn, 2, 2, 1 },          { "Output", 11, 0, "", 2, 0, -1 },
-        { "Stutter", 10, 0, ParamId::stutterOn, 2, 0, -1 },
+        { "Source", 0, 1, "", gen, fixed, -1 },                  { "Shift/Ring", 1, 2, ParamId::ringOn, gen, genChain, 0 },
+        { "Echo", 2, 3, ParamId::echoOn, gen, genChain, 1 },     { "Reverb", 3, 4, ParamId::reverbOn, gen, genChain, 2 },
+        { "Filter", 4, 5, ParamId::filterOn, gen, genChain, 3 }, { "Resonator", 5, 6, ParamId::resonatorOn, gen, genChain, 4 },
+        { "Limiter", 6, 7, ParamId::limiterOn, gen, fixed, -1 }, { "Buffer", -1, 7, "", buffer, fixed, -1 },
+        { "Voices", 7, 0, "", play, fixed, -1 },                 { "Bounce", 8, 0, ParamId::bounceOn, play, outChain, 0 },
+        { "ASR", 9, 0, ParamId::asrOn, play, outChain, 1 },      { "Output", 11, 0, "", play, fixed, -1 },
+        { "Stutter", 10, 0, ParamId::stutterOn, play, fixed, -1 },
     };
     // clang-format on
 
@@ -171,7 +177,7 @@ TEST_F (SignalPathTest, TheConstructorFillsTheThirteenNodesAndStartsTheTimer)
         EXPECT_EQ (n.monitorPoint, r.monitorPoint);
         EXPECT_EQ (n.onParamId, r.onParamId);
         EXPECT_EQ (n.zone, r.zone);
-        EXPECT_EQ (n.group, r.group);
+        EXPECT_EQ (n.chain, r.chain);
         EXPECT_EQ (n.blockIndex, r.blockIndex);
         EXPECT_EQ (n.onValue, *r.onParamId == 0 ? nullptr : rig.proc().apvts.getRawParameterValue (r.onParamId));
     }
@@ -549,10 +555,10 @@ TEST_F (SignalPathTest, BeforePreparation)
                                                                       font);
                                                }));
                 else
-                    EXPECT_TRUE (
-                        drawnAsAlone (image, scale, compare, Lcd::bg2,
-                                      displaytest::ledText (label, area, font, juce::Justification::centredLeft,
-                                                            node.zone == 2 ? Lcd::amber : Lcd::text, true)))
+                    EXPECT_TRUE (drawnAsAlone (
+                        image, scale, compare, Lcd::bg2,
+                        displaytest::ledText (label, area, font, juce::Justification::centredLeft,
+                                              node.zone == BlockFacts::Zone::playback ? Lcd::amber : Lcd::text, true)))
                         << label;
             }
 
@@ -636,7 +642,9 @@ TEST_F (SignalPathTest, AfterAudio)
                     displaytest::ledText (
                         db <= -59.9f ? juce::String ("-inf") : juce::String (juce::roundToInt (db)), readout,
                         BrimFonts::regular (10.5f), juce::Justification::centredRight,
-                        legibleOn ((node.zone == 2 ? Lcd::amber : Lcd::text).withAlpha (0.85f), Lcd::bg2), false)))
+                        legibleOn ((node.zone == BlockFacts::Zone::playback ? Lcd::amber : Lcd::text).withAlpha (0.85f),
+                                   Lcd::bg2),
+                        false)))
                     << label << " at " << db << " dB";
             }
         }

@@ -2,6 +2,7 @@
 
 #include "ui/look/BrimFonts.h"
 #include "ui/look/BrimvatLookAndFeel.h"
+#include "ui/look/KnobProperties.h"
 
 // Paints a sheet of the look in each theme (knobs, chips, buttons, selects, a menu and LED
 // read-outs) for a person to look at. Runs only when BRIMVATTER_TEST_PICTURES names a folder:
@@ -35,7 +36,7 @@ void paintSheet (juce::Graphics& g, BrimvatLookAndFeel& lnf)
     {
         juce::Slider slider;
         slider.setLookAndFeel (&lnf);
-        slider.getProperties().set ("bipolar", k.bipolar);
+        slider.getProperties().set (KnobProperties::bipolar, k.bipolar);
         slider.setEnabled (k.enabled);
         if (k.generate)
             slider.setColour (juce::Slider::rotarySliderFillColourId, BrimColours::generate);

@@ -1,6 +1,7 @@
 #include "EditorTestHelpers.h"
 
 #include "ui/look/BrimvatLookAndFeel.h"
+#include "ui/look/KnobProperties.h"
 
 using editortest::paintImage;
 using editortest::pixelIs;
@@ -19,7 +20,7 @@ struct Knob
         slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
         slider.setSize (80, 80);
         if (bipolar)
-            slider.getProperties().set ("bipolar", true);
+            slider.getProperties().set (KnobProperties::bipolar, true);
         slider.setEnabled (enabled);
     }
 

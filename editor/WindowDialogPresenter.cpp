@@ -1,4 +1,4 @@
-#include "DialogPresenter.h"
+#include "WindowDialogPresenter.h"
 
 #include <algorithm>
 
