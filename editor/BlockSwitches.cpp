@@ -207,15 +207,16 @@ void BrimvatAudioProcessorEditor::updateOrderNumbers()
 
 void BrimvatAudioProcessorEditor::applyGroupColours()
 {
+    const auto& palette = lookAndFeel.getPalette();
     for (const auto& row : PanelTable::rows)
     {
         const bool generation = row.side == PanelTable::Side::generation;
         const auto& parts = panelParts[(std::size_t) row.id];
-        parts.panel->setAccentColour (generation ? BrimColours::generate : BrimColours::playback);
+        parts.panel->setAccentColour (generation ? palette.generate : palette.playback);
 
         // The knobs of the generation side take its colour; the playback side's keep the look's.
         if (generation)
             for (auto* knob : parts.knobs)
-                knob->slider.setColour (juce::Slider::rotarySliderFillColourId, BrimColours::generate);
+                knob->slider.setColour (juce::Slider::rotarySliderFillColourId, palette.generate);
     }
 }

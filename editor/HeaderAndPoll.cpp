@@ -170,6 +170,7 @@ void BrimvatAudioProcessorEditor::timerCallback()
 
 void BrimvatAudioProcessorEditor::pollDetectedPitch()
 {
+    const auto& palette = lookAndFeel.getPalette();
     const float note = audioProcessor.detectedNote.load();
     const float clarity = audioProcessor.detectedClarity.load();
 
@@ -184,6 +185,7 @@ void BrimvatAudioProcessorEditor::pollDetectedPitch()
         readout.setText (text, juce::dontSendNotification);
 
     // Below the threshold the read-out dims, and stays readable.
-    readout.setColour (juce::Label::textColourId,
-                       clarity >= rawValue (ParamId::tuneThreshold) ? Lcd::text : legibleOn (Lcd::dim, Lcd::bg));
+    readout.setColour (juce::Label::textColourId, clarity >= rawValue (ParamId::tuneThreshold)
+                                                      ? palette.lcd.text
+                                                      : legibleOn (palette.lcd.dim, palette.lcd.bg));
 }

@@ -38,6 +38,9 @@ public:
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
     void resized() override;
+    /** The choosers' captions take the heading font of the palette it paints with. */
+    void lookAndFeelChanged() override;
+    void parentHierarchyChanged() override;
 
     /** The held notes as the read-out shows them, lowest first, separated by two spaces ("C4  E4
         G4"); empty while none is held. */

@@ -17,8 +17,9 @@
     pitch range and six knobs. Every control is bound to the same parameter as its counterpart
     on the full view, so both views always agree. Opaque.
 
-    The knob fills and the chooser captions' font keep the theme that was current when the page
-    was built; the boxes and texts read the theme at every paint. Message thread only. */
+    The knob fills and the chooser captions' font follow the palette the page paints with (they
+    are restyled when its look and feel changes); the boxes and texts read it at every paint.
+    Message thread only. */
 class SimplePage : public juce::Component
 {
 public:
@@ -32,7 +33,10 @@ public:
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
     void resized() override;
+    /** The boxes' bands, the knobs' fills and the choosers' captions follow the palette it
+        paints with. */
     void lookAndFeelChanged() override;
+    void parentHierarchyChanged() override;
 
     /** The text drawn under macro index 0..3 (Chaos, Space, Grit, Body); also the start of its
         knob's tooltip. Empty outside 0..3. */

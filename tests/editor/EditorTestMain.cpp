@@ -7,7 +7,7 @@
 
 namespace
 {
-editortest::ThemeSnapshot loadedTheme;
+std::unique_ptr<BrimvatLookAndFeel> defaultLookAndFeel;
 
 // One GUI initialiser for the whole process, made when the tests start (listing the tests
 // needs no display) and released after the last one.
@@ -18,10 +18,14 @@ struct JuceGuiEnvironment : ::testing::Environment
         // The lifetime tests leave real dialogs and menus open, which are desktop windows.
         headlessdisplay::makeWindowStateAtoms();
         gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+        defaultLookAndFeel = std::make_unique<BrimvatLookAndFeel> (Theme::dark);
+        juce::LookAndFeel::setDefaultLookAndFeel (defaultLookAndFeel.get());
     }
     void TearDown() override
     {
         ledTextCache().clear();
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        defaultLookAndFeel.reset();
         gui.reset();
     }
 
@@ -52,7 +56,7 @@ class FailingAssertionLog final : public juce::Logger
 };
 } // namespace
 
-const editortest::ThemeSnapshot& editortest::themeAtLoad() { return loadedTheme; }
+BrimvatLookAndFeel& editortest::defaultLook() { return *defaultLookAndFeel; }
 
 int main (int argc, char** argv)
 {
@@ -61,7 +65,6 @@ int main (int argc, char** argv)
 
     // Editors read and write the user's settings and preset folder: no test may reach the real ones.
     const editortest::TemporaryHome home;
-    loadedTheme = editortest::ThemeSnapshot::take();
     ::testing::InitGoogleTest (&argc, argv);
     ::testing::AddGlobalTestEnvironment (new JuceGuiEnvironment());
     return RUN_ALL_TESTS();

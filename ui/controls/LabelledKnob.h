@@ -35,7 +35,7 @@ public:
     void paintOverChildren (juce::Graphics&) override;
     void resized() override;
 
-    /** Tells the knob that everything beneath its bounds is the flat, opaque BrimColours::panel
+    /** Tells the knob that everything beneath its bounds is the flat, opaque panel colour of its palette
         (it sits inside a panel, clear of its edges, its header and every other control). It
         then keeps its whole drawing, face and texts, as one opaque image on the target's
         pixels and draws it again while nothing it shows changes: a full paint of the editor

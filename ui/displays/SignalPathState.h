@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "processor/BrimvatAudioProcessor.h"
+#include "ui/look/BrimColours.h"
 
 #include <algorithm>
 #include <array>
@@ -80,8 +81,9 @@ struct SignalPathState
     void readBlockOrder (const BrimvatAudioProcessor& processor);
     /** Whether the processor's order codes differ from the ones shown. */
     bool blockOrderDiffers (const BrimvatAudioProcessor& processor) const;
-    /** Places the tiles in a view of that size and decides which have room for a grip. */
-    void layOut (float width, float height);
+    /** Places the tiles in a view of that size and decides which have room for a grip beside
+        its caption, drawn in the palette's heading font. */
+    void layOut (float width, float height, const BrimPalette& palette);
 };
 
 /** What one tick changed in the state, with the values it replaced that the repaint plan

@@ -286,7 +286,7 @@ TEST_F (BlockSwitches, GroupColoursGoToPanelsAndGenerationKnobs)
                                                      "RESONATOR", "LIMITER" })
                                     .contains (title);
         EXPECT_EQ (panelTitled (editor, title)->getAccentColour(),
-                   generation ? BrimColours::generate : BrimColours::playback)
+                   generation ? editor.getPalette().generate : editor.getPalette().playback)
             << title;
     }
 
@@ -294,7 +294,7 @@ TEST_F (BlockSwitches, GroupColoursGoToPanelsAndGenerationKnobs)
     for (auto* knob : childrenOfType<LabelledKnob> (editor))
         if (knob->slider.isColourSpecified (juce::Slider::rotarySliderFillColourId))
         {
-            EXPECT_EQ (knob->slider.findColour (juce::Slider::rotarySliderFillColourId), BrimColours::generate);
+            EXPECT_EQ (knob->slider.findColour (juce::Slider::rotarySliderFillColourId), editor.getPalette().generate);
             ++generationKnobs;
         }
     EXPECT_EQ (generationKnobs, 57);

@@ -218,7 +218,7 @@ TEST_F (DialogReadability, EveryDialogOfThePresetBarAndTheImportIsReadableInEver
         SCOPED_TRACE (editorscene::themeName (theme));
         auto& e = openIn (theme);
         auto& bar = e.getPresetBar();
-        ASSERT_EQ (BrimColours::theme, theme);
+        ASSERT_EQ (e.getPalette().theme, theme);
 
         // A user preset to save over and to delete; a file where a folder should be, and one
         // where the trash should be, so that saving into that folder and deleting fail.

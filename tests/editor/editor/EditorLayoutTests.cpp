@@ -42,12 +42,12 @@ TEST_F (EditorLayout, AWindowOfOtherProportionsShowsTheBackgroundBesideTheDesign
     editor.setSize (1800, 800);
     const auto image = renderComponent (editor);
     // The strip right of the scaled design is the editor's own background.
-    EXPECT_TRUE (pixelIs (image, 1500, 400, BrimColours::background));
+    EXPECT_TRUE (pixelIs (image, 1500, 400, editor.getPalette().background));
 
     editor.setSize (1800, 1200);
     const auto full = renderComponent (editor);
     // A panel body at design (300, 380) lands at (450, 570).
-    EXPECT_TRUE (pixelIs (full, 450, 570, BrimColours::panel));
+    EXPECT_TRUE (pixelIs (full, 450, 570, editor.getPalette().panel));
 }
 
 TEST_F (EditorLayout, EveryPixelOfTheWindowIsPaintedAtAnyScale)

@@ -75,7 +75,8 @@ TEST_F (FileChooserReadability, EachChooserTakesTheThemeAndEveryTextInItIsReadab
             writePictureIfAsked (image,
                                  juce::String ("chooser-") + chooser.name + "-" + editorscene::themeName (theme));
 
-            EXPECT_TRUE (pixelIs (image, 4, 4, BrimColours::panel)) << what << ": the window is not the theme's";
+            EXPECT_TRUE (pixelIs (image, 4, 4, BrimPalette::forTheme (theme).panel))
+                << what << ": the window is not the theme's";
 
             // Both files' sizes and dates are among the texts checked.
             auto* list = dynamic_cast<juce::Component*> (browser->getDisplayComponent());

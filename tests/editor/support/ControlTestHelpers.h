@@ -159,7 +159,8 @@ inline juce::Image fittedTextImage (int width, int height, const juce::Font& fon
                                    });
 }
 
-/** A parent holding the editor's look and feel, for controls drawn by it. */
+/** A parent holding a look and feel of the editor's kind, for controls drawn by it: the one of
+    whatever paints alone (editortest::defaultLook), so that it shows the theme the test chose. */
 struct LookAndFeelParent : juce::Component
 {
     LookAndFeelParent() { setLookAndFeel (&lnf); }
@@ -169,6 +170,6 @@ struct LookAndFeelParent : juce::Component
         setLookAndFeel (nullptr);
     }
 
-    BrimvatLookAndFeel lnf;
+    BrimvatLookAndFeel& lnf = editortest::defaultLook();
 };
 } // namespace controltest

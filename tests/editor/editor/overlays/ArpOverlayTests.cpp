@@ -10,6 +10,9 @@
 #include <memory>
 #include <thread>
 
+using editortest::shown;
+using editortest::useTheme;
+
 using controltest::getPlain;
 using controltest::sameIn;
 using editortest::pixelIs;
@@ -23,7 +26,7 @@ struct ArpOverlayTest : editortest::EditorTest
 {
     void SetUp() override
     {
-        BrimColours::setTheme (0);
+        useTheme (0);
         build (juce::Random (1234));
     }
 
@@ -442,12 +445,12 @@ TEST_F (ArpOverlayTest, HeldNoteReadout)
 
     // What the read-out paints: the caption, then the notes or the hint, in their colours.
     overlay->setVisible (true);
-    const auto panel = editortest::composite ({ juce::Colour (0x8C000000), BrimColours::panel });
+    const auto panel = editortest::composite ({ juce::Colour (0x8C000000), shown().panel });
     const auto notes = overlay->getNotesBounds();
     const juce::Rectangle<int> textRow (notes.getX(), notes.getY() + 22, notes.getWidth(), 40);
     for (auto [count, text, colour] :
-         { std::tuple (3, juce::String ("C4  E4  G4"), BrimColours::textPrimary),
-           std::tuple (0, juce::String ("Play some notes (hold a chord)"), BrimColours::textSecondary) })
+         { std::tuple (3, juce::String ("C4  E4  G4"), shown().textPrimary),
+           std::tuple (0, juce::String ("Play some notes (hold a chord)"), shown().textSecondary) })
     {
         holdNotes ({ 60, 64, 67 }, count);
         const auto image = editortest::renderComponent (*overlay);
@@ -461,8 +464,8 @@ TEST_F (ArpOverlayTest, HeldNoteReadout)
             juce::Graphics g (caption);
             g.setColour (panel);
             g.fillRect (captionRow);
-            g.setFont (headingFont (9.5f));
-            g.setColour (BrimColours::textSecondary);
+            g.setFont (headingFont (9.5f, shown()));
+            g.setColour (shown().textSecondary);
             g.drawText ("NOTES", captionRow.toFloat(), juce::Justification::centredLeft, true);
         }
         EXPECT_TRUE (sameIn (image, caption, captionRow));
@@ -519,29 +522,29 @@ TEST_F (ArpOverlayTest, PanelPaintInEachTheme)
     for (int theme : { 0, 1, 2 })
     {
         SCOPED_TRACE ("theme " + std::to_string (theme));
-        BrimColours::setTheme (theme);
-        parent.lnf.refreshColours();
+        useTheme (theme);
+        parent.lnf.setTheme (theme);
         parent.sendLookAndFeelChange(); // as the editor does after a theme change
         const auto image = editortest::renderComponent (*overlay);
 
         EXPECT_TRUE (pixelIs (image, 20, 20, juce::Colour (0x8C000000))); // the darkened editor
-        EXPECT_TRUE (pixelIs (image, px + 600, py + 40,
-                              editortest::composite ({ juce::Colour (0x8C000000), BrimColours::panel })));
-        EXPECT_TRUE (pixelIs (image, px, py + 200,
-                              editortest::composite ({ juce::Colour (0x8C000000), BrimColours::panel,
-                                                       BrimColours::panelBorder.brighter (0.2f) })));
+        EXPECT_TRUE (
+            pixelIs (image, px + 600, py + 40, editortest::composite ({ juce::Colour (0x8C000000), shown().panel })));
+        EXPECT_TRUE (pixelIs (
+            image, px, py + 200,
+            editortest::composite ({ juce::Colour (0x8C000000), shown().panel, shown().panelBorder.brighter (0.2f) })));
         EXPECT_TRUE (pixelIs (image, px + 400, py + 2,
-                              editortest::composite ({ juce::Colour (0x8C000000), BrimColours::panel,
-                                                       BrimColours::playback.withAlpha ((juce::uint8) 0xCC) })));
+                              editortest::composite ({ juce::Colour (0x8C000000), shown().panel,
+                                                       shown().playback.withAlpha ((juce::uint8) 0xCC) })));
 
         const juce::Rectangle<int> titleRow (px + 20, py + 14, 300, 30);
         auto expected = image.createCopy();
         {
             juce::Graphics g (expected);
-            g.setColour (editortest::composite ({ juce::Colour (0x8C000000), BrimColours::panel }));
+            g.setColour (editortest::composite ({ juce::Colour (0x8C000000), shown().panel }));
             g.fillRect (titleRow);
-            g.setFont (headingFont (12.0f));
-            g.setColour (BrimColours::textPrimary);
+            g.setFont (headingFont (12.0f, shown()));
+            g.setColour (shown().textPrimary);
             g.drawText ("ARPEGGIATOR", titleRow.toFloat(), juce::Justification::centredLeft, true);
         }
         EXPECT_TRUE (sameIn (image, expected, titleRow));
@@ -552,9 +555,9 @@ TEST_F (ArpOverlayTest, PanelPaintInEachTheme)
 
 TEST_F (ArpOverlayTest, CaptionFontsKeepTheThemeOfConstruction)
 {
-    BrimColours::setTheme (2);
+    useTheme (2);
     build (juce::Random (1));
-    BrimColours::setTheme (0);
+    useTheme (0);
     for (auto* label : { &overlay->modeLabel, &overlay->rateLabel, &overlay->velocityLabel })
         EXPECT_EQ (label->getFont(), BrimFonts::poster (10.5f)) << label->getText();
 }

@@ -2,6 +2,9 @@
 
 #include "processor/OrderCode.h"
 
+using editortest::shown;
+using editortest::useTheme;
+
 // The help overlay: tabs, arrow keys, Escape and the other ways to close, layout, reopening,
 // clicks on block boxes and on the margin, and what its timer repaints.
 
@@ -322,11 +325,11 @@ TEST_F (InfoOverlayTest, TheBackdropDimsTheEditorAndTheSheetIsOpaque)
     OverlayBench bench;
     for (int theme : { 0, 1, 2 })
     {
-        BrimColours::setTheme (theme);
+        useTheme (theme);
         SCOPED_TRACE ("theme " + std::to_string (theme));
         const auto image = bench.render (0);
         EXPECT_TRUE (editortest::pixelIs (image, 10, 10, juce::Colour (0x99000000)));
-        EXPECT_TRUE (editortest::pixelIs (image, 600, 700, BrimColours::panel));
+        EXPECT_TRUE (editortest::pixelIs (image, 600, 700, shown().panel));
         EXPECT_TRUE (editortest::pixelIs (image, 69, 300, juce::Colour (0x99000000)));
     }
 }
@@ -373,7 +376,7 @@ TEST_F (InfoOverlayTest, APaintOfAnyPartOfTheSheetMatchesThatPartOfAWholePaint)
             {
                 SCOPED_TRACE ("theme " + std::to_string (theme) + ", scale " + std::to_string (scale) + ", page "
                               + std::to_string (page));
-                BrimColours::setTheme (theme);
+                useTheme (theme);
                 overlay.showPage (page);
                 const auto whole = paint (scale, {});
 
@@ -494,7 +497,7 @@ TEST_F (InfoOverlayTest, ThePageFromItsKeptPictureHasThePixelsOfADirectDrawingWh
         {
             SCOPED_TRACE ("theme " + std::to_string (c.theme) + ", scale " + std::to_string (c.scale) + ", size "
                           + c.bounds.toString().toStdString() + ", page " + std::to_string (page));
-            BrimColours::setTheme (c.theme);
+            useTheme (c.theme);
             bench.processor.requestedGenOrder.store (c.genOrder);
             bench.processor.requestedOutOrder.store (c.genOrder == OrderCode::genIdentity ? OrderCode::outIdentity : 1);
             overlay.setBounds (c.bounds);
@@ -549,7 +552,7 @@ TEST_F (InfoOverlayTest, ATickOfTheGatePageShowsTheCursorWhereItMovedTo)
     overlay.showPage (4);
     for (int theme : { 0, 2 })
     {
-        BrimColours::setTheme (theme);
+        useTheme (theme);
         auto window = juce::Image (juce::Image::ARGB, 1200, 800, true);
         paintSheetOnto (overlay, window, 1.0f, {}, false);
         for (int tick = 0; tick < 40; ++tick)
@@ -577,7 +580,7 @@ TEST_F (InfoOverlayTest, AResizedOverlayDrawsEachPageAsAFreshOneOfItsNewSize)
         for (int page = 0; page < InfoOverlay::numPages; ++page)
         {
             SCOPED_TRACE ("theme " + std::to_string (theme) + ", page " + std::to_string (page));
-            BrimColours::setTheme (theme);
+            useTheme (theme);
             resized.overlay.setBounds (0, 0, 1200, 800);
             resized.render (page);
             for (const auto bounds : { juce::Rectangle<int> (0, 0, 1321, 867), juce::Rectangle<int> (0, 0, 1200, 800) })

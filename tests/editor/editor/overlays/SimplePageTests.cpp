@@ -7,6 +7,9 @@
 #include <memory>
 #include <tuple>
 
+using editortest::shown;
+using editortest::useTheme;
+
 using controltest::getPlain;
 using controltest::sameIn;
 using editortest::pixelIs;
@@ -50,7 +53,7 @@ struct SimplePageTest : editortest::EditorTest
 {
     void SetUp() override
     {
-        BrimColours::setTheme (0);
+        useTheme (0);
         build();
     }
 
@@ -267,24 +270,24 @@ TEST_F (SimplePageTest, BoxesTitlesAndTextsInEachTheme)
     for (int theme : { 0, 1, 2 })
     {
         SCOPED_TRACE ("theme " + std::to_string (theme));
-        BrimColours::setTheme (theme);
-        parent.lnf.refreshColours();
+        useTheme (theme);
+        parent.lnf.setTheme (theme);
         parent.sendLookAndFeelChange(); // as the editor does after a theme change
         const auto image = editortest::renderComponent (*page);
 
-        const auto macroAccent = theme == 0 ? juce::Colour (0xFF5A5C61) : BrimColours::textSecondary;
+        const auto macroAccent = theme == 0 ? juce::Colour (0xFF5A5C61) : shown().textSecondary;
         EXPECT_TRUE (page->isOpaque());
-        EXPECT_TRUE (pixelIs (image, 3, 3, BrimColours::background));
-        EXPECT_TRUE (pixelIs (image, 300, 60, BrimColours::panel));
-        EXPECT_TRUE (pixelIs (image, 8, 200, BrimColours::panelBorder));
+        EXPECT_TRUE (pixelIs (image, 3, 3, shown().background));
+        EXPECT_TRUE (pixelIs (image, 300, 60, shown().panel));
+        EXPECT_TRUE (pixelIs (image, 8, 200, shown().panelBorder));
         EXPECT_TRUE (pixelIs (image, 600, 14, macroAccent)); // header bars, right of the titles
-        EXPECT_TRUE (pixelIs (image, 1150, 14, BrimColours::playback));
+        EXPECT_TRUE (pixelIs (image, 1150, 14, shown().playback));
 
         // The boxes are section panels under every control, in the accent of each box.
         EXPECT_EQ (page->macroPanel.getBounds(), page->getMacroBounds());
         EXPECT_EQ (page->essentialsPanel.getBounds(), page->getEssentialsBounds());
         EXPECT_EQ (page->macroPanel.getAccentColour(), macroAccent);
-        EXPECT_EQ (page->essentialsPanel.getAccentColour(), BrimColours::playback);
+        EXPECT_EQ (page->essentialsPanel.getAccentColour(), shown().playback);
         EXPECT_EQ (page->getIndexOfChildComponent (&page->macroPanel), 0);
         EXPECT_EQ (page->getIndexOfChildComponent (&page->essentialsPanel), 1);
 
@@ -307,10 +310,10 @@ TEST_F (SimplePageTest, BoxesTitlesAndTextsInEachTheme)
                     return t.colour;
             return juce::Colour();
         };
-        EXPECT_EQ (colourOf ("MACROS"), inkOn (BrimColours::panel.overlaidWith (macroAccent)));
-        EXPECT_EQ (colourOf ("ESSENTIALS"), inkOn (BrimColours::panel.overlaidWith (BrimColours::playback)));
-        EXPECT_EQ (colourOf ("Voices scatter"), BrimColours::textSecondary);
-        EXPECT_EQ (colourOf ("Macros push"), BrimColours::textSecondary);
+        EXPECT_EQ (colourOf ("MACROS"), inkOn (shown().panel.overlaidWith (macroAccent), shown()));
+        EXPECT_EQ (colourOf ("ESSENTIALS"), inkOn (shown().panel.overlaidWith (shown().playback), shown()));
+        EXPECT_EQ (colourOf ("Voices scatter"), shown().textSecondary);
+        EXPECT_EQ (colourOf ("Macros push"), shown().textSecondary);
 
         editortest::writePictureIfAsked (image, "simple-page-theme-" + juce::String (theme));
     }
@@ -318,14 +321,14 @@ TEST_F (SimplePageTest, BoxesTitlesAndTextsInEachTheme)
 
 TEST_F (SimplePageTest, KnobFillsAndCaptionFontsKeepTheThemeOfConstruction)
 {
-    BrimColours::setTheme (2);
+    useTheme (2);
     build();
-    const auto playback = BrimColours::playback, generate = BrimColours::generate;
+    const auto playback = shown().playback, generate = shown().generate;
     const auto captionFont = BrimFonts::poster (10.5f);
 
-    BrimColours::setTheme (0);
-    ASSERT_NE (BrimColours::playback, playback);
-    ASSERT_NE (BrimColours::generate, generate);
+    useTheme (0);
+    ASSERT_NE (shown().playback, playback);
+    ASSERT_NE (shown().generate, generate);
 
     const std::pair<LabelledKnob*, juce::Colour> fills[] {
         { &macro (0), playback },        { &macro (1), generate },        { &macro (2), generate },
@@ -340,5 +343,5 @@ TEST_F (SimplePageTest, KnobFillsAndCaptionFontsKeepTheThemeOfConstruction)
         EXPECT_EQ (label->getFont(), captionFont) << label->getText();
 
     // The page itself paints in the new theme.
-    EXPECT_TRUE (pixelIs (editortest::renderComponent (*page), 3, 3, BrimColours::background));
+    EXPECT_TRUE (pixelIs (editortest::renderComponent (*page), 3, 3, shown().background));
 }

@@ -98,7 +98,7 @@ TEST_F (PresetBarTest, StoredThemeAndMotionTexts)
 
 TEST_F (PresetBarTest, ThemeAndMotionChoicesPersistAndCallTheEditor)
 {
-    BrimColours::setTheme (2);
+    useTheme (2);
     BrimColours::motion = true;
     std::vector<int> calls;
     bar->onThemeChanged = [&] (int theme) { calls.push_back (theme); };
@@ -108,7 +108,7 @@ TEST_F (PresetBarTest, ThemeAndMotionChoicesPersistAndCallTheEditor)
     EXPECT_EQ (stored.size(), 1);
     EXPECT_EQ (stored["panelTheme"], "light");
     EXPECT_EQ (calls, std::vector<int> { 1 });
-    EXPECT_EQ (BrimColours::theme, 2) << "the menu changes no palette; the editor's callback does";
+    EXPECT_EQ (shown().theme, 2) << "the menu changes no palette; the editor's callback does";
 
     pick (908);
     EXPECT_FALSE (BrimColours::motion);

@@ -9,6 +9,9 @@
 #include "ui/controls/PowerButton.h"
 #include "ui/controls/SectionPanel.h"
 
+using editortest::shown;
+using editortest::useTheme;
+
 // Paints a sheet of the controls in each theme (knobs, pitch ranges, macros, block buttons,
 // a dimmed panel and section panels in their states) for a person to look at. Runs only when
 // BRIMVATTER_TEST_PICTURES names a folder:
@@ -18,7 +21,7 @@ namespace
 {
 struct Sheet : controltest::LookAndFeelParent
 {
-    void paint (juce::Graphics& g) override { g.fillAll (BrimColours::background); }
+    void paint (juce::Graphics& g) override { g.fillAll (shown().background); }
 };
 
 juce::String percent (float v) { return juce::String (juce::roundToInt (v * 100.0f)) + " %"; }
@@ -32,15 +35,15 @@ void buildAndPaint (BrimvatAudioProcessor& processor, const juce::String& name)
     SectionPanel echo ("ECHO"), reverb ("REVERB"), filter ("FILTER / LFO"), voices ("VOICES");
     SectionPanel longTitle ("A TITLE FAR TOO LONG FOR ITS NARROW PANEL");
     echo.setBounds (10, 10, 280, 130);
-    echo.setAccentColour (BrimColours::generate);
+    echo.setAccentColour (shown().generate);
     echo.setOrderNumber (2);
     echo.setHeaderRightInset (60);
     reverb.setBounds (300, 10, 280, 130);
-    reverb.setAccentColour (BrimColours::generate);
+    reverb.setAccentColour (shown().generate);
     reverb.setOrderNumber (3);
     reverb.setActive (false);
     filter.setBounds (590, 10, 300, 130);
-    filter.setAccentColour (BrimColours::generate);
+    filter.setAccentColour (shown().generate);
     filter.setOrderNumber (4);
     filter.setHighlighted (true);
     voices.setBounds (10, 150, 420, 190);
@@ -72,7 +75,7 @@ void buildAndPaint (BrimvatAudioProcessor& processor, const juce::String& name)
                 [] (float v) { return juce::String (juce::roundToInt (v)) + " Hz"; });
     feedback.slider.getProperties().set ("bipolar", true);
     for (auto* k : { &time, &feedback, &mix, &cut })
-        k->slider.setColour (juce::Slider::rotarySliderFillColourId, BrimColours::generate);
+        k->slider.setColour (juce::Slider::rotarySliderFillColourId, shown().generate);
     size.setEnabled (false);
     damp.setEnabled (false);
     time.setBounds (20, 40, 80, 90);
@@ -158,8 +161,8 @@ TEST (ControlPictures, SheetPerTheme)
     const char* names[] = { "dark", "light", "constructivist" };
     for (int theme : { 0, 1, 2 })
     {
-        BrimColours::setTheme (theme);
+        useTheme (theme);
         buildAndPaint (processor, juce::String ("controls-") + names[theme]);
     }
-    BrimColours::setTheme (0);
+    useTheme (0);
 }

@@ -3,6 +3,9 @@
 #include "ui/controls/LabelledKnob.h"
 #include "ui/look/BrimFonts.h"
 
+using editortest::shown;
+using editortest::useTheme;
+
 using controltest::GestureRecorder;
 using controltest::sameIn;
 
@@ -10,7 +13,7 @@ namespace
 {
 struct LabelledKnobTest : editortest::EditorTest
 {
-    void SetUp() override { BrimColours::setTheme (0); }
+    void SetUp() override { useTheme (0); }
 
     /** Presses the knob face at its centre, drags by (dx, dy) in steps and releases. */
     static void drag (LabelledKnob& knob, float dx, float dy, juce::ModifierKeys mods = {})
@@ -65,8 +68,8 @@ TEST_F (LabelledKnobTest, SliderSettingsAndUnboundState)
     EXPECT_EQ (s.getMaximum(), 10.0);
     EXPECT_EQ (s.getValue(), 0.0);
     knob.setSize (80, 60);
-    EXPECT_TRUE (sameIn (editortest::renderComponent (knob),
-                         expectedValueRow (80, 60, "0.00", BrimColours::textPrimary), { 0, 44, 80, 16 }));
+    EXPECT_TRUE (sameIn (editortest::renderComponent (knob), expectedValueRow (80, 60, "0.00", shown().textPrimary),
+                         { 0, 44, 80, 16 }));
 }
 
 TEST_F (LabelledKnobTest, LayoutOfFaceCaptionAndValueRows)
@@ -173,8 +176,8 @@ TEST_F (LabelledKnobTest, DoubleClickAndAltClickReturnToTheDefault)
 
         EXPECT_EQ (recorder.sequence(), "b:echoFeedback v:echoFeedback e:echoFeedback");
         EXPECT_FLOAT_EQ (controltest::getPlain (processor, ParamId::echoFeedback), 0.85f);
-        EXPECT_TRUE (sameIn (editortest::renderComponent (knob),
-                             expectedValueRow (80, 60, "85 %", BrimColours::textPrimary), { 0, 44, 80, 16 }));
+        EXPECT_TRUE (sameIn (editortest::renderComponent (knob), expectedValueRow (80, 60, "85 %", shown().textPrimary),
+                             { 0, 44, 80, 16 }));
     }
 }
 
@@ -189,16 +192,16 @@ TEST_F (LabelledKnobTest, TooltipAndValueTexts)
     controltest::followParameters (processor);
     knob.setSize (80, 60);
     EXPECT_EQ (knob.slider.getTextFromValue (knob.slider.getValue()), "0.50");
-    EXPECT_TRUE (sameIn (editortest::renderComponent (knob),
-                         expectedValueRow (80, 60, "0.50", BrimColours::textPrimary), { 0, 44, 80, 16 }));
+    EXPECT_TRUE (sameIn (editortest::renderComponent (knob), expectedValueRow (80, 60, "0.50", shown().textPrimary),
+                         { 0, 44, 80, 16 }));
 
     // A formatter replaces the parameter's own text everywhere; a host change repaints the row.
     knob.attach (processor.apvts, ParamId::lfoDepth, [] (float v) { return "d" + juce::String (v, 1); });
     setParam (processor, ParamId::lfoDepth, 0.7f);
     controltest::followParameters (processor);
     EXPECT_EQ (knob.slider.getTextFromValue (knob.slider.getValue()), "d0.7");
-    EXPECT_TRUE (sameIn (editortest::renderComponent (knob),
-                         expectedValueRow (80, 60, "d0.7", BrimColours::textPrimary), { 0, 44, 80, 16 }));
+    EXPECT_TRUE (sameIn (editortest::renderComponent (knob), expectedValueRow (80, 60, "d0.7", shown().textPrimary),
+                         { 0, 44, 80, 16 }));
 
     // The owner may replace the tooltip after attach.
     knob.slider.setTooltip ("Own text");
@@ -241,7 +244,7 @@ TEST_F (LabelledKnobTest, DisabledKnobDrawsItsRowsDimAndIgnoresTheMouse)
     for (int theme : { 0, 1, 2 })
     {
         SCOPED_TRACE (theme);
-        BrimColours::setTheme (theme);
+        useTheme (theme);
         LabelledKnob knob ("Feedback");
         knob.attach (processor.apvts, ParamId::echoFeedback, {});
         knob.setSize (80, 60);
@@ -255,7 +258,7 @@ TEST_F (LabelledKnobTest, DisabledKnobDrawsItsRowsDimAndIgnoresTheMouse)
                 const auto p = editortest::rawPixel (image, x, y);
                 if (p.getAlpha() < 255)
                     continue; // antialiased edges
-                EXPECT_EQ (juce::Colour (p.getUnpremultiplied()), BrimColours::textDim) << x << ", " << y;
+                EXPECT_EQ (juce::Colour (p.getUnpremultiplied()), shown().textDim) << x << ", " << y;
                 ++visible;
             }
         EXPECT_GT (visible, 20);
@@ -264,5 +267,5 @@ TEST_F (LabelledKnobTest, DisabledKnobDrawsItsRowsDimAndIgnoresTheMouse)
         drag (knob, 0.0f, -100.0f);
         EXPECT_TRUE (recorder.events.empty()) << recorder.sequence();
     }
-    BrimColours::setTheme (0);
+    useTheme (0);
 }

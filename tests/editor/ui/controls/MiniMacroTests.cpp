@@ -2,6 +2,9 @@
 
 #include "ui/controls/MiniMacro.h"
 
+using editortest::shown;
+using editortest::useTheme;
+
 using controltest::GestureRecorder;
 
 namespace
@@ -14,7 +17,7 @@ struct MiniMacroTest : editortest::EditorTest
 {
     void SetUp() override
     {
-        BrimColours::setTheme (0);
+        useTheme (0);
         macro.setSize (width, height);
         macro.attach (processor.apvts, ParamId::macroChaos);
     }
@@ -38,10 +41,10 @@ struct MiniMacroTest : editortest::EditorTest
         for (int i = 0; i < 10; ++i)
         {
             const auto pixel = image.getPixelAt ((int) (46.0f + (float) i * 10.2f + 5.1f), 10);
-            if (pixel == Lcd::text)
+            if (pixel == shown().lcd.text)
                 ++lit;
             else
-                EXPECT_EQ (pixel, Lcd::track) << "segment " << i;
+                EXPECT_EQ (pixel, shown().lcd.track) << "segment " << i;
         }
         return lit;
     }
@@ -60,7 +63,7 @@ TEST_F (MiniMacroTest, LitSegmentsFollowTheParameter)
                                             { 0.125f, 1 }, { 0.375f, 4 }, { 0.04f, 0 }, { 0.96f, 10 } };
     for (int theme : { 0, 1, 2 })
     {
-        BrimColours::setTheme (theme);
+        useTheme (theme);
         for (auto [value, lit] : cases)
         {
             setParam (processor, ParamId::macroChaos, value);
@@ -68,7 +71,7 @@ TEST_F (MiniMacroTest, LitSegmentsFollowTheParameter)
             EXPECT_EQ (litSegments(), lit) << "value " << value << ", theme " << theme;
         }
     }
-    BrimColours::setTheme (0);
+    useTheme (0);
 }
 
 TEST_F (MiniMacroTest, DragSensitivities)
@@ -191,8 +194,8 @@ TEST_F (MiniMacroTest, CaptionAndSmallSizes)
             for (int x = 0; x < image.getWidth(); ++x)
             {
                 const auto pixel = image.getPixelAt (x, y);
-                EXPECT_NE (pixel, Lcd::bg) << x << ", " << y;
-                EXPECT_NE (pixel, Lcd::text) << x << ", " << y;
+                EXPECT_NE (pixel, shown().lcd.bg) << x << ", " << y;
+                EXPECT_NE (pixel, shown().lcd.text) << x << ", " << y;
             }
     }
 }

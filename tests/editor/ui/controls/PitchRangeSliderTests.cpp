@@ -5,6 +5,9 @@
 
 #include <cmath>
 
+using editortest::shown;
+using editortest::useTheme;
+
 using controltest::GestureRecorder;
 
 namespace
@@ -28,7 +31,7 @@ struct PitchRangeTest : editortest::EditorTest
 {
     void SetUp() override
     {
-        BrimColours::setTheme (0);
+        useTheme (0);
         slider.setSize (width, height);
         slider.attach (processor.apvts, ParamId::pitchRandMin, ParamId::pitchRandMax);
     }
@@ -64,8 +67,8 @@ struct PitchRangeTest : editortest::EditorTest
     {
         const juce::Rectangle<int> area =
             upper ? juce::Rectangle<int> (0, 0, width, 18) : juce::Rectangle<int> (0, height - 44, width, 14);
-        const auto expected = controltest::fittedTextImage (width, height, BrimFonts::regular (12.0f),
-                                                            BrimColours::textPrimary, text, area);
+        const auto expected =
+            controltest::fittedTextImage (width, height, BrimFonts::regular (12.0f), shown().textPrimary, text, area);
         return controltest::sameIn (editortest::renderComponent (slider), expected, area);
     }
 
@@ -320,22 +323,22 @@ TEST_F (PitchRangeTest, HoverAndDragColours)
     setRange (-12, 12);
     const auto handlePixel = [&] { return editortest::renderComponent (slider).getPixelAt (48, upperRow); };
 
-    EXPECT_EQ (handlePixel(), BrimColours::textPrimary);
+    EXPECT_EQ (handlePixel(), shown().textPrimary);
     slider.mouseMove (editortest::mouseEventAt (slider, { 45, yOf (12) }));
-    EXPECT_EQ (handlePixel(), BrimColours::playback);
+    EXPECT_EQ (handlePixel(), shown().playback);
     slider.mouseExit (editortest::mouseEventAt (slider, { 45, -10 }));
-    EXPECT_EQ (handlePixel(), BrimColours::textPrimary);
+    EXPECT_EQ (handlePixel(), shown().textPrimary);
 
     // While the lower handle is dragged, a hover over the upper one does not light it.
     slider.mouseMove (editortest::mouseEventAt (slider, { 45, yOf (12) }));
     slider.mouseDown (editortest::mouseEventAt (slider, { 45, yOf (-12) }, juce::ModifierKeys::leftButtonModifier));
-    EXPECT_EQ (handlePixel(), BrimColours::textPrimary);
-    EXPECT_EQ (editortest::renderComponent (slider).getPixelAt (48, (int) yOf (-12)), BrimColours::playback);
+    EXPECT_EQ (handlePixel(), shown().textPrimary);
+    EXPECT_EQ (editortest::renderComponent (slider).getPixelAt (48, (int) yOf (-12)), shown().playback);
     slider.mouseUp (editortest::mouseEventAt (slider, { 45, yOf (-12) }));
-    EXPECT_EQ (handlePixel(), BrimColours::playback) << "hovered again once the drag has ended";
+    EXPECT_EQ (handlePixel(), shown().playback) << "hovered again once the drag has ended";
 
     slider.setEnabled (false);
-    EXPECT_EQ (handlePixel(), BrimColours::textDim);
+    EXPECT_EQ (handlePixel(), shown().textDim);
 }
 
 TEST_F (PitchRangeTest, MissingIdsLeaveHandlesUnbound)

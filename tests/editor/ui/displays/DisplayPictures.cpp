@@ -63,13 +63,13 @@ TEST (DisplayPictures, LiveDisplaysPerThemeAtOneAndTwoTimes)
 
     for (int theme : { 0, 1, 2 })
     {
-        BrimColours::setTheme (theme);
+        useTheme (theme);
         for (float scale : { 1.0f, 2.0f })
         {
             const auto sheet = paintImage (1200, 220, scale,
                                            [&] (juce::Graphics& g)
                                            {
-                                               g.fillAll (BrimColours::panel);
+                                               g.fillAll (shown().panel);
                                                const auto place = [&] (juce::Component& c, int x, int y)
                                                {
                                                    juce::Graphics::ScopedSaveState s (g);
@@ -85,7 +85,7 @@ TEST (DisplayPictures, LiveDisplaysPerThemeAtOneAndTwoTimes)
     }
 
     capture.dragHighlight = true;
-    BrimColours::setTheme (0);
+    useTheme (0);
     writePictureIfAsked (renderComponent (capture), "capture-drop-hint");
-    BrimColours::setTheme (0);
+    useTheme (0);
 }
