@@ -10,6 +10,7 @@ BrimvatAudioProcessorEditor::BrimvatAudioProcessorEditor (BrimvatAudioProcessor&
                                                           std::unique_ptr<DialogPresenter> presenter)
     : juce::AudioProcessorEditor (p)
     , audioProcessor (p)
+    , bindings (p.apvts)
     , dialogs (presenter != nullptr ? std::move (presenter) : std::make_unique<WindowDialogPresenter> (content))
     , voiceMeter (p)
     , bufferView (p)
@@ -17,9 +18,9 @@ BrimvatAudioProcessorEditor::BrimvatAudioProcessorEditor (BrimvatAudioProcessor&
     , input (p)
     , resonator (p)
     , presetBar (p, *dialogs)
-    , arpOverlay (p)
+    , arpOverlay (p, bindings)
     , infoOverlay (p)
-    , pitchKeyboard (p)
+    , pitchKeyboard (p, bindings)
 {
     // The look and feel takes the stored theme before any child is added: every child paints
     // with it, and those that style themselves by it as they are set up find it on their

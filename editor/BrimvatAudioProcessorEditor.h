@@ -362,6 +362,9 @@ private:
 
     //==============================================================================
     BrimvatAudioProcessor& audioProcessor;
+    // Every binding of this editor's controls to the processor's parameters, which the poll
+    // follows; before every member that binds, so that it outlives them all.
+    ParameterBindings bindings;
     // This editor's look and feel: the palette of its theme, which every child paints with.
     BrimvatLookAndFeel lookAndFeel;
     EditorContent content;

@@ -48,7 +48,7 @@ void BrimvatAudioProcessorEditor::setUpPanelChoosers()
         addAndMakeVisible (caption);
 
         addItems (chooser, items, 1);
-        binding = bindControl<ChooserBinding> (apvts, parameterId, chooser);
+        binding = bindControl<ChooserBinding> (bindings, parameterId, chooser);
         addAndMakeVisible (chooser);
     };
 
@@ -94,7 +94,7 @@ void BrimvatAudioProcessorEditor::setUpPanelChoosers()
     addItems (scale, { "Major Triad", "Minor Triad", "Sus4", "Fifths", "Maj7", "Min7", "Min9", "Quartal" }, 9);
     scale.addSeparator();
     scale.addItem ("Custom (keyboard)", 17);
-    voices.scaleBinding = bindControl<ChooserBinding> (apvts, ParamId::scale, scale);
+    voices.scaleBinding = bindControl<ChooserBinding> (bindings, ParamId::scale, scale);
     addAndMakeVisible (scale);
     scale.setTooltip ("Pitch Lo / Hi pick their notes from this scale or chord, each tone equally often. With Stack "
                       "the tones sound together. Also snaps the FM ping pitches");
@@ -129,7 +129,7 @@ void BrimvatAudioProcessorEditor::setUpPanelChoosers()
 
     auto& type = resonator.typeChooser;
     addItems (type, choicesOf (apvts, ParamId::resonatorType), 1);
-    resonator.typeBinding = bindControl<ChooserBinding> (apvts, ParamId::resonatorType, type);
+    resonator.typeBinding = bindControl<ChooserBinding> (bindings, ParamId::resonatorType, type);
     type.setTooltip ("Comb: 8 delay-line resonators (harmonic series each). Modal: bank of single-partial modes "
                      "(struck bodies, bells). String: plucked string (all harmonics). Pipe: closed tube (odd "
                      "harmonics, hollow)");
@@ -147,7 +147,7 @@ void BrimvatAudioProcessorEditor::setUpPanelChoosers()
             spacing.addSectionHeading ("Body");
         spacing.addItem (spacings[i], i + 1);
     }
-    resonator.spacingBinding = bindControl<ChooserBinding> (apvts, ParamId::modalSpacing, spacing);
+    resonator.spacingBinding = bindControl<ChooserBinding> (bindings, ParamId::modalSpacing, spacing);
     spacing.setTooltip ("Where the modes sit: harmonic series, free-free bar, scattered, stacked thirds; or a struck "
                         "body with measured partials and losses: church bell, marimba bar, metal tine, drum membrane");
     addAndMakeVisible (spacing);

@@ -141,14 +141,14 @@ void BrimvatAudioProcessorEditor::bindKnobs()
 
     for (const auto& binding : table)
     {
-        binding.knob->attach (audioProcessor.apvts, juce::String (binding.parameterId), binding.formatter);
+        binding.knob->attach (bindings, juce::String (binding.parameterId), binding.formatter);
         // Each knob sits inside its panel, clear of the panel's edges, header and the other
         // controls (the layout tests hold it to that): it may keep its drawing as one image.
         binding.knob->setDrawnOnPanel (true);
         addAndMakeVisible (*binding.knob);
     }
 
-    voices.pitchRange.attach (audioProcessor.apvts, ParamId::pitchRandMin, ParamId::pitchRandMax);
+    voices.pitchRange.attach (bindings, ParamId::pitchRandMin, ParamId::pitchRandMax);
     addAndMakeVisible (voices.pitchRange);
 
     // These values sit around a centre: their arc starts at the middle of the sweep.

@@ -38,8 +38,9 @@ juce::String formatLaneLength (float value)
 constexpr float resetVelocities[4] { 1.0f, 0.55f, 0.7f, 0.55f };
 } // namespace
 
-ArpOverlay::ArpOverlay (BrimvatAudioProcessor& p, juce::Random randomSource)
+ArpOverlay::ArpOverlay (BrimvatAudioProcessor& p, ParameterBindings& parameterBindings, juce::Random randomSource)
     : processor (p)
+    , bindings (parameterBindings)
     , stepGrid (p)
     , random (randomSource)
 {
@@ -66,15 +67,14 @@ ArpOverlay::ArpOverlay (BrimvatAudioProcessor& p, juce::Random randomSource)
     latchButton.setTooltip (latchTooltip);
     addAndMakeVisible (latchButton);
 
-    auto& state = processor.apvts;
-    tempoKnob.attach (state, ParamId::arpTempo, formatTempo);
-    octavesKnob.attach (state, ParamId::arpOctaves, ValueFormatters::formatInteger);
-    gateKnob.attach (state, ParamId::arpGate, ValueFormatters::formatPercent);
-    swingKnob.attach (state, ParamId::arpSwing, ValueFormatters::formatPercent);
-    lengthKnob.attach (state, ParamId::arpLength, formatSteps);
-    velLenKnob.attach (state, ParamId::arpLenVel, formatLaneLength);
-    ratLenKnob.attach (state, ParamId::arpLenRatchet, formatLaneLength);
-    chanceLenKnob.attach (state, ParamId::arpLenChance, formatLaneLength);
+    tempoKnob.attach (bindings, ParamId::arpTempo, formatTempo);
+    octavesKnob.attach (bindings, ParamId::arpOctaves, ValueFormatters::formatInteger);
+    gateKnob.attach (bindings, ParamId::arpGate, ValueFormatters::formatPercent);
+    swingKnob.attach (bindings, ParamId::arpSwing, ValueFormatters::formatPercent);
+    lengthKnob.attach (bindings, ParamId::arpLength, formatSteps);
+    velLenKnob.attach (bindings, ParamId::arpLenVel, formatLaneLength);
+    ratLenKnob.attach (bindings, ParamId::arpLenRatchet, formatLaneLength);
+    chanceLenKnob.attach (bindings, ParamId::arpLenChance, formatLaneLength);
     for (auto* knob : { &velLenKnob, &ratLenKnob, &chanceLenKnob })
         knob->slider.setTooltip (laneTooltip);
 
@@ -110,7 +110,7 @@ void ArpOverlay::bindSwitch (juce::ToggleButton& button, const juce::String& par
 {
     slot.reset();
     if (processor.apvts.getParameter (paramId) != nullptr)
-        slot = bindControl<ToggleBinding> (processor.apvts, paramId, button);
+        slot = bindControl<ToggleBinding> (bindings, paramId, button);
 }
 
 void ArpOverlay::setUpChooser (juce::Label& label, const juce::String& caption, juce::ComboBox& box,
@@ -123,7 +123,7 @@ void ArpOverlay::setUpChooser (juce::Label& label, const juce::String& caption, 
 
     slot.reset();
     if (processor.apvts.getParameter (paramId) != nullptr)
-        slot = bindControl<ChooserBinding> (processor.apvts, paramId, box);
+        slot = bindControl<ChooserBinding> (bindings, paramId, box);
     addAndMakeVisible (box);
 }
 

@@ -42,9 +42,11 @@ constexpr float descriptionFontHeight = 13.0f;
 constexpr int maxEssentialsKnob = 104; // smaller than the macros
 } // namespace
 
-SimplePage::SimplePage (BrimvatAudioProcessor& p, const juce::ComboBox& sourceChooser,
-                        const juce::ComboBox& scaleChooser, const juce::ComboBox& resonatorChooser)
+SimplePage::SimplePage (BrimvatAudioProcessor& p, ParameterBindings& parameterBindings,
+                        const juce::ComboBox& sourceChooser, const juce::ComboBox& scaleChooser,
+                        const juce::ComboBox& resonatorChooser)
     : processor (p)
+    , bindings (parameterBindings)
 {
     setOpaque (true);
 
@@ -52,7 +54,7 @@ SimplePage::SimplePage (BrimvatAudioProcessor& p, const juce::ComboBox& sourceCh
     addAndMakeVisible (macroPanel);
     addAndMakeVisible (essentialsPanel);
 
-    auto& state = processor.apvts;
+    auto& state = bindings;
 
     for (size_t i = 0; i < macroKnobs.size(); ++i)
     {
@@ -103,7 +105,7 @@ void SimplePage::setUpMirror (juce::ComboBox& box, juce::Label& label, const juc
     // Each chooser has its own binding; the parameter keeps the two in step.
     slot.reset();
     if (processor.apvts.getParameter (paramId) != nullptr)
-        slot = bindControl<ChooserBinding> (processor.apvts, paramId, box);
+        slot = bindControl<ChooserBinding> (bindings, paramId, box);
 
     label.setText (caption, juce::dontSendNotification);
 

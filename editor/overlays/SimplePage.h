@@ -25,8 +25,8 @@ class SimplePage : public juce::Component
 public:
     /** The three choosers are the full view's, already filled: the page copies their whole item
         menus (headings and separators included) once, here, and binds its own copies to the same
-        parameters. */
-    SimplePage (BrimvatAudioProcessor& processor, const juce::ComboBox& sourceChooser,
+        parameters. Its controls are bound in the set bindings (its editor's). */
+    SimplePage (BrimvatAudioProcessor& processor, ParameterBindings& bindings, const juce::ComboBox& sourceChooser,
                 const juce::ComboBox& scaleChooser, const juce::ComboBox& resonatorChooser);
     ~SimplePage() override;
 
@@ -54,6 +54,7 @@ public:
 
     // The controls, reachable by their owner and by tests; the page places and binds them.
     BrimvatAudioProcessor& processor;
+    ParameterBindings& bindings;
     SectionPanel macroPanel { "MACROS" }, essentialsPanel { "ESSENTIALS" };
     std::array<std::unique_ptr<LabelledKnob>, 4> macroKnobs; // Chaos, Space, Grit, Body
     LabelledKnob stackKnob { "Stack" };

@@ -26,16 +26,16 @@ LabelledKnob::~LabelledKnob()
     binding.reset();
 }
 
-void LabelledKnob::attach (juce::AudioProcessorValueTreeState& state, const juce::String& paramId,
+void LabelledKnob::attach (ParameterBindings& bindings, const juce::String& paramId,
                            std::function<juce::String (float)> newFormatter)
 {
     formatter = std::move (newFormatter);
 
-    auto* parameter = state.getParameter (paramId);
+    auto* parameter = bindings.getState().getParameter (paramId);
 
     // The old binding goes first: the new one takes over the slider's range and texts.
     binding.reset();
-    binding = bindControl<SliderBinding> (state, paramId, slider);
+    binding = bindControl<SliderBinding> (bindings, paramId, slider);
 
     // Replaces the binding's own text function, so the slider's texts read like the value row.
     slider.textFromValueFunction = [this] (double value) { return formatValue (value); };

@@ -19,11 +19,11 @@ public:
     explicit LabelledKnob (const juce::String& caption);
     ~LabelledKnob() override;
 
-    /** Binds the knob to parameter paramId of state and makes formatter (may be empty: two
+    /** Binds the knob to parameter paramId, in the set bindings, and makes formatter (may be empty: two
         decimals) the value text. May be called again to rebind. An ID that names no parameter
         leaves the knob unbound: no binding, no default to return to and no tooltip, while the
         slider keeps its range and value. */
-    void attach (juce::AudioProcessorValueTreeState& state, const juce::String& paramId,
+    void attach (ParameterBindings& bindings, const juce::String& paramId,
                  std::function<juce::String (float)> formatter);
 
     /** Replaces the caption and repaints when it changed. */

@@ -17,9 +17,9 @@ MiniMacro::MiniMacro (const juce::String& captionText)
 
 MiniMacro::~MiniMacro() { binding.reset(); }
 
-void MiniMacro::attach (juce::AudioProcessorValueTreeState& state, const juce::String& paramId)
+void MiniMacro::attach (ParameterBindings& bindings, const juce::String& paramId)
 {
-    auto newBinding = ParameterBinding::create (state, paramId,
+    auto newBinding = ParameterBinding::create (bindings, paramId,
                                                 [this] (float newValue)
                                                 {
                                                     value = newValue;

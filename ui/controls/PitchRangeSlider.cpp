@@ -54,15 +54,15 @@ PitchRangeSlider::~PitchRangeSlider()
     minBinding.reset();
 }
 
-void PitchRangeSlider::attach (juce::AudioProcessorValueTreeState& state, const juce::String& minId,
-                               const juce::String& maxId)
+void PitchRangeSlider::attach (ParameterBindings& bindings, const juce::String& minId, const juce::String& maxId)
 {
-    if (state.processor.getParameters().isEmpty())
+    if (bindings.getState().processor.getParameters().isEmpty())
         return;
 
-    const auto bind = [this, &state] (const juce::String& id, float& semitones, std::unique_ptr<ParameterBinding>& slot)
+    const auto bind =
+        [this, &bindings] (const juce::String& id, float& semitones, std::unique_ptr<ParameterBinding>& slot)
     {
-        auto binding = ParameterBinding::create (state, id,
+        auto binding = ParameterBinding::create (bindings, id,
                                                  [this, &semitones] (float ratio)
                                                  {
                                                      semitones = ratioToSemitones (ratio);

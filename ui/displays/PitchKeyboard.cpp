@@ -50,11 +50,11 @@ juce::Colour signalColour (const BrimPalette& palette)
 } // namespace
 
 //==============================================================================
-PitchKeyboard::PitchKeyboard (BrimvatAudioProcessor& p)
+PitchKeyboard::PitchKeyboard (BrimvatAudioProcessor& p, ParameterBindings& bindings)
     : processor (p)
-    , pitchRootParam (bind (ParamId::pitchRoot))
-    , scaleParam (bind (ParamId::scale))
-    , customScaleParam (bind (ParamId::customScale))
+    , pitchRootParam (bind (bindings, ParamId::pitchRoot))
+    , scaleParam (bind (bindings, ParamId::scale))
+    , customScaleParam (bind (bindings, ParamId::customScale))
 {
     setTooltip ("Root and scale. Click a key: it becomes the Root. Right-click a key: add or remove that tone "
                 "(Custom scale). Arrows: octave. Green LED = in the scale, red = Root; keys light while voices "
@@ -64,9 +64,9 @@ PitchKeyboard::PitchKeyboard (BrimvatAudioProcessor& p)
 
 PitchKeyboard::~PitchKeyboard() { stopTimer(); }
 
-std::unique_ptr<ParameterBinding> PitchKeyboard::bind (const char* id) const
+std::unique_ptr<ParameterBinding> PitchKeyboard::bind (ParameterBindings& bindings, const char* id)
 {
-    return ParameterBinding::create (processor.apvts, id, nullptr);
+    return ParameterBinding::create (bindings, id, nullptr);
 }
 
 int PitchKeyboard::readRounded (const ParameterBinding* binding, int fallback)

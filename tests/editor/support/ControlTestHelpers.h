@@ -96,11 +96,6 @@ private:
     std::vector<juce::RangedAudioParameter*> parameters;
 };
 
-/** What the editor's poll does for its controls: every binding of the processor's parameters
-    shows a value that changed. Controls never listen to their parameters (a host changes them
-    on its audio thread), so a test that plays a host calls this before it looks. */
-inline void followParameters (BrimvatAudioProcessor& processor) { ParameterBinding::followAll (processor.apvts); }
-
 inline float getPlain (BrimvatAudioProcessor& processor, const char* id)
 {
     auto* parameter = processor.apvts.getParameter (id);

@@ -40,7 +40,7 @@ struct ArpOverlayTest : editortest::EditorTest
     void build (juce::Random random)
     {
         overlay.reset();
-        overlay = std::make_unique<ArpOverlay> (processor, random);
+        overlay = std::make_unique<ArpOverlay> (processor, bindings, random);
         parent.setSize (1200, 800);
         parent.addChildComponent (*overlay);
         overlay->setBounds (0, 0, 1200, 800);
@@ -59,6 +59,7 @@ struct ArpOverlayTest : editortest::EditorTest
     void press (int x, int y) { overlay->mouseDown (editortest::mouseEventAt (*overlay, { (float) x, (float) y })); }
 
     BrimvatAudioProcessor processor;
+    ParameterBindings bindings { processor.apvts };
     controltest::LookAndFeelParent parent;
     std::unique_ptr<ArpOverlay> overlay;
 };
@@ -110,7 +111,7 @@ TEST_F (ArpOverlayTest, ChoosersHoldTheirItemsAndFollowTheirParameters)
         c.box.setSelectedId (c.items.size(), juce::sendNotificationSync);
         EXPECT_EQ (choice->getIndex(), c.items.size() - 1);
         setParam (processor, c.paramId, 1.0f);
-        controltest::followParameters (processor);
+        bindings.followAll();
         EXPECT_EQ (c.box.getSelectedId(), 2);
     }
 }
@@ -161,7 +162,7 @@ TEST_F (ArpOverlayTest, KnobsSwitchesAndTooltips)
     {
         SCOPED_TRACE (id);
         setParam (processor, id, 0.0f);
-        controltest::followParameters (processor);
+        bindings.followAll();
         EXPECT_FALSE (button->getToggleState());
         click (*button);
         EXPECT_TRUE (button->getToggleState());
@@ -202,7 +203,7 @@ TEST_F (ArpOverlayTest, KnobValueTexts)
     {
         SCOPED_TRACE (c.name);
         setParam (processor, c.paramId, c.value);
-        controltest::followParameters (processor);
+        bindings.followAll();
         EXPECT_NEAR (c.knob.slider.getValue(), c.value, 1.0e-4);
         EXPECT_EQ (c.knob.slider.getTextFromValue (c.knob.slider.getValue()), c.text);
     }
@@ -239,7 +240,7 @@ TEST_F (ArpOverlayTest, RandomizeKeepsItsInvariantsOverManyPresses)
                                                       { ParamId::arpMode, 4.0f },       { ParamId::arpOn, 1.0f } };
     for (auto [id, value] : untouched)
         setParam (processor, id, value);
-    controltest::followParameters (processor);
+    bindings.followAll();
 
     int offSteps = 0, ratchets[4] {}, chancesBelowOne = 0;
     std::vector<float> previousVelocities;
@@ -370,7 +371,7 @@ TEST_F (ArpOverlayTest, OpenAndTheWaysToClose)
 TEST_F (ArpOverlayTest, SyncDisablesTempo)
 {
     setParam (processor, ParamId::arpSync, 1.0f);
-    controltest::followParameters (processor);
+    bindings.followAll();
     overlay->open();
     EXPECT_FALSE (overlay->tempoKnob.isEnabled());
 
@@ -395,7 +396,7 @@ TEST_F (ArpOverlayTest, SyncDisablesTempo)
     host.join();
     editortest::deliverPostedMessages();
     EXPECT_FALSE (overlay->tempoKnob.isEnabled());
-    controltest::followParameters (processor);
+    bindings.followAll();
     EXPECT_FALSE (overlay->syncButton.getToggleState());
     EXPECT_TRUE (overlay->tempoKnob.isEnabled());
 

@@ -23,7 +23,7 @@ constexpr const char* resetSuffix = " (double-click to reset)";
     which the page mirrors. */
 struct FullViewChoosers
 {
-    explicit FullViewChoosers (BrimvatAudioProcessor& processor)
+    explicit FullViewChoosers (ParameterBindings& bindings)
     {
         source.addItemList ({ "Noise", "Click", "WAV", "FM Ping", "Harmonograph", "Attractor", "Superformula",
                               "Spirograph", juce::String (juce::CharPointer_UTF8 ("Moir\xc3\xa9")), "Flow" },
@@ -40,9 +40,9 @@ struct FullViewChoosers
 
         resonator.addItemList ({ "Comb", "Modal", "String", "Pipe" }, 1);
 
-        sourceBinding = bindControl<ChooserBinding> (processor.apvts, ParamId::inputMode, source);
-        scaleBinding = bindControl<ChooserBinding> (processor.apvts, ParamId::scale, scale);
-        resonatorBinding = bindControl<ChooserBinding> (processor.apvts, ParamId::resonatorType, resonator);
+        sourceBinding = bindControl<ChooserBinding> (bindings, ParamId::inputMode, source);
+        scaleBinding = bindControl<ChooserBinding> (bindings, ParamId::scale, scale);
+        resonatorBinding = bindControl<ChooserBinding> (bindings, ParamId::resonatorType, resonator);
     }
 
     juce::ComboBox source, scale, resonator;
@@ -68,7 +68,7 @@ struct SimplePageTest : editortest::EditorTest
     void build()
     {
         page.reset();
-        page = std::make_unique<SimplePage> (processor, full.source, full.scale, full.resonator);
+        page = std::make_unique<SimplePage> (processor, bindings, full.source, full.scale, full.resonator);
         parent.addAndMakeVisible (*page);
         parent.setSize (1200, 800);
         page->setBounds (8, 268, 1184, 524);
@@ -77,7 +77,8 @@ struct SimplePageTest : editortest::EditorTest
     LabelledKnob& macro (int i) { return *page->macroKnobs[(size_t) i]; }
 
     BrimvatAudioProcessor processor;
-    FullViewChoosers full { processor };
+    ParameterBindings bindings { processor.apvts };
+    FullViewChoosers full { bindings };
     controltest::LookAndFeelParent parent;
     std::unique_ptr<SimplePage> page;
 };
@@ -126,7 +127,7 @@ TEST_F (SimplePageTest, KnobsAreBoundWithTheirCaptionsTooltipsAndTexts)
 
         // Host to knob, and the text the knob then shows.
         setParam (processor, c.paramId, c.value);
-        controltest::followParameters (processor);
+        bindings.followAll();
         EXPECT_NEAR (slider.getValue(), c.value, 1.0e-4);
         EXPECT_EQ (slider.getTextFromValue (slider.getValue()), c.text);
 
@@ -152,9 +153,9 @@ TEST_F (SimplePageTest, GainTextsAtTheirEdges)
 TEST_F (SimplePageTest, PitchRangeIsBoundToBothLimits)
 {
     setParam (processor, ParamId::pitchRandMin, 0.5f);
-    controltest::followParameters (processor);
+    bindings.followAll();
     setParam (processor, ParamId::pitchRandMax, 2.0f);
-    controltest::followParameters (processor);
+    bindings.followAll();
 
     // A double-click returns both handles to 0 semitones, through the parameters.
     page->pitchRange.mouseDoubleClick (editortest::mouseEventAt (page->pitchRange, { 35, 90 }, {}, 2));

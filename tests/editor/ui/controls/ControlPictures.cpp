@@ -28,6 +28,7 @@ juce::String percent (float v) { return juce::String (juce::roundToInt (v * 100.
 
 void buildAndPaint (BrimvatAudioProcessor& processor, const juce::String& name)
 {
+    ParameterBindings bindings { processor.apvts };
     Sheet sheet;
     sheet.setSize (900, 560);
 
@@ -66,13 +67,12 @@ void buildAndPaint (BrimvatAudioProcessor& processor, const juce::String& name)
 
     // Knobs: plain, bipolar, generation-coloured, disabled, small.
     LabelledKnob time ("Time"), feedback ("Feedback"), mix ("Mix"), size ("Size"), damp ("Damp"), cut ("Cutoff");
-    time.attach (processor.apvts, ParamId::echoTime, [] (float v) { return juce::String (v, 2) + " s"; });
-    feedback.attach (processor.apvts, ParamId::echoFeedback, percent);
-    mix.attach (processor.apvts, ParamId::echoDrive, percent);
-    size.attach (processor.apvts, ParamId::reverbDecay, {});
-    damp.attach (processor.apvts, ParamId::reverbDamping, percent);
-    cut.attach (processor.apvts, ParamId::eqCenterFreq,
-                [] (float v) { return juce::String (juce::roundToInt (v)) + " Hz"; });
+    time.attach (bindings, ParamId::echoTime, [] (float v) { return juce::String (v, 2) + " s"; });
+    feedback.attach (bindings, ParamId::echoFeedback, percent);
+    mix.attach (bindings, ParamId::echoDrive, percent);
+    size.attach (bindings, ParamId::reverbDecay, {});
+    damp.attach (bindings, ParamId::reverbDamping, percent);
+    cut.attach (bindings, ParamId::eqCenterFreq, [] (float v) { return juce::String (juce::roundToInt (v)) + " Hz"; });
     feedback.slider.getProperties().set ("bipolar", true);
     for (auto* k : { &time, &feedback, &mix, &cut })
         k->slider.setColour (juce::Slider::rotarySliderFillColourId, shown().generate);
@@ -96,7 +96,7 @@ void buildAndPaint (BrimvatAudioProcessor& processor, const juce::String& name)
 
     // Pitch ranges: one bound, one at its defaults and disabled.
     PitchRangeSlider range, disabledRange;
-    range.attach (processor.apvts, ParamId::pitchRandMin, ParamId::pitchRandMax);
+    range.attach (bindings, ParamId::pitchRandMin, ParamId::pitchRandMax);
     range.setBounds (20, 180, 70, 150);
     disabledRange.setBounds (100, 180, 70, 150);
     disabledRange.setEnabled (false);
@@ -111,7 +111,7 @@ void buildAndPaint (BrimvatAudioProcessor& processor, const juce::String& name)
                               { &grit, ParamId::macroGrit },
                               { &body, ParamId::macroBody } })
     {
-        macro->attach (processor.apvts, id);
+        macro->attach (bindings, id);
         macro->setBounds (200, y, 150, 22);
         sheet.addAndMakeVisible (macro);
         y += 30;
@@ -148,15 +148,10 @@ TEST (ControlPictures, SheetPerTheme)
 
     BrimvatAudioProcessor processor;
     setParam (processor, ParamId::pitchRandMin, std::exp2 (-7.0f / 12.0f));
-    controltest::followParameters (processor);
     setParam (processor, ParamId::pitchRandMax, std::exp2 (19.0f / 12.0f));
-    controltest::followParameters (processor);
     setParam (processor, ParamId::macroSpace, 0.25f);
-    controltest::followParameters (processor);
     setParam (processor, ParamId::macroGrit, 0.75f);
-    controltest::followParameters (processor);
     setParam (processor, ParamId::macroBody, 1.0f);
-    controltest::followParameters (processor);
 
     const char* names[] = { "dark", "light", "constructivist" };
     for (int theme : { 0, 1, 2 })

@@ -31,6 +31,7 @@ struct LabelledKnobTest : editortest::EditorTest
     }
 
     BrimvatAudioProcessor processor;
+    ParameterBindings bindings { processor.apvts };
 };
 
 /** The value row as the knob should show it: text in the regular font, centred in its row. */
@@ -91,7 +92,7 @@ TEST_F (LabelledKnobTest, LayoutOfFaceCaptionAndValueRows)
     {
         SCOPED_TRACE (c.height);
         LabelledKnob knob ("Feedback");
-        knob.attach (processor.apvts, ParamId::echoFeedback, [] (float) { return juce::String ("88"); });
+        knob.attach (bindings, ParamId::echoFeedback, [] (float) { return juce::String ("88"); });
         knob.setSize (80, c.height);
         EXPECT_EQ (knob.slider.getBounds(), c.face);
 
@@ -102,7 +103,7 @@ TEST_F (LabelledKnobTest, LayoutOfFaceCaptionAndValueRows)
         EXPECT_FALSE (captionArea.isEmpty());
         EXPECT_TRUE (c.captionRow.contains (captionArea)) << captionArea.toString();
 
-        knob.attach (processor.apvts, ParamId::echoFeedback, [] (float) { return juce::String ("-8"); });
+        knob.attach (bindings, ParamId::echoFeedback, [] (float) { return juce::String ("-8"); });
         const auto valueArea = editortest::differingArea (withoutCaption, editortest::renderComponent (knob));
         EXPECT_FALSE (valueArea.isEmpty());
         EXPECT_TRUE (c.valueRow.contains (valueArea)) << valueArea.toString();
@@ -126,9 +127,9 @@ TEST_F (LabelledKnobTest, DragOf220PixelsSweepsTheRangeInOneGesture)
     {
         SCOPED_TRACE (juce::String (c.dx) + ", " + juce::String (c.dy));
         setParam (processor, ParamId::echoFeedback, 0.0f);
-        controltest::followParameters (processor);
+        bindings.followAll();
         LabelledKnob knob ("Feedback");
-        knob.attach (processor.apvts, ParamId::echoFeedback, {});
+        knob.attach (bindings, ParamId::echoFeedback, {});
         knob.setSize (80, 90);
 
         GestureRecorder recorder (processor, { ParamId::echoFeedback });
@@ -153,9 +154,9 @@ TEST_F (LabelledKnobTest, DoubleClickAndAltClickReturnToTheDefault)
     {
         SCOPED_TRACE (altClick ? "Alt-click" : "double-click");
         setParam (processor, ParamId::echoFeedback, 0.2f);
-        controltest::followParameters (processor);
+        bindings.followAll();
         LabelledKnob knob ("Feedback");
-        knob.attach (processor.apvts, ParamId::echoFeedback, formatter);
+        knob.attach (bindings, ParamId::echoFeedback, formatter);
         knob.setSize (80, 60);
         EXPECT_TRUE (knob.slider.isDoubleClickReturnEnabled());
 
@@ -184,21 +185,21 @@ TEST_F (LabelledKnobTest, DoubleClickAndAltClickReturnToTheDefault)
 TEST_F (LabelledKnobTest, TooltipAndValueTexts)
 {
     LabelledKnob knob ("Depth");
-    knob.attach (processor.apvts, ParamId::lfoDepth, {});
+    knob.attach (bindings, ParamId::lfoDepth, {});
     EXPECT_EQ (knob.slider.getTooltip(), "LFO Depth (double-click to reset)");
 
     // Without a formatter: two decimals, in the row and in the slider's own texts.
     setParam (processor, ParamId::lfoDepth, 0.5f);
-    controltest::followParameters (processor);
+    bindings.followAll();
     knob.setSize (80, 60);
     EXPECT_EQ (knob.slider.getTextFromValue (knob.slider.getValue()), "0.50");
     EXPECT_TRUE (sameIn (editortest::renderComponent (knob), expectedValueRow (80, 60, "0.50", shown().textPrimary),
                          { 0, 44, 80, 16 }));
 
     // A formatter replaces the parameter's own text everywhere; a host change repaints the row.
-    knob.attach (processor.apvts, ParamId::lfoDepth, [] (float v) { return "d" + juce::String (v, 1); });
+    knob.attach (bindings, ParamId::lfoDepth, [] (float v) { return "d" + juce::String (v, 1); });
     setParam (processor, ParamId::lfoDepth, 0.7f);
-    controltest::followParameters (processor);
+    bindings.followAll();
     EXPECT_EQ (knob.slider.getTextFromValue (knob.slider.getValue()), "d0.7");
     EXPECT_TRUE (sameIn (editortest::renderComponent (knob), expectedValueRow (80, 60, "d0.7", shown().textPrimary),
                          { 0, 44, 80, 16 }));
@@ -213,7 +214,7 @@ TEST_F (LabelledKnobTest, UnknownIdLeavesTheKnobUnbound)
     // Fresh knob: no binding, no default to return to, no tooltip; the formatter still shows.
     {
         LabelledKnob knob ("Ghost");
-        knob.attach (processor.apvts, "noSuchParameter", [] (float v) { return "g" + juce::String (v, 0); });
+        knob.attach (bindings, "noSuchParameter", [] (float v) { return "g" + juce::String (v, 0); });
         EXPECT_EQ (knob.slider.getMaximum(), 10.0);
         EXPECT_FALSE (knob.slider.isDoubleClickReturnEnabled());
         EXPECT_TRUE (knob.slider.getTooltip().isEmpty());
@@ -223,9 +224,9 @@ TEST_F (LabelledKnobTest, UnknownIdLeavesTheKnobUnbound)
     // Rebound from a real parameter to a missing one: the old binding is gone and the slider
     // keeps the range it had.
     LabelledKnob knob ("Feedback");
-    knob.attach (processor.apvts, ParamId::echoFeedback, {});
+    knob.attach (bindings, ParamId::echoFeedback, {});
     knob.setSize (80, 90);
-    knob.attach (processor.apvts, "noSuchParameter", {});
+    knob.attach (bindings, "noSuchParameter", {});
     EXPECT_FALSE (knob.slider.isDoubleClickReturnEnabled());
     EXPECT_TRUE (knob.slider.getTooltip().isEmpty());
     EXPECT_DOUBLE_EQ (knob.slider.getMaximum(), 1.5);
@@ -246,7 +247,7 @@ TEST_F (LabelledKnobTest, DisabledKnobDrawsItsRowsDimAndIgnoresTheMouse)
         SCOPED_TRACE (theme);
         useTheme (theme);
         LabelledKnob knob ("Feedback");
-        knob.attach (processor.apvts, ParamId::echoFeedback, {});
+        knob.attach (bindings, ParamId::echoFeedback, {});
         knob.setSize (80, 60);
         knob.setEnabled (false);
 

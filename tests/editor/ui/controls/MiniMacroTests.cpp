@@ -19,7 +19,7 @@ struct MiniMacroTest : editortest::EditorTest
     {
         useTheme (0);
         macro.setSize (width, height);
-        macro.attach (processor.apvts, ParamId::macroChaos);
+        macro.attach (bindings, ParamId::macroChaos);
     }
 
     void drag (std::initializer_list<juce::Point<float>> offsets, bool shift)
@@ -52,6 +52,7 @@ struct MiniMacroTest : editortest::EditorTest
     float chaos() { return controltest::getPlain (processor, ParamId::macroChaos); }
 
     BrimvatAudioProcessor processor;
+    ParameterBindings bindings { processor.apvts };
     MiniMacro macro { "Chaos" };
 };
 } // namespace
@@ -67,7 +68,7 @@ TEST_F (MiniMacroTest, LitSegmentsFollowTheParameter)
         for (auto [value, lit] : cases)
         {
             setParam (processor, ParamId::macroChaos, value);
-            controltest::followParameters (processor);
+            bindings.followAll();
             EXPECT_EQ (litSegments(), lit) << "value " << value << ", theme " << theme;
         }
     }
@@ -101,7 +102,7 @@ TEST_F (MiniMacroTest, DragSensitivities)
     {
         SCOPED_TRACE (c.offset.toString() + (c.shift ? " with Shift" : ""));
         setParam (processor, ParamId::macroChaos, c.start);
-        controltest::followParameters (processor);
+        bindings.followAll();
         GestureRecorder recorder (processor, { ParamId::macroChaos });
         drag ({ c.offset }, c.shift);
         EXPECT_EQ (recorder.sequence(), c.sequence);
@@ -112,7 +113,7 @@ TEST_F (MiniMacroTest, DragSensitivities)
 TEST_F (MiniMacroTest, OvershootStopsAtTheLimitsUntilTheDragComesBack)
 {
     setParam (processor, ParamId::macroChaos, 0.5f);
-    controltest::followParameters (processor);
+    bindings.followAll();
     GestureRecorder recorder (processor, { ParamId::macroChaos });
     // From 0.5: +90 px would be 1.25, +120 px 1.5; back at +60 px it is 1.0, at +30 px 0.75;
     // then -90 px would be -0.25 and -60 px exactly 0.
@@ -128,7 +129,7 @@ TEST_F (MiniMacroTest, OvershootStopsAtTheLimitsUntilTheDragComesBack)
 TEST_F (MiniMacroTest, DoubleClickReturnsToZero)
 {
     setParam (processor, ParamId::macroChaos, 0.6f);
-    controltest::followParameters (processor);
+    bindings.followAll();
     {
         GestureRecorder recorder (processor, { ParamId::macroChaos });
         macro.mouseDoubleClick (editortest::mouseEventAt (macro, { 80, 11 }, {}, 2));
@@ -148,10 +149,10 @@ TEST_F (MiniMacroTest, UnknownIdChangesNothing)
 {
     MiniMacro ghost ("Ghost");
     ghost.setSize (width, height);
-    ghost.attach (processor.apvts, "noSuchMacro");
+    ghost.attach (bindings, "noSuchMacro");
 
     // Bound first, then asked for a missing ID: the first binding stays.
-    macro.attach (processor.apvts, "noSuchMacro");
+    macro.attach (bindings, "noSuchMacro");
 
     GestureRecorder recorder (processor, { ParamId::macroChaos, ParamId::macroSpace });
     const juce::Point<float> start (80, 11);
@@ -181,7 +182,7 @@ TEST_F (MiniMacroTest, CaptionAndSmallSizes)
     {
         SCOPED_TRACE (size.toString());
         setParam (processor, ParamId::macroChaos, 1.0f);
-        controltest::followParameters (processor);
+        bindings.followAll();
         macro.setSize (size.x, size.y);
         if (size.x == 0)
         {

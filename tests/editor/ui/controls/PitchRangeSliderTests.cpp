@@ -33,15 +33,15 @@ struct PitchRangeTest : editortest::EditorTest
     {
         useTheme (0);
         slider.setSize (width, height);
-        slider.attach (processor.apvts, ParamId::pitchRandMin, ParamId::pitchRandMax);
+        slider.attach (bindings, ParamId::pitchRandMin, ParamId::pitchRandMax);
     }
 
     void setRange (float low, float high)
     {
         setParam (processor, ParamId::pitchRandMin, ratioOf (low));
-        controltest::followParameters (processor);
+        bindings.followAll();
         setParam (processor, ParamId::pitchRandMax, ratioOf (high));
-        controltest::followParameters (processor);
+        bindings.followAll();
     }
 
     float low() { return semitonesOf (controltest::getPlain (processor, ParamId::pitchRandMin)); }
@@ -73,6 +73,7 @@ struct PitchRangeTest : editortest::EditorTest
     }
 
     BrimvatAudioProcessor processor;
+    ParameterBindings bindings { processor.apvts };
     PitchRangeSlider slider;
 };
 } // namespace
@@ -281,7 +282,7 @@ TEST_F (PitchRangeTest, ReadoutTexts)
     {
         SCOPED_TRACE (text);
         setParam (processor, ParamId::pitchRandMax, ratioOf (semitones));
-        controltest::followParameters (processor);
+        bindings.followAll();
         EXPECT_TRUE (readoutShows (true, text));
     }
 }
@@ -346,8 +347,8 @@ TEST_F (PitchRangeTest, MissingIdsLeaveHandlesUnbound)
     PitchRangeSlider partly;
     partly.setSize (width, height);
     setParam (processor, ParamId::pitchRandMax, ratioOf (5));
-    controltest::followParameters (processor);
-    partly.attach (processor.apvts, "noSuchLow", ParamId::pitchRandMax);
+    bindings.followAll();
+    partly.attach (bindings, "noSuchLow", ParamId::pitchRandMax);
 
     GestureRecorder recorder (processor, { ParamId::pitchRandMin, ParamId::pitchRandMax });
     // The lower handle sits at 0, the upper one at +5: a press far below moves the lower one,
@@ -359,7 +360,7 @@ TEST_F (PitchRangeTest, MissingIdsLeaveHandlesUnbound)
 
     PitchRangeSlider unbound;
     unbound.setSize (width, height);
-    unbound.attach (processor.apvts, "noSuchLow", "noSuchHigh");
+    unbound.attach (bindings, "noSuchLow", "noSuchHigh");
     recorder.clear();
     unbound.mouseDown (editortest::mouseEventAt (unbound, { 45, 30 }, juce::ModifierKeys::leftButtonModifier));
     unbound.mouseDrag (

@@ -58,7 +58,8 @@ TEST (KeyboardAndStepGridPictures, SheetPerThemeWithVoicesAndAPlayingArpeggiator
     for (int block = 0; block < 50; ++block)
         renderBlock (processor, 512);
 
-    PitchKeyboard keyboard (processor), disabledKeyboard (processor);
+    ParameterBindings bindings { processor.apvts };
+    PitchKeyboard keyboard (processor, bindings), disabledKeyboard (processor, bindings);
     keyboard.setSize (186, 34);
     disabledKeyboard.setSize (186, 34);
     disabledKeyboard.setEnabled (false);

@@ -80,19 +80,21 @@ struct PitchKeyboardTest : editortest::EditorTest
     {
         useTheme (0);
         processor = std::make_unique<BrimvatAudioProcessor>();
+        bindings = std::make_unique<ParameterBindings> (processor->apvts);
         keyboard = makeKeyboard();
     }
 
     void TearDown() override
     {
         keyboard.reset();
+        bindings.reset();
         processor.reset();
         editortest::EditorTest::TearDown();
     }
 
     std::unique_ptr<PitchKeyboard> makeKeyboard()
     {
-        auto k = std::make_unique<PitchKeyboard> (*processor);
+        auto k = std::make_unique<PitchKeyboard> (*processor, *bindings);
         k->setSize (width, height);
         return k;
     }
@@ -120,6 +122,7 @@ struct PitchKeyboardTest : editortest::EditorTest
     }
 
     std::unique_ptr<BrimvatAudioProcessor> processor;
+    std::unique_ptr<ParameterBindings> bindings;
     std::unique_ptr<PitchKeyboard> keyboard;
 };
 } // namespace
