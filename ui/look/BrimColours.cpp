@@ -1,6 +1,7 @@
 #include "BrimColours.h"
 
 #include <cmath>
+#include <iterator>
 
 bool BrimColours::motion = true;
 
@@ -57,6 +58,21 @@ const LcdColour lcdColours[] = {
 // clang-format on
 
 constexpr juce::uint32 constructivistGenerate = 0xff141414;
+
+// Every colour of BrimPalette has its row above, but for the three forTheme sets itself
+// (display, playback, generate): a colour declared without one would stay transparent black.
+struct PaletteFlags
+{
+    int theme;
+    bool isDark, isConstructivist;
+};
+constexpr size_t coloursSetByHand = 3;
+static_assert (sizeof (BrimPalette)
+                   == sizeof (PaletteFlags) + sizeof (juce::Colour) * (std::size (neutralColours) + coloursSetByHand)
+                          + sizeof (LcdPalette),
+               "a colour of BrimPalette has no row in neutralColours");
+static_assert (sizeof (LcdPalette) == sizeof (juce::Colour) * std::size (lcdColours),
+               "a colour of LcdPalette has no row in lcdColours");
 } // namespace
 
 const juce::Colour BrimColours::lightInk { 0xfff4f3ef };
