@@ -192,7 +192,8 @@ struct TwoEditors : EditorWindowTest
         if (differing == 0 && sameColours)
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
-               << pictureName << ": " << differing << " pixels differ from a lone editor in theme " << theme
+               << pictureName << ": " << differing << " pixels differ from a lone editor in the "
+               << editorscene::themeName (theme) << " theme"
                << " (scene " << scene.name << ")" << (sameColours ? "" : "; its look-and-feel colours differ too");
     }
 
@@ -296,6 +297,17 @@ TEST_F (TwoEditors, MenusDialogsTooltipsAndChoosersTakeTheirOwnEditorsPalette)
             ASSERT_EQ (menus.size(), 1u) << what;
             EXPECT_EQ (&BrimPalette::of (*menus.front()), &palette) << what;
             EXPECT_EQ (menus.front()->findColour (juce::PopupMenu::backgroundColourId), palette.control) << what;
+
+            // And it paints with it: its border is what a look and feel of its editor's theme draws.
+            auto& menu = *menus.front();
+            const auto painted = menu.createComponentSnapshot (menu.getLocalBounds());
+            juce::Image expected (juce::Image::ARGB, menu.getWidth(), menu.getHeight(), true);
+            {
+                juce::Graphics g (expected);
+                BrimvatLookAndFeel (palette.theme).drawPopupMenuBackground (g, menu.getWidth(), menu.getHeight());
+            }
+            const int middle = menu.getHeight() / 2;
+            EXPECT_EQ (painted.getPixelAt (0, middle), expected.getPixelAt (0, middle)) << what;
             juce::PopupMenu::dismissAllActiveMenus();
             deliverPostedMessages();
         };
