@@ -11,4 +11,8 @@ enum : int
     constructivist,
     count
 };
-}
+
+/** Every theme, in that order. */
+inline constexpr int all[] = { dark, light, constructivist };
+static_assert (sizeof (all) / sizeof (all[0]) == count);
+} // namespace Theme

@@ -214,7 +214,7 @@ struct DialogReadability : ThemedEditorOnScreen
 
 TEST_F (DialogReadability, EveryDialogOfThePresetBarAndTheImportIsReadableInEveryTheme)
 {
-    for (const int theme : { 0, 1, 2 })
+    for (const int theme : Theme::all)
     {
         SCOPED_TRACE (editorscene::themeName (theme));
         auto& e = openIn (theme);
@@ -267,7 +267,7 @@ TEST_F (DialogReadability, TheFolderChooserIsReadableInEveryThemeWhereItIsDrawnH
 {
     const UsingChooser drawnHere (ChooserKind::drawnHere);
 
-    for (const int theme : { 0, 1, 2 })
+    for (const int theme : Theme::all)
     {
         auto& e = openIn (theme);
         home->presetFolder().getChildFile ("Pads").createDirectory();

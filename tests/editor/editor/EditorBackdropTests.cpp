@@ -30,12 +30,12 @@ using EditorBackdrop = EditorWindowTest;
 
 TEST_F (EditorBackdrop, PaintsBackgroundHeaderAndRuleInEachTheme)
 {
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
         editorscene::storeTheme (theme);
         auto& editor = open();
         const auto image = paintBackdrop (editor);
-        const bool poster = theme == 2;
+        const bool poster = theme == Theme::constructivist;
         SCOPED_TRACE (theme);
 
         EXPECT_TRUE (pixelIs (image, 4, 400, editor.getPalette().background));
@@ -51,7 +51,7 @@ TEST_F (EditorBackdrop, PaintsBackgroundHeaderAndRuleInEachTheme)
 
 TEST_F (EditorBackdrop, DrawsScrewsAndTheBoldTitleOutsideThePosterLook)
 {
-    for (int theme : { 0, 1 })
+    for (int theme : { Theme::dark, Theme::light })
     {
         editorscene::storeTheme (theme);
         auto& editor = open();
@@ -72,7 +72,7 @@ TEST_F (EditorBackdrop, DrawsScrewsAndTheBoldTitleOutsideThePosterLook)
 
 TEST_F (EditorBackdrop, DrawsTheRedBannerThePosterTitleAndTheStarInThePosterLook)
 {
-    editorscene::storeTheme (2);
+    editorscene::storeTheme (Theme::constructivist);
     auto& editor = open();
     const auto image = paintBackdrop (editor);
 
@@ -93,14 +93,15 @@ TEST_F (EditorBackdrop, DrawsTheRedBannerThePosterTitleAndTheStarInThePosterLook
 
 TEST_F (EditorBackdrop, WritesThePitchAndCaptureCaptionsInTheCaptionColour)
 {
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
         editorscene::storeTheme (theme);
         auto& editor = open();
         const auto image = paintBackdrop (editor);
         // The caption colour, taken as far towards black or white as its background needs for
         // the captions to be read.
-        const auto caption = theme == 2 ? editor.getPalette().textPrimary : editor.getPalette().textSecondary;
+        const auto caption =
+            theme == Theme::constructivist ? editor.getPalette().textPrimary : editor.getPalette().textSecondary;
         const auto onHeader = legibleOn (caption, editor.getPalette().header);
         const auto onBackground = legibleOn (caption, editor.getPalette().background);
         SCOPED_TRACE (theme);

@@ -228,7 +228,7 @@ TEST_F (EditorWindow, DestructionEmptiesTheProcessWideTextCaches)
         open();
         if (drawnBefore)
         {
-            useTheme (0);
+            useTheme (Theme::dark);
             juce::Image image (juce::Image::ARGB, 40, 20, true);
             juce::Graphics g (image);
             drawLedText (g, "42", { 0.0f, 0.0f, 40.0f, 20.0f }, juce::Justification::centred, juce::Colours::red,
@@ -295,14 +295,14 @@ TEST_F (EditorWindow, AppliesTheStoredThemeBeforeItPicksCaptionFonts)
 
 TEST_F (EditorWindow, AThemeChangeRepaintsWithTheNewPaletteAndGroupColours)
 {
-    editorscene::storeTheme (0);
+    editorscene::storeTheme (Theme::dark);
     auto& editor = open();
     auto* echo = panelTitled (editor, "ECHO");
     auto* voices = panelTitled (editor, "VOICES");
     EXPECT_EQ (echo->getAccentColour(), editor.getPalette().generate);
 
-    editor.getPresetBar().onThemeChanged (1);
-    EXPECT_EQ (editor.getPalette().theme, 1);
+    editor.getPresetBar().onThemeChanged (Theme::light);
+    EXPECT_EQ (editor.getPalette().theme, Theme::light);
     EXPECT_EQ (echo->getAccentColour(), editor.getPalette().generate);
     EXPECT_EQ (voices->getAccentColour(), editor.getPalette().playback);
     EXPECT_EQ (knobNamed (editor, "Echo Time")->slider.findColour (juce::Slider::rotarySliderFillColourId),

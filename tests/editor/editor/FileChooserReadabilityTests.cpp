@@ -47,7 +47,7 @@ TEST_F (FileChooserReadability, EachChooserTakesTheThemeAndEveryTextInItIsReadab
         chooser.folder.getChildFile ("drums" + chooser.extension)
             .replaceWithText (juce::String::repeatedString ("x", 3000));
 
-        for (const int theme : { 0, 1, 2 })
+        for (const int theme : Theme::all)
         {
             const auto what =
                 juce::String ("the ") + chooser.name + " chooser in the " + editorscene::themeName (theme) + " theme";

@@ -35,7 +35,7 @@ struct InfoTest : editortest::EditorTest
         editortest::EditorTest::TearDown();
     }
 
-    int savedTheme = 0;
+    int savedTheme = Theme::dark;
     bool savedMotion = true;
 };
 

@@ -26,7 +26,7 @@ struct ArpOverlayTest : editortest::EditorTest
 {
     void SetUp() override
     {
-        useTheme (0);
+        useTheme (Theme::dark);
         build (juce::Random (1234));
     }
 
@@ -520,7 +520,7 @@ TEST_F (ArpOverlayTest, LayoutAtTheDesignSize)
 TEST_F (ArpOverlayTest, PanelPaintInEachTheme)
 {
     overlay->setVisible (true);
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
         SCOPED_TRACE ("theme " + std::to_string (theme));
         useTheme (theme);
@@ -556,9 +556,9 @@ TEST_F (ArpOverlayTest, PanelPaintInEachTheme)
 
 TEST_F (ArpOverlayTest, CaptionFontsKeepTheThemeOfConstruction)
 {
-    useTheme (2);
+    useTheme (Theme::constructivist);
     build (juce::Random (1));
-    useTheme (0);
+    useTheme (Theme::dark);
     for (auto* label : { &overlay->modeLabel, &overlay->rateLabel, &overlay->velocityLabel })
         EXPECT_EQ (label->getFont(), BrimFonts::poster (10.5f)) << label->getText();
 }

@@ -126,7 +126,7 @@ TEST_F (InfoLiveTest, TheContextIsEmptyAgainWhenThePaintEnds)
 
 TEST_F (InfoLiveTest, LiveBoxesGlowWithAHaloAndALevelBar)
 {
-    useTheme (0);
+    useTheme (Theme::dark);
     KitBench bench;
 
     const auto fill = shown().generate;
@@ -207,7 +207,7 @@ TEST_F (InfoLiveTest, LiveBoxesGlowWithAHaloAndALevelBar)
 
 TEST_F (InfoLiveTest, BoxesWithoutALevelAreNotLiveAndBoxesWithAKeyAreClickable)
 {
-    useTheme (0);
+    useTheme (Theme::dark);
     BrimColours::motion = true;
     KitBench bench;
     bench.setAllTaps (0.5f);
@@ -234,7 +234,7 @@ TEST_F (InfoLiveTest, BoxKindsSetFillAndTextAndUnknownKindsDrawAsNeutral)
     const auto drawKind = [&] (BoxKind kind)
     { return bench.paint ([kind] (juce::Graphics& g) { infoBox (g, boxArea, kind, "TITLE", {}, -1, nullptr); }); };
 
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
         useTheme (theme);
         SCOPED_TRACE ("theme " + std::to_string (theme));
@@ -246,7 +246,7 @@ TEST_F (InfoLiveTest, BoxKindsSetFillAndTextAndUnknownKindsDrawAsNeutral)
     }
 
     // The outline: 2 thick and square in the constructivist theme.
-    useTheme (2);
+    useTheme (Theme::constructivist);
     const auto poster = drawKind (BoxKind::Generate);
     EXPECT_TRUE (pixelIs (poster, 100, 100, shown().panelBorder));
     EXPECT_TRUE (pixelIs (poster, 101, 130, shown().panelBorder));
@@ -255,7 +255,7 @@ TEST_F (InfoLiveTest, BoxKindsSetFillAndTextAndUnknownKindsDrawAsNeutral)
 
 TEST_F (InfoLiveTest, ArrowsEndInAHeadAlongTheirLastSegmentAndDashSixOnFourOff)
 {
-    useTheme (0);
+    useTheme (Theme::dark);
     KitBench bench;
     const auto white = juce::Colours::white;
 
@@ -295,7 +295,7 @@ TEST_F (InfoLiveTest, ArrowsEndInAHeadAlongTheirLastSegmentAndDashSixOnFourOff)
 
 TEST_F (InfoLiveTest, LiveArrowsCarryFlowMarksOnlyWithMotionAndLevel)
 {
-    useTheme (0);
+    useTheme (Theme::dark);
     KitBench bench;
     const auto colour = shown().textSecondary;
     const auto draw = [&] (int level)
@@ -332,7 +332,7 @@ TEST_F (InfoLiveTest, TextLayoutsAreCachedByTextWidthSizeAndColourUpToTheirBound
                "Some text|100.0|13.5|a0b0c0d");
     EXPECT_EQ (infoTextCacheKey ("x", 494.0f, 13.0f, juce::Colour (0xFFE8E4DC)), "x|494.0|13|ffe8e4dc");
 
-    useTheme (0);
+    useTheme (Theme::dark);
     juce::Image image (juce::Image::ARGB, 600, 400, true);
     juce::Graphics g (image);
     const juce::Rectangle<float> area (10.0f, 10.0f, 300.0f, 300.0f);
@@ -357,7 +357,7 @@ TEST_F (InfoLiveTest, TextLayoutsAreCachedByTextWidthSizeAndColourUpToTheirBound
 
 TEST_F (InfoLiveTest, TextWrapsByWordAndReturnsTheAreaTenBelowItsLastLine)
 {
-    useTheme (0);
+    useTheme (Theme::dark);
     juce::Image image (juce::Image::ARGB, 400, 400, true);
     juce::Graphics g (image);
     const juce::Rectangle<float> area (20.0f, 30.0f, 120.0f, 300.0f);
@@ -388,7 +388,7 @@ TEST_F (InfoLiveTest, TextWrapsByWordAndReturnsTheAreaTenBelowItsLastLine)
 
 TEST_F (InfoLiveTest, HeadingsAndRowsStackDownTheArea)
 {
-    useTheme (0);
+    useTheme (Theme::dark);
     juce::Image image (juce::Image::ARGB, 600, 400, true);
     juce::Graphics g (image);
 

@@ -37,7 +37,7 @@ TEST_F (InfoOverlayPictures, EveryPageInEveryThemeWithAudioRunning)
     for (int tick = 0; tick < 50; ++tick) // time 1.67: the gate cursor lights the held-key bar
         editortest::fireTimer (bench.timer());
 
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
         useTheme (theme);
         bench.parent.lnf.setTheme (theme);

@@ -323,7 +323,7 @@ TEST_F (InfoOverlayTest, TheTimerRepaintsOnlyTheLiveRectanglesOnTheSheet)
 TEST_F (InfoOverlayTest, TheBackdropDimsTheEditorAndTheSheetIsOpaque)
 {
     OverlayBench bench;
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
         useTheme (theme);
         SCOPED_TRACE ("theme " + std::to_string (theme));
@@ -370,7 +370,7 @@ TEST_F (InfoOverlayTest, APaintOfAnyPartOfTheSheetMatchesThatPartOfAWholePaint)
         return image;
     };
 
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
         for (float scale : { 1.0f, 1.6f })
             for (int page = 0; page < InfoOverlay::numPages; ++page)
             {
@@ -481,15 +481,15 @@ TEST_F (InfoOverlayTest, ThePageFromItsKeptPictureHasThePixelsOfADirectDrawingWh
         int genOrder;
     };
     const Case cases[] = {
-        { 0, 1.0f, { 0, 0, 1200, 800 }, OrderCode::genIdentity },
-        { 0, 1.6f, { 0, 0, 1200, 800 }, OrderCode::genIdentity },
-        { 1, 1.0f, { 0, 0, 1200, 800 }, OrderCode::genIdentity },
-        { 1, 1.6f, { 0, 0, 1200, 800 }, OrderCode::genIdentity },
-        { 2, 1.6f, { 0, 0, 1200, 800 }, OrderCode::genIdentity },
-        { 2, 1.0f, { 0, 0, 1200, 800 }, OrderCode::genIdentity },
-        { 0, 2.0f, { 0, 0, 1200, 800 }, OrderCode::genIdentity },
-        { 0, 1.0f, { 0, 0, 1321, 867 }, OrderCode::genIdentity },       // resized: the sheet moves by odd steps
-        { 2, 1.6f, { 0, 0, 1321, 867 }, 4 | 3 << 3 | 2 << 6 | 1 << 9 }, // and the blocks reversed
+        { Theme::dark, 1.0f, { 0, 0, 1200, 800 }, OrderCode::genIdentity },
+        { Theme::dark, 1.6f, { 0, 0, 1200, 800 }, OrderCode::genIdentity },
+        { Theme::light, 1.0f, { 0, 0, 1200, 800 }, OrderCode::genIdentity },
+        { Theme::light, 1.6f, { 0, 0, 1200, 800 }, OrderCode::genIdentity },
+        { Theme::constructivist, 1.6f, { 0, 0, 1200, 800 }, OrderCode::genIdentity },
+        { Theme::constructivist, 1.0f, { 0, 0, 1200, 800 }, OrderCode::genIdentity },
+        { Theme::dark, 2.0f, { 0, 0, 1200, 800 }, OrderCode::genIdentity },
+        { Theme::dark, 1.0f, { 0, 0, 1321, 867 }, OrderCode::genIdentity }, // resized: the sheet moves by odd steps
+        { Theme::constructivist, 1.6f, { 0, 0, 1321, 867 }, 4 | 3 << 3 | 2 << 6 | 1 << 9 }, // and the blocks reversed
     };
 
     for (const auto& c : cases)
@@ -550,7 +550,7 @@ TEST_F (InfoOverlayTest, ATickOfTheGatePageShowsTheCursorWhereItMovedTo)
     auto& overlay = bench.overlay;
     BrimColours::motion = true;
     overlay.showPage (4);
-    for (int theme : { 0, 2 })
+    for (int theme : { Theme::dark, Theme::constructivist })
     {
         useTheme (theme);
         auto window = juce::Image (juce::Image::ARGB, 1200, 800, true);
@@ -576,7 +576,7 @@ TEST_F (InfoOverlayTest, AResizedOverlayDrawsEachPageAsAFreshOneOfItsNewSize)
     // What one paint keeps for the next belongs to the place where it was drawn: after a resize
     // the sheet (its dashed arrows among the rest) shows what a fresh overlay of that size shows.
     OverlayBench resized;
-    for (int theme : { 0, 2 })
+    for (int theme : { Theme::dark, Theme::constructivist })
         for (int page = 0; page < InfoOverlay::numPages; ++page)
         {
             SCOPED_TRACE ("theme " + std::to_string (theme) + ", page " + std::to_string (page));

@@ -78,7 +78,7 @@ const char* const editorBlockKeys[] = { "input",   "ring",   "echo",     "reverb
 TEST_F (InfoPagesTest, TheFrameShowsTitleVersionPageCounterAndFooter)
 {
     OverlayBench bench;
-    for (int theme : { 0, 2 })
+    for (int theme : { Theme::dark, Theme::constructivist })
     {
         useTheme (theme);
         for (int page = 0; page < InfoOverlay::numPages; ++page)
@@ -93,8 +93,9 @@ TEST_F (InfoPagesTest, TheFrameShowsTitleVersionPageCounterAndFooter)
                 paint.runs, "Live: blocks glow with the sound passing them. Click a block to find it in the plugin.");
             ASSERT_TRUE (title != nullptr && version != nullptr && counter != nullptr && footer != nullptr);
 
-            const auto titleFont =
-                theme == 2 ? BrimFonts::poster (15.0f) : BrimFonts::bold (13.0f).withExtraKerningFactor (0.1f);
+            const auto titleFont = theme == Theme::constructivist
+                                       ? BrimFonts::poster (15.0f)
+                                       : BrimFonts::bold (13.0f).withExtraKerningFactor (0.1f);
             EXPECT_TRUE (sameFont (title->font, titleFont));
             EXPECT_EQ (title->origin.x, 90.0f);
 
@@ -112,7 +113,7 @@ TEST_F (InfoPagesTest, TheFrameShowsTitleVersionPageCounterAndFooter)
 TEST_F (InfoPagesTest, TheFrameIsRoundedOrSquareWithItsBand)
 {
     OverlayBench bench;
-    useTheme (2);
+    useTheme (Theme::constructivist);
     auto image = bench.render (0);
     EXPECT_TRUE (pixelIs (image, 70, 80, BrimColours::posterRed)); // the band covers the corner
     EXPECT_TRUE (pixelIs (image, 600, 85, BrimColours::posterRed));
@@ -120,7 +121,7 @@ TEST_F (InfoPagesTest, TheFrameIsRoundedOrSquareWithItsBand)
     EXPECT_TRUE (pixelIs (image, 72, 400, shown().panelBorder));
     EXPECT_TRUE (pixelIs (image, 73, 400, shown().panel));
 
-    useTheme (0);
+    useTheme (Theme::dark);
     image = bench.render (0);
     EXPECT_FALSE (pixelIs (image, 70, 80, shown().panel)); // a rounded corner
     EXPECT_TRUE (
@@ -130,7 +131,7 @@ TEST_F (InfoPagesTest, TheFrameIsRoundedOrSquareWithItsBand)
 
 TEST_F (InfoPagesTest, EveryPageDrawsItsTexts)
 {
-    useTheme (0);
+    useTheme (Theme::dark);
     OverlayBench bench;
 
     enum Colour
@@ -281,7 +282,7 @@ TEST_F (InfoPagesTest, TheGenerationPageFollowsTheProcessorsOrder)
 {
     OverlayBench bench;
     auto& processor = bench.processor;
-    useTheme (0);
+    useTheme (Theme::dark);
     BrimColours::motion = true;
 
     const char* const names[] = { "SHIFT/RING", "ECHO", "REVERB", "FILTER/LFO", "RESONATOR" };
@@ -356,7 +357,7 @@ TEST_F (InfoPagesTest, ThePlaybackPageFollowsTheOutputOrder)
 {
     OverlayBench bench;
     auto& processor = bench.processor;
-    useTheme (0);
+    useTheme (Theme::dark);
     BrimColours::motion = true;
 
     const auto outBox = [] (int i) { return inContent (290.0f + 190.0f * (float) i, 152, 150, 48); };
@@ -427,11 +428,11 @@ TEST_F (InfoPagesTest, TheGateCursorSweepsTheTimelineAndLightsTheHeldKey)
                                        });
     };
 
-    for (int theme : { 0, 2 })
+    for (int theme : { Theme::dark, Theme::constructivist })
     {
         useTheme (theme);
         BrimColours::motion = true;
-        const auto cursorColour = theme == 2 ? BrimColours::posterRed : shown().playback;
+        const auto cursorColour = theme == Theme::constructivist ? BrimColours::posterRed : shown().playback;
 
         // clang-format off
         const struct { float time, cursor, next; bool lit; } cases[] = {
@@ -473,7 +474,7 @@ TEST_F (InfoPagesTest, TheGateCursorSweepsTheTimelineAndLightsTheHeldKey)
     }
 
     // Motion off: no cursor, the whole bar plain, nothing live.
-    useTheme (0);
+    useTheme (Theme::dark);
     BrimColours::motion = false;
     InfoLiveRects live;
     const auto still = paintGate (1.7f, live);
@@ -501,7 +502,7 @@ TEST_F (InfoPagesTest, TheGateCursorSweepsTheTimelineAndLightsTheHeldKey)
 TEST_F (InfoPagesTest, ThePitchCardsStackTheirChainTextUnderTheVoicesText)
 {
     OverlayBench bench;
-    for (int theme : { 0, 2 })
+    for (int theme : { Theme::dark, Theme::constructivist })
     {
         useTheme (theme);
         SCOPED_TRACE ("theme " + std::to_string (theme));
@@ -540,12 +541,14 @@ TEST_F (InfoPagesTest, ThePitchCardsStackTheirChainTextUnderTheVoicesText)
         EXPECT_EQ (play->colour, legibleOn (shown().generate, shown().control, largeTextContrast));
         EXPECT_EQ (free->colour, legibleOn (shown().playback, shown().control, largeTextContrast));
         EXPECT_GE (contrastRatio (play->colour, shown().control), largeTextContrast);
-        EXPECT_TRUE (sameFont (free->font, theme == 2 ? BrimFonts::poster (15.0f)
-                                                      : BrimFonts::bold (14.0f).withExtraKerningFactor (0.1f)));
+        EXPECT_TRUE (sameFont (free->font, theme == Theme::constructivist
+                                               ? BrimFonts::poster (15.0f)
+                                               : BrimFonts::bold (14.0f).withExtraKerningFactor (0.1f)));
 
         // Card outlines: 1 thick, 2 in the constructivist theme (card 0 starts at x 90).
         EXPECT_TRUE (pixelIs (paint.image, 90, 174 + 300, shown().panelBorder));
-        EXPECT_TRUE (pixelIs (paint.image, 91, 174 + 300, theme == 2 ? shown().panelBorder : shown().control));
+        EXPECT_TRUE (pixelIs (paint.image, 91, 174 + 300,
+                              theme == Theme::constructivist ? shown().panelBorder : shown().control));
     }
 }
 
@@ -556,7 +559,7 @@ TEST_F (InfoPagesTest, TheMonitorPageHatchesWhatSoloLeavesOut)
     const auto boxX = [&] (int k) { return 90.0f + 130.75f * (float) k; };
     const int boxTop = 174 + 36;
 
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
         useTheme (theme);
         SCOPED_TRACE ("theme " + std::to_string (theme));
@@ -596,7 +599,8 @@ TEST_F (InfoPagesTest, TheMonitorPageHatchesWhatSoloLeavesOut)
 
         // The monitored ECHO: a 3-thick frame in the mark colour, its caption in the mark colour
         // made legible on the sheet.
-        const auto mark = theme == 2 ? BrimColours::posterRed : BrimColours::accent.brighter (0.25f);
+        const auto mark =
+            theme == Theme::constructivist ? BrimColours::posterRed : BrimColours::accent.brighter (0.25f);
         EXPECT_TRUE (pixelIs (image, (int) std::ceil (boxX (2) - 5.0f), 174 + 50, mark));
         EXPECT_TRUE (pixelIs (image, (int) std::ceil (boxX (2) - 5.0f) + 1, 174 + 50, mark));
         const auto* caption = findRun (paint.runs, "MON + SOLO");
@@ -613,7 +617,7 @@ TEST_F (InfoPagesTest, TheMacroCardsShowBandTitleAndOneBulletPerLine)
     OverlayBench bench;
     const auto cardX = [&] (int k) { return 90.0f + 259.5f * (float) k; };
 
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
         useTheme (theme);
         SCOPED_TRACE ("theme " + std::to_string (theme));
@@ -638,12 +642,13 @@ TEST_F (InfoPagesTest, TheMacroCardsShowBandTitleAndOneBulletPerLine)
 
             const auto* title = findRun (paint.runs, cards[k].title);
             ASSERT_TRUE (title != nullptr);
-            const auto titleColour = theme == 2              ? shown().panel
-                                     : cards[k].playbackSide ? juce::Colour (0xFF1A1206)
-                                                             : juce::Colours::white;
+            const auto titleColour = theme == Theme::constructivist ? shown().panel
+                                     : cards[k].playbackSide        ? juce::Colour (0xFF1A1206)
+                                                                    : juce::Colours::white;
             EXPECT_EQ (title->colour, titleColour);
-            EXPECT_TRUE (sameFont (title->font, theme == 2 ? BrimFonts::poster (20.0f)
-                                                           : BrimFonts::bold (17.0f).withExtraKerningFactor (0.1f)));
+            EXPECT_TRUE (sameFont (title->font, theme == Theme::constructivist
+                                                    ? BrimFonts::poster (20.0f)
+                                                    : BrimFonts::bold (17.0f).withExtraKerningFactor (0.1f)));
 
             // Bullets at y 102, then one text height plus 6 apart; nothing after the last.
             const int bulletX = (int) std::ceil (cardX (k) + 14.0f) + 2;
@@ -656,6 +661,7 @@ TEST_F (InfoPagesTest, TheMacroCardsShowBandTitleAndOneBulletPerLine)
 
         // The outline of the first card (on whole pixels): 1 thick, 2 in the constructivist theme.
         EXPECT_TRUE (pixelIs (image, 90, 174 + 150, shown().panelBorder));
-        EXPECT_TRUE (pixelIs (image, 91, 174 + 150, theme == 2 ? shown().panelBorder : shown().control));
+        EXPECT_TRUE (
+            pixelIs (image, 91, 174 + 150, theme == Theme::constructivist ? shown().panelBorder : shown().control));
     }
 }

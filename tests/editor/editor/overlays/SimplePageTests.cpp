@@ -53,7 +53,7 @@ struct SimplePageTest : editortest::EditorTest
 {
     void SetUp() override
     {
-        useTheme (0);
+        useTheme (Theme::dark);
         build();
     }
 
@@ -268,7 +268,7 @@ TEST_F (SimplePageTest, SmallSizesNeverGiveNegativeBounds)
 
 TEST_F (SimplePageTest, BoxesTitlesAndTextsInEachTheme)
 {
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
         SCOPED_TRACE ("theme " + std::to_string (theme));
         useTheme (theme);
@@ -276,7 +276,7 @@ TEST_F (SimplePageTest, BoxesTitlesAndTextsInEachTheme)
         parent.sendLookAndFeelChange(); // as the editor does after a theme change
         const auto image = editortest::renderComponent (*page);
 
-        const auto macroAccent = theme == 0 ? juce::Colour (0xFF5A5C61) : shown().textSecondary;
+        const auto macroAccent = theme == Theme::dark ? juce::Colour (0xFF5A5C61) : shown().textSecondary;
         EXPECT_TRUE (page->isOpaque());
         EXPECT_TRUE (pixelIs (image, 3, 3, shown().background));
         EXPECT_TRUE (pixelIs (image, 300, 60, shown().panel));
@@ -322,12 +322,12 @@ TEST_F (SimplePageTest, BoxesTitlesAndTextsInEachTheme)
 
 TEST_F (SimplePageTest, KnobFillsAndCaptionFontsKeepTheThemeOfConstruction)
 {
-    useTheme (2);
+    useTheme (Theme::constructivist);
     build();
     const auto playback = shown().playback, generate = shown().generate;
     const auto captionFont = BrimFonts::poster (10.5f);
 
-    useTheme (0);
+    useTheme (Theme::dark);
     ASSERT_NE (shown().playback, playback);
     ASSERT_NE (shown().generate, generate);
 

@@ -47,7 +47,7 @@ struct PresetBarInEditor : EditorWindowTest
 
 TEST_F (PresetBarInEditor, OpeningReadsTheSettingsAndWritesNothing)
 {
-    EXPECT_EQ (openRecording().getPalette().theme, 2) << "no settings: constructivist";
+    EXPECT_EQ (openRecording().getPalette().theme, Theme::constructivist) << "no settings: constructivist";
     EXPECT_TRUE (BrimColours::motion);
     EXPECT_TRUE (UserSettings::defaultPresetFolder().isDirectory());
     close();
@@ -61,7 +61,7 @@ TEST_F (PresetBarInEditor, OpeningReadsTheSettingsAndWritesNothing)
     const auto before = fileBytes (settingsFile());
 
     auto& editor = openRecording();
-    EXPECT_EQ (editor.getPalette().theme, 1);
+    EXPECT_EQ (editor.getPalette().theme, Theme::light);
     EXPECT_FALSE (BrimColours::motion);
     EXPECT_TRUE (pixelIs (renderComponent (editor), 1196, 400, editor.getPalette().background));
     close();
@@ -75,7 +75,7 @@ TEST_F (PresetBarInEditor, AThemeChoiceRepaintsTheEditorAndPersists)
     RepaintRecorder invalidated (editor);
 
     pick (editor, 905);
-    EXPECT_EQ (editor.getPalette().theme, 0);
+    EXPECT_EQ (editor.getPalette().theme, Theme::dark);
     EXPECT_NE (editor.getPalette().background, constructivistBackground);
     EXPECT_TRUE (invalidated.regions().containsRectangle (editor.getLocalBounds())) << "the whole editor repaints";
     EXPECT_EQ (editor.getLookAndFeel().findColour (juce::PopupMenu::backgroundColourId),
@@ -86,14 +86,14 @@ TEST_F (PresetBarInEditor, AThemeChoiceRepaintsTheEditorAndPersists)
     invalidated.clear();
     pick (editor, 908);
     EXPECT_FALSE (BrimColours::motion);
-    EXPECT_EQ (editor.getPalette().theme, 0) << "motion keeps the theme";
+    EXPECT_EQ (editor.getPalette().theme, Theme::dark) << "motion keeps the theme";
     EXPECT_TRUE (invalidated.regions().containsRectangle (editor.getLocalBounds()));
 
     // The next editor opens as this one was left.
     close();
     BrimColours::motion = true;
     auto& reopened = openRecording();
-    EXPECT_EQ (reopened.getPalette().theme, 0);
+    EXPECT_EQ (reopened.getPalette().theme, Theme::dark);
     EXPECT_FALSE (BrimColours::motion);
     EXPECT_TRUE (pixelIs (renderComponent (reopened), 1196, 400, reopened.getPalette().background));
 }

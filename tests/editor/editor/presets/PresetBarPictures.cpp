@@ -47,7 +47,7 @@ TEST_F (PresetBarTest, PresetBarPicturesPerTheme)
     strip.addAndMakeVisible (*bar);
     bar->setTopLeftPosition (10, 8);
 
-    for (const int theme : { 0, 1, 2 })
+    for (const int theme : Theme::all)
     {
         useTheme (theme);
         lf.setTheme (theme);

@@ -62,7 +62,7 @@ juce::StringArray describeAll (const std::vector<MenuEntry>& entries, bool withF
 //==============================================================================
 TEST_F (PresetMenuTest, MenuLayoutAndTexts)
 {
-    useTheme (2);
+    useTheme (Theme::constructivist);
     BrimColours::motion = true;
 
     const auto entries = openMenu();
@@ -212,7 +212,7 @@ TEST_F (PresetMenuTest, DeleteIsOnlyOfferedForAPresetFileInsideTheFolder)
 
 TEST_F (PresetBarTest, EmptyFolderMenuAndTheFolderItems)
 {
-    useTheme (1);
+    useTheme (Theme::light);
     BrimColours::motion = false;
 
     auto entries = openMenu();
@@ -827,14 +827,14 @@ TEST_F (PresetBarTest, DrawingInEachLook)
     bar->setLookAndFeel (&lf);
     bar->display->text = "Glass Bells";
 
-    for (const int theme : { 0, 1, 2 })
+    for (const int theme : Theme::all)
     {
         useTheme (theme);
         lf.setTheme (theme);
         const auto image = renderComponent (*bar);
         writePictureIfAsked (image, "preset-bar-theme" + juce::String (theme));
 
-        if (theme == 2)
+        if (theme == Theme::constructivist)
         {
             // The select box's red block at the display's right end; the arrows in the text colour.
             EXPECT_TRUE (pixelIs (image, 77 + 192 - 9, 20, BrimColours::posterRed)) << theme;

@@ -154,10 +154,10 @@ TEST (ControlPictures, SheetPerTheme)
     setParam (processor, ParamId::macroBody, 1.0f);
 
     const char* names[] = { "dark", "light", "constructivist" };
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
         useTheme (theme);
         buildAndPaint (processor, juce::String ("controls-") + names[theme]);
     }
-    useTheme (0);
+    useTheme (Theme::dark);
 }

@@ -15,7 +15,7 @@ struct DimCoverTest : editortest::EditorTest
 {
     void SetUp() override
     {
-        useTheme (0);
+        useTheme (Theme::dark);
         cover.setSize (100, 40);
     }
 
@@ -59,7 +59,7 @@ TEST_F (DimCoverTest, FillAlphaBytes)
         { std::numeric_limits<float>::infinity(), 255 },
     };
     // clang-format on
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
         useTheme (theme);
         for (auto [alpha, byte] : cases)
@@ -71,7 +71,7 @@ TEST_F (DimCoverTest, FillAlphaBytes)
             EXPECT_TRUE (editortest::pixelIs (image, 99, 39, shown().panel.withAlpha ((juce::uint8) byte)));
         }
     }
-    useTheme (0);
+    useTheme (Theme::dark);
 }
 
 TEST_F (DimCoverTest, HatchLines)

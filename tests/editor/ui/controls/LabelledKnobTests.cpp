@@ -13,7 +13,7 @@ namespace
 {
 struct LabelledKnobTest : editortest::EditorTest
 {
-    void SetUp() override { useTheme (0); }
+    void SetUp() override { useTheme (Theme::dark); }
 
     /** Presses the knob face at its centre, drags by (dx, dy) in steps and releases. */
     static void drag (LabelledKnob& knob, float dx, float dy, juce::ModifierKeys mods = {})
@@ -242,7 +242,7 @@ TEST_F (LabelledKnobTest, UnknownIdLeavesTheKnobUnbound)
 
 TEST_F (LabelledKnobTest, DisabledKnobDrawsItsRowsDimAndIgnoresTheMouse)
 {
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
         SCOPED_TRACE (theme);
         useTheme (theme);
@@ -268,5 +268,5 @@ TEST_F (LabelledKnobTest, DisabledKnobDrawsItsRowsDimAndIgnoresTheMouse)
         drag (knob, 0.0f, -100.0f);
         EXPECT_TRUE (recorder.events.empty()) << recorder.sequence();
     }
-    useTheme (0);
+    useTheme (Theme::dark);
 }

@@ -16,7 +16,7 @@ struct ListenButtonTest : editortest::EditorTest
 {
     void SetUp() override
     {
-        useTheme (0);
+        useTheme (Theme::dark);
         BrimColours::motion = true;
         button.setSize (56, 20);
         button.setVisible (true);
@@ -63,7 +63,7 @@ TEST_F (ListenButtonTest, OffFaceShowsAKeyEdgeLip)
     const Case cases[] = { { juce::Button::buttonNormal, 34, false },
                            { juce::Button::buttonOver, 34, true },
                            { juce::Button::buttonDown, 36, true } };
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
         for (const auto& c : cases)
         {
             SCOPED_TRACE (juce::String (theme) + ", state " + juce::String ((int) c.state));
@@ -75,14 +75,14 @@ TEST_F (ListenButtonTest, OffFaceShowsAKeyEdgeLip)
             EXPECT_TRUE (editortest::pixelIs (image, 100, c.lastFaceRow + 1, shown().keyEdge));
             EXPECT_TRUE (editortest::pixelIs (image, 100, 38, shown().keyEdge));
         }
-    useTheme (0);
+    useTheme (Theme::dark);
 }
 
 TEST_F (ListenButtonTest, SteadyGlowWithoutMotion)
 {
     BrimColours::motion = false;
     button.setToggleState (true, juce::dontSendNotification);
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
         useTheme (theme);
         const auto image = editortest::renderComponent (button);
@@ -90,7 +90,7 @@ TEST_F (ListenButtonTest, SteadyGlowWithoutMotion)
         EXPECT_TRUE (editortest::pixelIs (image, 1, 10, base.withAlpha ((juce::uint8) 135))) << theme;
     }
     EXPECT_FALSE (timer().isTimerRunning());
-    useTheme (0);
+    useTheme (Theme::dark);
 }
 
 TEST_F (ListenButtonTest, PulseWithMotion)

@@ -17,7 +17,7 @@ struct MiniMacroTest : editortest::EditorTest
 {
     void SetUp() override
     {
-        useTheme (0);
+        useTheme (Theme::dark);
         macro.setSize (width, height);
         macro.attach (bindings, ParamId::macroChaos);
     }
@@ -62,7 +62,7 @@ TEST_F (MiniMacroTest, LitSegmentsFollowTheParameter)
     // Halves go to the even neighbour: 0.25 → 2.5 → 2, 0.75 → 7.5 → 8.
     const std::pair<float, int> cases[] = { { 0.0f, 0 },   { 0.25f, 2 },  { 0.75f, 8 }, { 1.0f, 10 }, { 0.5f, 5 },
                                             { 0.125f, 1 }, { 0.375f, 4 }, { 0.04f, 0 }, { 0.96f, 10 } };
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
         useTheme (theme);
         for (auto [value, lit] : cases)
@@ -72,7 +72,7 @@ TEST_F (MiniMacroTest, LitSegmentsFollowTheParameter)
             EXPECT_EQ (litSegments(), lit) << "value " << value << ", theme " << theme;
         }
     }
-    useTheme (0);
+    useTheme (Theme::dark);
 }
 
 TEST_F (MiniMacroTest, DragSensitivities)

@@ -31,7 +31,7 @@ struct PitchRangeTest : editortest::EditorTest
 {
     void SetUp() override
     {
-        useTheme (0);
+        useTheme (Theme::dark);
         slider.setSize (width, height);
         slider.attach (bindings, ParamId::pitchRandMin, ParamId::pitchRandMax);
     }

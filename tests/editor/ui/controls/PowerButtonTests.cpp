@@ -13,7 +13,7 @@ struct PowerButtonTest : editortest::EditorTest
 {
     void SetUp() override
     {
-        useTheme (0);
+        useTheme (Theme::dark);
         button.setSize (40, 24); // lamp centred on (20, 12)
         button.setVisible (true);
     }
@@ -48,7 +48,7 @@ TEST_F (PowerButtonTest, ClickTogglesAndNoText)
 
 TEST_F (PowerButtonTest, HaloOnlyWhenOnAndTheLampKeepsItsSize)
 {
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
         SCOPED_TRACE (theme);
         useTheme (theme);
@@ -76,7 +76,7 @@ TEST_F (PowerButtonTest, HaloOnlyWhenOnAndTheLampKeepsItsSize)
         EXPECT_NEAR (halo.getAlpha(), 63, 4);
         EXPECT_GT (halo.getGreen(), halo.getRed());
     }
-    useTheme (0);
+    useTheme (Theme::dark);
 }
 
 TEST_F (PowerButtonTest, HoverOnlyDeepensTheSocket)

@@ -22,7 +22,7 @@ struct SectionPanelTest : editortest::EditorTest
 {
     void SetUp() override
     {
-        useTheme (0);
+        useTheme (Theme::dark);
         BrimColours::motion = true;
         // A panel takes its band colour from the theme at its construction, which for the
         // fixture's panel is whatever an earlier test left: give it the colour of a panel made now.
@@ -32,7 +32,7 @@ struct SectionPanelTest : editortest::EditorTest
 
     void TearDown() override
     {
-        useTheme (0);
+        useTheme (Theme::dark);
         BrimColours::motion = true;
         editortest::EditorTest::TearDown();
     }
@@ -54,7 +54,7 @@ juce::Colour outlineColour()
 
 TEST_F (SectionPanelTest, BodyBorderAndBandPerTheme)
 {
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
         SCOPED_TRACE (theme);
         useTheme (theme);
@@ -66,7 +66,7 @@ TEST_F (SectionPanelTest, BodyBorderAndBandPerTheme)
         EXPECT_TRUE (pixelNear (active, 199, 60, shown().panelBorder, 1));
         EXPECT_TRUE (pixelNear (active, 100, 119, shown().panelBorder, 1));
         EXPECT_TRUE (pixelIs (active, 194, 12, shown().playback)) << "the accent at construction";
-        if (theme == 2)
+        if (theme == Theme::constructivist)
         {
             EXPECT_TRUE (pixelIs (active, 1, 60, shown().panelBorder)) << "two pixels of border";
             EXPECT_TRUE (pixelIs (active, 2, 60, shown().panel));
@@ -87,7 +87,8 @@ TEST_F (SectionPanelTest, BodyBorderAndBandPerTheme)
         EXPECT_TRUE (pixelIs (editortest::renderComponent (fresh), 194, 12, shown().generate));
 
         fresh.setActive (false);
-        EXPECT_TRUE (pixelIs (editortest::renderComponent (fresh), 194, 12, theme == 2 ? posterGrey : roundedGrey));
+        EXPECT_TRUE (pixelIs (editortest::renderComponent (fresh), 194, 12,
+                              theme == Theme::constructivist ? posterGrey : roundedGrey));
         EXPECT_TRUE (pixelIs (editortest::renderComponent (fresh), 100, 80, shown().panel));
     }
 }
@@ -97,7 +98,7 @@ TEST_F (SectionPanelTest, BodyBorderAndBandPerTheme)
 // lie over the wash and the hatching: nothing is drawn over them.
 TEST_F (SectionPanelTest, TitleAndBadgeStandOutFromTheBandOnOffAndPastTheSoloPoint)
 {
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
         for (bool playbackSide : { true, false })
             for (bool active : { true, false })
                 for (bool hatched : { false, true })
@@ -123,7 +124,8 @@ TEST_F (SectionPanelTest, TitleAndBadgeStandOutFromTheBandOnOffAndPastTheSoloPoi
                     for (const auto& fault : faults)
                         ADD_FAILURE() << fault.description;
 
-                    auto band = active ? p.getAccentColour() : (theme == 2 ? posterGrey : roundedGrey);
+                    auto band =
+                        active ? p.getAccentColour() : (theme == Theme::constructivist ? posterGrey : roundedGrey);
                     band = shown().panel.overlaidWith (band);
                     if (hatched)
                         band = band.overlaidWith (shown().panel.withAlpha ((juce::uint8) 0x59));
@@ -169,7 +171,7 @@ TEST_F (SectionPanelTest, OrderBadge)
     }
 
     // Poster look: a disc in (6, 5.5, 15, 15) in the slash's colour, the title from x 25.
-    useTheme (2);
+    useTheme (Theme::constructivist);
     panel.setAccentColour (shown().playback); // as the editor re-applies copied colours
     panel.setOrderNumber (3);
     const auto badged = render();
@@ -183,7 +185,7 @@ TEST_F (SectionPanelTest, OrderBadge)
 TEST_F (SectionPanelTest, SlashColourFollowsTheAccentAlsoWhileOff)
 {
     // An empty title puts the slash at x 8: it covers x 13..19 on row 13, so (15, 13) is inside.
-    useTheme (2);
+    useTheme (Theme::constructivist);
     panel.setTitle ({});
     struct Case
     {
@@ -207,7 +209,7 @@ TEST_F (SectionPanelTest, SlashColourFollowsTheAccentAlsoWhileOff)
 
 TEST_F (SectionPanelTest, TitlesOfAnyLengthAndTinyPanels)
 {
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
         SCOPED_TRACE (theme);
         useTheme (theme);
@@ -224,7 +226,7 @@ TEST_F (SectionPanelTest, TitlesOfAnyLengthAndTinyPanels)
     }
 
     // A long title stays inside its header slot in the poster look: left of the right inset.
-    useTheme (2);
+    useTheme (Theme::constructivist);
     SectionPanel longTitle ("A TITLE MUCH TOO LONG FOR THE PANEL IT HEADS");
     longTitle.setSize (150, 60);
     SectionPanel blank ("");
@@ -238,7 +240,7 @@ TEST_F (SectionPanelTest, TitlesOfAnyLengthAndTinyPanels)
 
 TEST_F (SectionPanelTest, HighlightedOutline)
 {
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
         SCOPED_TRACE (theme);
         useTheme (theme);
@@ -256,7 +258,7 @@ TEST_F (SectionPanelTest, FlashBlinksForThirtyFrames)
 {
     // Counter values after each tick, from 30 down to 0: shown at 30, 24..20, 14..10, 4..1.
     const char* const shown = "1000001111100000111110000011110";
-    for (int theme : { 0, 2 })
+    for (int theme : { Theme::dark, Theme::constructivist })
     {
         SCOPED_TRACE (theme);
         useTheme (theme);
@@ -402,13 +404,13 @@ TEST_F (SectionPanelTest, KeptImageShowsWhatTheDrawingShowsAtAnyScaleAndPlace)
     };
     // clang-format off
     const Case cases[] = {
-        { 0, { 8, 676, 122, 116 }, 0.6f,  true,  false, 0 },
-        { 1, { 8, 676, 122, 116 }, 0.6f,  true,  false, 0 },
-        { 2, { 8, 676, 122, 116 }, 0.6f,  true,  false, 0 },
-        { 1, { 8, 268, 212, 196 }, 1.6f,  false, false, 2 },
-        { 0, { 319, 676, 224, 116 }, 1.25f, true, true,  3 },
-        { 2, { 551, 676, 173, 116 }, 1.0f, true,  false, 1 },
-        { 1, { 138, 676, 173, 116 }, 2.0f, true,  true,  0 },
+        { Theme::dark,           { 8, 676, 122, 116 }, 0.6f,  true,  false, 0 },
+        { Theme::light,          { 8, 676, 122, 116 }, 0.6f,  true,  false, 0 },
+        { Theme::constructivist, { 8, 676, 122, 116 }, 0.6f,  true,  false, 0 },
+        { Theme::light,          { 8, 268, 212, 196 }, 1.6f,  false, false, 2 },
+        { Theme::dark,           { 319, 676, 224, 116 }, 1.25f, true, true,  3 },
+        { Theme::constructivist, { 551, 676, 173, 116 }, 1.0f, true,  false, 1 },
+        { Theme::light,          { 138, 676, 173, 116 }, 2.0f, true,  true,  0 },
     };
     // clang-format on
 
@@ -457,7 +459,7 @@ TEST_F (SectionPanelTest, KeptImageRepaintsAnyRegionWithThePixelsOfTheWholePaint
     for (const float scale : { 1.0f, 1.6f, 0.6f })
     {
         SCOPED_TRACE (scale);
-        useTheme (1);
+        useTheme (Theme::light);
         Backdrop parent;
         parent.setSize (400, 300);
         SectionPanel fresh ("RESONATOR");

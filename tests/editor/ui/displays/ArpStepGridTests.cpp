@@ -47,7 +47,7 @@ struct ArpStepGridTest : editortest::EditorTest
 {
     void SetUp() override
     {
-        useTheme (0);
+        useTheme (Theme::dark);
         processor = std::make_unique<BrimvatAudioProcessor>();
         grid = std::make_unique<ArpStepGrid> (*processor);
         grid->setSize (width, height);
@@ -309,7 +309,7 @@ TEST_F (ArpStepGridTest, TooNarrowForItsColumnsItIgnoresTheMouse)
 
 TEST_F (ArpStepGridTest, LaneColoursInEveryTheme)
 {
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
         SCOPED_TRACE ("theme " + juce::String (theme));
         useTheme (theme);

@@ -23,7 +23,7 @@ struct CaptureViewTest : EditorTest
 {
     void SetUp() override
     {
-        useTheme (0);
+        useTheme (Theme::dark);
         BrimColours::motion = true;
         view.setSize (viewW, viewH);
         view.clock = [this] { return clockMs; };
@@ -31,7 +31,7 @@ struct CaptureViewTest : EditorTest
 
     void TearDown() override
     {
-        useTheme (0);
+        useTheme (Theme::dark);
         BrimColours::motion = true;
         EditorTest::TearDown();
     }
@@ -674,7 +674,7 @@ TEST_F (CaptureViewTest, RepaintingWhatEachTickInvalidatesGivesTheWholePaintOfAF
         { "the constructivist theme",
           [&]
           {
-              useTheme (2);
+              useTheme (Theme::constructivist);
               view.repaint(); // as the editor does on a theme change
           } },
         { "a file comes in", loadFile },
@@ -700,7 +700,7 @@ TEST_F (CaptureViewTest, RepaintingWhatEachTickInvalidatesGivesTheWholePaintOfAF
     for (const auto at : placements)
     {
         SCOPED_TRACE ("x" + std::to_string (at.scale));
-        useTheme (0);
+        useTheme (Theme::dark);
         view.showPool = true;
         view.thumbnail = nullptr;
         view.wavName = {};

@@ -61,7 +61,7 @@ TEST (DisplayPictures, LiveDisplaysPerThemeAtOneAndTwoTimes)
         tickAll();
     }
 
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
         useTheme (theme);
         for (float scale : { 1.0f, 2.0f })
@@ -85,7 +85,7 @@ TEST (DisplayPictures, LiveDisplaysPerThemeAtOneAndTwoTimes)
     }
 
     capture.dragHighlight = true;
-    useTheme (0);
+    useTheme (Theme::dark);
     writePictureIfAsked (renderComponent (capture), "capture-drop-hint");
-    useTheme (0);
+    useTheme (Theme::dark);
 }

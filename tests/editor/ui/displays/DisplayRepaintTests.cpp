@@ -18,7 +18,7 @@ namespace
 {
 struct DisplayRepaintTest : editortest::EditorTest
 {
-    void SetUp() override { useTheme (0); }
+    void SetUp() override { useTheme (Theme::dark); }
 };
 
 /** Writes a sine figure into the XY ring the way the engine does: frames from the index on. */

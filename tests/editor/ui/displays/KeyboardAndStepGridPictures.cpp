@@ -70,7 +70,7 @@ TEST (KeyboardAndStepGridPictures, SheetPerThemeWithVoicesAndAPlayingArpeggiator
         editortest::fireTimer ((juce::Timer&) keyboard); // private base: the cast names it
     keyboard.mouseMove (editortest::mouseEventAt (keyboard, { 54.0f + 4.5f * (132.0f / 7.0f), 28.0f }));
 
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
         // The keyboard alone, large enough to see its LEDs and outlines.
         useTheme (theme);
@@ -83,7 +83,7 @@ TEST (KeyboardAndStepGridPictures, SheetPerThemeWithVoicesAndAPlayingArpeggiator
         editortest::writePictureIfAsked (keys, "keys-theme" + juce::String (theme) + "-x4");
     }
 
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
         for (float scale : { 1.0f, 2.0f })
         {
             useTheme (theme);

@@ -17,7 +17,7 @@ namespace
 {
 struct ResonatorDisplayTest : editortest::EditorTest
 {
-    void SetUp() override { useTheme (0); }
+    void SetUp() override { useTheme (Theme::dark); }
 };
 
 /** Geometry of the display's k-th bar for a count of n in a w × h display. */
@@ -115,7 +115,7 @@ TEST_F (ResonatorDisplayTest, BeforePreparationTheCombBandsShowSilent)
     for (int k = 0; k < 8; ++k)
         EXPECT_EQ (Access::shown (display, k), 0.0f);
 
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
         useTheme (theme);
         for (float scale : { 1.0f, 2.0f })
@@ -343,7 +343,7 @@ TEST_F (ResonatorDisplayTest, AfterAudio)
         }
     ASSERT_GT (loudest, 0.1f);
 
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
         useTheme (theme);
         const auto image = editortest::renderComponent (display, 2.0f);

@@ -78,7 +78,7 @@ struct PitchKeyboardTest : editortest::EditorTest
 {
     void SetUp() override
     {
-        useTheme (0);
+        useTheme (Theme::dark);
         processor = std::make_unique<BrimvatAudioProcessor>();
         bindings = std::make_unique<ParameterBindings> (processor->apvts);
         keyboard = makeKeyboard();
@@ -336,7 +336,7 @@ TEST_F (PitchKeyboardTest, KeyAndLedColoursEnabledAndDisabled)
 {
     // C minor triad on C3: C root, D# in the scale (black), D out (white), C# out (black).
     // The glow ring of D#'s LED (diameter 4 + 4) covers the pixel 3 to the right of the LED.
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
         for (bool enabled : { true, false })
         {
             SCOPED_TRACE ("theme " + juce::String (theme) + (enabled ? ", enabled" : ", disabled"));
@@ -373,7 +373,7 @@ TEST_F (PitchKeyboardTest, HoverOutlinesTheKeyOnlyWhileEnabled)
 {
     // D's left edge at x 72.86: the 1.5 hover outline covers pixel 73 whole, the 0.8 one does not.
     setRootScale (24, 5);
-    for (int theme : { 0, 2 })
+    for (int theme : { Theme::dark, Theme::constructivist })
     {
         useTheme (theme);
         keyboard->setEnabled (true);
@@ -436,7 +436,7 @@ TEST_F (PitchKeyboardTest, RootLabelAndArrows)
 
 TEST_F (PitchKeyboardTest, SoundingVoicesLightTheirKeysAndFade)
 {
-    useTheme (2);
+    useTheme (Theme::constructivist);
     setRootScale (24, 5);
     const auto unlit = renderComponent (*keyboard);
 
@@ -493,7 +493,7 @@ TEST_F (PitchKeyboardTest, RepaintingWhatEachTickInvalidatesGivesTheWholePaintsP
     // over the white ones that light and fade, neighbours lit together, a hover, a change of
     // root and scale and the keyboard disabled, it must show what a whole paint shows. At the
     // editor's scales and its fractional position, as in a window.
-    useTheme (2);
+    useTheme (Theme::constructivist);
     setRootScale (24, 5);
     struct Step
     {
@@ -577,7 +577,7 @@ TEST_F (PitchKeyboardTest, PlayedNoteLightsTheKeyOfItsVoice)
 {
     // The real engine: a note starts a voice at a pitch it draws from the scale above the
     // played key (pitch mode Free); that pitch class lights.
-    useTheme (0);
+    useTheme (Theme::dark);
     setRootScale (24, 8); // C major triad: played on C, the voice sounds C, E or G
     processor->prepareToPlay (48000.0, 512);
     renderBlock (*processor, 1024); // voices start only once something is recorded

@@ -37,7 +37,7 @@ struct SignalPathTest : editortest::EditorTest
 {
     void SetUp() override
     {
-        useTheme (0);
+        useTheme (Theme::dark);
         BrimColours::motion = true;
     }
 
@@ -521,7 +521,7 @@ TEST_F (SignalPathTest, BeforePreparation)
     Access::tick (rig.view);
     EXPECT_EQ (Access::bufferSeconds (rig.view), 0.0f);
 
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
         useTheme (theme);
         for (float scale : { 1.0f, 2.0f })
@@ -615,7 +615,7 @@ TEST_F (SignalPathTest, AfterAudio)
     // The buffer tile has no tap: it follows the limiter's flow on to the voices.
     EXPECT_NEAR (Access::flowLevel (rig.view, 7), Access::flowLevel (rig.view, 6), 1e-3f);
 
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
         useTheme (theme);
         for (float scale : { 1.0f, 2.0f })

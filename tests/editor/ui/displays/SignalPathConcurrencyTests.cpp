@@ -33,7 +33,7 @@ int randomOrder (std::mt19937& rng, int slots)
 
 TEST (DisplayConcurrencySignalPath, AndResonatorDisplayWhileAudioRenders)
 {
-    useTheme (0);
+    useTheme (Theme::dark);
     displaytest::LiveProcessor live;
     auto& p = *live.processor;
     live.allBlocks (true);

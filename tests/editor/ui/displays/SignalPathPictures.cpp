@@ -35,7 +35,7 @@ TEST (SignalPathPictures, ThreeThemesWithLiveAudio)
     const int types[] = { 0, 0, 1, 2, 3 };
     const int widths[] = { 146, 300, 146, 146, 146 };
 
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
         useTheme (theme);
         live.play (0.6); // a fresh chord: the voices sound in every picture
@@ -100,6 +100,6 @@ TEST (SignalPathPictures, ThreeThemesWithLiveAudio)
         editortest::writePictureIfAsked (sheet, "signal-path-theme" + juce::String (theme));
         editortest::writePictureIfAsked (zoom, "signal-path-x2-theme" + juce::String (theme));
     }
-    useTheme (0);
+    useTheme (Theme::dark);
     ledTextCache().clear();
 }

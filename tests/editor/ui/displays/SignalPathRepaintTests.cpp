@@ -28,13 +28,13 @@ struct SignalPathRepaintTest : editortest::EditorTest
 {
     void SetUp() override
     {
-        useTheme (0);
+        useTheme (Theme::dark);
         BrimColours::motion = true;
     }
 
     void TearDown() override
     {
-        useTheme (0);
+        useTheme (Theme::dark);
         BrimColours::motion = true;
         EditorTest::TearDown();
     }
@@ -167,7 +167,7 @@ TEST_F (SignalPathRepaintTest, APaintAfterAChangeLooksLikeAFreshViewInTheSameSta
     for (const float scale : { 1.0f, 2.0f, 1.6f })
     {
         // Each pass from the same start, at one pixel scale throughout (as in one window).
-        useTheme (0);
+        useTheme (Theme::dark);
         setParam (p, ParamId::echoOn, 1.0f);
         setParam (p, ParamId::monitorPoint, 0.0f);
         p.requestedGenOrder.store (OrderCode::genIdentity);
@@ -189,8 +189,8 @@ TEST_F (SignalPathRepaintTest, APaintAfterAChangeLooksLikeAFreshViewInTheSameSta
             { "a block switched off", [&] { setParam (p, ParamId::echoOn, 0.0f); } },
             { "a point listened to", [&] { setParam (p, ParamId::monitorPoint, 4.0f); } },
             { "a new block order", [&] { p.requestedGenOrder.store (reversedGenOrder); } },
-            { "the light theme", [&] { useTheme (1); } },
-            { "the constructivist theme", [&] { useTheme (2); } },
+            { "the light theme", [&] { useTheme (Theme::light); } },
+            { "the constructivist theme", [&] { useTheme (Theme::constructivist); } },
             { "a narrower view", [&] { view.setSize (900, 78); } },
             { "a taller view", [&] { view.setSize (900, 120); } },
         };
@@ -237,7 +237,7 @@ TEST_F (SignalPathRepaintTest, TheKeptPartsAtAnyScaleAndPositionLookAsWhenDrawnD
     view.setSize (1184, 78);
     Access::tick (view);
 
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
         useTheme (theme);
         for (const auto& placement : { juce::AffineTransform::scale (1.6f).translated (12.8f, 291.2f),
@@ -320,8 +320,8 @@ TEST_F (SignalPathRepaintTest, KeptReadoutsShowExactlyWhatDrawingThemDirectlySho
         { "quieter levels",             [&] { live.play (0.6, false); },            atOne,      juce::Image::RGB },
         { "a block switched off",       [&] { setParam (p, ParamId::echoOn, 0.0f); },      atOne,      juce::Image::RGB },
         { "the block on again",         [&] { setParam (p, ParamId::echoOn, 1.0f); },      atOne,      juce::Image::ARGB },
-        { "the light theme",            [] { useTheme (1); },          atOne,      juce::Image::ARGB },
-        { "the constructivist theme",   [] { useTheme (2); },          atOne,      juce::Image::RGB },
+        { "the light theme",            [] { useTheme (Theme::light); },          atOne,      juce::Image::ARGB },
+        { "the constructivist theme",   [] { useTheme (Theme::constructivist); },          atOne,      juce::Image::RGB },
         { "twice the pixels",           [] {},                                      juce::AffineTransform::scale (2.0f), juce::Image::ARGB },
         { "a fraction of a pixel",      [] {},                                      atFraction, juce::Image::RGB },
         { "new levels there",           [&] { live.play (0.2); },                   atFraction, juce::Image::ARGB },

@@ -13,13 +13,13 @@ struct VoiceMeterTest : EditorTest
 {
     void SetUp() override
     {
-        useTheme (0);
+        useTheme (Theme::dark);
         meter.setSize (meterW, meterH);
     }
 
     void TearDown() override
     {
-        useTheme (0);
+        useTheme (Theme::dark);
         EditorTest::TearDown();
     }
 
@@ -86,7 +86,7 @@ TEST_F (VoiceMeterTest, FiveSoundingVoicesReadFiveAndLightFiveBars)
     live.play ({ 48, 52, 55, 59, 62 });
     ASSERT_EQ (live.processor.activeVoiceCount.load(), 5);
 
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
         SCOPED_TRACE (theme);
         useTheme (theme);

@@ -14,13 +14,13 @@ struct XYScopeTest : EditorTest
 {
     void SetUp() override
     {
-        useTheme (0);
+        useTheme (Theme::dark);
         scope.setSize (128, 72); // its size in the editor
     }
 
     void TearDown() override
     {
-        useTheme (0);
+        useTheme (Theme::dark);
         EditorTest::TearDown();
     }
 

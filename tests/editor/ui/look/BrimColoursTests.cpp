@@ -66,7 +66,7 @@ const std::vector<ColourRow>& themeTable()
 
 juce::uint32 expectedFor (const ColourRow& row, int theme)
 {
-    return theme == 0 ? row.dark : (theme == 1 ? row.light : row.constructivist);
+    return theme == Theme::dark ? row.dark : (theme == Theme::light ? row.light : row.constructivist);
 }
 
 std::string hex (juce::uint32 argb) { return juce::String::toHexString ((int) argb).toUpperCase().toStdString(); }
@@ -75,8 +75,8 @@ void expectTheme (const BrimPalette& palette, int expectedTheme, const std::stri
 {
     SCOPED_TRACE (context);
     EXPECT_EQ (palette.theme, expectedTheme);
-    EXPECT_EQ (palette.isDark, expectedTheme == 0);
-    EXPECT_EQ (palette.isConstructivist, expectedTheme == 2);
+    EXPECT_EQ (palette.isDark, expectedTheme == Theme::dark);
+    EXPECT_EQ (palette.isConstructivist, expectedTheme == Theme::constructivist);
 
     for (const auto& row : themeTable())
         EXPECT_EQ (hex (row.of (palette).getARGB()), hex (expectedFor (row, expectedTheme))) << row.name;
@@ -91,26 +91,34 @@ TEST (BrimColours, EveryThemeMatchesTheTableAndOutOfRangeThemesClamp)
     {
         int requested, expected;
     };
-    const Case cases[] = { { 0, 0 }, { 1, 1 }, { 2, 2 }, { -1, 0 }, { -7, 0 }, { 3, 2 }, { 5, 2 } };
+    const Case cases[] = {
+        { Theme::dark, Theme::dark },
+        { Theme::light, Theme::light },
+        { Theme::constructivist, Theme::constructivist },
+        { -1, Theme::dark },
+        { -7, Theme::dark },
+        { Theme::count, Theme::constructivist },
+        { 5, Theme::constructivist },
+    };
 
     for (const auto& c : cases)
         expectTheme (BrimPalette::forTheme (c.requested), c.expected, "theme " + std::to_string (c.requested));
 
-    expectTheme (BrimPalette::outsideAnyEditor(), 0, "outside any editor");
+    expectTheme (BrimPalette::outsideAnyEditor(), Theme::dark, "outside any editor");
 }
 
 TEST (BrimColours, EachLookAndFeelHoldsItsOwnPalette)
 {
     // Two editors' looks: a theme switched in one leaves the other's palette and colour IDs,
     // from whichever theme to whichever.
-    for (int first : { 0, 1, 2 })
-        for (int second : { 0, 1, 2 })
+    for (int first : Theme::all)
+        for (int second : Theme::all)
         {
             const auto context = std::to_string (first) + " beside " + std::to_string (second);
             BrimvatLookAndFeel one (first), other (second);
             const auto otherMenu = other.findColour (juce::PopupMenu::backgroundColourId);
 
-            for (int theme : { 2, 0, 1 })
+            for (int theme : { Theme::constructivist, Theme::dark, Theme::light })
             {
                 one.setTheme (theme);
                 expectTheme (one.getPalette(), theme, context + ", switched to " + std::to_string (theme));

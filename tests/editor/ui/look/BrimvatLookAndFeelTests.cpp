@@ -12,8 +12,6 @@ using editortest::renderComponent;
 
 namespace
 {
-const int themes[] = { 0, 1, 2 };
-
 juce::Colour poster (juce::Colour posterLook, juce::Colour roundedLook)
 {
     return shown().isConstructivist ? posterLook : roundedLook;
@@ -75,11 +73,11 @@ TEST (BrimvatLookAndFeel, RefreshColoursWritesTheThemeIntoTheColourIds)
             EXPECT_EQ (lnf.findColour (row.id).toString(), row.expected().toString()) << row.name << ", " << context;
     };
 
-    useTheme (2);
-    BrimvatLookAndFeel lnf (2);
-    expectColourIds (lnf, "constructed in theme 2");
+    useTheme (Theme::constructivist);
+    BrimvatLookAndFeel lnf (Theme::constructivist);
+    expectColourIds (lnf, "constructed constructivist");
 
-    for (int theme : { 1, 0, 2, 0, 1 })
+    for (int theme : { Theme::light, Theme::dark, Theme::constructivist, Theme::dark, Theme::light })
     {
         useTheme (theme);
         lnf.setTheme (theme);
@@ -87,8 +85,8 @@ TEST (BrimvatLookAndFeel, RefreshColoursWritesTheThemeIntoTheColourIds)
     }
 
     // Spot checks against the raw values, so that a wrong theme field cannot hide here.
-    useTheme (0);
-    lnf.setTheme (0);
+    useTheme (Theme::dark);
+    lnf.setTheme (Theme::dark);
     EXPECT_EQ (lnf.findColour (juce::PopupMenu::highlightedBackgroundColourId).getARGB(), 0x38c4701fu);
     EXPECT_EQ (lnf.findColour (juce::TextEditor::highlightColourId).getARGB(), 0x4ca6d87cu);
     EXPECT_EQ (lnf.findColour (juce::AlertWindow::outlineColourId), juce::Colour (0xff47494e).darker (0.3f));
@@ -109,20 +107,21 @@ TEST (BrimvatLookAndFeel, ChipFacesAtTheirCoordinates)
         std::function<juce::Colour()> expected;
         const char* what;
     };
+    // clang-format off
     const Case cases[] = {
-        { 0, false, false, true, { 30, 10 }, [] { return shown().control; }, "dark face" },
-        { 0, false, false, true, { 30, 22 }, [] { return shown().keyEdge; }, "dark key edge below an up face" },
-        { 0, true, false, true, { 30, 22 }, [] { return shown().control; }, "dark down face covers the bottom" },
-        { 0, false, true, true, { 30, 10 }, [] { return shown().control.brighter (0.06f); }, "dark over" },
-        { 0, true, true, true, { 30, 10 }, [] { return shown().control.brighter (0.06f); }, "down keeps the colour" },
-        { 0, false, true, false, { 30, 10 }, [] { return shown().control.darker (0.08f); }, "dark disabled" },
-        { 1, false, false, true, { 30, 22 }, [] { return shown().keyEdge; }, "light key edge" },
-        { 1, false, false, false, { 30, 10 }, [] { return shown().control.darker (0.08f); }, "light disabled" },
-        { 2, false, false, true, { 30, 12 }, [] { return shown().control; }, "poster face" },
-        { 2, false, false, true, { 30, 1 }, [] { return shown().panelBorder; }, "poster border" },
-        { 2, true, false, true, { 30, 12 }, [] { return shown().knobBody; }, "poster down" },
-        { 2, false, true, true, { 30, 12 }, [] { return shown().control.darker (0.07f); }, "poster over" },
-        { 2,
+        { Theme::dark, false, false, true, { 30, 10 }, [] { return shown().control; }, "dark face" },
+        { Theme::dark, false, false, true, { 30, 22 }, [] { return shown().keyEdge; }, "dark key edge below an up face" },
+        { Theme::dark, true, false, true, { 30, 22 }, [] { return shown().control; }, "dark down face covers the bottom" },
+        { Theme::dark, false, true, true, { 30, 10 }, [] { return shown().control.brighter (0.06f); }, "dark over" },
+        { Theme::dark, true, true, true, { 30, 10 }, [] { return shown().control.brighter (0.06f); }, "down keeps the colour" },
+        { Theme::dark, false, true, false, { 30, 10 }, [] { return shown().control.darker (0.08f); }, "dark disabled" },
+        { Theme::light, false, false, true, { 30, 22 }, [] { return shown().keyEdge; }, "light key edge" },
+        { Theme::light, false, false, false, { 30, 10 }, [] { return shown().control.darker (0.08f); }, "light disabled" },
+        { Theme::constructivist, false, false, true, { 30, 12 }, [] { return shown().control; }, "poster face" },
+        { Theme::constructivist, false, false, true, { 30, 1 }, [] { return shown().panelBorder; }, "poster border" },
+        { Theme::constructivist, true, false, true, { 30, 12 }, [] { return shown().knobBody; }, "poster down" },
+        { Theme::constructivist, false, true, true, { 30, 12 }, [] { return shown().control.darker (0.07f); }, "poster over" },
+        { Theme::constructivist,
           true,
           true,
           false,
@@ -130,6 +129,7 @@ TEST (BrimvatLookAndFeel, ChipFacesAtTheirCoordinates)
           [] { return shown().control.interpolatedWith (shown().panel, 0.5f); },
           "poster disabled" },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -151,7 +151,7 @@ TEST (BrimvatLookAndFeel, ChipFacesAtTheirCoordinates)
 
 TEST (BrimvatLookAndFeel, PosterSelectBoxAndItsRedBlock)
 {
-    useTheme (2);
+    useTheme (Theme::constructivist);
     const auto fill = [] { return shown().control; };
     const auto red = [] { return BrimColours::posterRed; };
 
@@ -164,22 +164,23 @@ TEST (BrimvatLookAndFeel, PosterSelectBoxAndItsRedBlock)
         std::function<juce::Colour()> expected;
         const char* what;
     };
+    // clang-format off
     const Case cases[] = {
         // 120 × 24: inner 117 × 21, block 18 wide from x 100.5; triangle around (109.5, 12).
-        { 2, { 0, 0, 120, 24 }, true, false, { 50, 12 }, fill, "fill" },
-        { 2, { 0, 0, 120, 24 }, true, false, { 50, 0 }, [] { return shown().panelBorder; }, "border" },
-        { 2, { 0, 0, 120, 24 }, true, false, { 101, 5 }, red, "block" },
-        { 2, { 0, 0, 120, 24 }, true, false, { 99, 12 }, fill, "left of an 18 px block" },
-        { 2, { 0, 0, 120, 24 }, true, false, { 109, 11 }, [] { return shown().panel; }, "triangle" },
-        { 2, { 0, 0, 120, 24 }, true, true, { 50, 12 }, [] { return shown().control.darker (0.07f); }, "over" },
-        { 2,
+        { Theme::constructivist, { 0, 0, 120, 24 }, true, false, { 50, 12 }, fill, "fill" },
+        { Theme::constructivist, { 0, 0, 120, 24 }, true, false, { 50, 0 }, [] { return shown().panelBorder; }, "border" },
+        { Theme::constructivist, { 0, 0, 120, 24 }, true, false, { 101, 5 }, red, "block" },
+        { Theme::constructivist, { 0, 0, 120, 24 }, true, false, { 99, 12 }, fill, "left of an 18 px block" },
+        { Theme::constructivist, { 0, 0, 120, 24 }, true, false, { 109, 11 }, [] { return shown().panel; }, "triangle" },
+        { Theme::constructivist, { 0, 0, 120, 24 }, true, true, { 50, 12 }, [] { return shown().control.darker (0.07f); }, "over" },
+        { Theme::constructivist,
           { 0, 0, 120, 24 },
           false,
           true,
           { 50, 12 },
           [] { return shown().control.interpolatedWith (shown().panel, 0.5f); },
           "disabled fill" },
-        { 2,
+        { Theme::constructivist,
           { 0, 0, 120, 24 },
           false,
           false,
@@ -187,14 +188,15 @@ TEST (BrimvatLookAndFeel, PosterSelectBoxAndItsRedBlock)
           [] { return BrimColours::posterRed.interpolatedWith (shown().panel, 0.5f); },
           "disabled block" },
         // 20 high: the block is as wide as the inner height, 17, so it starts at x 101.5.
-        { 2, { 0, 0, 120, 20 }, true, false, { 100, 10 }, fill, "20 high: x 100 is still fill" },
-        { 2, { 0, 0, 120, 20 }, true, false, { 102, 4 }, red, "20 high: block from 101.5" },
+        { Theme::constructivist, { 0, 0, 120, 20 }, true, false, { 100, 10 }, fill, "20 high: x 100 is still fill" },
+        { Theme::constructivist, { 0, 0, 120, 20 }, true, false, { 102, 4 }, red, "20 high: block from 101.5" },
         // 14 wide: the inner width, 11, limits the block, which then fills the inner box.
-        { 2, { 0, 0, 14, 24 }, true, false, { 2, 5 }, red, "narrow: block fills the inside" },
+        { Theme::constructivist, { 0, 0, 14, 24 }, true, false, { 2, 5 }, red, "narrow: block fills the inside" },
         // The same box in the other themes.
-        { 0, { 0, 0, 120, 24 }, true, false, { 101, 5 }, red, "dark block" },
-        { 1, { 0, 0, 120, 24 }, true, false, { 50, 12 }, fill, "light fill" },
+        { Theme::dark, { 0, 0, 120, 24 }, true, false, { 101, 5 }, red, "dark block" },
+        { Theme::light, { 0, 0, 120, 24 }, true, false, { 50, 12 }, fill, "light fill" },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -219,22 +221,24 @@ TEST (BrimvatLookAndFeel, ButtonChipsAndLeds)
         std::function<juce::Colour()> expected;
         const char* what;
     };
+    // clang-format off
     const Case cases[] = {
-        { 0, true, true, true, { 10, 11 }, [] { return BrimColours::ledRed; }, "dark text button LED" },
-        { 0, true, true, true, { 50, 22 }, [] { return shown().control; }, "dark text button pressed face" },
-        { 0, true, false, true, { 50, 22 }, [] { return shown().keyEdge; }, "dark text button up" },
-        { 0, true, false, true, { 10, 11 }, [] { return shown().control; }, "dark text button off: no LED" },
-        { 1, true, true, false, { 10, 11 }, [] { return BrimColours::ledRed; }, "disabled and on keeps its LED" },
-        { 1, true, true, false, { 50, 20 }, [] { return shown().control.darker (0.08f); }, "disabled face" },
-        { 2, true, true, true, { 8, 10 }, [] { return BrimColours::posterRed; }, "poster LED is square" },
-        { 2, true, true, true, { 80, 12 }, [] { return shown().knobBody; }, "poster pressed face" },
-        { 0, false, true, true, { 12, 12 }, [] { return BrimColours::ledRed; }, "dark toggle on" },
-        { 0, false, false, true, { 12, 12 }, [] { return juce::Colour (0xff5e5c58); }, "dark toggle off" },
-        { 0, false, true, true, { 60, 22 }, [] { return shown().keyEdge; }, "a toggle that is on stays up" },
-        { 2, false, true, true, { 12, 12 }, [] { return BrimColours::posterRed; }, "poster toggle on" },
-        { 2, false, false, true, { 12, 12 }, [] { return shown().panel; }, "poster toggle off" },
-        { 2, false, true, true, { 100, 12 }, [] { return shown().control; }, "poster toggle on stays up" },
+        { Theme::dark, true, true, true, { 10, 11 }, [] { return BrimColours::ledRed; }, "dark text button LED" },
+        { Theme::dark, true, true, true, { 50, 22 }, [] { return shown().control; }, "dark text button pressed face" },
+        { Theme::dark, true, false, true, { 50, 22 }, [] { return shown().keyEdge; }, "dark text button up" },
+        { Theme::dark, true, false, true, { 10, 11 }, [] { return shown().control; }, "dark text button off: no LED" },
+        { Theme::light, true, true, false, { 10, 11 }, [] { return BrimColours::ledRed; }, "disabled and on keeps its LED" },
+        { Theme::light, true, true, false, { 50, 20 }, [] { return shown().control.darker (0.08f); }, "disabled face" },
+        { Theme::constructivist, true, true, true, { 8, 10 }, [] { return BrimColours::posterRed; }, "poster LED is square" },
+        { Theme::constructivist, true, true, true, { 80, 12 }, [] { return shown().knobBody; }, "poster pressed face" },
+        { Theme::dark, false, true, true, { 12, 12 }, [] { return BrimColours::ledRed; }, "dark toggle on" },
+        { Theme::dark, false, false, true, { 12, 12 }, [] { return juce::Colour (0xff5e5c58); }, "dark toggle off" },
+        { Theme::dark, false, true, true, { 60, 22 }, [] { return shown().keyEdge; }, "a toggle that is on stays up" },
+        { Theme::constructivist, false, true, true, { 12, 12 }, [] { return BrimColours::posterRed; }, "poster toggle on" },
+        { Theme::constructivist, false, false, true, { 12, 12 }, [] { return shown().panel; }, "poster toggle off" },
+        { Theme::constructivist, false, true, true, { 100, 12 }, [] { return shown().control; }, "poster toggle on stays up" },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -263,7 +267,7 @@ TEST (BrimvatLookAndFeel, ButtonChipsAndLeds)
                 << "scale " << scale;
 
         // The poster LED's 1 px outline covers whole device pixels only at ×2 (x 8.5..9.5).
-        if (c.theme == 2 && ! c.textButton)
+        if (c.theme == Theme::constructivist && ! c.textButton)
         {
             EXPECT_TRUE (pixelIs (renderComponent (*button, 2.0f), 17, 24, shown().panelBorder));
         }
@@ -274,7 +278,7 @@ TEST (BrimvatLookAndFeel, ButtonChipsAndLeds)
 
 TEST (BrimvatLookAndFeel, AButtonsOwnColourIdsNeverChangeTheChip)
 {
-    for (int theme : themes)
+    for (int theme : Theme::all)
     {
         useTheme (theme);
         BrimvatLookAndFeel lnf { shown().theme };
@@ -293,7 +297,7 @@ TEST (BrimvatLookAndFeel, AButtonsOwnColourIdsNeverChangeTheChip)
             const auto a = renderComponent (plain);
             const auto b = renderComponent (coloured);
             EXPECT_TRUE (editortest::differingArea (a, b).isEmpty()) << "theme " << theme << (on ? ", on" : ", off");
-            EXPECT_TRUE (pixelIs (b, 50, 4, on && theme == 2 ? shown().knobBody : shown().control));
+            EXPECT_TRUE (pixelIs (b, 50, 4, on && theme == Theme::constructivist ? shown().knobBody : shown().control));
 
             plain.setLookAndFeel (nullptr);
             coloured.setLookAndFeel (nullptr);
@@ -317,9 +321,10 @@ TEST (BrimvatLookAndFeel, PopupMenuBackgroundAndItems)
     };
     static const juce::Colour own (0xff2080f0);
     const auto clear = [] { return juce::Colours::transparentBlack; };
+    // clang-format off
     const Item items[] = {
-        { 0, true, false, false, nullptr, { 186, 12 }, [] { return shown().lcd.text; }, "text colour" },
-        { 0,
+        { Theme::dark, true, false, false, nullptr, { 186, 12 }, [] { return shown().lcd.text; }, "text colour" },
+        { Theme::dark,
           true,
           true,
           false,
@@ -327,8 +332,8 @@ TEST (BrimvatLookAndFeel, PopupMenuBackgroundAndItems)
           { 186, 12 },
           [] { return shown().lcd.text.brighter (0.3f); },
           "highlighted text" },
-        { 0, true, false, false, &own, { 186, 12 }, [] { return own; }, "own colour shows when not highlighted" },
-        { 0,
+        { Theme::dark, true, false, false, &own, { 186, 12 }, [] { return own; }, "own colour shows when not highlighted" },
+        { Theme::dark,
           true,
           true,
           false,
@@ -336,8 +341,8 @@ TEST (BrimvatLookAndFeel, PopupMenuBackgroundAndItems)
           { 186, 12 },
           [] { return shown().lcd.text.brighter (0.3f); },
           "not while highlighted" },
-        { 0, false, true, false, &own, { 186, 12 }, [] { return shown().lcd.faint; }, "inactive" },
-        { 0,
+        { Theme::dark, false, true, false, &own, { 186, 12 }, [] { return shown().lcd.faint; }, "inactive" },
+        { Theme::dark,
           true,
           true,
           false,
@@ -345,7 +350,7 @@ TEST (BrimvatLookAndFeel, PopupMenuBackgroundAndItems)
           { 150, 12 },
           [] { return shown().lcd.text.withAlpha ((juce::uint8) 0x29); },
           "highlight" },
-        { 0,
+        { Theme::dark,
           true,
           true,
           false,
@@ -358,17 +363,18 @@ TEST (BrimvatLookAndFeel, PopupMenuBackgroundAndItems)
                   .overlaidWith (shown().lcd.text.withAlpha ((juce::uint8) 0xcc));
           },
           "highlight bar over the highlight" },
-        { 0, true, true, false, nullptr, { 150, 0 }, clear, "highlight leaves the top row" },
-        { 0, false, true, false, nullptr, { 150, 12 }, clear, "an inactive item gets no highlight" },
-        { 0, true, false, true, nullptr, { 14, 12 }, [] { return shown().lcd.amber; }, "tick" },
-        { 1, true, false, true, nullptr, { 14, 12 }, [] { return shown().lcd.amber; }, "light tick" },
-        { 2, true, false, false, nullptr, { 186, 12 }, [] { return shown().textPrimary; }, "poster text" },
-        { 2, true, true, false, nullptr, { 186, 12 }, [] { return shown().panel; }, "poster highlighted text" },
-        { 2, false, false, false, nullptr, { 186, 12 }, [] { return shown().textDim; }, "poster inactive" },
-        { 2, true, true, false, nullptr, { 150, 0 }, [] { return BrimColours::posterRed; }, "poster highlight" },
-        { 2, true, false, true, nullptr, { 14, 12 }, [] { return BrimColours::posterRed; }, "poster tick" },
-        { 2, true, true, true, nullptr, { 14, 12 }, [] { return shown().panel; }, "poster highlighted tick" },
+        { Theme::dark, true, true, false, nullptr, { 150, 0 }, clear, "highlight leaves the top row" },
+        { Theme::dark, false, true, false, nullptr, { 150, 12 }, clear, "an inactive item gets no highlight" },
+        { Theme::dark, true, false, true, nullptr, { 14, 12 }, [] { return shown().lcd.amber; }, "tick" },
+        { Theme::light, true, false, true, nullptr, { 14, 12 }, [] { return shown().lcd.amber; }, "light tick" },
+        { Theme::constructivist, true, false, false, nullptr, { 186, 12 }, [] { return shown().textPrimary; }, "poster text" },
+        { Theme::constructivist, true, true, false, nullptr, { 186, 12 }, [] { return shown().panel; }, "poster highlighted text" },
+        { Theme::constructivist, false, false, false, nullptr, { 186, 12 }, [] { return shown().textDim; }, "poster inactive" },
+        { Theme::constructivist, true, true, false, nullptr, { 150, 0 }, [] { return BrimColours::posterRed; }, "poster highlight" },
+        { Theme::constructivist, true, false, true, nullptr, { 14, 12 }, [] { return BrimColours::posterRed; }, "poster tick" },
+        { Theme::constructivist, true, true, true, nullptr, { 14, 12 }, [] { return shown().panel; }, "poster highlighted tick" },
     };
+    // clang-format on
 
     for (const auto& c : items)
     {
@@ -391,14 +397,16 @@ TEST (BrimvatLookAndFeel, PopupMenuBackgroundAndItems)
         std::function<juce::Colour()> expected;
         const char* what;
     };
+    // clang-format off
     const Background backgrounds[] = {
-        { 0, { 50, 30 }, [] { return shown().lcd.bg; }, "LCD background" },
-        { 0, { 1, 30 }, [] { return shown().panelBorder.darker (0.35f); }, "rounded border" },
-        { 1, { 50, 30 }, [] { return shown().lcd.bg; }, "light keeps the LCD background" },
-        { 2, { 50, 30 }, [] { return shown().panel; }, "poster background" },
-        { 2, { 50, 2 }, [] { return BrimColours::posterRed; }, "poster red strip below the border" },
-        { 2, { 50, 1 }, [] { return shown().panelBorder; }, "poster border" },
+        { Theme::dark, { 50, 30 }, [] { return shown().lcd.bg; }, "LCD background" },
+        { Theme::dark, { 1, 30 }, [] { return shown().panelBorder.darker (0.35f); }, "rounded border" },
+        { Theme::light, { 50, 30 }, [] { return shown().lcd.bg; }, "light keeps the LCD background" },
+        { Theme::constructivist, { 50, 30 }, [] { return shown().panel; }, "poster background" },
+        { Theme::constructivist, { 50, 2 }, [] { return BrimColours::posterRed; }, "poster red strip below the border" },
+        { Theme::constructivist, { 50, 1 }, [] { return shown().panelBorder; }, "poster border" },
     };
+    // clang-format on
     for (const auto& c : backgrounds)
     {
         SCOPED_TRACE (c.what);
@@ -411,7 +419,7 @@ TEST (BrimvatLookAndFeel, PopupMenuBackgroundAndItems)
     }
 
     // Separators and section headers.
-    useTheme (0);
+    useTheme (Theme::dark);
     BrimvatLookAndFeel lnf { shown().theme };
     auto image = paintImage (
         200, 12, 1.0f,
@@ -423,8 +431,8 @@ TEST (BrimvatLookAndFeel, PopupMenuBackgroundAndItems)
     EXPECT_EQ (editortest::countVisiblePixels (image), 2 * 188);
     EXPECT_NEAR (editortest::rawPixel (image, 100, 5).getAlpha(), 128, 1);
 
-    useTheme (2);
-    lnf.setTheme (2);
+    useTheme (Theme::constructivist);
+    lnf.setTheme (Theme::constructivist);
     image = paintImage (
         200, 12, 1.0f,
         [&] (juce::Graphics& g) {
@@ -452,15 +460,17 @@ TEST (BrimvatLookAndFeel, ComboBoxInEachLook)
         std::function<juce::Colour()> expected;
         const char* what;
     };
+    // clang-format off
     const Case cases[] = {
-        { 0, true, { 40, 12 }, [] { return shown().lcd.bg; }, "LCD window" },
-        { 0, false, { 40, 12 }, [] { return shown().lcd.bg.withMultipliedSaturation (0.3f); }, "disabled window" },
-        { 0, true, { 1, 12 }, [] { return shown().panelBorder.darker (0.35f); }, "bezel" },
-        { 0, true, { 108, 11 }, [] { return shown().lcd.text; }, "arrow" },
-        { 0, false, { 108, 11 }, [] { return shown().lcd.faint; }, "disabled arrow" },
-        { 2, true, { 40, 12 }, [] { return shown().control; }, "poster select" },
-        { 2, true, { 101, 5 }, [] { return BrimColours::posterRed; }, "poster block" },
+        { Theme::dark, true, { 40, 12 }, [] { return shown().lcd.bg; }, "LCD window" },
+        { Theme::dark, false, { 40, 12 }, [] { return shown().lcd.bg.withMultipliedSaturation (0.3f); }, "disabled window" },
+        { Theme::dark, true, { 1, 12 }, [] { return shown().panelBorder.darker (0.35f); }, "bezel" },
+        { Theme::dark, true, { 108, 11 }, [] { return shown().lcd.text; }, "arrow" },
+        { Theme::dark, false, { 108, 11 }, [] { return shown().lcd.faint; }, "disabled arrow" },
+        { Theme::constructivist, true, { 40, 12 }, [] { return shown().control; }, "poster select" },
+        { Theme::constructivist, true, { 101, 5 }, [] { return BrimColours::posterRed; }, "poster block" },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -480,11 +490,11 @@ TEST (BrimvatLookAndFeel, FontsOfButtonsMenusAndCombos)
 {
     juce::TextButton button;
     juce::ComboBox box;
-    for (int theme : themes)
+    for (int theme : Theme::all)
     {
         useTheme (theme);
         BrimvatLookAndFeel lnf { shown().theme };
-        const bool posterLook = theme == 2;
+        const bool posterLook = theme == Theme::constructivist;
         SCOPED_TRACE ("theme " + std::to_string (theme));
 
         for (int height : { 12, 24, 60 })

@@ -17,7 +17,7 @@ struct LedText : EditorTest
 {
     void SetUp() override
     {
-        useTheme (0);
+        useTheme (Theme::dark);
         ledTextCache().clear();
     }
 

@@ -144,7 +144,7 @@ TEST (LookPictures, SheetPerThemeAtOneAndTwoTimes)
         GTEST_SKIP() << "set BRIMVATTER_TEST_PICTURES to a folder to get the pictures";
 
     const char* names[] = { "dark", "light", "constructivist" };
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
         useTheme (theme);
         BrimvatLookAndFeel lnf { shown().theme };
@@ -157,5 +157,5 @@ TEST (LookPictures, SheetPerThemeAtOneAndTwoTimes)
         }
     }
     ledTextCache().clear();
-    useTheme (0);
+    useTheme (Theme::dark);
 }

@@ -44,7 +44,7 @@ struct Knob
 
 TEST (RotaryKnob, TooSmallForItsScaleDrawsNothing)
 {
-    for (int theme : { 0, 2 })
+    for (int theme : { Theme::dark, Theme::constructivist })
     {
         useTheme (theme);
         Knob knob;
@@ -67,18 +67,18 @@ TEST (RotaryKnob, RoundedLookColours)
     };
     const auto disabledBody = [] { return shown().knobBody.interpolatedWith (shown().panel, 0.6f); };
     const Case cases[] = {
-        { 0, true, { 32, 40 }, [] { return shown().knobBody.brighter (0.16f); }, "cap" },
-        { 0, true, { 40, 60 }, [] { return shown().knobBody; }, "body below the ring" },
-        { 0, true, { 40, 25 }, [] { return juce::Colour (0xfff4f3ef); }, "pointer" },
-        { 0, false, { 32, 40 }, [=] { return disabledBody().brighter (0.08f); }, "disabled cap" },
-        { 0, false, { 40, 60 }, disabledBody, "disabled body" },
-        { 0,
+        { Theme::dark, true, { 32, 40 }, [] { return shown().knobBody.brighter (0.16f); }, "cap" },
+        { Theme::dark, true, { 40, 60 }, [] { return shown().knobBody; }, "body below the ring" },
+        { Theme::dark, true, { 40, 25 }, [] { return juce::Colour (0xfff4f3ef); }, "pointer" },
+        { Theme::dark, false, { 32, 40 }, [=] { return disabledBody().brighter (0.08f); }, "disabled cap" },
+        { Theme::dark, false, { 40, 60 }, disabledBody, "disabled body" },
+        { Theme::dark,
           false,
           { 40, 25 },
           [] { return juce::Colour (0xfff4f3ef).interpolatedWith (shown().panel, 0.6f); },
           "disabled pointer" },
-        { 1, true, { 32, 40 }, [] { return shown().knobBody.brighter (0.16f); }, "light cap" },
-        { 1, false, { 40, 60 }, disabledBody, "light disabled body" },
+        { Theme::light, true, { 32, 40 }, [] { return shown().knobBody.brighter (0.16f); }, "light cap" },
+        { Theme::light, false, { 40, 60 }, disabledBody, "light disabled body" },
     };
 
     for (const auto& c : cases)
@@ -100,7 +100,7 @@ TEST (RotaryKnob, RingTakesTheSlidersFillColourAtItsAlpha)
     // pixel differs by the ring's alpha; nothing outside the ring changes.
     for (bool enabled : { true, false })
     {
-        useTheme (0);
+        useTheme (Theme::dark);
         Knob knob (false, enabled);
         knob.slider.setColour (juce::Slider::rotarySliderFillColourId, juce::Colours::white);
         const auto white = knob.draw (0.0f, 60, 2.0f);
@@ -122,7 +122,7 @@ TEST (RotaryKnob, RingTakesTheSlidersFillColourAtItsAlpha)
     }
 
     // Without a colour of its own the knob takes the look and feel's: the theme's accent.
-    useTheme (0);
+    useTheme (Theme::dark);
     Knob knob;
     const auto themed = knob.draw (0.0f, 60, 2.0f);
     knob.slider.setColour (juce::Slider::rotarySliderFillColourId, BrimColours::accent);
@@ -133,7 +133,7 @@ TEST (RotaryKnob, ScaleTicksAndTheBipolarCentreTick)
 {
     // The centre tick points straight up from the centre (80, 80) at ×2: a bipolar knob draws it
     // 1.3 thick out to radius + 6, a plain knob 0.9 thick out to radius + 4; nothing else differs.
-    for (int theme : { 0, 1 })
+    for (int theme : { Theme::dark, Theme::light })
     {
         for (bool enabled : { true, false })
         {
@@ -183,7 +183,7 @@ TEST (RotaryKnob, ConstructivistPie)
         { true, 0.75f, { 34, 29 }, false, "bipolar above its centre: nothing before the centre" },
     };
 
-    useTheme (2);
+    useTheme (Theme::constructivist);
     for (bool enabled : { true, false })
     {
         const auto body = enabled ? shown().knobBody : shown().knobBody.interpolatedWith (shown().panel, 0.65f);
