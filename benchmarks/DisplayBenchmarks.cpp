@@ -208,7 +208,7 @@ void EditorTick (benchmark::State& state)
     {
         juce::TemporaryFile home;
         editorscene::useHomeFolder (home.getFile());
-        editorscene::storeTheme (2);
+        editorscene::storeTheme (Theme::constructivist);
         BrimvatAudioProcessor processor;
         editorscene::play (processor, 12, 2.0);
         {

@@ -80,7 +80,7 @@ struct PlayingEditor
     explicit PlayingEditor (int width)
     {
         editorscene::useHomeFolder (home.getFile());
-        editorscene::storeTheme (2);
+        editorscene::storeTheme (Theme::constructivist);
         editorscene::play (processor, 12, 2.0);
         editor = std::make_unique<BrimvatAudioProcessorEditor> (processor);
         editor->setSize (width, juce::roundToInt (width / 1.5));
@@ -245,7 +245,7 @@ void Open (benchmark::State& state)
     const juce::ScopedJuceInitialiser_GUI gui;
     juce::TemporaryFile home;
     editorscene::useHomeFolder (home.getFile());
-    editorscene::storeTheme (2);
+    editorscene::storeTheme (Theme::constructivist);
     const auto made = juce::Time::getMillisecondCounterHiRes();
     BrimvatAudioProcessor processor;
     state.counters["instance_ms"] = juce::Time::getMillisecondCounterHiRes() - made;
@@ -289,7 +289,7 @@ void FirstOpenInHost (benchmark::State& state)
     const juce::ScopedJuceInitialiser_GUI gui;
     juce::TemporaryFile home;
     editorscene::useHomeFolder (home.getFile());
-    editorscene::storeTheme (2);
+    editorscene::storeTheme (Theme::constructivist);
     juce::Image image (juce::Image::RGB, 1200, 800, true);
 
     for (auto _ : state)

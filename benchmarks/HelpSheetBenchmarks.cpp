@@ -10,6 +10,7 @@
 #include "editor/overlays/InfoOverlay.h"
 #include "processor/BrimvatAudioProcessor.h"
 #include "ui/look/BrimColours.h"
+#include "ui/look/BrimvatLookAndFeel.h"
 
 namespace
 {
@@ -20,10 +21,11 @@ void HelpSheetTick (benchmark::State& state)
     const auto page = (int) state.range (1);
     {
         BrimvatAudioProcessor processor;
-        BrimColours::setTheme (2);
         BrimColours::motion = true;
 
+        BrimvatLookAndFeel look (Theme::constructivist);
         juce::Component parent;
+        parent.setLookAndFeel (&look);
         parent.setSize (1920, 1280);
         InfoOverlay overlay (processor);
         parent.addChildComponent (overlay);

@@ -8,7 +8,6 @@
 #include "processor/BrimvatAudioProcessor.h"
 #include "ui/displays/ModalResonatorDisplay.h"
 #include "ui/displays/SignalPathComponent.h"
-#include "ui/look/BrimColours.h"
 #include "ui/look/LedText.h"
 
 #include <memory>
@@ -102,8 +101,7 @@ void tickAndPaint (benchmark::State& state, Display& display, PlayingProcessor& 
 
 void signalPathTickAndPaint (benchmark::State& state)
 {
-    GuiSession session;
-    BrimColours::setTheme (0);
+    GuiSession session; // alone, a view paints in the dark theme
     PlayingProcessor playing (0);
     SignalPathComponent view (*playing.processor);
     view.setSize (1184, 78);
@@ -113,8 +111,7 @@ void signalPathTickAndPaint (benchmark::State& state)
 /** range (1): the resonator kind, 0 Comb (8 bands), 1 Modal (32 modes), 2 String. */
 void resonatorDisplayTickAndPaint (benchmark::State& state)
 {
-    GuiSession session;
-    BrimColours::setTheme (0);
+    GuiSession session; // alone, a view paints in the dark theme
     PlayingProcessor playing ((int) state.range (1));
     ModalResonatorDisplay display (*playing.processor);
     display.setSize (146, 96);

@@ -50,20 +50,18 @@ const BrimvatAudioProcessorEditor::PanelSwitch*
 
 void BrimvatAudioProcessorEditor::addMonitorSelection()
 {
-    auto& apvts = audioProcessor.apvts;
-
     // Written out: the header says more than the parameter's short labels ("Off", "Capture").
     // Item k + 1 is monitor point k.
     juce::StringArray items { "Monitor off" };
     for (int point = Point::Off + 1; point < Point::count; ++point)
         items.add (BlockFacts::monitorItemOf (point));
     monitorBox.addItemList (items, 1);
-    monitorBinding = bindControl<ChooserBinding> (apvts, ParamId::monitorPoint, monitorBox);
+    monitorBinding = bindControl<ChooserBinding> (bindings, ParamId::monitorPoint, monitorBox);
     monitorBox.setTooltip ("Listen directly to the chain at this point, before the voices. The monitor is "
                            "auto-levelled, so every point plays at a similar, safe loudness");
     addAndMakeVisible (monitorBox);
 
-    soloBinding = bindControl<ToggleBinding> (apvts, ParamId::monitorSolo, soloToggle);
+    soloBinding = bindControl<ToggleBinding> (bindings, ParamId::monitorSolo, soloToggle);
     soloToggle.setTooltip ("On: hear only the monitored point. Off: monitor is added to the voices");
     addAndMakeVisible (soloToggle);
 }
@@ -89,7 +87,7 @@ void BrimvatAudioProcessorEditor::createPanelSwitches()
         if (record.onParamId.isNotEmpty())
         {
             record.power = std::make_unique<PowerButton>();
-            record.powerBinding = bindControl<ToggleBinding> (audioProcessor.apvts, record.onParamId, *record.power);
+            record.powerBinding = bindControl<ToggleBinding> (bindings, record.onParamId, *record.power);
             record.power->setTooltip (record.panel == &limiter.panel
                                           ? "Limiter on/off (off lets feedback build up in the recording)"
                                           : "Block on/off");
@@ -176,7 +174,7 @@ void BrimvatAudioProcessorEditor::setMonitorPoint (int point)
     }
 
     // The monitor chooser and the Solo toggle show it at once, not a tick later.
-    ParameterBinding::followAll (audioProcessor.apvts);
+    bindings.followAll();
     updateBlockSwitches();
 }
 
@@ -207,15 +205,16 @@ void BrimvatAudioProcessorEditor::updateOrderNumbers()
 
 void BrimvatAudioProcessorEditor::applyGroupColours()
 {
+    const auto& palette = lookAndFeel.getPalette();
     for (const auto& row : PanelTable::rows)
     {
         const bool generation = row.side == PanelTable::Side::generation;
         const auto& parts = panelParts[(std::size_t) row.id];
-        parts.panel->setAccentColour (generation ? BrimColours::generate : BrimColours::playback);
+        parts.panel->setAccentColour (generation ? palette.generate : palette.playback);
 
         // The knobs of the generation side take its colour; the playback side's keep the look's.
         if (generation)
             for (auto* knob : parts.knobs)
-                knob->slider.setColour (juce::Slider::rotarySliderFillColourId, BrimColours::generate);
+                knob->slider.setColour (juce::Slider::rotarySliderFillColourId, palette.generate);
     }
 }

@@ -6,19 +6,11 @@
 
 #include <cmath>
 
-BrimvatAudioProcessorEditor::StoredThemeInForce::StoredThemeInForce()
-{
-    // The same file the preset bar opens a moment later; it only reads it here.
-    UserSettings::Files settings;
-    settings.setStorageParameters (UserSettings::options());
-    BrimColours::setTheme (UserSettings::storedTheme (settings.getUserSettings()));
-    BrimColours::motion = UserSettings::storedMotion (settings.getUserSettings());
-}
-
 BrimvatAudioProcessorEditor::BrimvatAudioProcessorEditor (BrimvatAudioProcessor& p,
                                                           std::unique_ptr<DialogPresenter> presenter)
     : juce::AudioProcessorEditor (p)
     , audioProcessor (p)
+    , bindings (p.apvts)
     , dialogs (presenter != nullptr ? std::move (presenter) : std::make_unique<WindowDialogPresenter> (content))
     , voiceMeter (p)
     , bufferView (p)
@@ -26,14 +18,13 @@ BrimvatAudioProcessorEditor::BrimvatAudioProcessorEditor (BrimvatAudioProcessor&
     , input (p)
     , resonator (p)
     , presetBar (p, *dialogs)
-    , arpOverlay (p)
+    , arpOverlay (p, bindings)
     , infoOverlay (p)
-    , pitchKeyboard (p)
+    , pitchKeyboard (p, bindings)
 {
-    // Controls pick some fonts and colours while they are set up (chooser captions, the pitch
-    // read-out's background): the stored theme must be in force before any of that happens,
-    // or the first editor of a process would look different from every later one. The members
-    // above found it in force already (storedThemeInForce); the look and feel takes it here.
+    // The look and feel takes the stored theme before any child is added: every child paints
+    // with it, and those that style themselves by it as they are set up find it on their
+    // parent (the choosers' captions, the pitch read-out's background).
     loadStoredTheme();
 
     content.setOpaque (true);
@@ -46,7 +37,6 @@ BrimvatAudioProcessorEditor::BrimvatAudioProcessorEditor (BrimvatAudioProcessor&
     bindKnobs();
     addMonitorSelection();
     createPanelSwitches();
-    applyGroupColours();
     addOverlaysAndMacros();
 
     const bool simple = audioProcessor.simpleView.load();
@@ -90,25 +80,30 @@ void BrimvatAudioProcessorEditor::paint (juce::Graphics& g)
     const auto scale = content.getTransform().mat00;
     g.excludeClipRegion (
         { 0, 0, (int) std::floor ((float) designWidth * scale), (int) std::floor ((float) designHeight * scale) });
-    g.fillAll (BrimColours::background);
+    g.fillAll (lookAndFeel.getPalette().background);
 }
 
 void BrimvatAudioProcessorEditor::loadStoredTheme()
 {
-    BrimColours::setTheme (presetBar.storedTheme());
+    // Motion is the user's one switch for every editor of the process, as the settings file
+    // that keeps it is one: the last editor opened or switched puts the stored one in force.
     BrimColours::motion = presetBar.storedMotion();
-    lookAndFeel.refreshColours();
+    lookAndFeel.setTheme (presetBar.storedTheme());
     setLookAndFeel (&lookAndFeel);
     presetBar.onThemeChanged = [this] (int theme) { themeChanged (theme); };
 }
 
 void BrimvatAudioProcessorEditor::themeChanged (int theme)
 {
-    BrimColours::setTheme (theme);
-    lookAndFeel.refreshColours();
-    applyGroupColours();
+    lookAndFeel.setTheme (theme);
     sendLookAndFeelChange();
     repaint();
+}
+
+void BrimvatAudioProcessorEditor::lookAndFeelChanged()
+{
+    applyGroupColours();
+    applyCaptionLook();
 }
 
 void BrimvatAudioProcessorEditor::createDimCovers()

@@ -55,6 +55,9 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    /** Restyles what the editor styles by its theme beyond what is painted from the palette:
+        the group colours and the choosers' captions. */
+    void lookAndFeelChanged() override;
 
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void fileDragEnter (const juce::StringArray& files, int x, int y) override;
@@ -76,10 +79,13 @@ public:
     /** The design surface, host of the dialogs. */
     EditorContent& getContent() noexcept { return content; }
 
-    /** Applies theme (a Theme): palette, look and feel, group
-        colours, then repaints everything. The preset bar calls it after a theme or motion
-        choice. */
+    /** Shows theme (a Theme): the look and feel takes its palette, and the editor and every
+        child restyle themselves by it (group colours, captions), then everything repaints. Only
+        this editor changes. The preset bar calls it after a theme or motion choice. */
     void themeChanged (int theme);
+
+    /** The palette of the theme this editor shows. */
+    const BrimPalette& getPalette() const noexcept { return lookAndFeel.getPalette(); }
 
     /** Leaves the simple view when it is on and flashes the panel of a block key ("input",
         "ring", "echo", ..., "output"); an unknown key does nothing. */
@@ -282,6 +288,8 @@ private:
     void addDisplaysAndCaptureRow();
     void addPanels();
     void setUpPanelChoosers();
+    /** The captions' font and the pitch read-out's background, by the theme. */
+    void applyCaptionLook();
     void addHeaderControls();
     void bindKnobs();
     void addMonitorSelection();
@@ -319,14 +327,10 @@ private:
 
     //==============================================================================
     BrimvatAudioProcessor& audioProcessor;
-    // Puts the stored theme and motion switch in force before any other member is made: some
-    // pick fonts and colours as they are built (the arpeggiator page's chooser captions), and
-    // would otherwise follow the theme the process was in (dark in a new process, or whatever
-    // an earlier editor left).
-    struct StoredThemeInForce
-    {
-        StoredThemeInForce();
-    } storedThemeInForce;
+    // Every binding of this editor's controls to the processor's parameters, which the poll
+    // follows; before every member that binds, so that it outlives them all.
+    ParameterBindings bindings;
+    // This editor's look and feel: the palette of its theme, which every child paints with.
     BrimvatLookAndFeel lookAndFeel;
     EditorContent content;
     std::vector<std::pair<SectionPanel*, std::unique_ptr<DimCover>>> dimCovers;

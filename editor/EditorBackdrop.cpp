@@ -6,18 +6,18 @@
 #include "ui/render/DeviceTransform.h"
 
 // Everything of the editor that is not a component: the background, the header band with the
-// title and its ornaments, and the captions "PITCH" and "CAPTURE". Reads the theme at every
-// paint, so it keeps no state.
+// title and its ornaments, and the captions "PITCH" and "CAPTURE". Reads the editor's palette
+// at every paint, so it keeps no state.
 
 namespace
 {
 const juce::String productTitle ("BRIMVATTER");
 
-void drawScrew (juce::Graphics& g, juce::Rectangle<float> head, juce::Line<float> slot)
+void drawScrew (juce::Graphics& g, juce::Rectangle<float> head, juce::Line<float> slot, const BrimPalette& palette)
 {
     g.setColour (BrimColours::screwHead);
     g.fillEllipse (head);
-    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) (BrimColours::isDark ? 0x33 : 0x59)));
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) (palette.isDark ? 0x33 : 0x59)));
     g.drawEllipse (head, 0.8f);
     g.setColour (BrimColours::screwSlot);
     g.drawLine (slot, 1.4f);
@@ -46,6 +46,7 @@ juce::Path posterStar (float cx)
 
 void BrimvatAudioProcessorEditor::paintBackdrop (juce::Graphics& g)
 {
+    const auto& palette = lookAndFeel.getPalette();
     const juce::Rectangle<int> headerStrip (0, 0, designWidth, 42);
 
     {
@@ -59,17 +60,17 @@ void BrimvatAudioProcessorEditor::paintBackdrop (juce::Graphics& g)
         g.excludeClipRegion (bufferView.getBounds().reduced (4));
         g.excludeClipRegion (signalPath.getBounds().reduced (4));
         g.excludeClipRegion (headerStrip);
-        g.fillAll (BrimColours::background);
+        g.fillAll (palette.background);
     }
 
     if (! clipReaches (g, headerStrip) && ! clipReaches (g, captureRowArea))
         return;
 
-    g.setColour (BrimColours::header);
+    g.setColour (palette.header);
     g.fillRect (headerStrip);
 
-    g.setColour (BrimColours::panelBorder);
-    if (BrimColours::isConstructivist)
+    g.setColour (palette.panelBorder);
+    if (palette.isConstructivist)
         g.fillRect (0, 39, designWidth, 3);
     else
         g.fillRect (0, 41, designWidth, 1);
@@ -80,10 +81,10 @@ void BrimvatAudioProcessorEditor::paintBackdrop (juce::Graphics& g)
     // the live children of the header, which repaint often, lie further right.
     if (! clipReaches (g, { 0, 0, presetBar.getRight(), headerStrip.getHeight() }))
     {
-        if (! BrimColours::isConstructivist && clipReaches (g, { 1181, 14, 14, 14 }))
-            drawScrew (g, { 1183.0f, 16.0f, 10.0f, 10.0f }, { 1184.8f, 22.8f, 1191.2f, 19.2f });
+        if (! palette.isConstructivist && clipReaches (g, { 1181, 14, 14, 14 }))
+            drawScrew (g, { 1183.0f, 16.0f, 10.0f, 10.0f }, { 1184.8f, 22.8f, 1191.2f, 19.2f }, palette);
     }
-    else if (BrimColours::isConstructivist)
+    else if (palette.isConstructivist)
     {
         const auto font = BrimFonts::poster (19.0f);
         const float w = juce::GlyphArrangement::getStringWidth (font, productTitle);
@@ -94,7 +95,7 @@ void BrimvatAudioProcessorEditor::paintBackdrop (juce::Graphics& g)
         g.fillPath (banner);
 
         g.setFont (font);
-        g.setColour (BrimColours::panel);
+        g.setColour (palette.panel);
         g.drawText (productTitle, juce::Rectangle<int> (16, 4, (int) w + 8, 30), juce::Justification::centredLeft,
                     true);
 
@@ -103,26 +104,26 @@ void BrimvatAudioProcessorEditor::paintBackdrop (juce::Graphics& g)
     }
     else
     {
-        drawScrew (g, { 7.0f, 16.0f, 10.0f, 10.0f }, { 8.8f, 22.8f, 15.2f, 19.2f });
-        drawScrew (g, { 1183.0f, 16.0f, 10.0f, 10.0f }, { 1184.8f, 22.8f, 1191.2f, 19.2f });
+        drawScrew (g, { 7.0f, 16.0f, 10.0f, 10.0f }, { 8.8f, 22.8f, 15.2f, 19.2f }, palette);
+        drawScrew (g, { 1183.0f, 16.0f, 10.0f, 10.0f }, { 1184.8f, 22.8f, 1191.2f, 19.2f }, palette);
 
         g.setFont (BrimFonts::bold (17.0f).withExtraKerningFactor (0.08f));
-        g.setColour (BrimColours::textPrimary);
+        g.setColour (palette.textPrimary);
         g.drawText (productTitle, juce::Rectangle<float> (26.0f, 0.0f, presetBarX - 32.0f, 42.0f),
                     juce::Justification::centredLeft, true);
     }
 
-    const auto captionFont = BrimColours::isConstructivist ? BrimFonts::poster (11.0f)
-                                                           : BrimFonts::bold (11.0f).withExtraKerningFactor (0.1f);
+    const auto captionFont =
+        palette.isConstructivist ? BrimFonts::poster (11.0f) : BrimFonts::bold (11.0f).withExtraKerningFactor (0.1f);
     const auto caption = [&] (const char* text, juce::Rectangle<int> area, juce::Colour background)
     {
         if (! clipReaches (g, area.expanded (4)))
             return;
 
-        const auto colour = BrimColours::isConstructivist ? BrimColours::textPrimary : BrimColours::textSecondary;
+        const auto colour = palette.isConstructivist ? palette.textPrimary : palette.textSecondary;
         g.setColour (legibleOn (colour, background));
         TextFit::drawLine (g, text, area.toFloat(), juce::Justification::centredLeft, captionFont);
     };
-    caption ("PITCH", pitchCaptionArea, BrimColours::header);
-    caption ("CAPTURE", captureRowArea.withWidth (70), BrimColours::background);
+    caption ("PITCH", pitchCaptionArea, palette.header);
+    caption ("CAPTURE", captureRowArea.withWidth (70), palette.background);
 }

@@ -18,7 +18,7 @@ void BrimvatAudioProcessorEditor::addHeaderControls()
     addAndMakeVisible (presetBar);
 
     pitchModeBox.addItemList (choicesOf (apvts, ParamId::pitchMode), 1);
-    pitchModeBinding = bindControl<ChooserBinding> (apvts, ParamId::pitchMode, pitchModeBox);
+    pitchModeBinding = bindControl<ChooserBinding> (bindings, ParamId::pitchMode, pitchModeBox);
     pitchModeBox.setTooltip (
         juce::StringArray ({ "Free: no pitch control, the raw material at the played transposition.",
                              "Key: voices play notes of the Root's key (Scale), Tune pulls them exactly there.",
@@ -32,13 +32,13 @@ void BrimvatAudioProcessorEditor::addHeaderControls()
     // Never placed: the pitch keyboard stands in for it. Its items are the parameter's own labels.
     if (auto* root = dynamic_cast<juce::AudioParameterChoice*> (apvts.getParameter (ParamId::pitchRoot)))
         pitchRootBox.addItemList (root->choices, 1);
-    pitchRootBinding = bindControl<ChooserBinding> (apvts, ParamId::pitchRoot, pitchRootBox);
+    pitchRootBinding = bindControl<ChooserBinding> (bindings, ParamId::pitchRoot, pitchRootBox);
     pitchRootBox.setTooltip ("Root note: the key in Key and Lock, and the chain's tuning in Lock");
     addChildComponent (pitchRootBox);
 
     addAndMakeVisible (pitchKeyboard); // its tooltip is its own
 
-    gateBinding = bindControl<ToggleBinding> (apvts, ParamId::keyGate, gateToggle);
+    gateBinding = bindControl<ToggleBinding> (bindings, ParamId::keyGate, gateToggle);
     gateToggle.setTooltip ("Play: the source only sounds while a key is held (Release in INPUT); off, it keeps "
                            "running at the last note");
     gateToggle.onClick = [this] { updatePitchLockControls(); };
@@ -58,8 +58,8 @@ void BrimvatAudioProcessorEditor::addOverlaysAndMacros()
     infoOverlay.onShowBlock = [this] (const juce::String& key) { showBlock (key); };
     addChildComponent (infoOverlay);
 
-    simplePage =
-        std::make_unique<SimplePage> (audioProcessor, input.sourceChooser, voices.scaleChooser, resonator.typeChooser);
+    simplePage = std::make_unique<SimplePage> (audioProcessor, bindings, input.sourceChooser, voices.scaleChooser,
+                                               resonator.typeChooser);
     addChildComponent (*simplePage);
     simplePage->toBehind (&arpOverlay);
 
@@ -79,7 +79,7 @@ void BrimvatAudioProcessorEditor::addOverlaysAndMacros()
     };
     for (size_t i = 0; i < macros.size(); ++i)
     {
-        macros[i].attach (audioProcessor.apvts, macroBindings[i].id);
+        macros[i].attach (bindings, macroBindings[i].id);
         macros[i].setTooltip (juce::String (macroBindings[i].tip) + macroTipSuffix);
         addAndMakeVisible (macros[i]);
     }
@@ -131,7 +131,7 @@ void BrimvatAudioProcessorEditor::showBlock (const juce::String& blockKey)
 void BrimvatAudioProcessorEditor::timerCallback()
 {
     // The controls follow their parameters here, never as listeners on the host's threads.
-    ParameterBinding::followAll (audioProcessor.apvts);
+    bindings.followAll();
 
     const bool previewing = audioProcessor.previewActive.load();
     if (previewButton.getToggleState() != previewing)
@@ -170,6 +170,7 @@ void BrimvatAudioProcessorEditor::timerCallback()
 
 void BrimvatAudioProcessorEditor::pollDetectedPitch()
 {
+    const auto& palette = lookAndFeel.getPalette();
     const float note = audioProcessor.detectedNote.load();
     const float clarity = audioProcessor.detectedClarity.load();
 
@@ -184,6 +185,7 @@ void BrimvatAudioProcessorEditor::pollDetectedPitch()
         readout.setText (text, juce::dontSendNotification);
 
     // Below the threshold the read-out dims, and stays readable.
-    readout.setColour (juce::Label::textColourId,
-                       clarity >= rawValue (ParamId::tuneThreshold) ? Lcd::text : legibleOn (Lcd::dim, Lcd::bg));
+    readout.setColour (juce::Label::textColourId, clarity >= rawValue (ParamId::tuneThreshold)
+                                                      ? palette.lcd.text
+                                                      : legibleOn (palette.lcd.dim, palette.lcd.bg));
 }

@@ -11,11 +11,10 @@
 
 namespace
 {
-/** Captions of choosers: picked once, from the theme in force when the editor is built. */
-juce::Font captionFont()
+/** Captions of choosers, in the palette's theme. */
+juce::Font captionFont (const BrimPalette& palette)
 {
-    return BrimColours::isConstructivist ? BrimFonts::poster (10.5f)
-                                         : BrimFonts::bold (10.5f).withExtraKerningFactor (0.1f);
+    return palette.isConstructivist ? BrimFonts::poster (10.5f) : BrimFonts::bold (10.5f).withExtraKerningFactor (0.1f);
 }
 
 void addItems (juce::ComboBox& chooser, const juce::StringArray& items, int firstId)
@@ -25,8 +24,18 @@ void addItems (juce::ComboBox& chooser, const juce::StringArray& items, int firs
 }
 } // namespace
 
+void BrimvatAudioProcessorEditor::applyCaptionLook()
+{
+    const auto& palette = lookAndFeel.getPalette();
+    for (auto* caption : { &input.sourceCaption, &figure.flowCaption, &filter.shapeCaption, &voices.scaleCaption,
+                           &asr.rateCaption, &tune.detectedCaption })
+        caption->setFont (captionFont (palette));
+    tune.detectedReadout.setColour (juce::Label::backgroundColourId, palette.lcd.bg);
+}
+
 void BrimvatAudioProcessorEditor::setUpPanelChoosers()
 {
+    // The captions' font and the read-out's background follow the theme (applyCaptionLook).
     auto& apvts = audioProcessor.apvts;
 
     const auto setUpLabelledChooser = [this, &apvts] (juce::Label& caption, const juce::String& captionText,
@@ -35,12 +44,11 @@ void BrimvatAudioProcessorEditor::setUpPanelChoosers()
                                                       std::unique_ptr<ChooserBinding>& binding)
     {
         caption.setText (captionText.toUpperCase(), juce::dontSendNotification);
-        caption.setFont (captionFont());
         caption.setJustificationType (juce::Justification::centredLeft);
         addAndMakeVisible (caption);
 
         addItems (chooser, items, 1);
-        binding = bindControl<ChooserBinding> (apvts, parameterId, chooser);
+        binding = bindControl<ChooserBinding> (bindings, parameterId, chooser);
         addAndMakeVisible (chooser);
     };
 
@@ -57,11 +65,9 @@ void BrimvatAudioProcessorEditor::setUpPanelChoosers()
                                     "attractor");
 
     tune.detectedCaption.setText ("DETECTED", juce::dontSendNotification);
-    tune.detectedCaption.setFont (captionFont());
     addAndMakeVisible (tune.detectedCaption);
 
     tune.detectedReadout.setFont (BrimFonts::lcd (13.0f));
-    tune.detectedReadout.setColour (juce::Label::backgroundColourId, Lcd::bg);
     tune.detectedReadout.setBorderSize ({ 1, 6, 1, 4 });
     tune.detectedReadout.setJustificationType (juce::Justification::centredLeft);
     tune.detectedReadout.setTooltip ("Pitch detected in the material being recorded, and how clear it is");
@@ -74,7 +80,6 @@ void BrimvatAudioProcessorEditor::setUpPanelChoosers()
     input.sourceChooser.onChange = [this] { updateInputModeControls(); };
 
     voices.scaleCaption.setText ("SCALE", juce::dontSendNotification);
-    voices.scaleCaption.setFont (captionFont());
     voices.scaleCaption.setJustificationType (juce::Justification::centredLeft);
     addAndMakeVisible (voices.scaleCaption);
 
@@ -89,7 +94,7 @@ void BrimvatAudioProcessorEditor::setUpPanelChoosers()
     addItems (scale, { "Major Triad", "Minor Triad", "Sus4", "Fifths", "Maj7", "Min7", "Min9", "Quartal" }, 9);
     scale.addSeparator();
     scale.addItem ("Custom (keyboard)", 17);
-    voices.scaleBinding = bindControl<ChooserBinding> (apvts, ParamId::scale, scale);
+    voices.scaleBinding = bindControl<ChooserBinding> (bindings, ParamId::scale, scale);
     addAndMakeVisible (scale);
     scale.setTooltip ("Pitch Lo / Hi pick their notes from this scale or chord, each tone equally often. With Stack "
                       "the tones sound together. Also snaps the FM ping pitches");
@@ -124,7 +129,7 @@ void BrimvatAudioProcessorEditor::setUpPanelChoosers()
 
     auto& type = resonator.typeChooser;
     addItems (type, choicesOf (apvts, ParamId::resonatorType), 1);
-    resonator.typeBinding = bindControl<ChooserBinding> (apvts, ParamId::resonatorType, type);
+    resonator.typeBinding = bindControl<ChooserBinding> (bindings, ParamId::resonatorType, type);
     type.setTooltip ("Comb: 8 delay-line resonators (harmonic series each). Modal: bank of single-partial modes "
                      "(struck bodies, bells). String: plucked string (all harmonics). Pipe: closed tube (odd "
                      "harmonics, hollow)");
@@ -142,7 +147,7 @@ void BrimvatAudioProcessorEditor::setUpPanelChoosers()
             spacing.addSectionHeading ("Body");
         spacing.addItem (spacings[i], i + 1);
     }
-    resonator.spacingBinding = bindControl<ChooserBinding> (apvts, ParamId::modalSpacing, spacing);
+    resonator.spacingBinding = bindControl<ChooserBinding> (bindings, ParamId::modalSpacing, spacing);
     spacing.setTooltip ("Where the modes sit: harmonic series, free-free bar, scattered, stacked thirds; or a struck "
                         "body with measured partials and losses: church bell, marimba bar, metal tine, drum membrane");
     addAndMakeVisible (spacing);

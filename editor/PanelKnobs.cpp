@@ -57,7 +57,7 @@ void BrimvatAudioProcessorEditor::bindKnobs()
     {
         auto& knob = row.knob (*this);
         knob.setCaption (juce::String::fromUTF8 (row.caption));
-        knob.attach (audioProcessor.apvts, juce::String (row.parameterId), row.formatter);
+        knob.attach (bindings, juce::String (row.parameterId), row.formatter);
         if (row.bipolar())
             knob.slider.getProperties().set (KnobProperties::bipolar, true);
 
@@ -67,7 +67,7 @@ void BrimvatAudioProcessorEditor::bindKnobs()
         addAndMakeVisible (knob);
     }
 
-    voices.pitchRange.attach (audioProcessor.apvts, ParamId::pitchRandMin, ParamId::pitchRandMax);
+    voices.pitchRange.attach (bindings, ParamId::pitchRandMin, ParamId::pitchRandMax);
     addAndMakeVisible (voices.pitchRange);
 
     addChildComponent (input.xyScope); // shown for the figure sources

@@ -38,8 +38,9 @@ juce::String formatLaneLength (float value)
 constexpr float resetVelocities[4] { 1.0f, 0.55f, 0.7f, 0.55f };
 } // namespace
 
-ArpOverlay::ArpOverlay (BrimvatAudioProcessor& p, juce::Random randomSource)
+ArpOverlay::ArpOverlay (BrimvatAudioProcessor& p, ParameterBindings& parameterBindings, juce::Random randomSource)
     : processor (p)
+    , bindings (parameterBindings)
     , stepGrid (p)
     , random (randomSource)
 {
@@ -66,15 +67,14 @@ ArpOverlay::ArpOverlay (BrimvatAudioProcessor& p, juce::Random randomSource)
     latchButton.setTooltip (latchTooltip);
     addAndMakeVisible (latchButton);
 
-    auto& state = processor.apvts;
-    tempoKnob.attach (state, ParamId::arpTempo, formatTempo);
-    octavesKnob.attach (state, ParamId::arpOctaves, ValueFormatters::formatInteger);
-    gateKnob.attach (state, ParamId::arpGate, ValueFormatters::formatPercent);
-    swingKnob.attach (state, ParamId::arpSwing, ValueFormatters::formatPercent);
-    lengthKnob.attach (state, ParamId::arpLength, formatSteps);
-    velLenKnob.attach (state, ParamId::arpLenVel, formatLaneLength);
-    ratLenKnob.attach (state, ParamId::arpLenRatchet, formatLaneLength);
-    chanceLenKnob.attach (state, ParamId::arpLenChance, formatLaneLength);
+    tempoKnob.attach (bindings, ParamId::arpTempo, formatTempo);
+    octavesKnob.attach (bindings, ParamId::arpOctaves, ValueFormatters::formatInteger);
+    gateKnob.attach (bindings, ParamId::arpGate, ValueFormatters::formatPercent);
+    swingKnob.attach (bindings, ParamId::arpSwing, ValueFormatters::formatPercent);
+    lengthKnob.attach (bindings, ParamId::arpLength, formatSteps);
+    velLenKnob.attach (bindings, ParamId::arpLenVel, formatLaneLength);
+    ratLenKnob.attach (bindings, ParamId::arpLenRatchet, formatLaneLength);
+    chanceLenKnob.attach (bindings, ParamId::arpLenChance, formatLaneLength);
     for (auto* knob : { &velLenKnob, &ratLenKnob, &chanceLenKnob })
         knob->slider.setTooltip (laneTooltip);
 
@@ -88,6 +88,7 @@ ArpOverlay::ArpOverlay (BrimvatAudioProcessor& p, juce::Random randomSource)
     addAndMakeVisible (resetButton);
     addAndMakeVisible (randomizeButton);
 
+    lookAndFeelChanged();
     setVisible (false);
 }
 
@@ -109,22 +110,33 @@ void ArpOverlay::bindSwitch (juce::ToggleButton& button, const juce::String& par
 {
     slot.reset();
     if (processor.apvts.getParameter (paramId) != nullptr)
-        slot = bindControl<ToggleBinding> (processor.apvts, paramId, button);
+        slot = bindControl<ToggleBinding> (bindings, paramId, button);
 }
 
 void ArpOverlay::setUpChooser (juce::Label& label, const juce::String& caption, juce::ComboBox& box,
                                const juce::String& paramId, std::unique_ptr<ChooserBinding>& slot)
 {
     label.setText (caption.toUpperCase(), juce::dontSendNotification);
-    label.setFont (headingFont (10.5f)); // chosen once: a theme change shows in the next editor
-    addAndMakeVisible (label);
+    addAndMakeVisible (label); // its font follows the theme (lookAndFeelChanged)
 
     box.addItemList (choicesOf (processor.apvts, paramId), 1);
 
     slot.reset();
     if (processor.apvts.getParameter (paramId) != nullptr)
-        slot = bindControl<ChooserBinding> (processor.apvts, paramId, box);
+        slot = bindControl<ChooserBinding> (bindings, paramId, box);
     addAndMakeVisible (box);
+}
+
+void ArpOverlay::lookAndFeelChanged()
+{
+    for (auto* label : { &modeLabel, &rateLabel, &velocityLabel })
+        label->setFont (headingFont (10.5f, BrimPalette::of (*this)));
+}
+
+void ArpOverlay::parentHierarchyChanged()
+{
+    // The look and feel it paints with is its parent's.
+    lookAndFeelChanged();
 }
 
 void ArpOverlay::open()
@@ -247,31 +259,32 @@ void ArpOverlay::resized()
 
 void ArpOverlay::paint (juce::Graphics& g)
 {
+    const auto& palette = BrimPalette::of (*this);
     g.fillAll (BrimColours::arpShade);
 
     const auto p = panelBounds.toFloat();
-    g.setColour (BrimColours::panel);
+    g.setColour (palette.panel);
     g.fillRoundedRectangle (p, 6.0f);
-    g.setColour (BrimColours::panelBorder.brighter (0.2f));
+    g.setColour (palette.panelBorder.brighter (0.2f));
     g.drawRoundedRectangle (p.reduced (0.5f), 6.0f, 1.0f);
-    g.setColour (BrimColours::playback.withAlpha ((juce::uint8) 0xCC));
+    g.setColour (palette.playback.withAlpha ((juce::uint8) 0xCC));
     g.fillRoundedRectangle (p.getX() + 8.0f, p.getY() + 2.0f, p.getWidth() - 16.0f, 2.0f, 1.0f);
 
-    g.setFont (headingFont (12.0f));
-    g.setColour (BrimColours::textPrimary);
+    g.setFont (headingFont (12.0f, palette));
+    g.setColour (palette.textPrimary);
     g.drawText ("ARPEGGIATOR", juce::Rectangle<float> (p.getX() + 20.0f, p.getY() + 14.0f, 300.0f, 30.0f),
                 juce::Justification::centredLeft, true);
 
     const auto notes = heldNoteText();
     auto area = notesBounds.toFloat();
     const auto captionRow = area.removeFromTop (juce::jmin (22.0f, area.getHeight()));
-    g.setFont (headingFont (9.5f));
-    g.setColour (BrimColours::textSecondary);
+    g.setFont (headingFont (9.5f, palette));
+    g.setColour (palette.textSecondary);
     g.drawText ("NOTES", captionRow, juce::Justification::centredLeft, true);
 
     const auto textRow = area.removeFromTop (juce::jmin (40.0f, area.getHeight())).toNearestInt();
     g.setFont (BrimFonts::regular (13.0f));
-    g.setColour (notes.isEmpty() ? BrimColours::textSecondary : BrimColours::textPrimary);
+    g.setColour (notes.isEmpty() ? palette.textSecondary : palette.textPrimary);
     g.drawFittedText (notes.isEmpty() ? juce::String (emptyNotesHint) : notes, textRow, juce::Justification::topLeft,
                       2);
 }

@@ -24,7 +24,8 @@ class ArpOverlay : public juce::Component, private juce::Timer
 public:
     /** random drives "Randomize"; by default it is seeded from the system once, here, and its
         sequence then continues from press to press. Tests pass a seeded one. */
-    explicit ArpOverlay (BrimvatAudioProcessor& processor, juce::Random random = juce::Random());
+    /** Binds its controls in the set bindings (its editor's). */
+    ArpOverlay (BrimvatAudioProcessor& processor, ParameterBindings& bindings, juce::Random random = juce::Random());
     ~ArpOverlay() override;
 
     /** Shows the overlay in front with the keyboard focus (when it is on screen), brings the
@@ -38,6 +39,9 @@ public:
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
     void resized() override;
+    /** The choosers' captions take the heading font of the palette it paints with. */
+    void lookAndFeelChanged() override;
+    void parentHierarchyChanged() override;
 
     /** The held notes as the read-out shows them, lowest first, separated by two spaces ("C4  E4
         G4"); empty while none is held. */
@@ -49,6 +53,7 @@ public:
 
     // The controls, reachable by their owner and by tests; the overlay places and binds them.
     BrimvatAudioProcessor& processor;
+    ParameterBindings& bindings;
     juce::ToggleButton onButton { "On" };
     juce::TextButton closeButton { "Close" };
     juce::Label modeLabel, rateLabel, velocityLabel;

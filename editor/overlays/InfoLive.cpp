@@ -19,9 +19,15 @@ void InfoLive::addLive (juce::Rectangle<float> r) const
         liveRects->push_back (r);
 }
 
-ScopedInfoLive::ScopedInfoLive (const BrimvatAudioProcessor& processor, float time, InfoHitBoxes& hitBoxes,
-                                InfoLiveRects& liveRects) noexcept
+const BrimPalette& infoPalette()
 {
+    return infoLive.palette != nullptr ? *infoLive.palette : BrimPalette::outsideAnyEditor();
+}
+
+ScopedInfoLive::ScopedInfoLive (const BrimvatAudioProcessor& processor, float time, InfoHitBoxes& hitBoxes,
+                                InfoLiveRects& liveRects, const BrimPalette& palette) noexcept
+{
+    infoLive.palette = &palette;
     infoLive.processor = &processor;
     infoLive.time = time;
     infoLive.hitBoxes = &hitBoxes;
@@ -59,33 +65,33 @@ namespace
 // A page has a few dashed arrows; a resize makes new ones.
 constexpr std::size_t maxKeptDashedStrokes = 32;
 
-juce::Colour boxFill (BoxKind kind)
+juce::Colour boxFill (BoxKind kind, const BrimPalette& palette)
 {
     switch (kind)
     {
-        case BoxKind::Generate: return BrimColours::generate;
-        case BoxKind::Playback: return BrimColours::playback;
+        case BoxKind::Generate: return palette.generate;
+        case BoxKind::Playback: return palette.playback;
         case BoxKind::Neutral:
-        default: return BrimColours::control;
+        default: return palette.control;
     }
 }
 
-juce::Colour boxText (BoxKind kind)
+juce::Colour boxText (BoxKind kind, const BrimPalette& palette)
 {
     switch (kind)
     {
-        case BoxKind::Generate: return BrimColours::isConstructivist ? BrimColours::panel : BrimColours::generateBoxInk;
-        case BoxKind::Playback: return BrimColours::isConstructivist ? BrimColours::panel : BrimColours::darkInk;
+        case BoxKind::Generate: return palette.isConstructivist ? palette.panel : BrimColours::generateBoxInk;
+        case BoxKind::Playback: return palette.isConstructivist ? palette.panel : BrimColours::darkInk;
         case BoxKind::Neutral:
-        default: return BrimColours::textPrimary;
+        default: return palette.textPrimary;
     }
 }
 
-juce::Colour haloColour (BoxKind kind)
+juce::Colour haloColour (BoxKind kind, const BrimPalette& palette)
 {
     if (kind == BoxKind::Playback)
-        return BrimColours::playback;
-    return BrimColours::isConstructivist ? BrimColours::posterRed : BrimColours::generate.brighter (0.4f);
+        return palette.playback;
+    return palette.isConstructivist ? BrimColours::posterRed : palette.generate.brighter (0.4f);
 }
 
 // Unknown kinds (a cast from an int) draw as neutral boxes.
@@ -98,8 +104,9 @@ BoxKind knownKind (BoxKind kind)
 float drawWrappedText (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text, float fontSize,
                        juce::Colour colour)
 {
+    const auto& palette = infoPalette();
     if (colour.getAlpha() == 0)
-        colour = BrimColours::textPrimary;
+        colour = palette.textPrimary;
 
     auto& cache = infoTextCache();
     const auto key = infoTextCacheKey (text, area.getWidth(), fontSize, colour);
@@ -138,9 +145,10 @@ juce::Path triangle (juce::Point<float> a, juce::Point<float> b, juce::Point<flo
 
 juce::Rectangle<float> infoHeading (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text)
 {
+    const auto& palette = infoPalette();
     const auto strip = area.removeFromTop (std::min (20.0f, area.getHeight()));
-    g.setFont (headingFont (12.5f));
-    g.setColour (BrimColours::textPrimary);
+    g.setFont (headingFont (12.5f, palette));
+    g.setColour (palette.textPrimary);
     TextLayouts::drawText (g, text, strip, juce::Justification::centredLeft, true);
     area.removeFromTop (4.0f);
     return area;
@@ -157,6 +165,7 @@ juce::Rectangle<float> infoText (juce::Graphics& g, juce::Rectangle<float> area,
 void infoBox (juce::Graphics& g, juce::Rectangle<float> area, BoxKind kind, const juce::String& title,
               const juce::String& body, int level, const char* blockKey, bool hatched)
 {
+    const auto& palette = infoPalette();
     kind = knownKind (kind);
 
     // Clickable whether or not it is live: the key names the panel to show.
@@ -166,7 +175,7 @@ void infoBox (juce::Graphics& g, juce::Rectangle<float> area, BoxKind kind, cons
     // Flow marks reach 3.5 into a box from an arrow's end, the level bar's track starts 6 above
     // its bottom; the texts stand between. Under an opaque fill nothing else reaches them, live
     // box or not.
-    const bool textsKept = boxFill (kind).isOpaque();
+    const bool textsKept = boxFill (kind, palette).isOpaque();
 
     if (level >= 0)
     {
@@ -207,47 +216,47 @@ void infoBox (juce::Graphics& g, juce::Rectangle<float> area, BoxKind kind, cons
         // Beneath an opaque box the halo shows only through the box's edge pixels: the pixels
         // the fill covers whole, clear of the rounded corners, take the fill alone.
         const juce::Graphics::ScopedSaveState haloOnly (g);
-        if (boxFill (kind).isOpaque())
+        if (boxFill (kind, palette).isOpaque())
         {
-            const float corner = BrimColours::isConstructivist ? 0.0f : 4.0f;
+            const float corner = palette.isConstructivist ? 0.0f : 4.0f;
             g.excludeClipRegion (area.reduced (corner, 0.0f).getLargestIntegerWithin());
             g.excludeClipRegion (area.reduced (0.0f, corner).getLargestIntegerWithin());
         }
-        g.setColour (haloColour (kind).withAlpha (0.15f + 0.35f * glow));
+        g.setColour (haloColour (kind, palette).withAlpha (0.15f + 0.35f * glow));
         g.fillRect (area.expanded (2.0f + 4.0f * glow));
     }
 
-    g.setColour (boxFill (kind));
-    if (BrimColours::isConstructivist)
+    g.setColour (boxFill (kind, palette));
+    if (palette.isConstructivist)
     {
         g.fillRect (area);
-        g.setColour (BrimColours::panelBorder);
+        g.setColour (palette.panelBorder);
         g.drawRect (area, 2.0f);
     }
     else
     {
         g.fillRoundedRectangle (area, 4.0f);
-        g.setColour (BrimColours::panelBorder.brighter (0.2f));
+        g.setColour (palette.panelBorder.brighter (0.2f));
         g.drawRoundedRectangle (area, 4.0f, 1.0f);
     }
 
-    auto fill = boxFill (kind);
+    auto fill = boxFill (kind, palette);
     if (hatched)
     {
         // Not heard: washed and hatched under its texts, which stay whole and readable on top.
         juce::Graphics::ScopedSaveState state (g);
         g.reduceClipRegion (area.getSmallestIntegerContainer());
-        const auto wash = BrimColours::panel.withAlpha ((juce::uint8) 0x8C);
+        const auto wash = palette.panel.withAlpha ((juce::uint8) 0x8C);
         g.setColour (wash);
         g.fillRect (area);
-        g.setColour (BrimColours::textPrimary.withAlpha ((juce::uint8) 0x40));
+        g.setColour (palette.textPrimary.withAlpha ((juce::uint8) 0x40));
         for (float d = area.getX() - area.getHeight(); d < area.getRight(); d += 7.0f)
             g.drawLine ({ d, area.getBottom(), d + area.getHeight(), area.getY() }, 1.0f);
         fill = fill.overlaidWith (wash);
     }
 
     // Over hatching a little more than the wash alone asks for: the lines cross the glyphs.
-    const auto text = legibleOn (boxText (kind), fill, hatched ? textContrast + 0.5f : textContrast);
+    const auto text = legibleOn (boxText (kind, palette), fill, hatched ? textContrast + 0.5f : textContrast);
     g.setColour (text);
 
     // A text is drawn only where the clip reaches the line it stands on: a paint of a box's
@@ -271,13 +280,13 @@ void infoBox (juce::Graphics& g, juce::Rectangle<float> area, BoxKind kind, cons
 
     if (body.isEmpty())
     {
-        drawTextLine (title, area.reduced (4.0f), juce::Justification::centred, headingFont (12.0f));
+        drawTextLine (title, area.reduced (4.0f), juce::Justification::centred, headingFont (12.0f, palette));
         return;
     }
 
     auto inner = area.reduced (5.0f, 4.0f);
     const auto titleArea = inner.removeFromTop (inner.getHeight() * 0.55f);
-    drawTextLine (title, titleArea, juce::Justification::centredBottom, headingFont (12.0f));
+    drawTextLine (title, titleArea, juce::Justification::centredBottom, headingFont (12.0f, palette));
 
     g.setColour (legibleOn (text.withMultipliedAlpha (0.85f), fill));
     drawTextLine (body, inner, juce::Justification::centredTop, BrimFonts::regular (11.5f));
@@ -286,9 +295,9 @@ void infoBox (juce::Graphics& g, juce::Rectangle<float> area, BoxKind kind, cons
     {
         // The bar shows the level with motion off as well: it is a reading, not an animation.
         const juce::Rectangle<float> track (area.getX() + 6.0f, area.getBottom() - 6.0f, area.getWidth() - 12.0f, 2.5f);
-        g.setColour (boxText (kind).withAlpha ((juce::uint8) 0x33));
+        g.setColour (boxText (kind, palette).withAlpha ((juce::uint8) 0x33));
         g.fillRect (track);
-        g.setColour (boxText (kind).withAlpha ((juce::uint8) 0xE6));
+        g.setColour (boxText (kind, palette).withAlpha ((juce::uint8) 0xE6));
         g.fillRect (track.withWidth (std::max (0.0f, track.getWidth() * glow)));
     }
 }
@@ -296,6 +305,7 @@ void infoBox (juce::Graphics& g, juce::Rectangle<float> area, BoxKind kind, cons
 void infoArrow (juce::Graphics& g, std::initializer_list<juce::Point<float>> points, juce::Colour colour, bool dashed,
                 int level)
 {
+    const auto& palette = infoPalette();
     if (points.size() < 2)
         return;
 
@@ -358,7 +368,7 @@ void infoArrow (juce::Graphics& g, std::initializer_list<juce::Point<float>> poi
         {
             const float length = path.getLength();
             const float offset = std::fmod (infoLive.time * (25.0f + 70.0f * glow), 22.0f);
-            const auto markColour = (BrimColours::isConstructivist ? BrimColours::posterRed : colour.brighter (0.5f))
+            const auto markColour = (palette.isConstructivist ? BrimColours::posterRed : colour.brighter (0.5f))
                                         .withAlpha (0.5f + 0.5f * glow);
             const auto mark = triangle ({ 3.5f, 0.0f }, { -3.5f, -4.0f }, { -3.5f, 4.0f });
 
@@ -384,7 +394,8 @@ void infoArrow (juce::Graphics& g, std::initializer_list<juce::Point<float>> poi
 void infoRows (juce::Graphics& g, juce::Rectangle<float> area,
                std::initializer_list<std::pair<const char*, const char*>> rows, float keyWidth)
 {
-    const auto keyFont = headingFont (11.5f);
+    const auto& palette = infoPalette();
+    const auto keyFont = headingFont (11.5f, palette);
     const float valueAscent = BrimFonts::regular (13.0f).getAscent();
 
     for (const auto& [key, value] : rows)
@@ -396,7 +407,7 @@ void infoRows (juce::Graphics& g, juce::Rectangle<float> area,
         // The key stands on the baseline of its value's first line.
         const float baseline = valueArea.getY() + valueAscent;
         g.setFont (keyFont);
-        g.setColour (BrimColours::textPrimary);
+        g.setColour (palette.textPrimary);
         TextLayouts::drawText (g, key,
                                juce::Rectangle<float> (area.getX(), baseline - keyFont.getAscent(),
                                                        std::max (0.0f, keyWidth - 6.0f), keyFont.getHeight()),

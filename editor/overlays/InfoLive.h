@@ -14,6 +14,7 @@
 #include <vector>
 
 class BrimvatAudioProcessor;
+struct BrimPalette;
 
 /** Diagram box kinds: the fill and text colours of a box. Other values draw as Neutral. */
 enum class BoxKind : int
@@ -30,6 +31,7 @@ using InfoLiveRects = std::vector<juce::Rectangle<float>>;
     no processor gives every glow 0, no lists register nothing. */
 struct InfoLive
 {
+    const BrimPalette* palette = nullptr; // the one the sheet paints in; null: infoPalette's stand-in
     const BrimvatAudioProcessor* processor = nullptr;
     float time = 0.0f; // the overlay's animation time: +1 per 30 ticks of 33 ms
     InfoHitBoxes* hitBoxes = nullptr;
@@ -54,13 +56,17 @@ struct InfoLive
 /** The one context the kit reads; empty outside a sheet paint. */
 extern InfoLive infoLive;
 
+/** The palette the kit draws in: infoLive's, or outside a sheet paint the palette of what
+    paints outside any editor (BrimPalette::outsideAnyEditor). */
+const BrimPalette& infoPalette();
+
 /** Points infoLive at one overlay's state for the lifetime of the guard and empties it again
     afterwards, so that no pointer into an overlay outlives the paint that set it. */
 class ScopedInfoLive
 {
 public:
     ScopedInfoLive (const BrimvatAudioProcessor& processor, float time, InfoHitBoxes& hitBoxes,
-                    InfoLiveRects& liveRects) noexcept;
+                    InfoLiveRects& liveRects, const BrimPalette& palette) noexcept;
     ~ScopedInfoLive() noexcept;
 
     ScopedInfoLive (const ScopedInfoLive&) = delete;

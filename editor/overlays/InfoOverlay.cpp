@@ -20,7 +20,7 @@ constexpr int sheetCornerRows = 6;
 
 // The rows at the top and bottom that the shields leave to the views beneath: the constructivist
 // sheet is square, opaque to its corners.
-int cornerRows() { return BrimColours::isConstructivist ? 0 : sheetCornerRows; }
+int cornerRows (const BrimPalette& palette) { return palette.isConstructivist ? 0 : sheetCornerRows; }
 
 // Outside these squares at the sheet's corners every pixel of the sheet is opaque.
 constexpr int sheetCornerSize = 8;
@@ -153,7 +153,7 @@ void InfoOverlay::placeShield()
     // child of the translucent overlay, every repaint of its live areas would paint the panels
     // beneath it first. The shields are such siblings; the sheet paints every pixel they cover.
     const auto sheetInParent = sheetBounds + getPosition();
-    const int rows = cornerRows();
+    const int rows = cornerRows (BrimPalette::of (*this));
     shield.setBounds (sheetInParent.withTrimmedTop (rows).withTrimmedBottom (rows));
     const auto band = sheetInParent.reduced (rows, 0).withHeight (rows);
     bandShields[0].setBounds (band);
@@ -359,9 +359,10 @@ void InfoOverlay::paintSheet (juce::Graphics& g)
 
 bool InfoOverlay::paintKept (juce::Graphics& g)
 {
+    const auto& palette = BrimPalette::of (*this);
     const auto device = deviceTransformOf (g);
     juce::RectangleList<int> clip;
-    if (! device.has_value() || ! BrimColours::panel.isOpaque() || ! softwareRendererClip (g, clip))
+    if (! device.has_value() || ! palette.panel.isOpaque() || ! softwareRendererClip (g, clip))
         return false;
 
     const auto sheetPixels = devicePixelsOf (sheetBounds.toFloat(), *device);
@@ -370,7 +371,7 @@ bool InfoOverlay::paintKept (juce::Graphics& g)
         return false;
 
     kept.beginKey()
-        .add ({ (std::uint32_t) page, (std::uint32_t) BrimColours::theme, (std::uint32_t) BrimColours::isConstructivist,
+        .add ({ (std::uint32_t) page, (std::uint32_t) palette.theme, (std::uint32_t) palette.isConstructivist,
                 (std::uint32_t) sheetBounds.getX(), (std::uint32_t) sheetBounds.getY(),
                 (std::uint32_t) sheetBounds.getWidth(), (std::uint32_t) sheetBounds.getHeight(),
                 (std::uint32_t) processor.requestedGenOrder.load(),
@@ -379,13 +380,13 @@ bool InfoOverlay::paintKept (juce::Graphics& g)
         .add (device->mat11)
         .add (device->mat02)
         .add (device->mat12)
-        .add (BrimColours::panel)
-        .add (BrimColours::panelBorder)
-        .add (BrimColours::control)
-        .add (BrimColours::textPrimary)
-        .add (BrimColours::textSecondary)
-        .add (BrimColours::generate)
-        .add (BrimColours::playback);
+        .add (palette.panel)
+        .add (palette.panelBorder)
+        .add (palette.control)
+        .add (palette.textPrimary)
+        .add (palette.textSecondary)
+        .add (palette.generate)
+        .add (palette.playback);
 
     if (kept.isStale())
     {
@@ -427,6 +428,7 @@ bool InfoOverlay::paintKept (juce::Graphics& g)
 
 void InfoOverlay::drawSheet (juce::Graphics& g, bool still, InfoLiveRects* insides, bool textsKept)
 {
+    const auto& palette = BrimPalette::of (*this);
     const auto sheetArea = sheetBounds.toFloat();
     const float x = sheetArea.getX(), y = sheetArea.getY();
     const float w = (float) sheetWidth, h = (float) sheetHeight;
@@ -444,20 +446,20 @@ void InfoOverlay::drawSheet (juce::Graphics& g, bool still, InfoLiveRects* insid
     juce::RectangleList<int> frameBand;
     for (const auto& strip : frameStrips)
         frameBand.add (strip);
-    const bool opaque = BrimColours::panel.isOpaque();
+    const bool opaque = palette.panel.isOpaque();
 
     if (! frameInClip)
     {
-        g.setColour (BrimColours::panel);
+        g.setColour (palette.panel);
         g.fillRect (x, y, w, h);
     }
-    else if (BrimColours::isConstructivist)
+    else if (palette.isConstructivist)
     {
-        g.setColour (BrimColours::panel);
+        g.setColour (palette.panel);
         g.fillRect (x, y, w, h);
         const juce::Graphics::ScopedSaveState withinFrame (g);
         g.reduceClipRegion (frameBand);
-        g.setColour (BrimColours::panelBorder);
+        g.setColour (palette.panelBorder);
         g.drawRect (x, y, w, h, 3.0f);
         g.setColour (BrimColours::posterRed);
         g.fillRect (x, y, w, 6.0f);
@@ -469,34 +471,34 @@ void InfoOverlay::drawSheet (juce::Graphics& g, bool still, InfoLiveRects* insid
             // Filled twice where the two clips meet on a pixel: an opaque fill comes out the same.
             const juce::Graphics::ScopedSaveState between (g);
             g.reduceClipRegion (frame.reduced (8));
-            g.setColour (BrimColours::panel);
+            g.setColour (palette.panel);
             g.fillRect (x, y, w, h);
         }
         const juce::Graphics::ScopedSaveState withinFrame (g);
         if (opaque)
             g.reduceClipRegion (frameBand);
-        g.setColour (BrimColours::panel);
+        g.setColour (palette.panel);
         g.fillRoundedRectangle (x, y, w, h, 6.0f);
-        g.setColour (BrimColours::panelBorder.brighter (0.2f));
+        g.setColour (palette.panelBorder.brighter (0.2f));
         g.drawRoundedRectangle (x + 0.5f, y + 0.5f, w - 1.0f, h - 1.0f, 6.0f, 1.0f);
-        g.setColour (BrimColours::generate.withAlpha ((juce::uint8) 0xCC));
+        g.setColour (palette.generate.withAlpha ((juce::uint8) 0xCC));
         g.fillRoundedRectangle (x + 8.0f, y + 2.0f, w - 16.0f, 2.0f, 1.0f);
     }
 
     if (clipReaches (g, juce::Rectangle<float> (x, y + 14.0f, w, 30.0f).getSmallestIntegerContainer()))
     {
         const juce::String title ("HOW BRIMVATTER WORKS");
-        const auto titleFont = BrimColours::isConstructivist ? BrimFonts::poster (15.0f)
-                                                             : BrimFonts::bold (13.0f).withExtraKerningFactor (0.1f);
+        const auto titleFont = palette.isConstructivist ? BrimFonts::poster (15.0f)
+                                                        : BrimFonts::bold (13.0f).withExtraKerningFactor (0.1f);
         g.setFont (titleFont);
-        g.setColour (BrimColours::textPrimary);
+        g.setColour (palette.textPrimary);
         TextLayouts::drawText (g, title, juce::Rectangle<float> (x + 20.0f, y + 14.0f, 400.0f, 30.0f),
                                juce::Justification::centredLeft, true);
 
         // The version follows the title 12 pixels after its end, whatever the face measures.
         const int titleWidth = juce::roundToInt (juce::GlyphArrangement::getStringBounds (titleFont, title).getWidth());
         g.setFont (BrimFonts::regular (12.0f));
-        g.setColour (BrimColours::textSecondary);
+        g.setColour (palette.textSecondary);
         TextLayouts::drawText (g, "version " + juce::String (JucePlugin_VersionString),
                                juce::Rectangle<float> (x + (float) titleWidth + 32.0f, y + 14.0f, 160.0f, 30.0f),
                                juce::Justification::centredLeft, true);
@@ -506,11 +508,11 @@ void InfoOverlay::drawSheet (juce::Graphics& g, bool still, InfoLiveRects* insid
             juce::Rectangle<float> (x + 620.0f, y + 14.0f, 330.0f, 30.0f), juce::Justification::centredRight, true);
     }
     g.setFont (BrimFonts::regular (12.0f));
-    g.setColour (BrimColours::textSecondary);
+    g.setColour (palette.textSecondary);
 
     hitBoxes.clear();
     liveRects.clear();
-    const ScopedInfoLive live (processor, time, hitBoxes, liveRects);
+    const ScopedInfoLive live (processor, time, hitBoxes, liveRects, palette);
     infoLive.still = still;
     infoLive.liveInsides = insides;
     infoLive.liveTextsKept = textsKept;

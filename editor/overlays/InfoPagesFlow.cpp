@@ -35,8 +35,9 @@ juce::String labelOf (Block block) { return BlockFacts::row (block).label; }
 
 void InfoOverlay::paintOverview (juce::Graphics& g, juce::Rectangle<float> area)
 {
+    const auto& palette = BrimPalette::of (*this);
     const InfoPageGeometry at { area };
-    const auto secondary = BrimColours::textSecondary;
+    const auto secondary = palette.textSecondary;
 
     infoBox (g, at.rect (561, 4, 150, 44), BoxKind::Neutral, "MIDI + ARP", {}, -1, nullptr);
     infoBox (g, at.rect (32, 96, 200, 62), BoxKind::Generate, "GENERATION", "source + effect chain",
@@ -51,9 +52,9 @@ void InfoOverlay::paintOverview (juce::Graphics& g, juce::Rectangle<float> area)
     infoArrow (g, { at.point (484, 127), at.point (534, 127) }, secondary, false, ScopePoint::voices);
     infoArrow (g, { at.point (736, 127), at.point (786, 127) }, secondary, false, ScopePoint::voices);
     infoArrow (g, { at.point (636, 48), at.point (636, 94) }, secondary, false, -1);
-    infoArrow (g, { at.point (561, 26), at.point (132, 26), at.point (132, 94) }, BrimColours::generate, true, -1);
+    infoArrow (g, { at.point (561, 26), at.point (132, 26), at.point (132, 94) }, palette.generate, true, -1);
     infoArrow (g, { at.point (132, 158), at.point (132, 192), at.point (888, 192), at.point (888, 160) },
-               BrimColours::generate, true, -1);
+               palette.generate, true, -1);
     infoArrow (g, { at.point (988, 127), at.point (1014, 127) }, secondary, false, -1);
 
     g.setFont (BrimFonts::regular (12.5f));
@@ -85,6 +86,7 @@ void InfoOverlay::paintOverview (juce::Graphics& g, juce::Rectangle<float> area)
 
 void InfoOverlay::paintGeneration (juce::Graphics& g, juce::Rectangle<float> area)
 {
+    const auto& palette = BrimPalette::of (*this);
     using PanelTable::Side;
 
     // One load per paint, so one paint never mixes two orders; a code that is not a
@@ -111,7 +113,7 @@ void InfoOverlay::paintGeneration (juce::Graphics& g, juce::Rectangle<float> are
     infoBox (g, at.rect (column (3), 106, 170, 54), BoxKind::Neutral, labelOf (Block::buffer), "20 s recording", -1,
              nullptr);
 
-    const auto secondary = BrimColours::textSecondary;
+    const auto secondary = palette.textSecondary;
     infoArrow (g, { at.point (271, 33), at.point (315, 33) }, secondary, false, ScopePoint::source);
     infoArrow (g, { at.point (487, 33), at.point (531, 33) }, secondary, false, ScopePoint::forGenBlock (b[0]));
     infoArrow (g, { at.point (703, 33), at.point (747, 33) }, secondary, false, ScopePoint::forGenBlock (b[1]));
@@ -141,22 +143,23 @@ void InfoOverlay::paintGeneration (juce::Graphics& g, juce::Rectangle<float> are
 
 void InfoOverlay::paintPlayback (juce::Graphics& g, juce::Rectangle<float> area)
 {
+    const auto& palette = BrimPalette::of (*this);
     using PanelTable::Side;
 
     const InfoPageGeometry at { area };
-    const auto secondary = BrimColours::textSecondary;
+    const auto secondary = palette.textSecondary;
 
     infoBox (g, at.rect (10, 6, 150, 50), BoxKind::Neutral, labelOf (Block::buffer), "20 s recording", -1, nullptr);
 
     const auto frame = at.rect (210, 0, area.getWidth() - 220.0f, 112);
-    const auto tint = BrimColours::playback.withAlpha ((juce::uint8) (BrimColours::isConstructivist ? 0x29 : 0x1F));
+    const auto tint = palette.playback.withAlpha ((juce::uint8) (palette.isConstructivist ? 0x29 : 0x1F));
     g.setColour (tint);
     g.fillRect (frame);
-    g.setColour (BrimColours::playback);
+    g.setColour (palette.playback);
     g.drawRect (frame, 2.0f);
 
-    g.setColour (legibleOn (BrimColours::playback, BrimColours::panel.overlaidWith (tint)));
-    g.setFont (headingFont (12.0f));
+    g.setColour (legibleOn (palette.playback, palette.panel.overlaidWith (tint)));
+    g.setFont (headingFont (12.0f, palette));
     TextLayouts::drawText (
         g, "VOICE  (one per note, 1-4 with Stack)",
         juce::Rectangle<float> (frame.getX() + 12.0f, frame.getY() + 6.0f, frame.getWidth() - 24.0f, 18.0f),

@@ -11,6 +11,7 @@
 
 void InfoOverlay::paintMonitor (juce::Graphics& g, juce::Rectangle<float> area)
 {
+    const auto& palette = BrimPalette::of (*this);
     using BlockFacts::Block;
     static constexpr Block monitorChain[] = { Block::source, Block::shiftRing, Block::echo,   Block::reverb,
                                               Block::filter, Block::resonator, Block::voices, Block::output };
@@ -33,21 +34,21 @@ void InfoOverlay::paintMonitor (juce::Graphics& g, juce::Rectangle<float> area)
         if (k >= 1)
         {
             const auto colour =
-                k > monitored ? BrimColours::textSecondary.withMultipliedAlpha (0.4f) : BrimColours::textSecondary;
+                k > monitored ? palette.textSecondary.withMultipliedAlpha (0.4f) : palette.textSecondary;
             infoArrow (g, { at.point (boxX (k - 1) + boxWidth, 62), at.point (boxX (k) - 2.0f, 62) }, colour, false,
                        -1);
         }
     }
 
-    const auto mark = BrimColours::isConstructivist ? BrimColours::posterRed : BrimColours::accent.brighter (0.25f);
+    const auto mark = palette.isConstructivist ? BrimColours::posterRed : BrimColours::accent.brighter (0.25f);
     g.setColour (mark);
     g.drawRect (at.rect (boxX (monitored) - 5.0f, 31, boxWidth + 10.0f, 62), 3.0f);
-    g.setColour (legibleOn (mark, BrimColours::panel));
-    g.setFont (headingFont (11.5f));
+    g.setColour (legibleOn (mark, palette.panel));
+    g.setFont (headingFont (11.5f, palette));
     at.text (g, "MON + SOLO", boxX (monitored) - 30.0f, 6, boxWidth + 60.0f, 18, juce::Justification::centred);
 
     g.setFont (BrimFonts::regular (12.5f));
-    g.setColour (BrimColours::textSecondary);
+    g.setColour (palette.textSecondary);
     at.text (g, "you hear the chain up to here", 0, 98, boxX (monitored) + boxWidth, 16, juce::Justification::centred);
     at.text (g, "not heard while SOLO is on (hatched)", boxX (monitored + 1), 98,
              area.getWidth() - boxX (monitored + 1), 16, juce::Justification::centred);
@@ -66,6 +67,7 @@ void InfoOverlay::paintMonitor (juce::Graphics& g, juce::Rectangle<float> area)
 
 void InfoOverlay::paintMacros (juce::Graphics& g, juce::Rectangle<float> area)
 {
+    const auto& palette = BrimPalette::of (*this);
     struct MacroCard
     {
         const char* title;
@@ -89,27 +91,27 @@ void InfoOverlay::paintMacros (juce::Graphics& g, juce::Rectangle<float> area)
     {
         const auto& card = macroCards[k];
         const float x = (cardWidth + 18.0f) * (float) k;
-        const auto band = card.playbackSide ? BrimColours::playback : BrimColours::generate;
+        const auto band = card.playbackSide ? palette.playback : palette.generate;
 
         g.setColour (band);
         g.fillRect (at.rect (x, 4, cardWidth, 52));
 
-        g.setColour (BrimColours::isConstructivist ? BrimColours::panel
-                     : card.playbackSide           ? BrimColours::darkInk
-                                                   : juce::Colours::white);
-        g.setFont (BrimColours::isConstructivist ? BrimFonts::poster (20.0f)
-                                                 : BrimFonts::bold (17.0f).withExtraKerningFactor (0.1f));
+        g.setColour (palette.isConstructivist ? palette.panel
+                     : card.playbackSide      ? BrimColours::darkInk
+                                              : juce::Colours::white);
+        g.setFont (palette.isConstructivist ? BrimFonts::poster (20.0f)
+                                            : BrimFonts::bold (17.0f).withExtraKerningFactor (0.1f));
         at.text (g, card.title, x + 14.0f, 4, cardWidth - 28.0f, 52, juce::Justification::centredLeft);
 
         const auto body = at.rect (x, 56, cardWidth, 198);
-        g.setColour (BrimColours::control);
+        g.setColour (palette.control);
         g.fillRect (body);
-        g.setColour (BrimColours::panelBorder);
-        g.drawRect (at.rect (x, 4, cardWidth, 250), BrimColours::isConstructivist ? 2.0f : 1.0f);
+        g.setColour (palette.panelBorder);
+        g.drawRect (at.rect (x, 4, cardWidth, 250), palette.isConstructivist ? 2.0f : 1.0f);
 
         auto inner = body.reduced (14.0f, 12.0f);
-        g.setFont (headingFont (12.0f));
-        g.setColour (BrimColours::textPrimary);
+        g.setFont (headingFont (12.0f, palette));
+        g.setColour (palette.textPrimary);
         TextLayouts::drawText (g, card.subtitle, inner.removeFromTop (20.0f), juce::Justification::centredLeft, true);
         inner.removeFromTop (6.0f);
 
@@ -135,5 +137,5 @@ void InfoOverlay::paintMacros (juce::Graphics& g, juce::Rectangle<float> area)
     infoText (g, after,
               "They are on the SIMPLE page (with the essentials: source, scale, resonator, pitch range, stack, voices, "
               "reach, resonator mix, direct, volume) and as small sliders in the capture row.",
-              13.5f, BrimColours::textSecondary);
+              13.5f, palette.textSecondary);
 }

@@ -14,6 +14,7 @@
 
 void InfoOverlay::paintPitch (juce::Graphics& g, juce::Rectangle<float> area)
 {
+    const auto& palette = BrimPalette::of (*this);
     struct ModeCard
     {
         const char* title;
@@ -31,7 +32,7 @@ void InfoOverlay::paintPitch (juce::Graphics& g, juce::Rectangle<float> area)
     // clang-format on
 
     const InfoPageGeometry at { area };
-    const auto secondary = BrimColours::textSecondary;
+    const auto secondary = palette.textSecondary;
 
     infoBox (g, at.rect (430, 4, 160, 40), BoxKind::Neutral, "MIDI NOTE", {}, -1, nullptr);
     infoBox (g, at.rect (430, 68, 160, 40), BoxKind::Neutral, "ARP (optional)", {}, -1, nullptr);
@@ -43,34 +44,34 @@ void InfoOverlay::paintPitch (juce::Graphics& g, juce::Rectangle<float> area)
     infoArrow (g, { at.point (510, 44), at.point (510, 66) }, secondary, false, -1);
     infoArrow (g, { at.point (510, 108), at.point (510, 130), at.point (360, 130), at.point (360, 152) }, secondary,
                false, -1);
-    infoArrow (g, { at.point (510, 130), at.point (660, 130), at.point (660, 152) }, BrimColours::generate, true, -1);
+    infoArrow (g, { at.point (510, 130), at.point (660, 130), at.point (660, 152) }, palette.generate, true, -1);
 
     const float cardWidth = (area.getWidth() - 48.0f) / 4.0f;
     for (int k = 0; k < 4; ++k)
     {
         const auto& card = pitchModeCards[k];
         const auto box = at.rect ((cardWidth + 16.0f) * (float) k, 238, cardWidth, 170);
-        g.setColour (BrimColours::control);
+        g.setColour (palette.control);
         g.fillRect (box);
-        g.setColour (BrimColours::panelBorder);
-        g.drawRect (box, BrimColours::isConstructivist ? 2.0f : 1.0f);
+        g.setColour (palette.panelBorder);
+        g.drawRect (box, palette.isConstructivist ? 2.0f : 1.0f);
 
         auto inner = box.reduced (12.0f, 10.0f);
-        g.setFont (BrimColours::isConstructivist ? BrimFonts::poster (15.0f)
-                                                 : BrimFonts::bold (14.0f).withExtraKerningFactor (0.1f));
+        g.setFont (palette.isConstructivist ? BrimFonts::poster (15.0f)
+                                            : BrimFonts::bold (14.0f).withExtraKerningFactor (0.1f));
         // The side's colour, as far towards black or white as a large title needs on the card.
-        g.setColour (legibleOn (k == PitchMode::play ? BrimColours::generate : BrimColours::playback,
-                                BrimColours::control, largeTextContrast));
+        g.setColour (
+            legibleOn (k == PitchMode::play ? palette.generate : palette.playback, palette.control, largeTextContrast));
         TextLayouts::drawText (g, card.title, inner.removeFromTop (22.0f), juce::Justification::centredLeft, true);
 
-        g.setFont (headingFont (10.5f));
-        g.setColour (legibleOn (secondary, BrimColours::control));
+        g.setFont (headingFont (10.5f, palette));
+        g.setColour (legibleOn (secondary, palette.control));
         TextLayouts::drawText (g, "VOICES", inner.removeFromTop (16.0f), juce::Justification::centredLeft, true);
 
         // The CHAIN label follows the height of the voices text.
         auto rest = infoText (g, inner, card.voices, 12.5f, {});
-        g.setFont (headingFont (10.5f));
-        g.setColour (legibleOn (secondary, BrimColours::control));
+        g.setFont (headingFont (10.5f, palette));
+        g.setColour (legibleOn (secondary, palette.control));
         TextLayouts::drawText (g, "CHAIN", rest.removeFromTop (std::min (16.0f, rest.getHeight())),
                                juce::Justification::centredLeft, true);
         infoText (g, rest, card.chain, 12.5f, {});
@@ -85,29 +86,30 @@ void InfoOverlay::paintPitch (juce::Graphics& g, juce::Rectangle<float> area)
 
 void InfoOverlay::paintGate (juce::Graphics& g, juce::Rectangle<float> area)
 {
+    const auto& palette = BrimPalette::of (*this);
     const InfoPageGeometry at { area };
-    const auto secondary = BrimColours::textSecondary;
+    const auto secondary = palette.textSecondary;
 
     const float diagramBottom = 250.0f;
     const float x0 = 130.0f, x1 = area.getWidth() - 20.0f, width = x1 - x0;
     const float on = x0 + 0.18f * width, off = x0 + 0.62f * width;
 
-    const auto laneLabel = [&g, &area] (int lane, const char* label)
+    const auto laneLabel = [&g, &area, &palette] (int lane, const char* label)
     {
         const float laneY = area.getY() + 44.0f + 52.0f * (float) lane;
-        g.setFont (headingFont (11.5f));
-        g.setColour (BrimColours::textPrimary);
+        g.setFont (headingFont (11.5f, palette));
+        g.setColour (palette.textPrimary);
         TextLayouts::drawText (g, label, juce::Rectangle<float> (area.getX(), laneY - 10.0f, 125.0f, 20.0f),
                                juce::Justification::centredLeft, true);
         return laneY;
     };
 
-    g.setColour (BrimColours::textDim);
+    g.setColour (palette.textDim);
     const float dashes[] = { 3.0f, 3.0f };
     for (float x : { on, off })
         g.drawDashedLine ({ at.point (x, 18), at.point (x, diagramBottom) }, dashes, 2, 1.0f);
 
-    g.setFont (headingFont (11.0f));
+    g.setFont (headingFont (11.0f, palette));
     g.setColour (secondary);
     at.text (g, "NOTE ON", on - 50.0f, 0, 100, 16, juce::Justification::centred);
     at.text (g, "NOTE OFF", off - 50.0f, 0, 100, 16, juce::Justification::centred);
@@ -119,7 +121,7 @@ void InfoOverlay::paintGate (juce::Graphics& g, juce::Rectangle<float> area)
 
     const float y0 = laneLabel (0, "KEY");
     const juce::Rectangle<float> keyBar (ax + on, y0 - 7.0f, off - on, 14.0f);
-    g.setColour (BrimColours::textPrimary);
+    g.setColour (palette.textPrimary);
     g.fillRect (keyBar);
 
     const float y1 = laneLabel (1, "SOURCE GATE");
@@ -131,7 +133,7 @@ void InfoOverlay::paintGate (juce::Graphics& g, juce::Rectangle<float> area)
         gate.lineTo (lanePoint (off, y1 - 14.0f));
         gate.quadraticTo (lanePoint (off + 30.0f, y1 + 12.0f), lanePoint (off + 90.0f, y1 + 16.0f));
         gate.lineTo (lanePoint (x1, y1 + 16.0f));
-        g.setColour (BrimColours::generate);
+        g.setColour (palette.generate);
         g.strokePath (gate, curveStroke);
     }
     g.setFont (BrimFonts::regular (12.0f));
@@ -141,7 +143,7 @@ void InfoOverlay::paintGate (juce::Graphics& g, juce::Rectangle<float> area)
 
     const float y2 = laneLabel (2, "FM PINGS");
     {
-        g.setColour (BrimColours::generate);
+        g.setColour (palette.generate);
         const float spacing = (off - on) / 3.2f;
         for (int i = 0;; ++i)
         {
@@ -155,7 +157,7 @@ void InfoOverlay::paintGate (juce::Graphics& g, juce::Rectangle<float> area)
             g.strokePath (ping, juce::PathStrokeType (2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
         }
     }
-    g.setFont (headingFont (11.5f)); // the lane label's font
+    g.setFont (headingFont (11.5f, palette)); // the lane label's font
     g.setColour (secondary);
     TextLayouts::drawText (g, "every Interval", juce::Rectangle<float> (ax + on + 50.0f, y2 - 24.0f, 120.0f, 14.0f),
                            juce::Justification::centredLeft, true);
@@ -171,7 +173,7 @@ void InfoOverlay::paintGate (juce::Graphics& g, juce::Rectangle<float> area)
         infoLive.addLive (at.rect (next - 5.0f, 16, 10, 236));
         infoLive.addLive ({ ax + on, y0 - 8.0f, off - on, 16.0f });
 
-        const auto cursorColour = BrimColours::isConstructivist ? BrimColours::posterRed : BrimColours::playback;
+        const auto cursorColour = palette.isConstructivist ? BrimColours::posterRed : palette.playback;
         g.setColour (cursorColour.withAlpha ((juce::uint8) 0xD9));
         g.fillRect (at.rect (c - 1.0f, 18, 2, 232));
         if (on <= c && c <= off)
@@ -191,10 +193,10 @@ void InfoOverlay::paintGate (juce::Graphics& g, juce::Rectangle<float> area)
         voice.lineTo (lanePoint (off, y3));
         voice.quadraticTo (lanePoint (off + 40.0f, y3 + 14.0f), lanePoint (off + 120.0f, y3 + 16.0f));
         voice.lineTo (lanePoint (x1, y3 + 16.0f));
-        g.setColour (BrimColours::playback);
+        g.setColour (palette.playback);
         g.strokePath (voice, curveStroke);
     }
-    g.setFont (headingFont (11.5f)); // the lane label's font
+    g.setFont (headingFont (11.5f, palette)); // the lane label's font
     g.setColour (secondary);
     TextLayouts::drawText (g, "its own ADSR release",
                            juce::Rectangle<float> (ax + off + 110.0f, y3 - 4.0f, 160.0f, 14.0f),

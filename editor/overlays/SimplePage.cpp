@@ -42,26 +42,25 @@ constexpr float descriptionFontHeight = 13.0f;
 constexpr int maxEssentialsKnob = 104; // smaller than the macros
 } // namespace
 
-SimplePage::SimplePage (BrimvatAudioProcessor& p, const juce::ComboBox& sourceChooser,
-                        const juce::ComboBox& scaleChooser, const juce::ComboBox& resonatorChooser)
+SimplePage::SimplePage (BrimvatAudioProcessor& p, ParameterBindings& parameterBindings,
+                        const juce::ComboBox& sourceChooser, const juce::ComboBox& scaleChooser,
+                        const juce::ComboBox& resonatorChooser)
     : processor (p)
+    , bindings (parameterBindings)
 {
     setOpaque (true);
 
     // The boxes lie under every control of the page.
     addAndMakeVisible (macroPanel);
     addAndMakeVisible (essentialsPanel);
-    lookAndFeelChanged();
 
-    auto& state = processor.apvts;
+    auto& state = bindings;
 
     for (size_t i = 0; i < macroKnobs.size(); ++i)
     {
         const auto& spec = macroSpecs[i];
         auto knob = std::make_unique<LabelledKnob> (spec.caption);
         knob->attach (state, spec.paramId, ValueFormatters::formatPercent);
-        knob->slider.setColour (juce::Slider::rotarySliderFillColourId,
-                                spec.generationSide ? BrimColours::generate : BrimColours::playback);
         knob->slider.setTooltip (juce::String (spec.description) + resetSuffix);
         knob->setCaptionHeight (macroCaptionHeight); // large knobs, larger captions
         addAndMakeVisible (*knob);
@@ -75,14 +74,8 @@ SimplePage::SimplePage (BrimvatAudioProcessor& p, const juce::ComboBox& sourceCh
     directKnob.attach (state, ParamId::directLevel, ValueFormatters::formatGainDb);
     volumeKnob.attach (state, ParamId::masterVolume, ValueFormatters::formatGainDb);
 
-    // The fills are fixed here on purpose: a theme change shows in the next editor.
     for (auto* knob : { &stackKnob, &voicesKnob, &reachKnob, &directKnob, &volumeKnob, &resMixKnob })
-    {
-        const bool generationSide = knob == &resMixKnob;
-        knob->slider.setColour (juce::Slider::rotarySliderFillColourId,
-                                generationSide ? BrimColours::generate : BrimColours::playback);
         addAndMakeVisible (*knob);
-    }
 
     pitchRange.attach (state, ParamId::pitchRandMin, ParamId::pitchRandMax);
     addAndMakeVisible (pitchRange);
@@ -90,6 +83,8 @@ SimplePage::SimplePage (BrimvatAudioProcessor& p, const juce::ComboBox& sourceCh
     setUpMirror (sourceBox, sourceLabel, "SOURCE", sourceChooser, ParamId::inputMode, sourceBinding);
     setUpMirror (scaleBox, scaleLabel, "SCALE", scaleChooser, ParamId::scale, scaleBinding);
     setUpMirror (resonatorBox, resonatorLabel, "RESONATOR", resonatorChooser, ParamId::resonatorType, resonatorBinding);
+
+    lookAndFeelChanged();
 }
 
 SimplePage::~SimplePage()
@@ -110,10 +105,9 @@ void SimplePage::setUpMirror (juce::ComboBox& box, juce::Label& label, const juc
     // Each chooser has its own binding; the parameter keeps the two in step.
     slot.reset();
     if (processor.apvts.getParameter (paramId) != nullptr)
-        slot = bindControl<ChooserBinding> (processor.apvts, paramId, box);
+        slot = bindControl<ChooserBinding> (bindings, paramId, box);
 
     label.setText (caption, juce::dontSendNotification);
-    label.setFont (headingFont (10.5f));
 
     addAndMakeVisible (box);
     addAndMakeVisible (label);
@@ -128,8 +122,26 @@ juce::String SimplePage::macroDescription (int index)
 
 void SimplePage::lookAndFeelChanged()
 {
-    macroPanel.setAccentColour (BrimColours::isDark ? BrimColours::darkMacroHeader : BrimColours::textSecondary);
-    essentialsPanel.setAccentColour (BrimColours::playback);
+    const auto& palette = BrimPalette::of (*this);
+    macroPanel.setAccentColour (palette.isDark ? BrimColours::darkMacroHeader : palette.textSecondary);
+    essentialsPanel.setAccentColour (palette.playback);
+
+    // Each knob takes its side's colour; the captions the heading font.
+    for (size_t i = 0; i < macroKnobs.size(); ++i)
+        if (macroKnobs[i] != nullptr)
+            macroKnobs[i]->slider.setColour (juce::Slider::rotarySliderFillColourId,
+                                             macroSpecs[i].generationSide ? palette.generate : palette.playback);
+    for (auto* knob : { &stackKnob, &voicesKnob, &reachKnob, &directKnob, &volumeKnob, &resMixKnob })
+        knob->slider.setColour (juce::Slider::rotarySliderFillColourId,
+                                knob == &resMixKnob ? palette.generate : palette.playback);
+    for (auto* label : { &sourceLabel, &scaleLabel, &resonatorLabel })
+        label->setFont (headingFont (10.5f, palette));
+}
+
+void SimplePage::parentHierarchyChanged()
+{
+    // The look and feel it paints with is its parent's.
+    lookAndFeelChanged();
 }
 
 void SimplePage::resized()
@@ -221,13 +233,14 @@ juce::Rectangle<int> SimplePage::hintBounds() const
              height };
 }
 
-void SimplePage::paint (juce::Graphics& g) { g.fillAll (BrimColours::background); }
+void SimplePage::paint (juce::Graphics& g) { g.fillAll (BrimPalette::of (*this).background); }
 
 void SimplePage::paintOverChildren (juce::Graphics& g)
 {
+    const auto& palette = BrimPalette::of (*this);
     // The texts lie on the MACROS box, beside the controls.
     g.setFont (BrimFonts::regular (descriptionFontHeight));
-    g.setColour (BrimColours::textSecondary);
+    g.setColour (palette.textSecondary);
     for (int i = 0; i < (int) macroKnobs.size(); ++i)
         g.drawFittedText (macroDescription (i), descriptionBounds (i), juce::Justification::centredTop, 2, 0.9f);
 

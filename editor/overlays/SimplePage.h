@@ -17,22 +17,26 @@
     pitch range and six knobs. Every control is bound to the same parameter as its counterpart
     on the full view, so both views always agree. Opaque.
 
-    The knob fills and the chooser captions' font keep the theme that was current when the page
-    was built; the boxes and texts read the theme at every paint. Message thread only. */
+    The knob fills and the chooser captions' font follow the palette the page paints with (they
+    are restyled when its look and feel changes); the boxes and texts read it at every paint.
+    Message thread only. */
 class SimplePage : public juce::Component
 {
 public:
     /** The three choosers are the full view's, already filled: the page copies their whole item
         menus (headings and separators included) once, here, and binds its own copies to the same
-        parameters. */
-    SimplePage (BrimvatAudioProcessor& processor, const juce::ComboBox& sourceChooser,
+        parameters. Its controls are bound in the set bindings (its editor's). */
+    SimplePage (BrimvatAudioProcessor& processor, ParameterBindings& bindings, const juce::ComboBox& sourceChooser,
                 const juce::ComboBox& scaleChooser, const juce::ComboBox& resonatorChooser);
     ~SimplePage() override;
 
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
     void resized() override;
+    /** The boxes' bands, the knobs' fills and the choosers' captions follow the palette it
+        paints with. */
     void lookAndFeelChanged() override;
+    void parentHierarchyChanged() override;
 
     /** The text drawn under macro index 0..3 (Chaos, Space, Grit, Body); also the start of its
         knob's tooltip. Empty outside 0..3. */
@@ -50,6 +54,7 @@ public:
 
     // The controls, reachable by their owner and by tests; the page places and binds them.
     BrimvatAudioProcessor& processor;
+    ParameterBindings& bindings;
     SectionPanel macroPanel { "MACROS" }, essentialsPanel { "ESSENTIALS" };
     std::array<std::unique_ptr<LabelledKnob>, 4> macroKnobs; // Chaos, Space, Grit, Body
     LabelledKnob stackKnob { "Stack" };

@@ -169,9 +169,11 @@ void PresetBar::showMenu()
     menu.addItem (defaultFolderId, "Use Default Folder", presetFolder != UserSettings::defaultPresetFolder(), false);
 
     menu.addSeparator();
-    menu.addItem (darkThemeId, "Panel: Dark", true, BrimColours::theme == Theme::dark);
-    menu.addItem (lightThemeId, "Panel: Light", true, BrimColours::theme == Theme::light);
-    menu.addItem (constructivistThemeId, "Panel: Constructivist", true, BrimColours::theme == Theme::constructivist);
+    // The theme this editor shows: each editor of a process keeps its own.
+    const int theme = BrimPalette::of (*this).theme;
+    menu.addItem (darkThemeId, "Panel: Dark", true, theme == Theme::dark);
+    menu.addItem (lightThemeId, "Panel: Light", true, theme == Theme::light);
+    menu.addItem (constructivistThemeId, "Panel: Constructivist", true, theme == Theme::constructivist);
     menu.addItem (motionId, "Motion (animations)", true, BrimColours::motion);
 
     menu.addSeparator();
@@ -253,7 +255,7 @@ void PresetBar::menuItemChosen (int result, const juce::Array<juce::File>& snaps
                 UserSettings::store (settings.getUserSettings(), "motion", BrimColours::motion);
 
                 if (onThemeChanged)
-                    onThemeChanged (BrimColours::theme);
+                    onThemeChanged (BrimPalette::of (*this).theme);
                 break;
             default: break;
         }
@@ -470,37 +472,37 @@ PresetBar::StepButton::~StepButton() = default;
 
 void PresetBar::StepButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
+    const auto& palette = BrimPalette::of (*this);
     const auto r = halfPixelInside (*this);
     const auto cx = r.getCentreX();
     const float dir = isNext ? 1.0f : -1.0f; // the arrow's tip points this way
 
-    if (BrimColours::isConstructivist)
+    if (palette.isConstructivist)
     {
-        g.setColour (down ? BrimColours::knobBody
-                          : (highlighted ? BrimColours::control.darker (0.07f) : BrimColours::control));
+        g.setColour (down ? palette.knobBody : (highlighted ? palette.control.darker (0.07f) : palette.control));
         g.fillRect (r);
-        g.setColour (BrimColours::panelBorder);
+        g.setColour (palette.panelBorder);
         g.drawRect (r, 1.5f);
 
         const auto cy = r.getCentreY();
-        g.setColour (down ? BrimColours::panel : BrimColours::textPrimary);
+        g.setColour (down ? palette.panel : palette.textPrimary);
         fillTriangle (g, { cx - 3.0f * dir, cy - 5.0f }, { cx - 3.0f * dir, cy + 5.0f }, { cx + 5.0f * dir, cy });
         return;
     }
 
-    g.setColour (BrimColours::keyEdge);
+    g.setColour (palette.keyEdge);
     g.fillRoundedRectangle (r, 2.5f);
 
     const auto faceY = down ? 1.5f : 0.5f;
     const auto faceH = juce::jmax (0.0f, down ? r.getHeight() - 1.0f : r.getHeight() - 2.0f);
-    g.setColour (highlighted ? BrimColours::control.brighter (0.06f) : BrimColours::control);
+    g.setColour (highlighted ? palette.control.brighter (0.06f) : palette.control);
     g.fillRoundedRectangle ({ 0.5f, faceY, r.getWidth(), faceH }, 2.5f);
 
-    g.setColour (BrimColours::panelBorder.darker (0.1f));
+    g.setColour (palette.panelBorder.darker (0.1f));
     g.drawRoundedRectangle (r, 2.5f, 0.8f);
 
     const auto cy = faceY + r.getHeight() / 2.0f;
-    g.setColour (BrimColours::textPrimary);
+    g.setColour (palette.textPrimary);
     fillTriangle (g, { cx - 3.0f * dir, cy - 4.5f }, { cx - 3.0f * dir, cy + 4.5f }, { cx + 4.0f * dir, cy });
 }
 
@@ -521,23 +523,24 @@ void PresetBar::Display::mouseDown (const juce::MouseEvent&)
 
 void PresetBar::Display::paint (juce::Graphics& g)
 {
+    const auto& palette = BrimPalette::of (*this);
     const auto r = halfPixelInside (*this);
     const int w = getWidth(), h = getHeight();
     const bool over = isMouseOver();
 
-    if (BrimColours::isConstructivist)
+    if (palette.isConstructivist)
     {
-        drawPosterSelect (g, r, true, over);
-        g.setColour (BrimColours::textPrimary);
+        drawPosterSelect (g, r, true, over, palette);
+        g.setColour (palette.textPrimary);
         TextFit::drawLine (g, text, juce::Rectangle<int> (9, 0, juce::jmax (0, w - 38), h).toFloat(),
                            juce::Justification::centredLeft, BrimFonts::poster (12.0f));
         return;
     }
 
     if (dynamic_cast<BrimvatLookAndFeel*> (&getLookAndFeel()) != nullptr)
-        BrimvatLookAndFeel::drawChip (g, r, false, over, true);
+        BrimvatLookAndFeel::drawChip (g, r, false, over, true, palette);
 
-    g.setColour (BrimColours::textPrimary);
+    g.setColour (palette.textPrimary);
     TextFit::drawLine (g, text, juce::Rectangle<int> (10, 0, juce::jmax (0, w - 36), juce::jmax (0, h - 2)).toFloat(),
                        juce::Justification::centredLeft, BrimFonts::bold (13.0f));
 

@@ -8,7 +8,7 @@
 
 namespace
 {
-editortest::ThemeSnapshot loadedTheme;
+std::unique_ptr<BrimvatLookAndFeel> defaultLookAndFeel;
 
 // One GUI initialiser for the whole process, made when the tests start (listing the tests
 // needs no display) and released after the last one.
@@ -19,10 +19,14 @@ struct JuceGuiEnvironment : ::testing::Environment
         // The lifetime tests leave real dialogs and menus open, which are desktop windows.
         headlessdisplay::makeWindowStateAtoms();
         gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+        defaultLookAndFeel = std::make_unique<BrimvatLookAndFeel> (Theme::dark);
+        juce::LookAndFeel::setDefaultLookAndFeel (defaultLookAndFeel.get());
     }
     void TearDown() override
     {
         ledTextCache().clear();
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        defaultLookAndFeel.reset();
         gui.reset();
     }
 
@@ -53,7 +57,7 @@ class FailingAssertionLog final : public juce::Logger
 };
 } // namespace
 
-const editortest::ThemeSnapshot& editortest::themeAtLoad() { return loadedTheme; }
+BrimvatLookAndFeel& editortest::defaultLook() { return *defaultLookAndFeel; }
 
 int main (int argc, char** argv)
 {
@@ -66,7 +70,6 @@ int main (int argc, char** argv)
 #if JUCE_LINUX || JUCE_BSD
     const editortest::StandInDesktop standInDesktop;
 #endif
-    loadedTheme = editortest::ThemeSnapshot::take();
     ::testing::InitGoogleTest (&argc, argv);
     ::testing::AddGlobalTestEnvironment (new JuceGuiEnvironment());
     return RUN_ALL_TESTS();

@@ -8,10 +8,11 @@ DimCover::~DimCover() = default;
 
 void DimCover::paint (juce::Graphics& g)
 {
+    const auto& palette = BrimPalette::of (*this);
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
 
-    g.setColour (withClampedAlpha (BrimColours::panel, fillAlpha));
+    g.setColour (withClampedAlpha (palette.panel, fillAlpha));
     g.fillRect (0.0f, 0.0f, w, h);
 
     if (! hatched)
@@ -19,7 +20,7 @@ void DimCover::paint (juce::Graphics& g)
 
     // Lines rising at 45 degrees, 8 pixels apart; the first starts left of the cover so that
     // the whole area is covered.
-    g.setColour (BrimColours::textPrimary.withAlpha ((juce::uint8) 33));
+    g.setColour (palette.textPrimary.withAlpha ((juce::uint8) 33));
     for (float x = -h; x < w; x += 8.0f)
         g.drawLine (x, h, x + h, 0.0f, 1.2f);
 }

@@ -27,16 +27,16 @@ LabelledKnob::~LabelledKnob()
     binding.reset();
 }
 
-void LabelledKnob::attach (juce::AudioProcessorValueTreeState& state, const juce::String& paramId,
+void LabelledKnob::attach (ParameterBindings& bindings, const juce::String& paramId,
                            std::function<juce::String (float)> newFormatter)
 {
     formatter = std::move (newFormatter);
 
-    auto* parameter = state.getParameter (paramId);
+    auto* parameter = bindings.getState().getParameter (paramId);
 
     // The old binding goes first: the new one takes over the slider's range and texts.
     binding.reset();
-    binding = bindControl<SliderBinding> (state, paramId, slider);
+    binding = bindControl<SliderBinding> (bindings, paramId, slider);
 
     // Replaces the binding's own text function, so the slider's texts read like the value row.
     slider.textFromValueFunction = [this] (double value) { return formatValue (value); };
@@ -94,10 +94,10 @@ juce::String LabelledKnob::formatValue (double value) const
 
 namespace
 {
-/** True when every pixel of image outside inner is the panel colour. */
-bool onlyPanelOutside (const juce::Image& image, juce::Rectangle<int> inner)
+/** True when every pixel of image outside inner is panelColour. */
+bool onlyPanelOutside (const juce::Image& image, juce::Rectangle<int> inner, juce::Colour panelColour)
 {
-    const auto panel = BrimColours::panel.getPixelARGB();
+    const auto panel = panelColour.getPixelARGB();
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x)
@@ -149,8 +149,9 @@ void LabelledKnob::Face::paint (juce::Graphics& g)
 
 bool LabelledKnob::paintKept (juce::Graphics& g)
 {
-    if (! BrimColours::panel.isOpaque() || getLocalBounds().isEmpty() || slider.getAlpha() < 1.0f
-        || slider.isTransformed() || slider.getComponentEffect() != nullptr || slider.getNumChildComponents() > 0)
+    const auto& palette = BrimPalette::of (*this);
+    if (! palette.panel.isOpaque() || getLocalBounds().isEmpty() || slider.getAlpha() < 1.0f || slider.isTransformed()
+        || slider.getComponentEffect() != nullptr || slider.getNumChildComponents() > 0)
         return false;
 
     const auto device = deviceTransformOf (g);
@@ -177,7 +178,7 @@ bool LabelledKnob::paintKept (juce::Graphics& g)
     kept.beginKey()
         .add ({ (std::uint32_t) pixels.getWidth(), (std::uint32_t) pixels.getHeight(), (std::uint32_t) face.getX(),
                 (std::uint32_t) face.getY(), (std::uint32_t) face.getWidth(), (std::uint32_t) face.getHeight(),
-                (std::uint32_t) BrimColours::theme, (std::uint32_t) isEnabled(), (std::uint32_t) slider.isEnabled(),
+                (std::uint32_t) palette.theme, (std::uint32_t) isEnabled(), (std::uint32_t) slider.isEnabled(),
                 (std::uint32_t) slider.isVisible(), (std::uint32_t) slider.isMouseOverOrDragging(),
                 (std::uint32_t) (bool) slider.getProperties().getWithDefault (KnobProperties::bipolar, false),
                 (std::uint32_t) address, (std::uint32_t) (address >> 32) })
@@ -190,11 +191,11 @@ bool LabelledKnob::paintKept (juce::Graphics& g)
         .add ((float) slider.valueToProportionOfLength (slider.getValue()))
         .add (captionHeight)
         .add (slider.findColour (juce::Slider::rotarySliderFillColourId))
-        .add (BrimColours::panel)
-        .add (BrimColours::knobBody)
+        .add (palette.panel)
+        .add (palette.knobBody)
         .add (BrimColours::posterRed)
-        .add (BrimColours::textPrimary)
-        .add (BrimColours::textDim);
+        .add (palette.textPrimary)
+        .add (palette.textDim);
 
     // Every part of the key is listed before isStale, which makes it the image's own.
     const bool textsChanged = shownCaption != keptCaption || value != keptValue;
@@ -223,7 +224,7 @@ bool LabelledKnob::paintKept (juce::Graphics& g)
         {
             juce::Graphics k (imageAtDevicePosition (image, pixels.getPosition()));
             k.reduceClipRegion (pixels);
-            k.setColour (BrimColours::panel);
+            k.setColour (palette.panel);
             k.fillAll();
             k.addTransform (*device);
 
@@ -243,7 +244,7 @@ bool LabelledKnob::paintKept (juce::Graphics& g)
         // whole pixels are laid down, and only while the knob drew nothing into the others.
         keptInnerArea = whole - pixels.getPosition();
         keptInner = {};
-        if (! whole.isEmpty() && onlyPanelOutside (image, keptInnerArea))
+        if (! whole.isEmpty() && onlyPanelOutside (image, keptInnerArea, palette.panel))
             keptInner = image.getClippedImage (keptInnerArea);
     }
 
@@ -264,6 +265,7 @@ bool LabelledKnob::paintKept (juce::Graphics& g)
 
 void LabelledKnob::paintTexts (juce::Graphics& g)
 {
+    const auto& palette = BrimPalette::of (*this);
     const int width = getWidth();
     const int top = juce::jmax (0, getHeight() - textRowsHeight);
     const bool enabled = isEnabled();
@@ -277,19 +279,19 @@ void LabelledKnob::paintTexts (juce::Graphics& g)
     // and laying out the text is the costly part.
     if (clipReaches (g, { 0, top - 2, width, 18 }))
     {
-        g.setColour (enabled ? BrimColours::textPrimary : BrimColours::textDim);
+        g.setColour (enabled ? palette.textPrimary : palette.textDim);
         TextFit::drawLine (g, caption.toUpperCase(), row (top, 14), juce::Justification::centred,
-                           headingFont (captionHeight));
+                           headingFont (captionHeight, palette));
     }
 
     if (! clipReaches (g, { 0, top + 12, width, 19 }))
         return;
 
-    juce::Colour valueColour = BrimColours::textDim;
+    juce::Colour valueColour = palette.textDim;
     if (enabled)
         valueColour = slider.isMouseOverOrDragging()
-                          ? legibleOn (slider.findColour (juce::Slider::rotarySliderFillColourId), BrimColours::panel)
-                          : BrimColours::textPrimary;
+                          ? legibleOn (slider.findColour (juce::Slider::rotarySliderFillColourId), palette.panel)
+                          : palette.textPrimary;
 
     g.setColour (valueColour);
     TextFit::drawLine (g, formatValue (slider.getValue()), row (top + 14, 15), juce::Justification::centred,

@@ -19,11 +19,11 @@ public:
     explicit LabelledKnob (const juce::String& caption);
     ~LabelledKnob() override;
 
-    /** Binds the knob to parameter paramId of state and makes formatter (may be empty: two
+    /** Binds the knob to parameter paramId, in the set bindings, and makes formatter (may be empty: two
         decimals) the value text. May be called again to rebind. An ID that names no parameter
         leaves the knob unbound: no binding, no default to return to and no tooltip, while the
         slider keeps its range and value. */
-    void attach (juce::AudioProcessorValueTreeState& state, const juce::String& paramId,
+    void attach (ParameterBindings& bindings, const juce::String& paramId,
                  std::function<juce::String (float)> formatter);
 
     /** Replaces the caption and repaints when it changed. */
@@ -35,7 +35,7 @@ public:
     void paintOverChildren (juce::Graphics&) override;
     void resized() override;
 
-    /** Tells the knob that everything beneath its bounds is the flat, opaque BrimColours::panel
+    /** Tells the knob that everything beneath its bounds is the flat, opaque panel colour of its palette
         (it sits inside a panel, clear of its edges, its header and every other control). It
         then keeps its whole drawing, face and texts, as one opaque image on the target's
         pixels and draws it again while nothing it shows changes: a full paint of the editor

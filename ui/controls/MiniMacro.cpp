@@ -17,9 +17,9 @@ MiniMacro::MiniMacro (const juce::String& captionText)
 
 MiniMacro::~MiniMacro() { binding.reset(); }
 
-void MiniMacro::attach (juce::AudioProcessorValueTreeState& state, const juce::String& paramId)
+void MiniMacro::attach (ParameterBindings& bindings, const juce::String& paramId)
 {
-    auto newBinding = ParameterBinding::create (state, paramId,
+    auto newBinding = ParameterBinding::create (bindings, paramId,
                                                 [this] (float newValue)
                                                 {
                                                     value = newValue;
@@ -62,26 +62,27 @@ void MiniMacro::mouseDoubleClick (const juce::MouseEvent&)
 
 void MiniMacro::paint (juce::Graphics& g)
 {
+    const auto& palette = BrimPalette::of (*this);
     const int w = getWidth();
     const int h = getHeight();
     const int captionWidth = juce::jmin (w, 44);
 
     // The caption stands against its own bar, well away from the bar of the macro before it,
     // so that the row reads as caption-bar pairs.
-    g.setColour (BrimColours::textPrimary);
+    g.setColour (palette.textPrimary);
     TextFit::drawLine (g, caption.toUpperCase(),
                        juce::Rectangle<int> (0, 0, juce::jmax (0, captionWidth - captionGap), h).toFloat(),
-                       juce::Justification::centredRight, headingFont (10.0f));
+                       juce::Justification::centredRight, headingFont (10.0f, palette));
 
     const auto cw = (float) captionWidth;
     const auto barWidth = (float) juce::jmax (w - captionWidth, 0);
     const auto barHeight = (float) juce::jmax (h - 8, 0);
-    g.setColour (BrimColours::panelBorder.darker (0.35f));
+    g.setColour (palette.panelBorder.darker (0.35f));
     g.fillRoundedRectangle (cw, 4.0f, barWidth, barHeight, 2.0f);
 
     const auto faceWidth = juce::jmax (barWidth - 4.0f, 0.0f);
     const auto faceHeight = juce::jmax (barHeight - 4.0f, 0.0f);
-    g.setColour (Lcd::bg);
+    g.setColour (palette.lcd.bg);
     g.fillRect (cw + 2.0f, 6.0f, faceWidth, faceHeight);
 
     // Halves go to the even neighbour: 0.25 lights two segments, 0.75 eight.
@@ -89,7 +90,7 @@ void MiniMacro::paint (juce::Graphics& g)
     const auto segmentWidth = faceWidth / 10.0f;
     for (int i = 0; i < 10; ++i)
     {
-        g.setColour (i < lit ? Lcd::text : Lcd::track);
+        g.setColour (i < lit ? palette.lcd.text : palette.lcd.track);
         g.fillRect (cw + 2.0f + (float) i * segmentWidth + 1.0f, 8.0f, juce::jmax (segmentWidth - 2.0f, 0.0f),
                     juce::jmax (faceHeight - 4.0f, 0.0f));
     }

@@ -16,9 +16,9 @@ public:
     explicit MiniMacro (const juce::String& caption);
     ~MiniMacro() override;
 
-    /** Binds the control to parameter paramId and shows its value at once. An ID that names no
+    /** Binds the control to parameter paramId, in the set bindings, and shows its value at once. An ID that names no
         parameter changes nothing. */
-    void attach (juce::AudioProcessorValueTreeState& state, const juce::String& paramId);
+    void attach (ParameterBindings& bindings, const juce::String& paramId);
 
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;

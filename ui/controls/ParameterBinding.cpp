@@ -1,37 +1,50 @@
 #include "ParameterBinding.h"
 
-namespace
-{
-/** Every live binding, in the order they were made. Message thread only. */
-std::vector<ParameterBinding*>& liveBindings()
-{
-    static std::vector<ParameterBinding*> bindings;
-    return bindings;
-}
-} // namespace
-
-ParameterBinding::ParameterBinding (juce::AudioProcessorValueTreeState& s, juce::RangedAudioParameter& p,
-                                    std::function<void (float)> showValue)
+ParameterBindings::ParameterBindings (juce::AudioProcessorValueTreeState& s)
     : state (s)
+{
+}
+
+ParameterBindings::~ParameterBindings()
+{
+    // A binding that outlived its set would leave it holding a dangling pointer.
+    jassert (live.empty());
+}
+
+void ParameterBindings::followAll()
+{
+    // A binding's show may make or delete bindings (a chooser's change lays out other
+    // controls): the list is walked by a copy, each still checked to be alive.
+    const auto bindings = live;
+    for (auto* binding : bindings)
+    {
+        // Alive first: a binding deleted by an earlier show must not even be read.
+        if (std::find (live.begin(), live.end(), binding) != live.end())
+            binding->follow();
+    }
+}
+
+ParameterBinding::ParameterBinding (ParameterBindings& s, juce::RangedAudioParameter& p,
+                                    std::function<void (float)> showValue)
+    : set (s)
     , parameter (p)
     , show (std::move (showValue))
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    liveBindings().push_back (this);
+    set.live.push_back (this);
     showNow();
 }
 
 ParameterBinding::~ParameterBinding()
 {
-    auto& bindings = liveBindings();
+    auto& bindings = set.live;
     bindings.erase (std::remove (bindings.begin(), bindings.end(), this), bindings.end());
 }
 
-std::unique_ptr<ParameterBinding> ParameterBinding::create (juce::AudioProcessorValueTreeState& s,
-                                                            const juce::String& id,
+std::unique_ptr<ParameterBinding> ParameterBinding::create (ParameterBindings& s, const juce::String& id,
                                                             std::function<void (float)> showValue)
 {
-    auto* parameter = s.getParameter (id);
+    auto* parameter = s.getState().getParameter (id);
     if (parameter == nullptr)
         return nullptr;
     return std::make_unique<ParameterBinding> (s, *parameter, std::move (showValue));
@@ -51,20 +64,6 @@ void ParameterBinding::showNow()
         show (parameter.convertFrom0to1 (shownValue));
 }
 
-void ParameterBinding::followAll (const juce::AudioProcessorValueTreeState& s)
-{
-    // A binding's show may make or delete bindings (a chooser's change lays out other
-    // controls): the list is walked by a copy, each still checked to be alive.
-    const auto bindings = liveBindings();
-    for (auto* binding : bindings)
-    {
-        const auto& live = liveBindings();
-        // Alive first: a binding deleted by an earlier show must not even be read.
-        if (std::find (live.begin(), live.end(), binding) != live.end() && &binding->state == &s)
-            binding->follow();
-    }
-}
-
 bool ParameterBinding::changes (float plainValue) const
 {
     return ! juce::approximatelyEqual (parameter.getValue(), parameter.convertTo0to1 (plainValue));
@@ -77,7 +76,7 @@ void ParameterBinding::setValueAsPartOfGesture (float plainValue)
     if (! changes (plainValue))
         return;
     parameter.setValueNotifyingHost (parameter.convertTo0to1 (plainValue));
-    followAll (state);
+    set.followAll();
 }
 
 void ParameterBinding::endGesture() { parameter.endChangeGesture(); }
@@ -93,12 +92,11 @@ void ParameterBinding::setValueAsClick (float plainValue)
     parameter.beginChangeGesture();
     parameter.setValueNotifyingHost (parameter.convertTo0to1 (plainValue));
     parameter.endChangeGesture();
-    followAll (state);
+    set.followAll();
 }
 
 //==============================================================================
-SliderBinding::SliderBinding (juce::AudioProcessorValueTreeState& state, juce::RangedAudioParameter& param,
-                              juce::Slider& s)
+SliderBinding::SliderBinding (ParameterBindings& set, juce::RangedAudioParameter& param, juce::Slider& s)
     : slider (s)
 {
     // The slider's range is the parameter's own, its ends replaceable as the slider asks.
@@ -134,7 +132,7 @@ SliderBinding::SliderBinding (juce::AudioProcessorValueTreeState& state, juce::R
     sliderRange.symmetricSkew = range.symmetricSkew;
     slider.setNormalisableRange (sliderRange);
 
-    binding = std::make_unique<ParameterBinding> (state, param, [this] (float value) { show (value); });
+    binding = std::make_unique<ParameterBinding> (set, param, [this] (float value) { show (value); });
     slider.valueChanged();
     slider.addListener (this);
 }
@@ -158,12 +156,11 @@ void SliderBinding::sliderDragStarted (juce::Slider*) { binding->beginGesture();
 void SliderBinding::sliderDragEnded (juce::Slider*) { binding->endGesture(); }
 
 //==============================================================================
-ChooserBinding::ChooserBinding (juce::AudioProcessorValueTreeState& state, juce::RangedAudioParameter& param,
-                                juce::ComboBox& c)
+ChooserBinding::ChooserBinding (ParameterBindings& set, juce::RangedAudioParameter& param, juce::ComboBox& c)
     : chooser (c)
     , parameter (param)
 {
-    binding = std::make_unique<ParameterBinding> (state, param, [this] (float value) { show (value); });
+    binding = std::make_unique<ParameterBinding> (set, param, [this] (float value) { show (value); });
     chooser.addListener (this);
 }
 
@@ -191,11 +188,10 @@ void ChooserBinding::comboBoxChanged (juce::ComboBox*)
 }
 
 //==============================================================================
-ToggleBinding::ToggleBinding (juce::AudioProcessorValueTreeState& state, juce::RangedAudioParameter& param,
-                              juce::Button& b)
+ToggleBinding::ToggleBinding (ParameterBindings& set, juce::RangedAudioParameter& param, juce::Button& b)
     : button (b)
 {
-    binding = std::make_unique<ParameterBinding> (state, param, [this] (float value) { show (value); });
+    binding = std::make_unique<ParameterBinding> (set, param, [this] (float value) { show (value); });
     button.addListener (this);
 }
 

@@ -4,6 +4,37 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
+
+class ParameterBinding;
+
+/** The bindings of one editor to its processor's parameters. The editor owns the set, and
+    every binding its controls make belongs to it: followAll follows this editor's controls
+    only, whatever other editors of the process bind. It must outlive its bindings. Message
+    thread only. */
+class ParameterBindings
+{
+public:
+    explicit ParameterBindings (juce::AudioProcessorValueTreeState& state);
+    ~ParameterBindings();
+
+    /** The parameter tree the set's bindings bind to. */
+    juce::AudioProcessorValueTreeState& getState() const noexcept { return state; }
+
+    /** Follows every binding of the set: the editor's poll calls it. */
+    void followAll();
+
+    /** How many bindings the set holds. */
+    std::size_t size() const noexcept { return live.size(); }
+
+private:
+    friend class ParameterBinding;
+
+    juce::AudioProcessorValueTreeState& state;
+    std::vector<ParameterBinding*> live; // in the order they were made
+
+    JUCE_DECLARE_NON_COPYABLE (ParameterBindings)
+};
 
 /** One parameter as a control of the editor sees it: read by polling, written as host gestures.
 
@@ -12,9 +43,9 @@
     message from there (a lock and an allocation on the audio thread). A binding instead
     compares the parameter's value with what it showed last when the editor's poll calls
     followAll (every 66 ms), and only then calls show with the new plain value. A write through
-    a binding is shown at once by every binding of that tree (two controls of one parameter
-    agree); a writer of the editor's own that goes past the bindings calls followAll. Bindings of several processors may live side by side: followAll follows
-    those of one parameter tree.
+    a binding is shown at once by every binding of its set (two controls of one parameter
+    agree); a writer of the editor's own that goes past the bindings calls followAll. Each
+    editor's bindings are a set of their own (ParameterBindings).
 
     Writes: beginGesture / setValueAsPartOfGesture / endGesture around a drag, or
     setValueAsCompleteGesture for a click; a write that would not change the value is left out.
@@ -23,22 +54,19 @@
 class ParameterBinding
 {
 public:
-    /** Binds parameter (of state) and shows its current value at once. */
-    ParameterBinding (juce::AudioProcessorValueTreeState& state, juce::RangedAudioParameter& parameter,
+    /** Binds parameter (of the set's tree) into the set and shows its current value at once. */
+    ParameterBinding (ParameterBindings& set, juce::RangedAudioParameter& parameter,
                       std::function<void (float plainValue)> show);
     ~ParameterBinding();
 
-    /** A binding of the parameter with this ID, or null when state has none. */
-    static std::unique_ptr<ParameterBinding> create (juce::AudioProcessorValueTreeState& state, const juce::String& id,
+    /** A binding of the parameter with this ID, or null when the set's tree has none. */
+    static std::unique_ptr<ParameterBinding> create (ParameterBindings& set, const juce::String& id,
                                                      std::function<void (float plainValue)> show);
 
     /** Shows the parameter's value when it changed since it was last shown. */
     void follow();
     /** Shows the parameter's value whether or not it changed. */
     void showNow();
-
-    /** Follows every binding of state's parameters: the editor's poll calls it. */
-    static void followAll (const juce::AudioProcessorValueTreeState& state);
 
     void beginGesture();
     void setValueAsPartOfGesture (float plainValue);
@@ -55,7 +83,7 @@ public:
 private:
     bool changes (float plainValue) const;
 
-    const juce::AudioProcessorValueTreeState& state;
+    ParameterBindings& set;
     juce::RangedAudioParameter& parameter;
     std::function<void (float)> show;
     float shownValue = 0.0f; // normalised
@@ -70,8 +98,7 @@ private:
 class SliderBinding : private juce::Slider::Listener
 {
 public:
-    SliderBinding (juce::AudioProcessorValueTreeState& state, juce::RangedAudioParameter& parameter,
-                   juce::Slider& slider);
+    SliderBinding (ParameterBindings& set, juce::RangedAudioParameter& parameter, juce::Slider& slider);
     ~SliderBinding() override;
 
 private:
@@ -92,8 +119,7 @@ private:
 class ChooserBinding : private juce::ComboBox::Listener
 {
 public:
-    ChooserBinding (juce::AudioProcessorValueTreeState& state, juce::RangedAudioParameter& parameter,
-                    juce::ComboBox& chooser);
+    ChooserBinding (ParameterBindings& set, juce::RangedAudioParameter& parameter, juce::ComboBox& chooser);
     ~ChooserBinding() override;
 
 private:
@@ -112,8 +138,7 @@ private:
 class ToggleBinding : private juce::Button::Listener
 {
 public:
-    ToggleBinding (juce::AudioProcessorValueTreeState& state, juce::RangedAudioParameter& parameter,
-                   juce::Button& button);
+    ToggleBinding (ParameterBindings& set, juce::RangedAudioParameter& parameter, juce::Button& button);
     ~ToggleBinding() override;
 
 private:
@@ -127,16 +152,15 @@ private:
     JUCE_DECLARE_NON_COPYABLE (ToggleBinding)
 };
 
-/** The binding of control to the parameter with this ID, or null when state has none (as
-    juce::AudioProcessorValueTreeState's attachments are made, by ID). */
+/** The binding of control to the parameter with this ID, in the set, or null when the set's
+    tree has none (as juce::AudioProcessorValueTreeState's attachments are made, by ID). */
 template <typename Binding, typename Control>
-std::unique_ptr<Binding> bindControl (juce::AudioProcessorValueTreeState& state, const juce::String& id,
-                                      Control& control)
+std::unique_ptr<Binding> bindControl (ParameterBindings& set, const juce::String& id, Control& control)
 {
-    auto* parameter = state.getParameter (id);
+    auto* parameter = set.getState().getParameter (id);
     if (parameter == nullptr)
         return nullptr;
-    return std::make_unique<Binding> (state, *parameter, control);
+    return std::make_unique<Binding> (set, *parameter, control);
 }
 
 /** The choices of the choice parameter with this ID, in order, or none when state has no such

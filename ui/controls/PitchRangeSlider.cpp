@@ -54,15 +54,15 @@ PitchRangeSlider::~PitchRangeSlider()
     minBinding.reset();
 }
 
-void PitchRangeSlider::attach (juce::AudioProcessorValueTreeState& state, const juce::String& minId,
-                               const juce::String& maxId)
+void PitchRangeSlider::attach (ParameterBindings& bindings, const juce::String& minId, const juce::String& maxId)
 {
-    if (state.processor.getParameters().isEmpty())
+    if (bindings.getState().processor.getParameters().isEmpty())
         return;
 
-    const auto bind = [this, &state] (const juce::String& id, float& semitones, std::unique_ptr<ParameterBinding>& slot)
+    const auto bind =
+        [this, &bindings] (const juce::String& id, float& semitones, std::unique_ptr<ParameterBinding>& slot)
     {
-        auto binding = ParameterBinding::create (state, id,
+        auto binding = ParameterBinding::create (bindings, id,
                                                  [this, &semitones] (float ratio)
                                                  {
                                                      semitones = ratioToSemitones (ratio);
@@ -215,6 +215,7 @@ void PitchRangeSlider::enablementChanged() { repaint(); }
 
 void PitchRangeSlider::paint (juce::Graphics& g)
 {
+    const auto& palette = BrimPalette::of (*this);
     const bool enabled = isEnabled();
     const auto geo = geometry();
     const auto w = (float) getWidth();
@@ -225,7 +226,7 @@ void PitchRangeSlider::paint (juce::Graphics& g)
     {
         const int s = 12 * k;
         const auto y = geo.yOf ((float) s);
-        g.setColour (k == 0 ? BrimColours::textSecondary : BrimColours::textDim.withAlpha ((juce::uint8) 204));
+        g.setColour (k == 0 ? palette.textSecondary : palette.textDim.withAlpha ((juce::uint8) 204));
 
         if (k == 0)
             g.fillRect (mid - 4.0f, y - 0.5f, 22.0f, 1.0f);
@@ -233,7 +234,7 @@ void PitchRangeSlider::paint (juce::Graphics& g)
             g.fillRect (mid, y - 0.5f, 5.0f, 1.0f);
 
         // The scale's numbers are read, not just seen: they take the secondary text colour.
-        g.setColour (enabled ? BrimColours::textSecondary : BrimColours::textDim);
+        g.setColour (enabled ? palette.textSecondary : palette.textDim);
         if (k % 2 == 0)
             g.drawText (k == 0 ? juce::String ("0") : (s > 0 ? "+" : "") + juce::String (s),
                         juce::Rectangle<float> (0.0f, y - 6.0f, mid - 4.0f, 12.0f), juce::Justification::centredRight,
@@ -241,21 +242,21 @@ void PitchRangeSlider::paint (juce::Graphics& g)
     }
 
     const auto trackX = mid + 6.0f;
-    g.setColour (BrimColours::track.withAlpha (enabled ? 1.0f : 0.5f));
+    g.setColour (palette.track.withAlpha (enabled ? 1.0f : 0.5f));
     g.fillRoundedRectangle (trackX, geo.top - 3.0f, 4.0f, juce::jmax (0.0f, geo.length + 6.0f), 2.0f);
 
     const auto yMax = geo.yOf (maxSemitones);
     const auto yMin = geo.yOf (minSemitones);
-    g.setColour (enabled ? BrimColours::playback.withAlpha ((juce::uint8) 217) : BrimColours::textDim);
+    g.setColour (enabled ? palette.playback.withAlpha ((juce::uint8) 217) : palette.textDim);
     g.fillRoundedRectangle (trackX, yMax, 4.0f, juce::jmax (2.0f, yMin - yMax), 2.0f);
 
     const auto handleColour = [&] (int handle)
     {
         if (! enabled)
-            return BrimColours::textDim;
+            return palette.textDim;
         if (dragHandle == handle || (dragHandle == -1 && hoverHandle == handle))
-            return BrimColours::playback;
-        return BrimColours::textPrimary;
+            return palette.playback;
+        return palette.textPrimary;
     };
 
     for (int handle : { 0, 1 })
@@ -267,8 +268,8 @@ void PitchRangeSlider::paint (juce::Graphics& g)
     const auto readoutColour = [&] (int handle)
     {
         if (! enabled)
-            return BrimColours::textDim;
-        return dragHandle == handle ? BrimColours::playback : BrimColours::textPrimary;
+            return palette.textDim;
+        return dragHandle == handle ? palette.playback : palette.textPrimary;
     };
 
     const int width = getWidth();
@@ -284,7 +285,7 @@ void PitchRangeSlider::paint (juce::Graphics& g)
     TextFit::drawLine (g, formatRangeSemitones (minSemitones), row (lowerTop, lowerHeight),
                        juce::Justification::centred, BrimFonts::regular (12.0f));
 
-    g.setColour (enabled ? BrimColours::textPrimary : BrimColours::textDim);
+    g.setColour (enabled ? palette.textPrimary : palette.textDim);
     TextFit::drawLine (g, "PITCH", row (lowerTop + lowerHeight + 2, 14), juce::Justification::centred,
-                       headingFont (10.5f));
+                       headingFont (10.5f, palette));
 }

@@ -18,10 +18,11 @@ public:
     PitchRangeSlider();
     ~PitchRangeSlider() override;
 
-    /** Binds the lower handle to minId and the upper one to maxId and takes both values at once.
+    /** Binds the lower handle to minId and the upper one to maxId, in the set bindings, and takes
+        both values at once.
         An ID that names no parameter leaves that handle as it was (unbound and at 0 on the first
         call); dragging it then changes only the display. */
-    void attach (juce::AudioProcessorValueTreeState& state, const juce::String& minId, const juce::String& maxId);
+    void attach (ParameterBindings& bindings, const juce::String& minId, const juce::String& maxId);
 
     void mouseMove (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;

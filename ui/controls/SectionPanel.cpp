@@ -77,7 +77,6 @@ bool storeIfChanged (Value& stored, const Value& newValue)
 
 SectionPanel::SectionPanel (const juce::String& titleText)
     : title (titleText)
-    , accentColour (BrimColours::playback)
 {
     setInterceptsMouseClicks (false, false);
 }
@@ -156,17 +155,21 @@ void SectionPanel::timerCallback()
         repaint (0, 0, getWidth(), headerHeight);
 }
 
+juce::Colour SectionPanel::getAccentColour() const { return accentColour.value_or (BrimPalette::of (*this).playback); }
+
 juce::Colour SectionPanel::bandColour() const
 {
+    const auto& palette = BrimPalette::of (*this);
+    const auto accent = getAccentColour();
     juce::Colour band;
-    if (BrimColours::isConstructivist)
-        band = active ? accentColour : BrimColours::inactivePosterBand;
+    if (palette.isConstructivist)
+        band = active ? accent : BrimColours::inactivePosterBand;
     else
-        band = active ? accentColour : BrimColours::inactiveBand.withAlpha (accentColour.getAlpha());
+        band = active ? accent : BrimColours::inactiveBand.withAlpha (accent.getAlpha());
 
     // The wash of a header past the soloed point lies over the band and under the title.
-    const auto shown = BrimColours::panel.overlaidWith (band);
-    return hatched ? shown.overlaidWith (BrimColours::panel.withAlpha (hatchWashAlpha)) : shown;
+    const auto shown = palette.panel.overlaidWith (band);
+    return hatched ? shown.overlaidWith (palette.panel.withAlpha (hatchWashAlpha)) : shown;
 }
 
 void SectionPanel::setDrawnOnBackground (bool onBackground)
@@ -225,7 +228,8 @@ bool SectionPanel::coveredInPart() const
 
 bool SectionPanel::paintKept (juce::Graphics& g)
 {
-    if (! BrimColours::background.isOpaque() || getLocalBounds().isEmpty())
+    const auto& palette = BrimPalette::of (*this);
+    if (! palette.background.isOpaque() || getLocalBounds().isEmpty())
         return false;
 
     const auto device = deviceTransformOf (g);
@@ -243,20 +247,20 @@ bool SectionPanel::paintKept (juce::Graphics& g)
 
     kept.beginKey()
         .add ({ (std::uint32_t) getWidth(), (std::uint32_t) getHeight(), (std::uint32_t) pixels.getWidth(),
-                (std::uint32_t) pixels.getHeight(), (std::uint32_t) BrimColours::theme,
-                (std::uint32_t) BrimColours::isDark, (std::uint32_t) BrimColours::isConstructivist,
-                (std::uint32_t) active, (std::uint32_t) hatched, (std::uint32_t) orderNumber,
-                (std::uint32_t) headerRightInset, (std::uint32_t) opaqueimage::targetFormat (g) })
+                (std::uint32_t) pixels.getHeight(), (std::uint32_t) palette.theme, (std::uint32_t) palette.isDark,
+                (std::uint32_t) palette.isConstructivist, (std::uint32_t) active, (std::uint32_t) hatched,
+                (std::uint32_t) orderNumber, (std::uint32_t) headerRightInset,
+                (std::uint32_t) opaqueimage::targetFormat (g) })
         .add (device->mat00)
         .add (device->mat11)
         .add (fraction (device->mat02))
         .add (fraction (device->mat12))
-        .add (accentColour)
+        .add (getAccentColour())
         .add (bandColour())
         .add (slashColour())
-        .add (BrimColours::background)
-        .add (BrimColours::panel)
-        .add (BrimColours::panelBorder);
+        .add (palette.background)
+        .add (palette.panel)
+        .add (palette.panelBorder);
 
     // Every part of the key is listed before isStale, which makes it the image's own.
     if (kept.isStale() || title != keptTitle)
@@ -270,7 +274,7 @@ bool SectionPanel::paintKept (juce::Graphics& g)
         auto& image = kept.replace (pixels.getWidth(), pixels.getHeight(), opaqueimage::targetFormat (g));
         juce::Graphics k (imageAtDevicePosition (image, pixels.getPosition()));
         k.reduceClipRegion (pixels);
-        k.setColour (BrimColours::background);
+        k.setColour (palette.background);
         k.fillAll();
         k.addTransform (*device);
         paintDirectly (k);
@@ -290,6 +294,7 @@ bool SectionPanel::paintKept (juce::Graphics& g)
 
 void SectionPanel::paintDirectly (juce::Graphics& g)
 {
+    const auto& palette = BrimPalette::of (*this);
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
     const auto header = (float) headerHeight;
@@ -297,34 +302,35 @@ void SectionPanel::paintDirectly (juce::Graphics& g)
     // on a panel repaint often, and the title's text layout is the costliest part to redo.
     const bool headerInClip = clipReaches (g, { 0, 0, getWidth(), headerHeight + 4 });
 
-    g.setColour (BrimColours::panel);
+    g.setColour (palette.panel);
 
-    if (! BrimColours::isConstructivist)
+    if (! palette.isConstructivist)
     {
         g.fillRoundedRectangle (0.0f, 0.0f, w, h, 3.0f);
 
-        g.setColour (BrimColours::panelBorder);
+        g.setColour (palette.panelBorder);
         g.drawRoundedRectangle (0.5f, 0.5f, juce::jmax (w - 1.0f, 0.0f), juce::jmax (h - 1.0f, 0.0f), 3.0f, 1.0f);
 
-        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) (BrimColours::isDark ? 0x0d : 0x59)));
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) (palette.isDark ? 0x0d : 0x59)));
         g.drawRoundedRectangle (1.5f, 1.5f, juce::jmax (w - 3.0f, 0.0f), juce::jmax (h - 3.0f, 0.0f), 2.5f, 0.8f);
 
         if (! headerInClip)
             return;
 
-        g.setColour (active ? accentColour : BrimColours::inactiveBand.withAlpha (accentColour.getAlpha()));
+        const auto accent = getAccentColour();
+        g.setColour (active ? accent : BrimColours::inactiveBand.withAlpha (accent.getAlpha()));
         g.fillRoundedRectangle (3.0f, 3.0f, juce::jmax (w - 6.0f, 0.0f), 20.0f, 2.0f);
     }
     else
     {
         g.fillRect (0.0f, 0.0f, w, h);
-        g.setColour (BrimColours::panelBorder);
+        g.setColour (palette.panelBorder);
         g.drawRect (juce::Rectangle<float> (0.0f, 0.0f, w, h), 2.0f);
 
         if (! headerInClip)
             return;
 
-        g.setColour (active ? accentColour : BrimColours::inactivePosterBand);
+        g.setColour (active ? getAccentColour() : BrimColours::inactivePosterBand);
         juce::Path band;
         band.addQuadrilateral (0.0f, 0.0f, w, 0.0f, w, header, 0.0f, header);
         g.fillPath (band);
@@ -349,25 +355,27 @@ void SectionPanel::paintDirectly (juce::Graphics& g)
 
 juce::Colour SectionPanel::slashColour() const
 {
+    const auto& palette = BrimPalette::of (*this);
     // The slash contrasts with the block's own side colour, also while the band is greyed out.
-    return accentColour == BrimColours::playback ? BrimColours::generate : BrimColours::playback;
+    return getAccentColour() == palette.playback ? palette.generate : palette.playback;
 }
 
 SectionPanel::TitleLayout SectionPanel::titleLayout (juce::Graphics& g) const
 {
+    const auto& palette = BrimPalette::of (*this);
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
 
     // Laid out again only when something it depends on changed: the header repaints often
     // while a lit listen pill on it pulses.
     juce::String key;
-    key << title << '|' << getWidth() << '|' << headerRightInset << '|' << orderNumber << '|' << BrimColours::theme
-        << '|' << juce::String (scale, 3);
+    key << title << '|' << getWidth() << '|' << headerRightInset << '|' << orderNumber << '|' << palette.theme << '|'
+        << juce::String (scale, 3);
     if (key == titleLayoutKey)
         return titleLayoutMemo;
 
     TitleLayout layout;
 
-    if (! BrimColours::isConstructivist)
+    if (! palette.isConstructivist)
     {
         const float left = orderNumber > 0 ? 28.0f : 10.0f;
         layout.area = { left, 3.0f, juce::jmax (0.0f, (float) (getWidth() - headerRightInset) - left), 20.0f };
@@ -400,13 +408,14 @@ SectionPanel::TitleLayout SectionPanel::titleLayout (juce::Graphics& g) const
 
 void SectionPanel::paintBadgeAndTitle (juce::Graphics& g) const
 {
+    const auto& palette = BrimPalette::of (*this);
     if (! clipReaches (g, { 0, 0, getWidth(), headerHeight + 4 }))
         return;
 
-    if (orderNumber > 0 && ! BrimColours::isConstructivist)
+    if (orderNumber > 0 && ! palette.isConstructivist)
     {
         const juce::Rectangle<float> badge (8.0f, 6.5f, 13.0f, 13.0f);
-        g.setColour (inkOn (bandColour()));
+        g.setColour (inkOn (bandColour(), palette));
         g.drawRect (badge, 1.0f);
         g.setFont (BrimFonts::bold (10.5f));
         g.drawText (juce::String (orderNumber), badge, juce::Justification::centred, false);
@@ -416,7 +425,7 @@ void SectionPanel::paintBadgeAndTitle (juce::Graphics& g) const
         const juce::Rectangle<float> badge (6.0f, 5.5f, 15.0f, 15.0f);
         g.setColour (slashColour());
         g.fillEllipse (badge);
-        g.setColour (inkOn (slashColour()));
+        g.setColour (inkOn (slashColour(), palette));
         g.setFont (BrimFonts::poster (11.0f));
         g.drawText (juce::String (orderNumber), badge, juce::Justification::centred, false);
     }
@@ -426,12 +435,13 @@ void SectionPanel::paintBadgeAndTitle (juce::Graphics& g) const
 
     const auto layout = titleLayout (g);
     g.setFont (layout.font);
-    g.setColour (inkOn (bandColour()));
+    g.setColour (inkOn (bandColour(), palette));
     g.drawText (title, layout.area, juce::Justification::centredLeft, true);
 }
 
 void SectionPanel::paintOverChildren (juce::Graphics& g)
 {
+    const auto& palette = BrimPalette::of (*this);
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
 
@@ -465,7 +475,7 @@ void SectionPanel::paintOverChildren (juce::Graphics& g)
 
     if (highlighted || (flashFrames > 0 && (flashFrames / 5) % 2 == 0))
     {
-        g.setColour (BrimColours::isConstructivist ? BrimColours::posterRed : BrimColours::accent.brighter (0.25f));
+        g.setColour (palette.isConstructivist ? BrimColours::posterRed : BrimColours::accent.brighter (0.25f));
         g.drawRect (juce::Rectangle<float> (1.0f, 1.0f, juce::jmax (w - 2.0f, 0.0f), juce::jmax (h - 2.0f, 0.0f)),
                     3.0f);
     }
@@ -475,9 +485,9 @@ void SectionPanel::paintOverChildren (juce::Graphics& g)
         {
             juce::Graphics::ScopedSaveState state (g);
             g.reduceClipRegion (0, 0, getWidth(), headerHeight);
-            g.setColour (BrimColours::panel.withAlpha (hatchWashAlpha));
+            g.setColour (palette.panel.withAlpha (hatchWashAlpha));
             g.fillRect (0.0f, 0.0f, w, h);
-            g.setColour (BrimColours::textPrimary.withAlpha ((juce::uint8) 0x21));
+            g.setColour (palette.textPrimary.withAlpha ((juce::uint8) 0x21));
             for (float x = -h; x < w; x += 8.0f)
                 g.drawLine (x, h, x + h, 0.0f, 1.2f);
         }

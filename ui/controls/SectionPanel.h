@@ -4,6 +4,8 @@
 
 #include "ui/render/KeyedImage.h"
 
+#include <optional>
+
 /** The framed background of one block or group: a 26-pixel header with the title on a band in
     the accent colour (grey while the block is off), an order badge, a steady outline for the
     monitored block, a washed and hatched header for blocks beyond the soloed monitor point,
@@ -24,7 +26,8 @@ public:
     void setOrderNumber (int number);      // 0 or less: no badge
     void setHeaderRightInset (int pixels); // kept free at the header's right end for its buttons
 
-    /** Sets the band colour and repaints. */
+    /** Sets the band colour and repaints. Until one is set, the band takes the playback side's
+        colour of the panel's palette. */
     void setAccentColour (juce::Colour colour);
 
     /** Displaces bands of the header for the given number of timer frames (while motion is on). */
@@ -40,7 +43,7 @@ public:
     bool isHighlighted() const noexcept { return highlighted; }
     int getOrderNumber() const noexcept { return orderNumber; }
     int getHeaderRightInset() const noexcept { return headerRightInset; }
-    juce::Colour getAccentColour() const noexcept { return accentColour; }
+    juce::Colour getAccentColour() const;
     int getGlitchFrames() const noexcept { return glitchFrames; }
     int getFlashFrames() const noexcept { return flashFrames; }
 
@@ -48,7 +51,7 @@ public:
     void paintOverChildren (juce::Graphics&) override;
     void visibilityChanged() override;
 
-    /** Tells the panel that it lies on the flat, opaque BrimColours::background alone: nothing
+    /** Tells the panel that it lies on the flat, opaque background colour of its palette alone: nothing
         else is painted beneath its bounds nor in the pixels its edges share with what lies
         beside it. It then keeps what paint() draws, the background under its corners included,
         as one opaque image on the target's pixels and copies it while nothing it shows changes:
@@ -96,7 +99,7 @@ private:
     int glitchFrames = 0;
     int flashFrames = 0;
     bool paintingGlitch = false; // raised while a displaced copy of the panel is painted
-    juce::Colour accentColour;
+    std::optional<juce::Colour> accentColour;
     int orderNumber = 0;
     int headerRightInset = 12;
 

@@ -218,6 +218,7 @@ void ArpStepGrid::timerCallback() { repaint(); }
 
 void ArpStepGrid::paint (juce::Graphics& g)
 {
+    const auto& palette = BrimPalette::of (*this);
     const auto h = (float) getHeight();
     const auto cw = columnWidth();
 
@@ -236,8 +237,8 @@ void ArpStepGrid::paint (juce::Graphics& g)
     const auto stepHead = playhead (0), velocityHead = playhead (1), ratchetHead = playhead (2),
                chanceHead = playhead (3);
 
-    g.setColour (BrimColours::textSecondary);
-    const auto font = headingFont (10.0f);
+    g.setColour (palette.textSecondary);
+    const auto font = headingFont (10.0f, palette);
     // The lanes' names keep clear of the first column.
     constexpr float labelWidth = 60.0f;
     TextFit::drawLine (g, "VELOCITY", { 0.0f, 20.0f, labelWidth, 118.0f }, juce::Justification::centredLeft, font);
@@ -265,28 +266,28 @@ void ArpStepGrid::paint (juce::Graphics& g)
 
         if (s == stepHead)
         {
-            g.setColour (BrimColours::playback.withAlpha ((juce::uint8) 0x1F));
+            g.setColour (palette.playback.withAlpha ((juce::uint8) 0x1F));
             fillRounded (g, { x0 + 1.0f, 0.0f, cw - 2.0f, h }, 3.0f);
         }
 
         // Each step's number is read; the first of every four stands out.
-        g.setColour ((s % 4 == 0 ? BrimColours::textPrimary : BrimColours::textSecondary).withMultipliedAlpha (fS));
+        g.setColour ((s % 4 == 0 ? palette.textPrimary : palette.textSecondary).withMultipliedAlpha (fS));
         TextFit::drawLine (g, juce::String (s + 1), { x0, 0.0f, cw, 16.0f }, juce::Justification::centred,
                            BrimFonts::regular (10.0f));
 
         // VELOCITY
-        g.setColour (withClampedAlpha (BrimColours::track, 0.35f * fV));
+        g.setColour (withClampedAlpha (palette.track, 0.35f * fV));
         fillRounded (g, { x0 + 3.0f, 20.0f, cw - 6.0f, 118.0f }, 2.0f);
         {
             const auto b = velocity * 118.0f;
             if (on)
             {
-                g.setColour (withClampedAlpha (BrimColours::playback, fV * (s == velocityHead ? 1.0f : 0.8f)));
+                g.setColour (withClampedAlpha (palette.playback, fV * (s == velocityHead ? 1.0f : 0.8f)));
                 fillRounded (g, { x0 + 3.0f, 138.0f - b, cw - 6.0f, b }, 2.0f);
             }
             else
             {
-                g.setColour (BrimColours::textDim.withMultipliedAlpha (fV));
+                g.setColour (palette.textDim.withMultipliedAlpha (fV));
                 g.drawRoundedRectangle (
                     { x0 + 3.5f, 138.0f - b + 0.5f, juce::jmax (cw - 7.0f, 0.0f), juce::jmax (b - 1.0f, 0.0f) }, 2.0f,
                     1.0f);
@@ -294,13 +295,13 @@ void ArpStepGrid::paint (juce::Graphics& g)
         }
 
         // STEP
-        g.setColour (on ? withClampedAlpha (BrimColours::playback, 0.85f * fS) : BrimColours::control.brighter (0.04f));
+        g.setColour (on ? withClampedAlpha (palette.playback, 0.85f * fS) : palette.control.brighter (0.04f));
         fillRounded (g, { x0 + 3.0f, 146.0f, cw - 6.0f, 20.0f }, 3.0f);
-        g.setColour (BrimColours::panelBorder);
+        g.setColour (palette.panelBorder);
         g.drawRoundedRectangle ({ x0 + 3.5f, 146.5f, juce::jmax (cw - 7.0f, 0.0f), 19.0f }, 3.0f, 1.0f);
 
         // RATCHET
-        g.setColour (BrimColours::control);
+        g.setColour (palette.control);
         fillRounded (g, { x0 + 3.0f, 174.0f, cw - 6.0f, 20.0f }, 3.0f);
         {
             const auto q = (cw - 12.0f) / 4.0f;
@@ -308,30 +309,30 @@ void ArpStepGrid::paint (juce::Graphics& g)
             {
                 juce::Colour colour;
                 if (ratchet <= 1)
-                    colour = i == 0 ? BrimColours::textSecondary.withMultipliedAlpha (fR)
-                                    : BrimColours::track.withAlpha ((juce::uint8) 0x66);
+                    colour = i == 0 ? palette.textSecondary.withMultipliedAlpha (fR)
+                                    : palette.track.withAlpha ((juce::uint8) 0x66);
                 else
-                    colour = i < ratchet ? BrimColours::playback.withMultipliedAlpha (fR)
-                                         : BrimColours::track.withAlpha ((juce::uint8) 0x66);
+                    colour = i < ratchet ? palette.playback.withMultipliedAlpha (fR)
+                                         : palette.track.withAlpha ((juce::uint8) 0x66);
                 g.setColour (colour);
                 fillRounded (g, { x0 + 7.0f + (float) i * q, 181.0f, q - 2.0f, 6.0f }, 1.5f);
             }
         }
 
         // CHANCE
-        g.setColour (withClampedAlpha (BrimColours::track, 0.35f * fC));
+        g.setColour (withClampedAlpha (palette.track, 0.35f * fC));
         fillRounded (g, { x0 + 3.0f, 202.0f, cw - 6.0f, 46.0f }, 2.0f);
         {
             const auto b = chance * 46.0f;
             const auto partial = chance < 0.999f;
-            g.setColour (partial ? BrimColours::playback.withAlpha ((juce::uint8) juce::roundToInt (140.0f * fC))
-                                 : BrimColours::textSecondary.withAlpha (
+            g.setColour (partial ? palette.playback.withAlpha ((juce::uint8) juce::roundToInt (140.0f * fC))
+                                 : palette.textSecondary.withAlpha (
                                      (juce::uint8) juce::jmin (255, juce::roundToInt (115.0f * fC))));
             fillRounded (g, { x0 + 3.0f, 248.0f - b, cw - 6.0f, b }, 2.0f);
 
             if (partial)
             {
-                g.setColour (BrimColours::textPrimary.withMultipliedAlpha (fC));
+                g.setColour (palette.textPrimary.withMultipliedAlpha (fC));
                 TextFit::drawLine (g, juce::String (juce::roundToInt (chance * 100.0f)) + "%",
                                    { x0 + 1.0f, 202.0f, juce::jmax (0.0f, cw - 2.0f), 12.0f },
                                    juce::Justification::centred, BrimFonts::regular (10.0f));
@@ -339,7 +340,7 @@ void ArpStepGrid::paint (juce::Graphics& g)
         }
     }
 
-    g.setColour (BrimColours::playback);
+    g.setColour (palette.playback);
     const auto frame = [&] (int head, float top, float height)
     {
         if (head >= 0 && cw > 2.0f)

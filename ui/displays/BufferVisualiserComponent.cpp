@@ -63,5 +63,6 @@ void BufferVisualiserComponent::repaintChanges (const BufferVisualiserState::Tic
 
 void BufferVisualiserComponent::paint (juce::Graphics& g)
 {
-    painter.paint (g, { getWidth(), getHeight(), state, thumbnail, wavName, showWav, showPool, dragHighlight, clock });
+    painter.paint (g, { BrimPalette::of (*this), getWidth(), getHeight(), state, thumbnail, wavName, showWav, showPool,
+                        dragHighlight, clock });
 }

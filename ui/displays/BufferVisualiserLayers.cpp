@@ -18,7 +18,7 @@ constexpr double markLifeMs = 4000.0;
 
 juce::Colour BufferVisualiserShown::frameColour() const
 {
-    return dragHighlight ? Lcd::amber : BrimColours::panelBorder.darker (0.35f);
+    return dragHighlight ? palette.lcd.amber : palette.panelBorder.darker (0.35f);
 }
 
 juce::AffineTransform BufferVisualiserLayers::onImageAt (const juce::AffineTransform& device, juce::Point<int> topLeft)
@@ -34,7 +34,7 @@ juce::AffineTransform BufferVisualiserLayers::onImageAt (const juce::AffineTrans
 
 void BufferVisualiserLayers::paintBackground (juce::Graphics& g, const BufferVisualiserShown& v)
 {
-    g.setColour (BrimColours::display);
+    g.setColour (v.palette.display);
     g.fillRoundedRectangle (0.0f, 0.0f, (float) v.width, (float) v.height, 4.0f);
 }
 
@@ -73,17 +73,17 @@ void BufferVisualiserLayers::paintStill (juce::Graphics& g, const BufferVisualis
     for (int t = 1; t < 20; ++t)
     {
         const float x = 1.0f + (float) t * (float) innerW / 20.0f;
-        g.setColour (t % 5 == 0 ? Lcd::grid : Lcd::grid.withAlpha (0.45f));
+        g.setColour (t % 5 == 0 ? v.palette.lcd.grid : v.palette.lcd.grid.withAlpha (0.45f));
         g.fillRect (x, 1.0f, 1.0f, (float) innerH);
     }
 
-    g.setColour (Lcd::grid.withAlpha (0.6f));
+    g.setColour (v.palette.lcd.grid.withAlpha (0.6f));
     g.fillRect (1.0f, (float) (1 + innerH / 2), (float) innerW, 1.0f);
 
     // The imported file, stretched over the whole buffer whatever its own length.
     if (v.fileShown())
     {
-        g.setColour (Lcd::dim.withAlpha (0.22f));
+        g.setColour (v.palette.lcd.dim.withAlpha (0.22f));
         v.thumbnail->drawChannels (g, { 1, 9, innerW, juce::jmax (innerH - 16, 0) }, 0.0, v.thumbnail->getTotalLength(),
                                    1.0f);
     }
@@ -114,7 +114,7 @@ BufferVisualiserLayers::ReachEdge BufferVisualiserLayers::paintReach (juce::Grap
     const float start = 1.0f + hx - rw;
     float edge = start;
 
-    g.setColour (Lcd::amber.withAlpha (0.08f));
+    g.setColour (v.palette.lcd.amber.withAlpha (0.08f));
     g.fillRect (juce::jmax (start, 1.0f), 1.0f, juce::jmin (hx, rw), (float) innerH);
     if (start < 1.0f)
     {
@@ -122,7 +122,7 @@ BufferVisualiserLayers::ReachEdge BufferVisualiserLayers::paintReach (juce::Grap
         edge = 1.0f + (float) innerW + hx - rw;
     }
 
-    g.setColour (Lcd::amber.withAlpha (0.6f));
+    g.setColour (v.palette.lcd.amber.withAlpha (0.6f));
     g.fillRect (edge, 1.0f, 1.0f, (float) innerH);
     reach.x = edge;
     reach.labelled = rw > 84.0f;
@@ -132,7 +132,7 @@ BufferVisualiserLayers::ReachEdge BufferVisualiserLayers::paintReach (juce::Grap
 void BufferVisualiserLayers::paintWriteHead (juce::Graphics& g, const BufferVisualiserShown& v)
 {
     const float hx = 1.0f + v.state.writeFraction * (float) v.innerW();
-    g.setColour (Lcd::text.withAlpha (0.9f));
+    g.setColour (v.palette.lcd.text.withAlpha (0.9f));
     g.fillRect (hx, 1.0f, 1.0f, (float) v.innerH());
     g.fillRect (hx - 2.0f, 1.0f, 5.0f, 2.0f); // its cap
 }
@@ -175,7 +175,7 @@ void BufferVisualiserLayers::paintLoopWindows (juce::Graphics& g, const BufferVi
             const float xb = xOf (state.fractionOf (voice.loopStart + voice.scrubRange + voice.loopLength));
             if (xb > xa) // a scrub range that wraps past the end is left out
             {
-                g.setColour (Lcd::amber.withAlpha (0.3f));
+                g.setColour (v.palette.lcd.amber.withAlpha (0.3f));
                 g.fillRect (xa, bottom - 3.0f, xb - xa, 1.0f);
             }
         }
@@ -184,7 +184,7 @@ void BufferVisualiserLayers::paintLoopWindows (juce::Graphics& g, const BufferVi
         const float ww = juce::jmax ((float) (voice.loopLength / (double) state.captureLength) * (float) innerW, 3.0f);
         if (missed (clip, wx, wx + ww))
             continue;
-        g.setColour (withClampedAlpha (Lcd::amber, 0.5f + 0.5f * lv));
+        g.setColour (withClampedAlpha (v.palette.lcd.amber, 0.5f + 0.5f * lv));
         g.fillRect (wx, bottom - 6.0f, ww, 2.5f);
         g.fillRect (wx, bottom - 12.0f, 1.5f, 8.0f);
         g.fillRect (wx + ww - 1.5f, bottom - 12.0f, 1.5f, 8.0f);
@@ -208,7 +208,7 @@ void BufferVisualiserLayers::paintStartMarks (juce::Graphics& g, const BufferVis
             continue;
         juce::Path triangle;
         triangle.addTriangle (x - 3.5f, bottom, x + 3.5f, bottom, x, bottom - 7.0f);
-        g.setColour (withClampedAlpha (Lcd::text, fade * 0.9f));
+        g.setColour (withClampedAlpha (v.palette.lcd.text, fade * 0.9f));
         drawInOwnBox (g, triangle.getBounds(), [&] { g.fillPath (triangle); });
     }
 }
@@ -236,12 +236,12 @@ void BufferVisualiserLayers::paintHeads (juce::Graphics& g, const BufferVisualis
             for (int i = 1; i <= 5; ++i)
             {
                 const float bx = look.dir > 0.0f ? x - (float) i * band : x + (float) (i - 1) * band;
-                g.setColour (look.bands[(size_t) i - 1]);
+                g.setColour (withClampedAlpha (v.palette.lcd.amber, look.bandAlphas[(size_t) i - 1]));
                 g.fillRect (bx, 1.0f, band, innerH);
             }
         }
 
-        g.setColour (look.line);
+        g.setColour (withClampedAlpha (v.palette.lcd.amber, look.lineAlpha));
         g.fillRect (x - 0.5f, 1.0f, 1.5f, innerH);
 
         const float s = look.top;
@@ -249,14 +249,14 @@ void BufferVisualiserLayers::paintHeads (juce::Graphics& g, const BufferVisualis
         juce::Path markers;
         markers.addTriangle (x - s, 1.0f, x + s, 1.0f, x, 1.0f + 1.4f * s);
         markers.addTriangle (x, cy - d, x, cy + d, x + look.dir * 1.6f * d, cy);
-        g.setColour (Lcd::amber.brighter (0.2f));
+        g.setColour (v.palette.lcd.amber.brighter (0.2f));
         drawInOwnBox (g, markers.getBounds(), [&] { g.fillPath (markers); });
 
         if (look.ring >= 0.0f)
         {
             const float diameter = 2.0f * (18.0f * look.ring + 4.0f);
             const juce::Rectangle<float> circle { x - diameter * 0.5f, cy - diameter * 0.5f, diameter, diameter };
-            g.setColour (withClampedAlpha (Lcd::amber, (1.0f - look.ring) * 0.8f));
+            g.setColour (withClampedAlpha (v.palette.lcd.amber, (1.0f - look.ring) * 0.8f));
             drawInOwnBox (g, circle.expanded (1.0f), [&] { g.drawEllipse (circle, 2.0f); });
         }
     }
@@ -283,10 +283,10 @@ void BufferVisualiserLayers::paintLabels (juce::Graphics& g, const BufferVisuali
             return;
 
         const float width = juce::jmin (area.getWidth(), labelWidth (g.getCurrentFont(), text));
-        drawLabel (g, index, area.expanded (4.0f), text, colour,
+        drawLabel (g, index, area.expanded (4.0f), text, colour, v.palette,
                    [&] (juce::Graphics& lg)
                    {
-                       lg.setColour (Lcd::bg.withAlpha (0.75f));
+                       lg.setColour (v.palette.lcd.bg.withAlpha (0.75f));
                        lg.fillRect (area.withWidth (width).expanded (3.0f, 0.0f).getSmallestIntegerContainer());
                        drawLedText (lg, text, area, juce::Justification::centredLeft, colour, false);
                    });
@@ -295,17 +295,18 @@ void BufferVisualiserLayers::paintLabels (juce::Graphics& g, const BufferVisuali
     g.setFont (BrimFonts::regular (11.0f));
     for (int t = 0; t < 20; t += 5)
         backedLabel ((size_t) t / 5, juce::String (t) + " s",
-                     BufferVisualiserRepaintPlan::timeLabelArea (t, innerW, innerH), Lcd::text.withAlpha (0.8f));
+                     BufferVisualiserRepaintPlan::timeLabelArea (t, innerW, innerH),
+                     v.palette.lcd.text.withAlpha (0.8f));
 
     if (reach.labelled)
     {
         // Beside the reach's edge, on the side with room for it.
-        g.setFont (headingFont (10.0f));
+        g.setFont (headingFont (10.0f, v.palette));
         const auto text =
             "REACH " + juce::String (v.state.reachFraction * BufferVisualiserState::bufferSeconds, 1) + " s";
         const float width = juce::jmin (71.0f, labelWidth (g.getCurrentFont(), text));
         const float x = reach.x + 7.0f + width <= (float) innerW - 2.0f ? reach.x + 7.0f : reach.x - 7.0f - width;
-        backedLabel (4, text, { x, 4.0f, 71.0f, 13.0f }, Lcd::text);
+        backedLabel (4, text, { x, 4.0f, 71.0f, 13.0f }, v.palette.lcd.text);
     }
 
     if (v.wavName.isNotEmpty())
@@ -319,12 +320,12 @@ void BufferVisualiserLayers::paintLabels (juce::Graphics& g, const BufferVisuali
             // The halo's image spans the whole area, transparent away from the text: drawn only
             // around the text, it leaves the same pixels.
             const auto text = "WAV " + v.wavName;
-            drawLabel (g, 5, around, text, Lcd::text,
+            drawLabel (g, 5, around, text, v.palette.lcd.text, v.palette,
                        [&] (juce::Graphics& lg)
                        {
                            juce::Graphics::ScopedSaveState state (lg);
                            lg.reduceClipRegion (around.getSmallestIntegerContainer());
-                           drawLedText (lg, text, area, juce::Justification::topRight, Lcd::text, false);
+                           drawLedText (lg, text, area, juce::Justification::topRight, v.palette.lcd.text, false);
                        });
         }
     }
@@ -342,7 +343,7 @@ juce::Rectangle<float> BufferVisualiserLayers::wavNameArea (const juce::String& 
 }
 
 void BufferVisualiserLayers::drawLabel (juce::Graphics& g, size_t index, juce::Rectangle<float> box,
-                                        const juce::String& text, juce::Colour colour,
+                                        const juce::String& text, juce::Colour colour, const BrimPalette& palette,
                                         const std::function<void (juce::Graphics&)>& draw)
 {
     // On known pixels at a scale of 1 or more, a label is drawn once into an image on the
@@ -361,13 +362,12 @@ void BufferVisualiserLayers::drawLabel (juce::Graphics& g, size_t index, juce::R
     const auto toImage = onImageAt (*device, pixels.getPosition());
     auto& kept = labelImages[index];
     kept.beginKey()
-        .add ({ (std::uint32_t) pixels.getWidth(), (std::uint32_t) pixels.getHeight(),
-                (std::uint32_t) BrimColours::theme })
+        .add ({ (std::uint32_t) pixels.getWidth(), (std::uint32_t) pixels.getHeight(), (std::uint32_t) palette.theme })
         .add (toImage.mat00)
         .add (toImage.getTranslationX())
         .add (toImage.getTranslationY())
         .add (colour)
-        .add (Lcd::bg)
+        .add (palette.lcd.bg)
         .add (g.getCurrentFont().getHeight());
     for (const auto c : text)
         kept.add ((std::uint32_t) c);
@@ -405,9 +405,9 @@ void BufferVisualiserLayers::paintDropHint (juce::Graphics& g, const BufferVisua
         return;
 
     const auto inner = juce::Rectangle<float> (1.0f, 1.0f, (float) v.innerW(), (float) v.innerH());
-    g.setColour (BrimColours::display.withAlpha (0.8f));
+    g.setColour (v.palette.display.withAlpha (0.8f));
     g.fillRect (inner);
-    g.setColour (Lcd::text);
+    g.setColour (v.palette.lcd.text);
     g.setFont (BrimFonts::regular (13.0f));
     g.drawText ("Drop an audio file: it becomes the WAV source", inner, juce::Justification::centred, true);
 }

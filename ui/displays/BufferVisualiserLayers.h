@@ -4,6 +4,7 @@
 
 #include "BufferVisualiserPool.h"
 #include "BufferVisualiserState.h"
+#include "ui/look/BrimColours.h"
 #include "ui/render/KeyedImage.h"
 
 #include <array>
@@ -14,6 +15,7 @@
     tick read and what the owner set. */
 struct BufferVisualiserShown
 {
+    const BrimPalette& palette;
     int width = 0, height = 0;
     const BufferVisualiserState& state;
     juce::AudioThumbnail* thumbnail;
@@ -68,7 +70,7 @@ private:
     /** Draws a label (draw paints it in the current font) within box, from a kept image where
         the target's pixels are known. */
     void drawLabel (juce::Graphics&, size_t index, juce::Rectangle<float> box, const juce::String& text,
-                    juce::Colour colour, const std::function<void (juce::Graphics&)>& draw);
+                    juce::Colour colour, const BrimPalette& palette, const std::function<void (juce::Graphics&)>& draw);
     /** The label's width in that font, as GlyphArrangement::getStringWidth measures it. */
     float labelWidth (const juce::Font& font, const juce::String& text);
 

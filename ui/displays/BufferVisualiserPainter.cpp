@@ -22,14 +22,14 @@ bool clipHoldsAnyOf (juce::Graphics& g, const juce::RectangleList<int>& pixels)
 void BufferVisualiserPainter::paint (juce::Graphics& g, const BufferVisualiserShown& v)
 {
     pool.update (v.state, v.showPool, v.width, v.height,
-                 juce::jmax (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor()));
+                 juce::jmax (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor()), v.palette.lcd.text);
 
     // On a target whose pixels are known, at a pixel scale of 1 or more (where the pool image is
     // laid on the pixels one to one), the paint is split (paintOnPixels); the corner squares
     // and the frame's bands must not meet, and the frame and the kept image are opaque.
     const auto device = deviceTransformOf (g);
-    if (device.has_value() && v.width >= 16 && v.height >= 16 && device->mat00 >= 1.0f
-        && BrimColours::display.isOpaque() && v.frameColour().isOpaque())
+    if (device.has_value() && v.width >= 16 && v.height >= 16 && device->mat00 >= 1.0f && v.palette.display.isOpaque()
+        && v.frameColour().isOpaque())
     {
         paintOnPixels (g, *device, v);
         return;
@@ -100,7 +100,7 @@ void BufferVisualiserPainter::paintRing (juce::Graphics& g, const PixelParts& pa
     juce::Graphics::ScopedSaveState state (g);
     if (deviceclip::reduceTo (g, ring))
     {
-        g.setColour (BrimColours::display);
+        g.setColour (v.palette.display);
         g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, (float) v.width, (float) v.height));
     }
 }
@@ -231,16 +231,16 @@ void BufferVisualiserPainter::refreshStillImage (const juce::AffineTransform& de
         .add (toImage.getTranslationX())
         .add (toImage.getTranslationY())
         .add (fileShown ? (float) v.thumbnail->getTotalLength() : 0.0f)
-        .add (BrimColours::display)
-        .add (Lcd::grid)
-        .add (Lcd::dim);
+        .add (v.palette.display)
+        .add (v.palette.lcd.grid)
+        .add (v.palette.lcd.dim);
 
     auto& redrawn = pool.columnsRedrawn();
     if (stillImage.isStale())
     {
         redrawn.clear();
         juce::Graphics sg (stillImage.replace (innerPixels.getWidth(), innerPixels.getHeight()));
-        sg.fillAll (BrimColours::display);
+        sg.fillAll (v.palette.display);
         sg.addTransform (toImage);
         Layers::paintStill (sg, v, pool);
         return;
@@ -266,7 +266,7 @@ void BufferVisualiserPainter::refreshStillImage (const juce::AffineTransform& de
     juce::Graphics sg (stillImage.get());
     if (deviceclip::reduceTo (sg, columns))
     {
-        sg.fillAll (BrimColours::display);
+        sg.fillAll (v.palette.display);
         sg.addTransform (toImage);
         Layers::paintStill (sg, v, pool);
     }

@@ -22,7 +22,7 @@ struct ColumnDrawing
     juce::PixelARGB body, edge;
 
     ColumnDrawing (juce::Image& image, const std::vector<float>& peakColumns, int columns, int innerH,
-                   float scaleFactor)
+                   float scaleFactor, juce::Colour ink)
         : peaks (peakColumns)
         , data (image, juce::Image::BitmapData::readWrite)
         , n (columns)
@@ -31,9 +31,9 @@ struct ColumnDrawing
         , emax (ih / 2 - 1)
         , s (scaleFactor)
         , scale ((double) innerH * 0.5 * 0.88 * (double) scaleFactor)
-        , body (Lcd::text.withAlpha (0.3f).getPixelARGB())
+        , body (ink.withAlpha (0.3f).getPixelARGB())
         , // premultiplied
-        edge (Lcd::text.withAlpha (0.75f).getPixelARGB())
+        edge (ink.withAlpha (0.75f).getPixelARGB())
     {
     }
 
@@ -87,7 +87,8 @@ void BufferVisualiserPool::noteChangedWhole (int cols)
     needsFullRedraw = true;
 }
 
-void BufferVisualiserPool::update (const BufferVisualiserState& state, bool showPool, int width, int height, float s)
+void BufferVisualiserPool::update (const BufferVisualiserState& state, bool showPool, int width, int height, float s,
+                                   juce::Colour ink)
 {
     // A view of 3 px or less has no room for a waveform (its image would have no rows).
     shown = false;
@@ -106,15 +107,15 @@ void BufferVisualiserPool::update (const BufferVisualiserState& state, bool show
 
     // A new size, pixel scale or colour draws every column again; otherwise the columns that
     // changed.
-    if (image.beginKey().add ({ (std::uint32_t) iw, (std::uint32_t) ih }).add (s).add (Lcd::text).isStale())
+    if (image.beginKey().add ({ (std::uint32_t) iw, (std::uint32_t) ih }).add (s).add (ink).isStale())
     {
         if (image.get().getWidth() != iw || image.get().getHeight() != ih)
             image.replace (iw, ih);
-        drawColumns (state, innerH, true, n, s);
+        drawColumns (state, innerH, true, n, s, ink);
     }
     else if (dirty)
     {
-        drawColumns (state, innerH, needsFullRedraw, n, s);
+        drawColumns (state, innerH, needsFullRedraw, n, s, ink);
     }
 
     dirty = false;
@@ -154,7 +155,7 @@ void BufferVisualiserPool::draw (juce::Graphics& g, int innerW, int innerH) cons
 }
 
 void BufferVisualiserPool::drawColumns (const BufferVisualiserState& state, int innerH, bool everyColumn, int n,
-                                        float s)
+                                        float s, juce::Colour ink)
 {
     auto& target = image.get();
     const int iw = target.getWidth();
@@ -174,7 +175,7 @@ void BufferVisualiserPool::drawColumns (const BufferVisualiserState& state, int 
     const int forcedFrom = n != drawnColumnCount ? juce::jmin (oldEnd, xEnd) - 2 : iw;
     const int forcedTo = n != drawnColumnCount ? juce::jmax (oldEnd, xEnd) + 2 : -1;
 
-    ColumnDrawing drawing (target, state.peaks, n, innerH, s);
+    ColumnDrawing drawing (target, state.peaks, n, innerH, s, ink);
 
     if (everyColumn)
     {

@@ -20,8 +20,9 @@ public:
     /** The tick changed the whole view: every column is drawn again. */
     void noteChangedWhole (int cols);
 
-    /** Brings the image up to date for a paint at pixel scale s of a view of that size. */
-    void update (const BufferVisualiserState&, bool showPool, int width, int height, float s);
+    /** Brings the image up to date for a paint at pixel scale s of a view of that size, the
+        waveform in ink. */
+    void update (const BufferVisualiserState&, bool showPool, int width, int height, float s, juce::Colour ink);
     /** Lays the image over the inner area (when the last update found the pool drawn). */
     void draw (juce::Graphics&, int innerW, int innerH) const;
 
@@ -32,7 +33,7 @@ public:
     juce::RectangleList<int>& columnsRedrawn() noexcept { return redrawn; }
 
 private:
-    void drawColumns (const BufferVisualiserState&, int innerH, bool everyColumn, int n, float s);
+    void drawColumns (const BufferVisualiserState&, int innerH, bool everyColumn, int n, float s, juce::Colour ink);
 
     KeyedImage image; // keyed by its pixel size, scale and colour
     bool shown = false;

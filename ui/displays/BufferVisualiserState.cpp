@@ -257,7 +257,7 @@ BufferVisualiserState::HeadLook BufferVisualiserState::headLookOf (const Brimvat
     look.shown = true;
     look.x = 1.0f + fractionOf (v.readPos) * (float) innerW;
     look.dir = v.rate < 0.0f ? -1.0f : 1.0f;
-    look.line = withClampedAlpha (Lcd::amber, 0.35f + 0.6f * lv);
+    look.lineAlpha = 0.35f + 0.6f * lv;
     look.top = 5.0f * lv + 4.0f;
     look.middle = 3.0f * lv + 3.0f;
 
@@ -266,8 +266,8 @@ BufferVisualiserState::HeadLook BufferVisualiserState::headLookOf (const Brimvat
         // Five bands fading away behind the head, against its direction of travel.
         look.trail = juce::jlimit (10.0f, 60.0f, std::abs (v.rate) * 30.0f + 12.0f);
         const float a = lv * 0.3f + 0.08f;
-        for (size_t i = 0; i < look.bands.size(); ++i)
-            look.bands[i] = withClampedAlpha (Lcd::amber, a * (1.0f - 0.2f * (float) i));
+        for (size_t i = 0; i < look.bandAlphas.size(); ++i)
+            look.bandAlphas[i] = a * (1.0f - 0.2f * (float) i);
 
         // A ring growing from 8 to 44 px across while it fades over the voice's first 0.18 s.
         const double ringSamples = hostSampleRate > 0.0 ? 0.18 * hostSampleRate : 8640.0;

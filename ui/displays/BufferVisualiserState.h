@@ -28,13 +28,13 @@ struct BufferVisualiserState
     struct HeadLook
     {
         bool shown = false;
-        float x = 0.0f;                       // the head's place; its line covers x - 0.5 .. x + 1
-        float dir = 1.0f;                     // -1 reading backwards: the trail lies right of x, the marker points left
-        float trail = 0.0f;                   // the trail's length behind the head, 0 without motion
-        std::array<juce::Colour, 5> bands {}; // the trail's bands, nearest the head first
-        juce::Colour line;
-        float top = 0.0f, middle = 0.0f; // the markers' sizes (half the top one's width)
-        float ring = -1.0f;              // the ring's age 0 .. 1, or -1 without one
+        float x = 0.0f;                     // the head's place; its line covers x - 0.5 .. x + 1
+        float dir = 1.0f;                   // -1 reading backwards: the trail lies right of x, the marker points left
+        float trail = 0.0f;                 // the trail's length behind the head, 0 without motion
+        std::array<float, 5> bandAlphas {}; // the trail's bands' alphas, nearest the head first
+        float lineAlpha = 0.0f;             // the head line's alpha (the colours are the palette's)
+        float top = 0.0f, middle = 0.0f;    // the markers' sizes (half the top one's width)
+        float ring = -1.0f;                 // the ring's age 0 .. 1, or -1 without one
 
         /** The span of x the head's pixels lie in (its edges' pixels included). */
         juce::Range<float> reach() const noexcept;

@@ -140,6 +140,7 @@ juce::Rectangle<float> ModalResonatorDisplay::Layout::levelChange (int k, float 
 
 void ModalResonatorDisplay::paint (juce::Graphics& g)
 {
+    const auto& palette = BrimPalette::of (*this);
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
 
@@ -149,14 +150,14 @@ void ModalResonatorDisplay::paint (juce::Graphics& g)
     const auto clip = g.getClipBounds();
     if (getLocalBounds().reduced (6).contains (clip))
     {
-        g.setColour (BrimColours::display);
+        g.setColour (palette.display);
         g.fillAll();
     }
     else
     {
-        g.setColour (BrimColours::display);
+        g.setColour (palette.display);
         g.fillRoundedRectangle (0.0f, 0.0f, w, h, 4.0f);
-        g.setColour (Lcd::grid);
+        g.setColour (palette.lcd.grid);
         g.drawRoundedRectangle (0.5f, 0.5f, std::max (0.0f, w - 1.0f), std::max (0.0f, h - 1.0f), 4.0f, 1.0f);
     }
 
@@ -179,13 +180,13 @@ void ModalResonatorDisplay::paint (juce::Graphics& g)
         drawInOwnBox (g, bar,
                       [&]
                       {
-                          g.setColour (Lcd::track.withAlpha (0.45f));
+                          g.setColour (palette.lcd.track.withAlpha (0.45f));
                           g.fillRoundedRectangle (bar, 1.5f);
 
                           const float lv = shown[k] * l.barHeight;
                           if (lv > 0.5f)
                           {
-                              g.setColour (Lcd::text);
+                              g.setColour (palette.lcd.text);
                               g.fillRoundedRectangle (left, l.baseline - lv, barWidth, lv, 1.5f);
                           }
                       });
@@ -193,14 +194,14 @@ void ModalResonatorDisplay::paint (juce::Graphics& g)
         if (l.labels)
             drawLedText (g, ratioText (view.ratios[(size_t) k]),
                          { left - 8.0f, l.baseline + 3.0f, barWidth + 16.0f, 12.0f }, juce::Justification::centred,
-                         Lcd::text.withAlpha (0.75f), false);
+                         palette.lcd.text.withAlpha (0.75f), false);
     }
 
     const juce::Rectangle<float> summaryArea (8.0f, l.baseline + 3.0f, l.plotWidth, 12.0f);
     if (! l.labels && clipReaches (g, summaryArea.expanded (1.0f).getSmallestIntegerContainer()))
     {
         const char* unit = view.isWaveguide ? " harmonics" : (view.isModal ? " modes" : " bands");
-        g.setColour (legibleOn (Lcd::dim, Lcd::bg));
+        g.setColour (legibleOn (palette.lcd.dim, palette.lcd.bg));
         TextLayouts::drawText (g, juce::String (count) + unit, summaryArea, juce::Justification::centredRight, true);
     }
 }

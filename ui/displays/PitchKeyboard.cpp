@@ -43,15 +43,18 @@ bool insideHalfOpen (juce::Rectangle<float> r, juce::Point<float> p)
     return p.x >= r.getX() && p.y >= r.getY() && p.x < r.getRight() && p.y < r.getBottom();
 }
 
-juce::Colour signalColour() { return BrimColours::isConstructivist ? BrimColours::posterRed : BrimColours::accent; }
+juce::Colour signalColour (const BrimPalette& palette)
+{
+    return palette.isConstructivist ? BrimColours::posterRed : BrimColours::accent;
+}
 } // namespace
 
 //==============================================================================
-PitchKeyboard::PitchKeyboard (BrimvatAudioProcessor& p)
+PitchKeyboard::PitchKeyboard (BrimvatAudioProcessor& p, ParameterBindings& bindings)
     : processor (p)
-    , pitchRootParam (bind (ParamId::pitchRoot))
-    , scaleParam (bind (ParamId::scale))
-    , customScaleParam (bind (ParamId::customScale))
+    , pitchRootParam (bind (bindings, ParamId::pitchRoot))
+    , scaleParam (bind (bindings, ParamId::scale))
+    , customScaleParam (bind (bindings, ParamId::customScale))
 {
     setTooltip ("Root and scale. Click a key: it becomes the Root. Right-click a key: add or remove that tone "
                 "(Custom scale). Arrows: octave. Green LED = in the scale, red = Root; keys light while voices "
@@ -61,9 +64,9 @@ PitchKeyboard::PitchKeyboard (BrimvatAudioProcessor& p)
 
 PitchKeyboard::~PitchKeyboard() { stopTimer(); }
 
-std::unique_ptr<ParameterBinding> PitchKeyboard::bind (const char* id) const
+std::unique_ptr<ParameterBinding> PitchKeyboard::bind (ParameterBindings& bindings, const char* id)
 {
-    return ParameterBinding::create (processor.apvts, id, nullptr);
+    return ParameterBinding::create (bindings, id, nullptr);
 }
 
 int PitchKeyboard::readRounded (const ParameterBinding* binding, int fallback)
@@ -193,6 +196,7 @@ void PitchKeyboard::enablementChanged() { repaint(); }
 //==============================================================================
 void PitchKeyboard::paint (juce::Graphics& g)
 {
+    const auto& palette = BrimPalette::of (*this);
     const auto enabled = isEnabled();
     const auto rootNote = currentRootNote();
     const auto rootPc = ((rootNote % 12) + 12) % 12;
@@ -202,7 +206,7 @@ void PitchKeyboard::paint (juce::Graphics& g)
     octaveDownArea = { 0.0f, 0.0f, 12.0f, h };
     octaveUpArea = { 40.0f, 0.0f, 12.0f, h };
 
-    const auto textColour = enabled ? BrimColours::textPrimary : BrimColours::textDim;
+    const auto textColour = enabled ? palette.textPrimary : palette.textDim;
     g.setColour (textColour);
 
     // The arrows and the root's name end at x 51: a repaint of keys alone leaves them out.
@@ -214,7 +218,7 @@ void PitchKeyboard::paint (juce::Graphics& g)
         arrows.addTriangle (43.0f, cy - 5.0f, 43.0f, cy + 5.0f, 50.0f, cy);
         g.fillPath (arrows);
 
-        g.setFont (headingFont (11.5f));
+        g.setFont (headingFont (11.5f, palette));
         TextLayouts::drawText (g, juce::MidiMessage::getMidiNoteName (rootNote, true, true, 4),
                                juce::Rectangle<float> (12.0f, 0.0f, 28.0f, h), juce::Justification::centred, false);
     }
@@ -231,22 +235,22 @@ void PitchKeyboard::paint (juce::Graphics& g)
         const auto inScale = (mask & (1 << interval)) != 0;
         const auto isRoot = interval == 0;
 
-        auto fill = black ? (inScale ? BrimColours::knobBody : BrimColours::blackKeyOutOfScale)
+        auto fill = black ? (inScale ? palette.knobBody : BrimColours::blackKeyOutOfScale)
                           : (inScale ? BrimColours::whiteKeyInScale : BrimColours::whiteKeyOutOfScale);
         if (! enabled)
-            fill = fill.interpolatedWith (BrimColours::panel, 0.5f);
+            fill = fill.interpolatedWith (palette.panel, 0.5f);
         g.setColour (fill);
         g.fillRect (r);
 
         if (const auto level = keyLevels[pc]; level > 0.0f)
         {
-            g.setColour (withClampedAlpha (signalColour(), level * 0.75f));
+            g.setColour (withClampedAlpha (signalColour (palette), level * 0.75f));
             g.fillRect (r);
         }
 
         if (pc == hoveredKey && enabled)
         {
-            g.setColour (signalColour());
+            g.setColour (signalColour (palette));
             g.drawRect (r, 1.5f);
         }
         else

@@ -23,7 +23,8 @@
 class PitchKeyboard : public juce::Component, public juce::SettableTooltipClient, private juce::Timer
 {
 public:
-    explicit PitchKeyboard (BrimvatAudioProcessor& processor);
+    /** Binds its parameters in the set bindings (its editor's). */
+    PitchKeyboard (BrimvatAudioProcessor& processor, ParameterBindings& bindings);
     ~PitchKeyboard() override;
 
     void mouseMove (const juce::MouseEvent& e) override;
@@ -42,7 +43,7 @@ private:
     void timerCallback() override;
 
     /** The parameter's binding without a show of its own: paint reads the value directly. */
-    std::unique_ptr<ParameterBinding> bind (const char* id) const;
+    static std::unique_ptr<ParameterBinding> bind (ParameterBindings& bindings, const char* id);
     static int readRounded (const ParameterBinding* binding, int fallback);
     void writeAsGesture (ParameterBinding* binding, int plainValue);
     int currentRootIndex() const;

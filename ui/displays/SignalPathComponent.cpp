@@ -36,8 +36,14 @@ void SignalPathComponent::rebuildDisplayOrder()
 
 void SignalPathComponent::resized()
 {
-    state.layOut ((float) getWidth(), (float) getHeight());
+    state.layOut ((float) getWidth(), (float) getHeight(), BrimPalette::of (*this));
     repaint();
+}
+
+void SignalPathComponent::lookAndFeelChanged()
+{
+    // The grips keep beside the captions, whose font follows the theme.
+    resized();
 }
 
 //==============================================================================
@@ -225,4 +231,7 @@ void SignalPathComponent::timerCallback()
 }
 
 //==============================================================================
-void SignalPathComponent::paint (juce::Graphics& g) { painter.paint (g, state, getLocalBounds()); }
+void SignalPathComponent::paint (juce::Graphics& g)
+{
+    painter.paint (g, state, getLocalBounds(), BrimPalette::of (*this));
+}

@@ -71,7 +71,7 @@ void listKey (KeyedImage& image, const Keeping& keeping, const Place& at, const 
     image.beginKey()
         .add ({ keeping.stillGeneration, (std::uint32_t) inStill.getX(), (std::uint32_t) inStill.getY(),
                 (std::uint32_t) inStill.getWidth(), (std::uint32_t) inStill.getHeight(), (std::uint32_t) at.stepsX,
-                (std::uint32_t) at.stepsY, (std::uint32_t) text.glowing, (std::uint32_t) BrimColours::theme,
+                (std::uint32_t) at.stepsY, (std::uint32_t) text.glowing, keeping.theme,
                 (std::uint32_t) text.text.length() })
         .add (keeping.device.mat00)
         .add (keeping.device.mat11)
@@ -248,14 +248,19 @@ bool layAroundRows (juce::Graphics& g, Kept& kept, const TileText& text, const S
 /** The text's ink: the pixels the same drawing gives any coverage on a clear image, from the
         cache when the same text was measured at the same place before. Elsewhere drawing it
         leaves every pixel as it was, whatever lies beneath. */
-juce::Rectangle<int> inkOf (InkCache& inks, const TileText& text, const Place& at, const juce::AffineTransform& device)
+juce::Rectangle<int> inkOf (InkCache& inks, const TileText& text, const Place& at, const juce::AffineTransform& device,
+                            std::uint32_t theme)
 {
     const auto& inStill = at.inStill;
-    std::vector<std::uint32_t> inkKey {
-        (std::uint32_t) inStill.getX(),      (std::uint32_t) inStill.getY(),     (std::uint32_t) inStill.getWidth(),
-        (std::uint32_t) inStill.getHeight(), (std::uint32_t) at.stepsX,          (std::uint32_t) at.stepsY,
-        (std::uint32_t) text.glowing,        (std::uint32_t) BrimColours::theme, text.colour.getARGB()
-    };
+    std::vector<std::uint32_t> inkKey { (std::uint32_t) inStill.getX(),
+                                        (std::uint32_t) inStill.getY(),
+                                        (std::uint32_t) inStill.getWidth(),
+                                        (std::uint32_t) inStill.getHeight(),
+                                        (std::uint32_t) at.stepsX,
+                                        (std::uint32_t) at.stepsY,
+                                        (std::uint32_t) text.glowing,
+                                        theme,
+                                        text.colour.getARGB() };
     for (const float v : { device.mat00, device.mat11 })
     {
         std::uint32_t bits = 0;
@@ -302,7 +307,7 @@ bool paint (juce::Graphics& g, const Keeping& keeping, Kept& kept, InkCache& ink
 
     if (! kept.inkKnown)
     {
-        kept.ink = inkOf (inks, text, at, device);
+        kept.ink = inkOf (inks, text, at, device, keeping.theme);
         kept.inkKnown = true;
     }
 

@@ -35,6 +35,7 @@ struct Keeping
     juce::Rectangle<int> stillPixels, opaquePixels;
     juce::Rectangle<int> corners[4];
     std::uint32_t stillGeneration = 0;
+    std::uint32_t theme = 0; // the palette's theme: the texts' fonts follow it
 };
 
 /** A text kept as the still layer's pixels with the text over them. Where nothing moving was

@@ -9,7 +9,8 @@
 using namespace SignalPathGeometry;
 using SignalPathTiles::Layer;
 
-void SignalPathPainter::paint (juce::Graphics& g, const SignalPathState& s, juce::Rectangle<int> viewBounds)
+void SignalPathPainter::paint (juce::Graphics& g, const SignalPathState& s, juce::Rectangle<int> viewBounds,
+                               const BrimPalette& palette)
 {
     // Between ticks only the flow, the scopes and the levels change: the rest comes from an
     // image drawn once on the target's pixels, whatever the scale. While a tile is dragged, or
@@ -19,12 +20,12 @@ void SignalPathPainter::paint (juce::Graphics& g, const SignalPathState& s, juce
                        && viewBounds.getWidth() > 8 && viewBounds.getHeight() > 8;
     if (still)
     {
-        stillLayer.paint (g, s, viewBounds, *device, keepScopes);
+        stillLayer.paint (g, s, viewBounds, *device, keepScopes, palette);
     }
     else
     {
         stillLayer.clearBand();
-        SignalPathTiles::paintPanel (g, (float) viewBounds.getWidth(), (float) viewBounds.getHeight());
+        SignalPathTiles::paintPanel (g, (float) viewBounds.getWidth(), (float) viewBounds.getHeight(), palette);
     }
 
     // The read-outs lie on the still layer's opaque part: the view but its outermost unit and
@@ -42,17 +43,18 @@ void SignalPathPainter::paint (juce::Graphics& g, const SignalPathState& s, juce
                                                devicePixelsOf ({ w - 5.0f, 0.0f, 5.0f, 5.0f }, *device),
                                                devicePixelsOf ({ 0.0f, h - 5.0f, 5.0f, 5.0f }, *device),
                                                devicePixelsOf ({ w - 5.0f, h - 5.0f, 5.0f, 5.0f }, *device) },
-                                             stillLayer.generation() };
+                                             stillLayer.generation(),
+                                             (std::uint32_t) palette.theme };
         readoutImages.resize (s.nodes.size() * readoutImagesPerTile);
     }
 
     const int soloPosition = s.soloDisplayPosition();
-    paintArrows (g, s, soloPosition);
-    paintTiles (g, s, soloPosition, still);
+    paintArrows (g, s, soloPosition, palette);
+    paintTiles (g, s, soloPosition, still, palette);
     readoutKeeping.reset();
     stillLayer.clearBand();
     if (s.dragging && s.pressIndex >= 0)
-        paintDraggedTile (g, s, viewBounds.getHeight());
+        paintDraggedTile (g, s, viewBounds.getHeight(), palette);
 }
 
 int SignalPathPainter::keptReadouts() const noexcept
@@ -63,7 +65,8 @@ int SignalPathPainter::keptReadouts() const noexcept
     return count;
 }
 
-void SignalPathPainter::paintArrows (juce::Graphics& g, const SignalPathState& s, int soloPosition)
+void SignalPathPainter::paintArrows (juce::Graphics& g, const SignalPathState& s, int soloPosition,
+                                     const BrimPalette& palette)
 {
     const int n = (int) s.positions();
     const auto device = deviceTransformOf (g);
@@ -81,8 +84,8 @@ void SignalPathPainter::paintArrows (juce::Graphics& g, const SignalPathState& s
 
         const bool heard = p < soloPosition;
         const auto base =
-            (s.nodes[(size_t) s.displayOrder[(size_t) p + 1]].zone == BlockFacts::Zone::playback ? Lcd::amber
-                                                                                                 : Lcd::text)
+            (s.nodes[(size_t) s.displayOrder[(size_t) p + 1]].zone == BlockFacts::Zone::playback ? palette.lcd.amber
+                                                                                                 : palette.lcd.text)
                 .withMultipliedAlpha (heard ? 1.0f : 0.25f);
         const auto fromNode = (size_t) s.displayOrder[(size_t) p];
         const float f = heard && fromNode < s.flowLevel.size() ? s.flowLevel[fromNode] : 0.0f;
@@ -141,7 +144,8 @@ void SignalPathPainter::fillArrowHead (juce::Graphics& g, const std::optional<ju
         g.fillPath (head);
 }
 
-void SignalPathPainter::paintTiles (juce::Graphics& g, const SignalPathState& s, int soloPosition, bool moving)
+void SignalPathPainter::paintTiles (juce::Graphics& g, const SignalPathState& s, int soloPosition, bool moving,
+                                    const BrimPalette& palette)
 {
     const int n = (int) s.positions();
     for (int p = 0; p < n; ++p)
@@ -155,13 +159,13 @@ void SignalPathPainter::paintTiles (juce::Graphics& g, const SignalPathState& s,
         if (s.dragging && i == s.pressIndex)
         {
             // The dragged block's own place stays as an empty slot.
-            g.setColour (Lcd::grid);
+            g.setColour (palette.lcd.grid);
             g.drawRoundedRectangle (tile.getX() + 0.5f, tile.getY() + 0.5f, std::max (0.0f, tile.getWidth() - 1.0f),
                                     std::max (0.0f, tile.getHeight() - 1.0f), 4.0f, 1.0f);
         }
         else
         {
-            paintNode (g, s, i, tile, false, moving ? Layer::moving : Layer::whole);
+            paintNode (g, s, i, tile, false, moving ? Layer::moving : Layer::whole, palette);
         }
 
         if (p > soloPosition)
@@ -169,16 +173,17 @@ void SignalPathPainter::paintTiles (juce::Graphics& g, const SignalPathState& s,
             // A veil with diagonal hatching over a tile after the soloed point: not heard.
             juce::Graphics::ScopedSaveState saved (g);
             g.reduceClipRegion (outerPixels (tile));
-            g.setColour (Lcd::bg.withAlpha ((juce::uint8) 0x99));
+            g.setColour (palette.lcd.bg.withAlpha ((juce::uint8) 0x99));
             g.fillRect (tile);
-            g.setColour (Lcd::dim.withAlpha ((juce::uint8) 0x59));
+            g.setColour (palette.lcd.dim.withAlpha ((juce::uint8) 0x59));
             for (float d = tile.getX() - tile.getHeight(); d < tile.getRight(); d += 7.0f)
                 g.drawLine (d, tile.getBottom(), d + tile.getHeight(), tile.getY(), 1.0f);
         }
     }
 }
 
-void SignalPathPainter::paintDraggedTile (juce::Graphics& g, const SignalPathState& s, int height)
+void SignalPathPainter::paintDraggedTile (juce::Graphics& g, const SignalPathState& s, int height,
+                                          const BrimPalette& palette)
 {
     const int n = (int) s.positions();
     const auto& dragged = s.nodes[(size_t) s.pressIndex];
@@ -197,16 +202,16 @@ void SignalPathPainter::paintDraggedTile (juce::Graphics& g, const SignalPathSta
         markerX = std::max (0, s.dropSlot) < count ? others[std::max (0, s.dropSlot)].getX() - 7.0f
                                                    : others[count - 1].getRight() + 7.0f;
 
-    g.setColour (dragged.chain == BlockFacts::Chain::generation ? Lcd::text : Lcd::amber);
+    g.setColour (dragged.chain == BlockFacts::Chain::generation ? palette.lcd.text : palette.lcd.amber);
     g.fillRoundedRectangle (markerX - 1.5f, 2.0f, 3.0f, std::max (0.0f, (float) height - 4.0f), 1.5f);
 
     const auto& b = dragged.bounds;
     paintNode (g, s, s.pressIndex, { s.dragX - s.grabOffset, b.getY() - 2.0f, b.getWidth(), b.getHeight() }, true,
-               Layer::whole);
+               Layer::whole, palette);
 }
 
 void SignalPathPainter::paintNode (juce::Graphics& g, const SignalPathState& s, int index, juce::Rectangle<float> r,
-                                   bool floating, Layer layer)
+                                   bool floating, Layer layer, const BrimPalette& palette)
 {
     const auto& node = s.nodes[(size_t) index];
     const bool fromKept = layer == Layer::moving && ! floating;
@@ -233,5 +238,5 @@ void SignalPathPainter::paintNode (juce::Graphics& g, const SignalPathState& s, 
         kept.text = &bufferText;
     }
 
-    SignalPathTiles::paint (g, s, index, r, floating, layer, kept, scopeColumns);
+    SignalPathTiles::paint (g, s, index, r, floating, layer, kept, scopeColumns, palette);
 }

@@ -19,7 +19,8 @@
 class SignalPathPainter
 {
 public:
-    void paint (juce::Graphics& g, const SignalPathState& state, juce::Rectangle<int> bounds);
+    void paint (juce::Graphics& g, const SignalPathState& state, juce::Rectangle<int> bounds,
+                const BrimPalette& palette);
 
     // Whether the painter may lay the scopes with its still layer, filled pixel by pixel, and
     // the read-outs from kept images; without, the renderer draws them directly.
@@ -34,16 +35,17 @@ public:
     bool keptBufferText() const noexcept { return bufferText.image.get().isValid(); }
 
 private:
-    void paintArrows (juce::Graphics& g, const SignalPathState& state, int soloPosition);
+    void paintArrows (juce::Graphics& g, const SignalPathState& state, int soloPosition, const BrimPalette& palette);
     /** The arrow's head (a triangle ending at end, mid), through the renderer's edge table kept
         for it where the target is the software renderer on known pixels (device). */
     void fillArrowHead (juce::Graphics& g, const std::optional<juce::AffineTransform>& device, size_t position,
                         size_t arrows, float end, float mid);
-    void paintTiles (juce::Graphics& g, const SignalPathState& state, int soloPosition, bool moving);
-    void paintDraggedTile (juce::Graphics& g, const SignalPathState& state, int height);
+    void paintTiles (juce::Graphics& g, const SignalPathState& state, int soloPosition, bool moving,
+                     const BrimPalette& palette);
+    void paintDraggedTile (juce::Graphics& g, const SignalPathState& state, int height, const BrimPalette& palette);
     /** Draws one tile, laying its texts and scope from what this paint keeps where it can. */
     void paintNode (juce::Graphics& g, const SignalPathState& state, int index, juce::Rectangle<float> r, bool floating,
-                    SignalPathTiles::Layer layer);
+                    SignalPathTiles::Layer layer, const BrimPalette& palette);
 
     SignalPathStillLayer stillLayer;
     juce::RectangleList<float> scopeColumns; // scratch of paintNode, kept to reuse its storage

@@ -118,7 +118,7 @@ bool SignalPathState::blockOrderDiffers (const BrimvatAudioProcessor& processor)
     return ! std::equal (gen, gen + genSlots, shownGenOrder) || ! std::equal (out, out + outSlots, shownOutOrder);
 }
 
-void SignalPathState::layOut (float width, float height)
+void SignalPathState::layOut (float width, float height, const BrimPalette& palette)
 {
     tileBounds.clear();
     const int n = (int) displayOrder.size();
@@ -139,7 +139,7 @@ void SignalPathState::layOut (float width, float height)
         nodes[(size_t) displayOrder[(size_t) p]].bounds = tile;
     }
 
-    const auto font = headingFont (10.5f);
+    const auto font = headingFont (10.5f, palette);
     for (auto& node : nodes)
         node.showGrip = node.chain != BlockFacts::Chain::none
                         && tileWidth - 23.0f > juce::GlyphArrangement::getStringWidth (font, node.label);

@@ -4,6 +4,7 @@
 
 #include "processor/BrimvatAudioProcessor.h"
 #include "ui/BlockFacts.h"
+#include "ui/look/BrimColours.h"
 
 #include <algorithm>
 #include <array>
@@ -81,8 +82,9 @@ struct SignalPathState
     void readBlockOrder (const BrimvatAudioProcessor& processor);
     /** Whether the processor's order codes differ from the ones shown. */
     bool blockOrderDiffers (const BrimvatAudioProcessor& processor) const;
-    /** Places the tiles in a view of that size and decides which have room for a grip. */
-    void layOut (float width, float height);
+    /** Places the tiles in a view of that size and decides which have room for a grip beside
+        its caption, drawn in the palette's heading font. */
+    void layOut (float width, float height, const BrimPalette& palette);
 };
 
 /** What one tick changed in the state, with the values it replaced that the repaint plan

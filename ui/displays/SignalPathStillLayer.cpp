@@ -36,7 +36,7 @@ void fillTraceInto (juce::Image& image, juce::Point<int> origin, const juce::Rec
 void SignalPathStillLayer::clearBand() { std::fill (scopePixels.begin(), scopePixels.end(), juce::Rectangle<int>()); }
 
 void SignalPathStillLayer::refresh (const SignalPathState& s, juce::Rectangle<int> bounds,
-                                    const juce::AffineTransform& device)
+                                    const juce::AffineTransform& device, const BrimPalette& palette)
 {
     // The image covers every target pixel the view touches; drawn with the view's transform less
     // the whole pixels, it holds what drawing straight onto the target would give.
@@ -47,13 +47,14 @@ void SignalPathStillLayer::refresh (const SignalPathState& s, juce::Rectangle<in
     stillLayer.beginKey()
         .add ({ (std::uint32_t) bounds.getWidth(), (std::uint32_t) bounds.getHeight(),
                 (std::uint32_t) pixels.getWidth(), (std::uint32_t) pixels.getHeight(), (std::uint32_t) s.hoverIndex,
-                (std::uint32_t) s.shownMonitorPoint, (std::uint32_t) BrimColours::theme })
+                (std::uint32_t) s.shownMonitorPoint, (std::uint32_t) palette.theme })
         .add (toImage.mat00)
         .add (toImage.mat02)
         .add (toImage.mat12)
         .add (s.lampMask());
-    for (const auto& colour : { BrimColours::panelBorder, Lcd::bg, Lcd::bg2, Lcd::text, Lcd::dim, Lcd::faint, Lcd::grid,
-                                Lcd::track, Lcd::amber })
+    const auto& lcd = palette.lcd;
+    for (const auto& colour :
+         { palette.panelBorder, lcd.bg, lcd.bg2, lcd.text, lcd.dim, lcd.faint, lcd.grid, lcd.track, lcd.amber })
         stillLayer.add (colour);
     for (int i : s.displayOrder)
         stillLayer.add ((std::uint32_t) i);
@@ -65,12 +66,12 @@ void SignalPathStillLayer::refresh (const SignalPathState& s, juce::Rectangle<in
     {
         juce::Graphics g (stillLayer.replace (pixels.getWidth(), pixels.getHeight()));
         g.addTransform (toImage);
-        SignalPathTiles::paintPanel (g, (float) bounds.getWidth(), (float) bounds.getHeight());
+        SignalPathTiles::paintPanel (g, (float) bounds.getWidth(), (float) bounds.getHeight(), palette);
         juce::RectangleList<float> columns; // the still parts draw no scope
         const size_t n = s.positions();
         for (size_t p = 0; p < n; ++p)
             SignalPathTiles::paint (g, s, s.displayOrder[p], s.tileBounds[p], false, SignalPathTiles::Layer::still, {},
-                                    columns);
+                                    columns, palette);
     }
     split (bounds, toImage);
 }
@@ -160,7 +161,7 @@ void SignalPathStillLayer::placeScopeBand (const SignalPathState& s, juce::Recta
 }
 
 void SignalPathStillLayer::fillScopeBand (juce::Graphics& g, const SignalPathState& s, juce::Rectangle<int> bounds,
-                                          const juce::AffineTransform& device)
+                                          const juce::AffineTransform& device, const BrimPalette& palette)
 {
     // The layer's pixels across the scopes, each trace the clip lets through filled in. Laid
     // with the layer, beneath the arrows and everything else that moves: nothing of that
@@ -199,17 +200,17 @@ void SignalPathStillLayer::fillScopeBand (juce::Graphics& g, const SignalPathSta
         SignalPathTiles::buildScopeColumns (s.nodes[i], tile, scale, bandColumns[i]);
         bandColumnsBuilt[i] = true;
         fillTraceInto (scopeBand, band.getPosition(), bandColumns[i], device,
-                       SignalPathTiles::scopeColourOf (s, (int) i), columnFill);
+                       SignalPathTiles::scopeColourOf (s, (int) i, palette), columnFill);
     }
 }
 
 void SignalPathStillLayer::paint (juce::Graphics& g, const SignalPathState& s, juce::Rectangle<int> bounds,
-                                  const juce::AffineTransform& device, bool keepScopes)
+                                  const juce::AffineTransform& device, bool keepScopes, const BrimPalette& palette)
 {
     // One image pixel on one target pixel, laid on them by whole steps: nothing is resampled.
-    refresh (s, bounds, device);
+    refresh (s, bounds, device, palette);
     placeScopeBand (s, bounds, device, keepScopes);
-    fillScopeBand (g, s, bounds, device);
+    fillScopeBand (g, s, bounds, device, palette);
     const auto pixels = devicePixelsOf (bounds.toFloat(), device);
 
     // On whole pixels the corners, which blend with what lies behind the view, are drawn
@@ -241,7 +242,7 @@ void SignalPathStillLayer::paint (juce::Graphics& g, const SignalPathState& s, j
         {
             juce::Graphics::ScopedSaveState saved (g);
             g.reduceClipRegion (corner);
-            SignalPathTiles::paintPanel (g, (float) w, (float) h);
+            SignalPathTiles::paintPanel (g, (float) w, (float) h, palette);
         }
     }
 }

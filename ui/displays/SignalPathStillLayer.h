@@ -21,7 +21,7 @@ public:
         current size, scale, position within a pixel, colours, order, hover, lamps and listened
         point. keepScopes false leaves every scope to be drawn over it. */
     void paint (juce::Graphics& g, const SignalPathState& state, juce::Rectangle<int> bounds,
-                const juce::AffineTransform& device, bool keepScopes);
+                const juce::AffineTransform& device, bool keepScopes, const BrimPalette& palette);
 
     /** Forgets which scopes the band holds: the paint in progress lays none, or has ended. */
     void clearBand();
@@ -46,7 +46,8 @@ public:
     int scopesInBand() const noexcept { return bandScopes; }
 
 private:
-    void refresh (const SignalPathState& state, juce::Rectangle<int> bounds, const juce::AffineTransform& device);
+    void refresh (const SignalPathState& state, juce::Rectangle<int> bounds, const juce::AffineTransform& device,
+                  const BrimPalette& palette);
     /** Splits the fresh layer (drawn with toImage) into its opaque part, laid by copying its
         rows, and the rest. */
     void split (juce::Rectangle<int> bounds, const juce::AffineTransform& toImage);
@@ -56,7 +57,7 @@ private:
                          bool keepScopes);
     /** The layer's pixels across those scopes with their traces filled in. */
     void fillScopeBand (juce::Graphics& g, const SignalPathState& state, juce::Rectangle<int> bounds,
-                        const juce::AffineTransform& device);
+                        const juce::AffineTransform& device, const BrimPalette& palette);
     /** Lays the layer's image on the target's pixels, its first pixel on topLeft. */
     void drawImage (juce::Graphics& g, juce::Point<int> topLeft, const juce::AffineTransform& device);
 

@@ -16,34 +16,38 @@ using SignalPathKeptDrawing::TileText;
 
 namespace
 {
-juce::Colour accentFor (BlockFacts::Zone zone)
+juce::Colour accentFor (BlockFacts::Zone zone, const LcdPalette& lcd)
 {
-    return zone == BlockFacts::Zone::generation ? Lcd::text
-                                                : (zone == BlockFacts::Zone::buffer ? Lcd::dim : Lcd::amber);
+    return zone == BlockFacts::Zone::generation ? lcd.text : (zone == BlockFacts::Zone::buffer ? lcd.dim : lcd.amber);
 }
 
-juce::Colour zoneColourFor (BlockFacts::Zone zone)
+juce::Colour zoneColourFor (BlockFacts::Zone zone, const LcdPalette& lcd)
 {
-    return zone == BlockFacts::Zone::playback ? Lcd::amber : Lcd::text;
+    return zone == BlockFacts::Zone::playback ? lcd.amber : lcd.text;
 }
 
-/** How a tile is drawn in its state: its colours, switched on, listened to, under the mouse. */
+/** How a tile is drawn in its state: its palette's LCD colours, its own colours, switched on,
+    listened to, under the mouse. */
 struct TileLook
 {
+    const LcdPalette& lcd;
     juce::Colour accent, zoneColour;
     bool on, listened, hot;
 };
 
-TileLook lookOf (const SignalPathState& s, int index, bool floating)
+TileLook lookOf (const SignalPathState& s, int index, bool floating, const BrimPalette& palette)
 {
     const auto& node = s.nodes[(size_t) index];
-    return { accentFor (node.zone), zoneColourFor (node.zone), node.isOn(), s.isListened (node),
-             index == s.hoverIndex || floating };
+    return {
+        palette.lcd,         accentFor (node.zone, palette.lcd), zoneColourFor (node.zone, palette.lcd), node.isOn(),
+        s.isListened (node), index == s.hoverIndex || floating
+    };
 }
 
 juce::Colour traceColourOf (const TileLook& look)
 {
-    return look.on ? (look.listened ? look.zoneColour : Lcd::text.withAlpha (0.75f)) : Lcd::faint.withAlpha (0.5f);
+    return look.on ? (look.listened ? look.zoneColour : look.lcd.text.withAlpha (0.75f))
+                   : look.lcd.faint.withAlpha (0.5f);
 }
 
 /** The scope's vertical position of a sample: positive values go up, the square root lifts
@@ -92,7 +96,7 @@ void buildColumns (const SignalPathState::Node& node, const Tile& t, float scale
 
 void paintFrame (juce::Graphics& g, const Tile& t, const TileLook& look, bool floating)
 {
-    g.setColour (floating ? Lcd::bg2.brighter (0.12f) : (look.hot ? Lcd::bg2.brighter (0.05f) : Lcd::bg2));
+    g.setColour (floating ? look.lcd.bg2.brighter (0.12f) : (look.hot ? look.lcd.bg2.brighter (0.05f) : look.lcd.bg2));
     g.fillRoundedRectangle (t.x, t.y, t.w, t.h, 4.0f);
 
     if (floating)
@@ -100,7 +104,7 @@ void paintFrame (juce::Graphics& g, const Tile& t, const TileLook& look, bool fl
     else if (look.listened)
         g.setColour (look.zoneColour);
     else
-        g.setColour (look.hot ? Lcd::grid.brighter (0.3f) : Lcd::grid);
+        g.setColour (look.hot ? look.lcd.grid.brighter (0.3f) : look.lcd.grid);
     g.drawRoundedRectangle (t.x, t.y, t.w, t.h, 4.0f, floating || look.listened ? 1.5f : 1.0f);
 
     // The top bar, lit while the block is on.
@@ -125,9 +129,10 @@ void paintComet (juce::Graphics& g, const Tile& t, const TileLook& look, float f
     }
 }
 
-void paintCaption (juce::Graphics& g, const SignalPathState::Node& node, const Tile& t, const TileLook& look)
+void paintCaption (juce::Graphics& g, const SignalPathState::Node& node, const Tile& t, const TileLook& look,
+                   const BrimPalette& palette)
 {
-    g.setFont (headingFont (10.5f));
+    g.setFont (headingFont (10.5f, palette));
     // A movable block's name ends before its grip (right - 12 onwards).
     const float labelRight = node.showGrip ? t.right - 15.0f : t.right - 6.0f;
     const juce::Rectangle<float> labelArea (t.x + 6.0f, t.y + 6.0f, std::max (0.0f, labelRight - t.x - 6.0f), 12.0f);
@@ -138,14 +143,14 @@ void paintCaption (juce::Graphics& g, const SignalPathState::Node& node, const T
     else
     {
         // Dimmed, and still readable: which block is off is worth reading.
-        g.setColour (legibleOn (Lcd::dim, Lcd::bg2));
+        g.setColour (legibleOn (look.lcd.dim, look.lcd.bg2));
         TextFit::drawLine (g, node.label, labelArea, juce::Justification::centredLeft, g.getCurrentFont());
     }
 }
 
 void paintGrip (juce::Graphics& g, const Tile& t, const TileLook& look)
 {
-    g.setColour (look.hot ? Lcd::dim : Lcd::faint);
+    g.setColour (look.hot ? look.lcd.dim : look.lcd.faint);
     const float gx = t.right - 12.0f;
     const float gy = t.y + 8.0f;
     for (float dy : { 0.0f, 3.0f, 6.0f })
@@ -170,9 +175,9 @@ TileText readoutOf (float level, const TileLook& look, juce::Rectangle<float> bo
 {
     const float db = LevelGlow::toDb (level);
     if (! look.on)
-        return { "OFF", box, juce::Justification::centredRight, legibleOn (Lcd::dim, Lcd::bg2), false };
+        return { "OFF", box, juce::Justification::centredRight, legibleOn (look.lcd.dim, look.lcd.bg2), false };
     return { db <= -59.9f ? juce::String ("-inf") : juce::String (juce::roundToInt (db)), box,
-             juce::Justification::centredRight, legibleOn (look.zoneColour.withAlpha (0.85f), Lcd::bg2), true };
+             juce::Justification::centredRight, legibleOn (look.zoneColour.withAlpha (0.85f), look.lcd.bg2), true };
 }
 
 /** A text laid from its kept image where the painter keeps one and it can, else drawn. */
@@ -200,7 +205,7 @@ void paintTap (juce::Graphics& g, const SignalPathState::Node& node, juce::Recta
     const float db = LevelGlow::toDb (node.level);
     if (still)
     {
-        g.setColour (Lcd::track.withAlpha (0.6f));
+        g.setColour (look.lcd.track.withAlpha (0.6f));
         g.fillRoundedRectangle (t.x + 5.0f, t.bottom - 7.0f, t.trackWidth, 2.5f, 1.0f);
     }
     if (! moving)
@@ -211,7 +216,7 @@ void paintTap (juce::Graphics& g, const SignalPathState::Node& node, juce::Recta
     const bool barDrawn = clipReaches (g, outerPixels (areas.level));
     if (barDrawn)
     {
-        g.setColour ((look.on ? look.accent : Lcd::faint).withAlpha (0.9f));
+        g.setColour ((look.on ? look.accent : look.lcd.faint).withAlpha (0.9f));
         g.fillRoundedRectangle (bar, 1.0f);
     }
 
@@ -234,7 +239,7 @@ void paintBufferGauge (juce::Graphics& g, const Tile& t, const TileLook& look, b
     // The capture buffer's tile: how much of its 20 seconds is recorded.
     if (still)
     {
-        g.setColour (Lcd::track.withAlpha (0.6f));
+        g.setColour (look.lcd.track.withAlpha (0.6f));
         g.fillRoundedRectangle (t.sx, t.mid - 3.0f, t.sw, 6.0f, 2.0f);
     }
     if (! moving)
@@ -256,16 +261,17 @@ void paintBufferGauge (juce::Graphics& g, const Tile& t, const TileLook& look, b
     // The bar's rows are drawn apart only where the text's line fits its area: a taller line's
     // glyphs lie outside it, where a drawing clipped to those rows leaves them out.
     around.rowsApart = area.getHeight() >= BrimFonts::regular (10.5f).getHeight();
-    paintText (g, { text, area, juce::Justification::centred, Lcd::text, true }, kept, around);
+    paintText (g, { text, area, juce::Justification::centred, look.lcd.text, true }, kept, around);
 }
 } // namespace
 
 void SignalPathTiles::paint (juce::Graphics& g, const SignalPathState& s, int index, juce::Rectangle<float> r,
-                             bool floating, Layer layer, const Kept& kept, juce::RectangleList<float>& scopeColumns)
+                             bool floating, Layer layer, const Kept& kept, juce::RectangleList<float>& scopeColumns,
+                             const BrimPalette& palette)
 {
     const auto& node = s.nodes[(size_t) index];
     const Tile t (r);
-    const auto look = lookOf (s, index, floating);
+    const auto look = lookOf (s, index, floating, palette);
     const bool still = layer != Layer::moving;
     const bool moving = layer != Layer::still;
 
@@ -278,7 +284,7 @@ void SignalPathTiles::paint (juce::Graphics& g, const SignalPathState& s, int in
 
     if (still)
     {
-        paintCaption (g, node, t, look);
+        paintCaption (g, node, t, look, palette);
         if (node.showGrip)
             paintGrip (g, t, look);
     }
@@ -289,11 +295,11 @@ void SignalPathTiles::paint (juce::Graphics& g, const SignalPathState& s, int in
         paintBufferGauge (g, t, look, still, moving, s.bufferSeconds, kept);
 }
 
-void SignalPathTiles::paintPanel (juce::Graphics& g, float width, float height)
+void SignalPathTiles::paintPanel (juce::Graphics& g, float width, float height, const BrimPalette& palette)
 {
-    g.setColour (BrimColours::panelBorder.darker (0.35f));
+    g.setColour (palette.panelBorder.darker (0.35f));
     g.fillRoundedRectangle (0.0f, 0.0f, width, height, 4.0f);
-    g.setColour (Lcd::bg);
+    g.setColour (palette.lcd.bg);
     g.fillRoundedRectangle (3.0f, 3.0f, std::max (0.0f, width - 6.0f), std::max (0.0f, height - 6.0f), 2.0f);
 }
 
@@ -303,7 +309,7 @@ void SignalPathTiles::buildScopeColumns (const SignalPathState::Node& node, juce
     buildColumns (node, Tile (tile), scale, scopeColumns);
 }
 
-juce::Colour SignalPathTiles::scopeColourOf (const SignalPathState& s, int index)
+juce::Colour SignalPathTiles::scopeColourOf (const SignalPathState& s, int index, const BrimPalette& palette)
 {
-    return traceColourOf (lookOf (s, index, false));
+    return traceColourOf (lookOf (s, index, false, palette));
 }

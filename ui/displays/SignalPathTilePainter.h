@@ -4,6 +4,7 @@
 
 #include "SignalPathKeptDrawing.h"
 #include "SignalPathState.h"
+#include "ui/look/BrimColours.h"
 
 /** How one tile of the signal path view is drawn, layer by layer, from the view's state: its
     frame, comet, caption and grip, then its tap's scope, level bar and read-out, or the buffer
@@ -32,10 +33,10 @@ struct Kept
 /** Draws the node's tile into r (its bounds); a floating tile is the one being dragged.
     scopeColumns: scratch kept by the caller to reuse its storage. */
 void paint (juce::Graphics& g, const SignalPathState& state, int index, juce::Rectangle<float> r, bool floating,
-            Layer layer, const Kept& kept, juce::RectangleList<float>& scopeColumns);
+            Layer layer, const Kept& kept, juce::RectangleList<float>& scopeColumns, const BrimPalette& palette);
 
 /** The panel beneath the tiles, filling the view's bounds. */
-void paintPanel (juce::Graphics& g, float width, float height);
+void paintPanel (juce::Graphics& g, float width, float height, const BrimPalette& palette);
 
 /** A tile's trace: one rectangle per device-pixel column (scale: the device pixels per unit),
     spanning the samples that fall on it and joined to the column before. */
@@ -43,5 +44,5 @@ void buildScopeColumns (const SignalPathState::Node& node, juce::Rectangle<float
                         juce::RectangleList<float>& scopeColumns);
 
 /** The colour of the node's trace in the state's look. */
-juce::Colour scopeColourOf (const SignalPathState& state, int index);
+juce::Colour scopeColourOf (const SignalPathState& state, int index, const BrimPalette& palette);
 } // namespace SignalPathTiles

@@ -25,17 +25,18 @@ void VoiceMeter::timerCallback()
 
 void VoiceMeter::paint (juce::Graphics& g)
 {
+    const auto& palette = BrimPalette::of (*this);
     const int w = getWidth();
     const int h = getHeight();
     const int labelW = juce::jmin (w, 48);
 
     // On the header band, where the secondary text colour of some themes is too faint.
-    const auto secondary = legibleOn (BrimColours::textSecondary, BrimColours::header);
+    const auto secondary = legibleOn (palette.textSecondary, palette.header);
     g.setColour (secondary);
     TextFit::drawLine (g, "VOICES", juce::Rectangle<int> (0, 0, labelW, h).toFloat(), juce::Justification::centredLeft,
-                       headingFont (10.5f));
+                       headingFont (10.5f, palette));
 
-    g.setColour (shownCount > 0 ? BrimColours::textPrimary : secondary);
+    g.setColour (shownCount > 0 ? palette.textPrimary : secondary);
     const int textW = juce::jmin (w - labelW, 44);
     TextFit::drawLine (g, juce::String (shownCount) + " / 16", juce::Rectangle<int> (w - textW, 0, textW, h).toFloat(),
                        juce::Justification::centredRight, BrimFonts::regular (12.0f));
@@ -45,9 +46,7 @@ void VoiceMeter::paint (juce::Graphics& g)
     for (int i = 0; i < 16; ++i)
     {
         const bool lit = i < shownCount;
-        g.setColour (! lit                           ? BrimColours::track
-                     : BrimColours::isConstructivist ? BrimColours::posterRed
-                                                     : BrimColours::accent);
+        g.setColour (! lit ? palette.track : palette.isConstructivist ? BrimColours::posterRed : BrimColours::accent);
         g.fillRoundedRectangle (x, y, 3.5f, 12.0f, 1.0f);
         x += 5.0f;
     }

@@ -75,6 +75,7 @@ juce::Rectangle<int> XYScopeComponent::traceArea() const noexcept
 
 void XYScopeComponent::paint (juce::Graphics& g)
 {
+    const auto& palette = BrimPalette::of (*this);
     const int w = getWidth();
     const int h = getHeight();
 
@@ -88,12 +89,12 @@ void XYScopeComponent::paint (juce::Graphics& g)
 
     // Where the frame is not reached the rounded background covers every pixel in full: the
     // same pixels as its rounded fill, without the fill's edge table.
-    g.setColour (BrimColours::display);
+    g.setColour (palette.display);
     if (frameReached)
         g.fillRoundedRectangle (0.0f, 0.0f, (float) w, (float) h, 4.0f);
     else
         g.fillAll();
-    g.setColour (Lcd::grid);
+    g.setColour (palette.lcd.grid);
     const juce::Rectangle<float> frameBounds (0.5f, 0.5f, (float) juce::jmax (w - 1, 0), (float) juce::jmax (h - 1, 0));
     const auto device = deviceTransformOf (g);
     paintedScale = g.getInternalContext().getPhysicalPixelScaleFactor();
@@ -123,13 +124,13 @@ void XYScopeComponent::paint (juce::Graphics& g)
     const float cx = (float) w / 2.0f;
     const float cy = (float) h / 2.0f;
 
-    g.setColour (Lcd::track.withAlpha (0.5f));
+    g.setColour (palette.lcd.track.withAlpha (0.5f));
     g.fillRect (cx - r, std::nearbyint (cy), 2.0f * r, 1.0f);
     g.fillRect (std::nearbyint (cx), cy - r, 1.0f, 2.0f * r);
 
     // The range is never below the largest copied sample: every point lies within r.
     const float k = r / range;
-    const auto traceColour = Lcd::text.withAlpha (0.85f);
+    const auto traceColour = palette.lcd.text.withAlpha (0.85f);
     if (device.has_value())
     {
         paintTraceInPixels (g, *device, cx, cy, k, traceColour);
@@ -140,8 +141,8 @@ void XYScopeComponent::paint (juce::Graphics& g)
         paintTraceAsPath (g, cx, cy, k);
     }
 
-    g.setFont (headingFont (9.5f));
-    g.setColour (legibleOn (Lcd::dim, Lcd::bg));
+    g.setFont (headingFont (9.5f, palette));
+    g.setColour (legibleOn (palette.lcd.dim, palette.lcd.bg));
     TextLayouts::drawText (g, "XY",
                            juce::Rectangle<int> (6, 3, juce::jmax (w - 12, 0), juce::jmax (h - 6, 0)).toFloat(),
                            juce::Justification::topLeft, true);

@@ -1,77 +1,78 @@
 #include "BrimColours.h"
 
 #include <cmath>
+#include <iterator>
 
-// Definition order matters: the themed colours below are set by setTheme, which reads accent
-// and accentAlt, once all of them exist.
-int BrimColours::theme = 0;
-bool BrimColours::isDark = true;
-bool BrimColours::isConstructivist = false;
 bool BrimColours::motion = true;
 
-juce::Colour BrimColours::accent { 0xffc4701f };
-juce::Colour BrimColours::accentAlt { 0xff3b6c9b };
-juce::Colour BrimColours::ledRed { 0xffdd4a2a };
-juce::Colour BrimColours::ledGreen { 0xff62c94a };
-juce::Colour BrimColours::posterRed { 0xffc8261c };
-
-juce::Colour BrimColours::background, BrimColours::header, BrimColours::panel, BrimColours::panelBorder,
-    BrimColours::display, BrimColours::control, BrimColours::keyEdge, BrimColours::knobBody, BrimColours::track,
-    BrimColours::textPrimary, BrimColours::textSecondary, BrimColours::textDim, BrimColours::playback,
-    BrimColours::generate;
-
-juce::Colour Lcd::bg, Lcd::bg2, Lcd::text, Lcd::dim, Lcd::faint, Lcd::grid, Lcd::track, Lcd::amber;
+const juce::Colour BrimColours::accent { 0xffc4701f };
+const juce::Colour BrimColours::accentAlt { 0xff3b6c9b };
+const juce::Colour BrimColours::ledRed { 0xffdd4a2a };
+const juce::Colour BrimColours::ledGreen { 0xff62c94a };
+const juce::Colour BrimColours::posterRed { 0xffc8261c };
 
 namespace
 {
 /** A colour each theme gives its own value. */
 struct ThemedColour
 {
-    juce::Colour& colour;
+    juce::Colour BrimPalette::*colour;
     juce::uint32 dark, light, constructivist;
 };
 
 // clang-format off
 const ThemedColour neutralColours[] = {
-    //  colour                       dark        light       constructivist
-    { BrimColours::background,    0xff26272a, 0xffb3b1ab, 0xffd3c8aa },
-    { BrimColours::header,        0xff1d1e21, 0xffa5a39d, 0xffd3c8aa },
-    { BrimColours::panel,         0xff313236, 0xffd3d1cb, 0xffebe2cb },
-    { BrimColours::panelBorder,   0xff47494e, 0xff9f9d97, 0xff121212 },
-    { BrimColours::control,       0xff4a4c51, 0xffe5e3dd, 0xffe3d9bf },
-    { BrimColours::keyEdge,       0xff18191b, 0xff8f8d87, 0xff121212 },
-    { BrimColours::knobBody,      0xff1c1d20, 0xff1d1d1c, 0xff141414 },
-    { BrimColours::track,         0xff5c5e63, 0xff8a8883, 0xffbdb296 },
-    { BrimColours::textPrimary,   0xffe2e0da, 0xff232321, 0xff141414 },
-    { BrimColours::textSecondary, 0xffaaa8a2, 0xff4b4a46, 0xff3b3a36 },
-    { BrimColours::textDim,       0xff6d6e73, 0xff8c8a85, 0xff9d9580 },
+    //  colour                        dark        light       constructivist
+    { &BrimPalette::background,    0xff26272a, 0xffb3b1ab, 0xffd3c8aa },
+    { &BrimPalette::header,        0xff1d1e21, 0xffa5a39d, 0xffd3c8aa },
+    { &BrimPalette::panel,         0xff313236, 0xffd3d1cb, 0xffebe2cb },
+    { &BrimPalette::panelBorder,   0xff47494e, 0xff9f9d97, 0xff121212 },
+    { &BrimPalette::control,       0xff4a4c51, 0xffe5e3dd, 0xffe3d9bf },
+    { &BrimPalette::keyEdge,       0xff18191b, 0xff8f8d87, 0xff121212 },
+    { &BrimPalette::knobBody,      0xff1c1d20, 0xff1d1d1c, 0xff141414 },
+    { &BrimPalette::track,         0xff5c5e63, 0xff8a8883, 0xffbdb296 },
+    { &BrimPalette::textPrimary,   0xffe2e0da, 0xff232321, 0xff141414 },
+    { &BrimPalette::textSecondary, 0xffaaa8a2, 0xff4b4a46, 0xff3b3a36 },
+    { &BrimPalette::textDim,       0xff6d6e73, 0xff8c8a85, 0xff9d9580 },
 };
 
 /** A colour of the LCD palette: the green palette serves the dark and the light theme, the warm
     one the constructivist theme. */
 struct LcdColour
 {
-    juce::Colour& colour;
+    juce::Colour LcdPalette::*colour;
     juce::uint32 green, warm;
 };
 
 const LcdColour lcdColours[] = {
-    //  colour     green       warm
-    { Lcd::bg,    0xff1e281b, 0xff161514 },
-    { Lcd::bg2,   0xff253122, 0xff201f1d },
-    { Lcd::text,  0xffa6d87c, 0xffeee5cc },
-    { Lcd::dim,   0xff6f8f5c, 0xffa59e8a },
-    { Lcd::faint, 0xff46593c, 0xff5d5950 },
-    { Lcd::grid,  0xff34442e, 0xff35332f },
-    { Lcd::track, 0xff2c3a28, 0xff2a2927 },
-    { Lcd::amber, 0xffe7a94f, 0xffe5432f },
+    //  colour          green       warm
+    { &LcdPalette::bg,    0xff1e281b, 0xff161514 },
+    { &LcdPalette::bg2,   0xff253122, 0xff201f1d },
+    { &LcdPalette::text,  0xffa6d87c, 0xffeee5cc },
+    { &LcdPalette::dim,   0xff6f8f5c, 0xffa59e8a },
+    { &LcdPalette::faint, 0xff46593c, 0xff5d5950 },
+    { &LcdPalette::grid,  0xff34442e, 0xff35332f },
+    { &LcdPalette::track, 0xff2c3a28, 0xff2a2927 },
+    { &LcdPalette::amber, 0xffe7a94f, 0xffe5432f },
 };
 // clang-format on
 
 constexpr juce::uint32 constructivistGenerate = 0xff141414;
 
-// Every themed colour starts as the dark theme has it.
-[[maybe_unused]] const bool startsDark = (BrimColours::setTheme (Theme::dark), true);
+// Every colour of BrimPalette has its row above, but for the three forTheme sets itself
+// (display, playback, generate): a colour declared without one would stay transparent black.
+struct PaletteFlags
+{
+    int theme;
+    bool isDark, isConstructivist;
+};
+constexpr size_t coloursSetByHand = 3;
+static_assert (sizeof (BrimPalette)
+                   == sizeof (PaletteFlags) + sizeof (juce::Colour) * (std::size (neutralColours) + coloursSetByHand)
+                          + sizeof (LcdPalette),
+               "a colour of BrimPalette has no row in neutralColours");
+static_assert (sizeof (LcdPalette) == sizeof (juce::Colour) * std::size (lcdColours),
+               "a colour of LcdPalette has no row in lcdColours");
 } // namespace
 
 const juce::Colour BrimColours::lightInk { 0xfff4f3ef };
@@ -97,29 +98,32 @@ const juce::Colour BrimColours::darkMacroHeader { 0xff5a5c61 };
 const juce::Colour BrimColours::helpShade { 0x99000000 };
 const juce::Colour BrimColours::arpShade { 0x8c000000 };
 
-void BrimColours::setTheme (int newTheme)
+BrimPalette BrimPalette::forTheme (int theme)
 {
-    theme = juce::jlimit ((int) Theme::dark, Theme::count - 1, newTheme);
-    isDark = theme == Theme::dark;
-    generate = accentAlt;
-    playback = accent;
-    isConstructivist = theme == Theme::constructivist;
+    BrimPalette p;
+    p.theme = juce::jlimit ((int) Theme::dark, Theme::count - 1, theme);
+    p.isDark = p.theme == Theme::dark;
+    p.isConstructivist = p.theme == Theme::constructivist;
 
     for (const auto& row : lcdColours)
-        row.colour = juce::Colour (isConstructivist ? row.warm : row.green);
+        p.lcd.*row.colour = juce::Colour (p.isConstructivist ? row.warm : row.green);
 
-    display = Lcd::bg;
+    p.display = p.lcd.bg;
 
     for (const auto& row : neutralColours)
-        row.colour = juce::Colour (theme == Theme::dark    ? row.dark
-                                   : theme == Theme::light ? row.light
-                                                           : row.constructivist);
+        p.*row.colour = juce::Colour (p.theme == Theme::dark    ? row.dark
+                                      : p.theme == Theme::light ? row.light
+                                                                : row.constructivist);
 
-    if (isConstructivist)
-    {
-        generate = juce::Colour (constructivistGenerate);
-        playback = posterRed;
-    }
+    p.playback = p.isConstructivist ? BrimColours::posterRed : BrimColours::accent;
+    p.generate = p.isConstructivist ? juce::Colour (constructivistGenerate) : BrimColours::accentAlt;
+    return p;
+}
+
+const BrimPalette& BrimPalette::outsideAnyEditor()
+{
+    static const BrimPalette dark = forTheme (Theme::dark);
+    return dark;
 }
 
 juce::Colour withClampedAlpha (juce::Colour colour, float alpha) noexcept
@@ -172,10 +176,10 @@ juce::Colour legibleOn (juce::Colour wanted, juce::Colour background, float rati
     return target;
 }
 
-juce::Colour inkOn (juce::Colour fill) noexcept
+juce::Colour inkOn (juce::Colour fill, const BrimPalette& palette) noexcept
 {
-    const auto light = BrimColours::isConstructivist ? BrimColours::panel : BrimColours::lightInk;
-    const auto dark = BrimColours::isConstructivist ? BrimColours::textPrimary : BrimColours::darkInk;
+    const auto light = palette.isConstructivist ? palette.panel : BrimColours::lightInk;
+    const auto dark = palette.isConstructivist ? palette.textPrimary : BrimColours::darkInk;
     const auto base = fill.withAlpha (1.0f);
     return legibleOn (contrastRatio (light, base) >= contrastRatio (dark, base) ? light : dark, base);
 }

@@ -4,32 +4,58 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-/** The process-wide colour theme (theme holds a Theme). Paint code reads these statics at paint
-    time; only setTheme (and the owner of the animation setting, for motion) writes them.
-    Message thread only: no lock guards them. */
+namespace juce
+{
+class Component;
+}
+
+/** The colours of the surfaces drawn like a backlit liquid-crystal display: popup menus,
+    combo-box windows, text editors and the live displays. */
+struct LcdPalette
+{
+    juce::Colour bg, bg2, text, dim, faint, grid, track, amber;
+};
+
+/** One theme's colours, a plain value. Each editor's look and feel holds the palette of the
+    theme it shows (BrimvatLookAndFeel::getPalette), and everything the editor paints reads that
+    one: a component through of (*this), a painter as an argument. So two editors in one process
+    each paint in their own theme. The colours the same in every theme are BrimColours'. */
+struct BrimPalette
+{
+    /** The palette of theme (a Theme; one outside the range is clamped to it). */
+    static BrimPalette forTheme (int theme);
+
+    /** The palette of the look and feel component paints with: its editor's, or JUCE's default
+        look and feel's when that is a BrimvatLookAndFeel; otherwise the dark theme's. Message
+        thread only. */
+    static const BrimPalette& of (const juce::Component& component);
+
+    /** The palette of what paints outside any editor: the dark theme's. */
+    static const BrimPalette& outsideAnyEditor();
+
+    int theme = Theme::dark;
+    bool isDark = true;
+    bool isConstructivist = false; // selects the flat poster look in every drawing routine
+
+    juce::Colour background, header, panel, panelBorder, display, control, keyEdge, knobBody, track;
+    juce::Colour textPrimary, textSecondary, textDim;
+    // The side accents: the playback side's panels and knobs, the generation side's.
+    juce::Colour playback, generate;
+    LcdPalette lcd;
+};
+
+/** What is the same in every theme: the fixed colours, and the motion switch. */
 struct BrimColours
 {
     BrimColours() = delete;
 
-    /** Clamps theme to a Theme and rewrites the flags, the neutral colours, both accents and the
-        Lcd palette for it. Never touches accent, accentAlt, ledRed, ledGreen, posterRed or
-        motion. Repaints nothing: the caller refreshes its look and feel and repaints. */
-    static void setTheme (int theme);
+    /** Animations on: a user setting, not part of a theme. One for the process, as the settings
+        file that keeps it is one for the user: a change in one editor applies to every open one.
+        Message thread only. */
+    static bool motion;
 
-    static int theme;
-    static bool isDark;
-    static bool isConstructivist; // selects the flat poster look in every drawing routine
-    static bool motion;           // animations on; a user setting, not part of a theme
-
-    static juce::Colour background, header, panel, panelBorder, display, control, keyEdge, knobBody, track;
-    static juce::Colour accent, accentAlt, ledRed, ledGreen;
-    static juce::Colour textPrimary, textSecondary, textDim;
-    static juce::Colour posterRed;
-
-    // Copies (not references) of the side accents, rewritten by every setTheme.
-    static juce::Colour playback, generate;
-
-    // The colours that stay the same in every theme.
+    // The accents the side colours come from, the LEDs, and the red of the poster look.
+    static const juce::Colour accent, accentAlt, ledRed, ledGreen, posterRed;
     // The inks of text on coloured bands and boxes outside the poster look; a generation box's
     // ink on the help pages.
     static const juce::Colour lightInk, darkInk, generateBoxInk;
@@ -45,15 +71,6 @@ struct BrimColours
     static const juce::Colour inactiveBand, inactivePosterBand, darkMacroHeader;
     // The shades the help and the arpeggiator overlays lay over the editor.
     static const juce::Colour helpShade, arpShade;
-};
-
-/** The palette of the surfaces drawn like a backlit liquid-crystal display: popup menus,
-    combo-box windows, text editors and the live displays. Written only by BrimColours::setTheme. */
-struct Lcd
-{
-    Lcd() = delete;
-
-    static juce::Colour bg, bg2, text, dim, faint, grid, track, amber;
 };
 
 /** colour with its alpha replaced by alpha limited to 0..1 (NaN counts as 0), for alphas that
@@ -73,7 +90,7 @@ constexpr float largeTextContrast = 3.0f;
     has it already comes back unchanged. */
 juce::Colour legibleOn (juce::Colour wanted, juce::Colour background, float ratio = textContrast) noexcept;
 
-/** The ink of text on a filled band or box of the given colour: the theme's light or dark ink,
+/** The ink of text on a filled band or box of the given colour: the palette's light or dark ink,
     whichever stands out more (the cream of the poster look and near black there; white and a
     dark brown elsewhere), moved as far as legibleOn needs for body text. */
-juce::Colour inkOn (juce::Colour fill) noexcept;
+juce::Colour inkOn (juce::Colour fill, const BrimPalette& palette) noexcept;

@@ -29,9 +29,9 @@ juce::Font BrimFonts::bold (float h) { return juce::Font (juce::FontOptions (h, 
 
 juce::Font BrimFonts::regular (float h) { return juce::Font (juce::FontOptions (h, juce::Font::plain)); }
 
-juce::Font headingFont (float h)
+juce::Font headingFont (float h, const BrimPalette& palette)
 {
-    if (BrimColours::isConstructivist)
+    if (palette.isConstructivist)
         return BrimFonts::poster (h);
 
     return BrimFonts::bold (h).withExtraKerningFactor (0.1f);

@@ -26,7 +26,8 @@ struct BrimFonts
     static const char* const posterTypefaceStyle;
 };
 
+struct BrimPalette;
+
 /** The font of button texts, knob captions, panel titles and other headings: the poster font
-    in the constructivist theme, otherwise the bold font with an extra kerning factor of 0.1.
-    Reads the theme at every call. */
-juce::Font headingFont (float h);
+    in the constructivist theme, otherwise the bold font with an extra kerning factor of 0.1. */
+juce::Font headingFont (float h, const BrimPalette& palette);

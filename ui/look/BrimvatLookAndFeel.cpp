@@ -31,19 +31,19 @@ void fillTriangle (juce::Graphics& g, juce::Point<float> a, juce::Point<float> b
 
 // The flat face of the poster look: control, darker under the mouse, halfway to the panel
 // colour when disabled.
-juce::Colour posterFill (bool enabled, bool over)
+juce::Colour posterFill (bool enabled, bool over, const BrimPalette& palette)
 {
     if (! enabled)
-        return BrimColours::control.interpolatedWith (BrimColours::panel, 0.5f);
+        return palette.control.interpolatedWith (palette.panel, 0.5f);
 
-    return over ? BrimColours::control.darker (0.07f) : BrimColours::control;
+    return over ? palette.control.darker (0.07f) : palette.control;
 }
 
-void drawPosterCell (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour fill)
+void drawPosterCell (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour fill, const BrimPalette& palette)
 {
     g.setColour (fill);
     g.fillRect (r);
-    g.setColour (BrimColours::panelBorder);
+    g.setColour (palette.panelBorder);
     g.drawRect (r, 1.5f);
 }
 
@@ -58,11 +58,11 @@ float posterArrowWidth (float width, float height)
 }
 
 /** Where a chooser's text goes: from a little inside its left edge to a little before its arrow. */
-juce::Rectangle<int> chooserTextArea (int width, int height)
+juce::Rectangle<int> chooserTextArea (int width, int height, const BrimPalette& palette)
 {
     const auto w = (float) width;
-    const float arrowLeft = BrimColours::isConstructivist ? w - 1.5f - posterArrowWidth (w, (float) height)
-                                                          : w - (w < narrowChooserWidth ? 12.0f : 16.0f);
+    const float arrowLeft = palette.isConstructivist ? w - 1.5f - posterArrowWidth (w, (float) height)
+                                                     : w - (w < narrowChooserWidth ? 12.0f : 16.0f);
     const int left = 6;
     const int right = juce::roundToInt (arrowLeft) - 3;
     return { left, 1, juce::jmax (0, right - left), juce::jmax (0, height - 2) };
@@ -73,74 +73,76 @@ constexpr juce::uint8 ledOutlineAlpha = 0x59;
 
 const juce::Identifier BrimvatLookAndFeel::shortItemTextsProperty ("shortItemTexts");
 
-BrimvatLookAndFeel::BrimvatLookAndFeel() { refreshColours(); }
+BrimvatLookAndFeel::BrimvatLookAndFeel (int theme) { setTheme (theme); }
 
 BrimvatLookAndFeel::~BrimvatLookAndFeel() = default;
 
-void BrimvatLookAndFeel::refreshColours()
+void BrimvatLookAndFeel::setTheme (int theme)
 {
-    const bool poster = BrimColours::isConstructivist;
+    palette = BrimPalette::forTheme (theme);
+    const bool poster = palette.isConstructivist;
 
-    setColour (juce::ResizableWindow::backgroundColourId, BrimColours::background);
+    setColour (juce::ResizableWindow::backgroundColourId, palette.background);
     setColour (juce::Slider::rotarySliderFillColourId, BrimColours::accent);
     setColour (juce::ToggleButton::tickColourId, BrimColours::accent);
-    setColour (juce::Slider::rotarySliderOutlineColourId, BrimColours::track);
-    setColour (juce::TextButton::buttonColourId, BrimColours::control);
-    setColour (juce::TextButton::textColourOffId, BrimColours::textPrimary);
+    setColour (juce::Slider::rotarySliderOutlineColourId, palette.track);
+    setColour (juce::TextButton::buttonColourId, palette.control);
+    setColour (juce::TextButton::textColourOffId, palette.textPrimary);
     setColour (juce::TextButton::textColourOnId, BrimColours::accent);
-    setColour (juce::ComboBox::backgroundColourId, BrimColours::control);
-    setColour (juce::ComboBox::textColourId, poster ? BrimColours::textPrimary : Lcd::text);
-    setColour (juce::ComboBox::outlineColourId, BrimColours::panelBorder);
-    setColour (juce::ComboBox::arrowColourId, BrimColours::textSecondary);
-    setColour (juce::PopupMenu::backgroundColourId, BrimColours::control);
-    setColour (juce::PopupMenu::textColourId, BrimColours::textPrimary);
+    setColour (juce::ComboBox::backgroundColourId, palette.control);
+    setColour (juce::ComboBox::textColourId, poster ? palette.textPrimary : palette.lcd.text);
+    setColour (juce::ComboBox::outlineColourId, palette.panelBorder);
+    setColour (juce::ComboBox::arrowColourId, palette.textSecondary);
+    setColour (juce::PopupMenu::backgroundColourId, palette.control);
+    setColour (juce::PopupMenu::textColourId, palette.textPrimary);
     setColour (juce::PopupMenu::highlightedBackgroundColourId,
                poster ? BrimColours::posterRed : BrimColours::accent.withAlpha ((juce::uint8) 0x38));
-    setColour (juce::PopupMenu::highlightedTextColourId, poster ? BrimColours::panel : BrimColours::textPrimary);
-    setColour (juce::Label::textColourId, BrimColours::textSecondary);
-    setColour (juce::PopupMenu::headerTextColourId, poster ? BrimColours::posterRed : BrimColours::textSecondary);
-    setColour (juce::AlertWindow::backgroundColourId, BrimColours::panel);
-    setColour (juce::AlertWindow::textColourId, BrimColours::textPrimary);
-    setColour (juce::AlertWindow::outlineColourId, BrimColours::panelBorder.darker (0.3f));
-    setColour (juce::TextEditor::backgroundColourId, Lcd::bg);
-    setColour (juce::TextEditor::textColourId, Lcd::text);
-    setColour (juce::TextEditor::highlightColourId, Lcd::text.withAlpha ((juce::uint8) 0x4c));
-    setColour (juce::TextEditor::highlightedTextColourId, Lcd::text);
-    setColour (juce::TextEditor::outlineColourId, BrimColours::panelBorder.darker (0.35f));
+    setColour (juce::PopupMenu::highlightedTextColourId, poster ? palette.panel : palette.textPrimary);
+    setColour (juce::Label::textColourId, palette.textSecondary);
+    setColour (juce::PopupMenu::headerTextColourId, poster ? BrimColours::posterRed : palette.textSecondary);
+    setColour (juce::AlertWindow::backgroundColourId, palette.panel);
+    setColour (juce::AlertWindow::textColourId, palette.textPrimary);
+    setColour (juce::AlertWindow::outlineColourId, palette.panelBorder.darker (0.3f));
+    setColour (juce::TextEditor::backgroundColourId, palette.lcd.bg);
+    setColour (juce::TextEditor::textColourId, palette.lcd.text);
+    setColour (juce::TextEditor::highlightColourId, palette.lcd.text.withAlpha ((juce::uint8) 0x4c));
+    setColour (juce::TextEditor::highlightedTextColourId, palette.lcd.text);
+    setColour (juce::TextEditor::outlineColourId, palette.panelBorder.darker (0.35f));
     setColour (juce::TextEditor::focusedOutlineColourId, BrimColours::accent);
-    setColour (juce::CaretComponent::caretColourId, Lcd::text);
-    setColour (juce::TooltipWindow::backgroundColourId, BrimColours::control);
-    setColour (juce::TooltipWindow::textColourId, BrimColours::textPrimary);
-    setColour (juce::TooltipWindow::outlineColourId, BrimColours::panelBorder);
+    setColour (juce::CaretComponent::caretColourId, palette.lcd.text);
+    setColour (juce::TooltipWindow::backgroundColourId, palette.control);
+    setColour (juce::TooltipWindow::textColourId, palette.textPrimary);
+    setColour (juce::TooltipWindow::outlineColourId, palette.panelBorder);
 
     // JUCE's file browser, where the editor draws the file chooser itself: its list and file
     // name box are LCD surfaces like the text fields, its folder box a chooser, and a chosen
     // row shows inverted.
-    setColour (juce::FileChooserDialogBox::titleTextColourId, BrimColours::textPrimary);
-    setColour (juce::FileBrowserComponent::currentPathBoxBackgroundColourId, BrimColours::control);
-    setColour (juce::FileBrowserComponent::currentPathBoxTextColourId, poster ? BrimColours::textPrimary : Lcd::text);
-    setColour (juce::FileBrowserComponent::currentPathBoxArrowColourId, BrimColours::textSecondary);
-    setColour (juce::FileBrowserComponent::filenameBoxBackgroundColourId, Lcd::bg);
-    setColour (juce::FileBrowserComponent::filenameBoxTextColourId, Lcd::text);
-    setColour (juce::ListBox::backgroundColourId, Lcd::bg);
-    setColour (juce::ListBox::outlineColourId, BrimColours::panelBorder.darker (0.35f));
-    setColour (juce::ListBox::textColourId, Lcd::text);
-    setColour (juce::DirectoryContentsDisplayComponent::textColourId, Lcd::text);
-    setColour (juce::DirectoryContentsDisplayComponent::highlightColourId, Lcd::text);
-    setColour (juce::DirectoryContentsDisplayComponent::highlightedTextColourId, Lcd::bg);
+    setColour (juce::FileChooserDialogBox::titleTextColourId, palette.textPrimary);
+    setColour (juce::FileBrowserComponent::currentPathBoxBackgroundColourId, palette.control);
+    setColour (juce::FileBrowserComponent::currentPathBoxTextColourId, poster ? palette.textPrimary : palette.lcd.text);
+    setColour (juce::FileBrowserComponent::currentPathBoxArrowColourId, palette.textSecondary);
+    setColour (juce::FileBrowserComponent::filenameBoxBackgroundColourId, palette.lcd.bg);
+    setColour (juce::FileBrowserComponent::filenameBoxTextColourId, palette.lcd.text);
+    setColour (juce::ListBox::backgroundColourId, palette.lcd.bg);
+    setColour (juce::ListBox::outlineColourId, palette.panelBorder.darker (0.35f));
+    setColour (juce::ListBox::textColourId, palette.lcd.text);
+    setColour (juce::DirectoryContentsDisplayComponent::textColourId, palette.lcd.text);
+    setColour (juce::DirectoryContentsDisplayComponent::highlightColourId, palette.lcd.text);
+    setColour (juce::DirectoryContentsDisplayComponent::highlightedTextColourId, palette.lcd.bg);
 }
 
 //==============================================================================
-void BrimvatLookAndFeel::drawChip (juce::Graphics& g, juce::Rectangle<float> r, bool down, bool over, bool enabled)
+void BrimvatLookAndFeel::drawChip (juce::Graphics& g, juce::Rectangle<float> r, bool down, bool over, bool enabled,
+                                   const BrimPalette& palette)
 {
-    if (BrimColours::isConstructivist)
+    if (palette.isConstructivist)
     {
-        drawPosterCell (g, r, enabled && down ? BrimColours::knobBody : posterFill (enabled, over));
+        drawPosterCell (g, r, enabled && down ? palette.knobBody : posterFill (enabled, over, palette), palette);
         return;
     }
 
     constexpr float corner = 2.5f;
-    g.setColour (BrimColours::keyEdge);
+    g.setColour (palette.keyEdge);
     g.fillRoundedRectangle (r, corner);
 
     // Up, the face leaves 2 px of key edge showing below it; down, it drops by 1 and covers
@@ -148,33 +150,33 @@ void BrimvatLookAndFeel::drawChip (juce::Graphics& g, juce::Rectangle<float> r, 
     const auto face = down ? withSizeAtLeastZero (r.getX(), r.getY() + 1.0f, r.getWidth(), r.getHeight() - 1.0f)
                            : withSizeAtLeastZero (r.getX(), r.getY(), r.getWidth(), r.getHeight() - 2.0f);
 
-    auto faceColour = BrimColours::control;
+    auto faceColour = palette.control;
     if (! enabled)
-        faceColour = BrimColours::control.darker (0.08f);
+        faceColour = palette.control.darker (0.08f);
     else if (over)
-        faceColour = BrimColours::control.brighter (0.06f);
+        faceColour = palette.control.brighter (0.06f);
 
     g.setColour (faceColour);
     g.fillRoundedRectangle (face, corner);
 
-    g.setColour (BrimColours::panelBorder.darker (0.1f));
+    g.setColour (palette.panelBorder.darker (0.1f));
     g.drawRoundedRectangle (r, corner, 0.8f);
 }
 
-void drawPosterSelect (juce::Graphics& g, juce::Rectangle<float> r, bool enabled, bool over)
+void drawPosterSelect (juce::Graphics& g, juce::Rectangle<float> r, bool enabled, bool over, const BrimPalette& palette)
 {
-    drawPosterCell (g, r, posterFill (enabled, over));
+    drawPosterCell (g, r, posterFill (enabled, over, palette), palette);
 
     const auto inner =
         withSizeAtLeastZero (r.getX() + 1.5f, r.getY() + 1.5f, r.getWidth() - 3.0f, r.getHeight() - 3.0f);
     const auto side = posterArrowWidth (r.getWidth(), r.getHeight());
     const juce::Rectangle<float> block (inner.getRight() - side, inner.getY(), side, inner.getHeight());
 
-    g.setColour (enabled ? BrimColours::posterRed : BrimColours::posterRed.interpolatedWith (BrimColours::panel, 0.5f));
+    g.setColour (enabled ? BrimColours::posterRed : BrimColours::posterRed.interpolatedWith (palette.panel, 0.5f));
     g.fillRect (block);
 
     const auto c = block.getCentre();
-    g.setColour (BrimColours::panel);
+    g.setColour (palette.panel);
     fillTriangle (g, { c.x - 4.0f, c.y - 2.0f }, { c.x + 4.0f, c.y - 2.0f }, { c.x, c.y + 3.0f });
 }
 
@@ -185,12 +187,12 @@ void BrimvatLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& 
     // The background colour is ignored on purpose: only the theme decides a chip's face.
     const bool on = button.getToggleState();
     drawChip (g, halfPixelBounds (button), shouldDrawButtonAsDown || on, shouldDrawButtonAsHighlighted,
-              button.isEnabled());
+              button.isEnabled(), palette);
 
     if (on)
     {
         const juce::Rectangle<float> led (7.0f, (float) button.getHeight() * 0.5f - 3.0f, 6.0f, 6.0f);
-        if (BrimColours::isConstructivist)
+        if (palette.isConstructivist)
         {
             g.setColour (BrimColours::posterRed);
             g.fillRect (led);
@@ -203,7 +205,7 @@ void BrimvatLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& 
     }
 }
 
-juce::Font BrimvatLookAndFeel::getTextButtonFont (juce::TextButton&, int) { return headingFont (11.0f); }
+juce::Font BrimvatLookAndFeel::getTextButtonFont (juce::TextButton&, int) { return headingFont (11.0f, palette); }
 
 void BrimvatLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool shouldDrawButtonAsDown)
 {
@@ -213,11 +215,11 @@ void BrimvatLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& bu
     const int h = button.getHeight();
 
     if (! button.isEnabled())
-        g.setColour (BrimColours::textDim);
-    else if (BrimColours::isConstructivist && pressed)
-        g.setColour (BrimColours::panel); // light text on the dark pressed chip
+        g.setColour (palette.textDim);
+    else if (palette.isConstructivist && pressed)
+        g.setColour (palette.panel); // light text on the dark pressed chip
     else
-        g.setColour (BrimColours::textPrimary);
+        g.setColour (palette.textPrimary);
 
     // Moved right clear of the LED when on, and 1 down with the pressed face.
     const juce::Rectangle<int> area (6 + (on ? 5 : 0), pressed ? 1 : 0, juce::jmax (0, w - 12), h);
@@ -233,14 +235,14 @@ void BrimvatLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton
     const auto b = halfPixelBounds (button);
 
     // Being on lights the LED only; the chip follows the mouse.
-    drawChip (g, b, shouldDrawButtonAsDown, shouldDrawButtonAsHighlighted, enabled);
+    drawChip (g, b, shouldDrawButtonAsDown, shouldDrawButtonAsHighlighted, enabled, palette);
 
     const juce::Rectangle<float> led (8.5f, b.getCentreY() - 3.5f, 7.0f, 7.0f);
-    if (BrimColours::isConstructivist)
+    if (palette.isConstructivist)
     {
-        g.setColour (on ? BrimColours::posterRed : BrimColours::panel);
+        g.setColour (on ? BrimColours::posterRed : palette.panel);
         g.fillRect (led);
-        g.setColour (BrimColours::panelBorder);
+        g.setColour (palette.panelBorder);
         g.drawRect (led, 1.0f);
     }
     else
@@ -251,28 +253,28 @@ void BrimvatLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton
         g.drawEllipse (led, 0.6f);
     }
 
-    g.setColour (enabled ? BrimColours::textPrimary : BrimColours::textDim);
+    g.setColour (enabled ? palette.textPrimary : palette.textDim);
     const juce::Rectangle<int> area (22, 0, juce::jmax (0, button.getWidth() - 26),
                                      juce::jmax (0, button.getHeight() - 1));
     TextFit::drawLine (g, button.getButtonText().toUpperCase(), area.toFloat(), juce::Justification::centredLeft,
-                       headingFont (11.0f));
+                       headingFont (11.0f, palette));
 }
 
 //==============================================================================
 void BrimvatLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {
     juce::Colour border;
-    if (BrimColours::isConstructivist)
+    if (palette.isConstructivist)
     {
-        g.fillAll (BrimColours::panel);
+        g.fillAll (palette.panel);
         g.setColour (BrimColours::posterRed);
         g.fillRect (0, 0, width, 3);
-        border = BrimColours::panelBorder;
+        border = palette.panelBorder;
     }
     else
     {
-        g.fillAll (Lcd::bg);
-        border = BrimColours::panelBorder.darker (0.35f);
+        g.fillAll (palette.lcd.bg);
+        border = palette.panelBorder.darker (0.35f);
     }
 
     g.setColour (border);
@@ -283,7 +285,7 @@ int BrimvatLookAndFeel::getPopupMenuBorderSize() { return 3; }
 
 juce::Font BrimvatLookAndFeel::getPopupMenuFont()
 {
-    return BrimColours::isConstructivist ? BrimFonts::poster (13.0f) : BrimFonts::lcd (12.5f);
+    return palette.isConstructivist ? BrimFonts::poster (13.0f) : BrimFonts::lcd (12.5f);
 }
 
 void BrimvatLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
@@ -291,7 +293,7 @@ void BrimvatLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Recta
                                             const juce::String& text, const juce::String& shortcutKeyText,
                                             const juce::Drawable*, const juce::Colour* textColour)
 {
-    const bool poster = BrimColours::isConstructivist;
+    const bool poster = palette.isConstructivist;
     const auto x = (float) area.getX();
     const auto y = (float) area.getY();
     const auto w = (float) area.getWidth();
@@ -303,12 +305,12 @@ void BrimvatLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Recta
     {
         if (poster)
         {
-            g.setColour (BrimColours::panelBorder);
+            g.setColour (palette.panelBorder);
             g.fillRect (withSizeAtLeastZero (x + 6.0f, cy - 1.0f, w - 12.0f, 2.0f));
         }
         else
         {
-            g.setColour (Lcd::grid);
+            g.setColour (palette.lcd.grid);
             g.fillRect (withSizeAtLeastZero (x + 6.0f, cy - 0.5f, w - 12.0f, 1.0f));
         }
         return;
@@ -318,15 +320,15 @@ void BrimvatLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Recta
 
     juce::Colour colour;
     if (poster)
-        colour = hl ? BrimColours::panel : BrimColours::textPrimary;
+        colour = hl ? palette.panel : palette.textPrimary;
     else
-        colour = hl ? Lcd::text.brighter (0.3f) : Lcd::text;
+        colour = hl ? palette.lcd.text.brighter (0.3f) : palette.lcd.text;
 
     if (! hl && textColour != nullptr)
         colour = *textColour;
 
     if (! isActive)
-        colour = poster ? BrimColours::textDim : Lcd::faint;
+        colour = poster ? palette.textDim : palette.lcd.faint;
 
     if (hl)
     {
@@ -338,9 +340,9 @@ void BrimvatLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Recta
         else
         {
             const auto inset = withSizeAtLeastZero (x + 2.0f, y + 1.0f, w - 4.0f, h - 2.0f);
-            g.setColour (Lcd::text.withAlpha ((juce::uint8) 0x29));
+            g.setColour (palette.lcd.text.withAlpha ((juce::uint8) 0x29));
             g.fillRect (inset);
-            g.setColour (Lcd::text.withAlpha ((juce::uint8) 0xcc));
+            g.setColour (palette.lcd.text.withAlpha ((juce::uint8) 0xcc));
             g.fillRect (inset.withWidth (juce::jmin (2.0f, inset.getWidth())));
         }
     }
@@ -348,9 +350,9 @@ void BrimvatLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Recta
     if (isTicked)
     {
         if (poster)
-            g.setColour (hl ? BrimColours::panel : BrimColours::posterRed);
+            g.setColour (hl ? palette.panel : BrimColours::posterRed);
         else
-            g.setColour (Lcd::amber);
+            g.setColour (palette.lcd.amber);
 
         g.fillRect (x + 10.0f, cy - 4.0f, 8.0f, 8.0f);
     }
@@ -382,17 +384,17 @@ void BrimvatLookAndFeel::drawPopupMenuSectionHeader (juce::Graphics& g, const ju
     const juce::Rectangle<int> r (area.getX() + 4, area.getY() + 2, juce::jmax (0, area.getWidth() - 8),
                                   juce::jmax (0, area.getHeight() - 4));
 
-    if (BrimColours::isConstructivist)
+    if (palette.isConstructivist)
     {
-        g.setColour (BrimColours::panelBorder);
+        g.setColour (palette.panelBorder);
         g.fillRect (r);
         g.setFont (BrimFonts::poster (12.0f));
-        g.setColour (BrimColours::panel);
+        g.setColour (palette.panel);
     }
     else
     {
         g.setFont (BrimFonts::bold (10.5f).withExtraKerningFactor (0.1f));
-        g.setColour (Lcd::amber);
+        g.setColour (palette.lcd.amber);
     }
 
     const juce::Rectangle<int> textArea (r.getX() + 8, r.getY(), juce::jmax (0, r.getWidth() - 16), r.getHeight());
@@ -406,28 +408,28 @@ void BrimvatLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height,
     const bool over = isButtonDown || box.isMouseOver (true);
     const bool enabled = box.isEnabled();
 
-    if (BrimColours::isConstructivist)
+    if (palette.isConstructivist)
     {
-        drawPosterSelect (g, { 0.0f, 0.0f, (float) width, (float) height }, enabled, over);
+        drawPosterSelect (g, { 0.0f, 0.0f, (float) width, (float) height }, enabled, over, palette);
         return;
     }
 
-    g.setColour (BrimColours::panelBorder.darker (0.35f));
+    g.setColour (palette.panelBorder.darker (0.35f));
     g.fillRoundedRectangle (halfPixelBounds (width, height), 2.0f);
 
     const auto window = withSizeAtLeastZero (2.5f, 2.5f, (float) width - 5.0f, (float) height - 5.0f);
-    g.setColour (enabled ? Lcd::bg : Lcd::bg.withMultipliedSaturation (0.3f));
+    g.setColour (enabled ? palette.lcd.bg : palette.lcd.bg.withMultipliedSaturation (0.3f));
     g.fillRoundedRectangle (window, 1.0f);
 
     if (over)
     {
-        g.setColour (Lcd::text.withAlpha ((juce::uint8) 0x14));
+        g.setColour (palette.lcd.text.withAlpha ((juce::uint8) 0x14));
         g.fillRoundedRectangle (window, 1.0f);
     }
 
     const auto w = (float) width;
     const auto h = (float) height;
-    g.setColour (enabled ? Lcd::text : Lcd::faint);
+    g.setColour (enabled ? palette.lcd.text : palette.lcd.faint);
     if (w < narrowChooserWidth)
         fillTriangle (g, { w - 11.0f, h * 0.5f - 1.5f }, { w - 5.0f, h * 0.5f - 1.5f }, { w - 8.0f, h * 0.5f + 2.5f });
     else
@@ -436,7 +438,7 @@ void BrimvatLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height,
 
 void BrimvatLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 {
-    label.setBounds (chooserTextArea (box.getWidth(), box.getHeight()));
+    label.setBounds (chooserTextArea (box.getWidth(), box.getHeight(), palette));
     label.setBorderSize ({});
     label.setFont (getComboBoxFont (box));
 }
@@ -490,7 +492,7 @@ void BrimvatLookAndFeel::drawCornerResizer (juce::Graphics& g, int w, int h, boo
     const float grip = cornerMargin > 0.0f ? juce::jlimit (4.0f, side, 2.0f * cornerMargin - thickness) : side;
     const float right = (float) w, bottom = (float) h;
 
-    g.setColour ((isMouseOver || isMouseDragging) ? BrimColours::textPrimary : BrimColours::textDim);
+    g.setColour ((isMouseOver || isMouseDragging) ? palette.textPrimary : palette.textDim);
     for (float i : { 0.0f, 0.34f, 0.67f })
     {
         const float d = grip * (1.0f - i);
@@ -570,5 +572,12 @@ juce::Button* BrimvatLookAndFeel::createFileBrowserGoUpButton()
 
 juce::Font BrimvatLookAndFeel::getComboBoxFont (juce::ComboBox&)
 {
-    return BrimColours::isConstructivist ? BrimFonts::poster (12.0f) : BrimFonts::lcd (12.0f);
+    return palette.isConstructivist ? BrimFonts::poster (12.0f) : BrimFonts::lcd (12.0f);
+}
+
+const BrimPalette& BrimPalette::of (const juce::Component& component)
+{
+    if (const auto* look = dynamic_cast<const BrimvatLookAndFeel*> (&component.getLookAndFeel()))
+        return look->getPalette();
+    return outsideAnyEditor();
 }

@@ -2,27 +2,33 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** The editor's one look and feel. It draws text buttons, toggle buttons, popup menus, combo
-    boxes and rotary knobs in the current theme (read from BrimColours and Lcd at every draw:
-    the rounded LCD look in the dark and light themes, the flat poster look in the
-    constructivist one) and copies the theme into JUCE's colour IDs for the widgets JUCE draws
-    itself. Message thread only. */
+#include "ui/look/BrimColours.h"
+
+/** An editor's look and feel, one to each editor: it holds the palette of the editor's theme,
+    which every component of the editor paints with (BrimPalette::of), draws text buttons,
+    toggle buttons, popup menus, combo boxes and rotary knobs in it (the rounded LCD look in the
+    dark and light themes, the flat poster look in the constructivist one) and copies it into
+    JUCE's colour IDs for the widgets JUCE draws itself. Message thread only. */
 class BrimvatLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
-    /** Starts from JUCE's dark scheme, then applies the current theme to the colour IDs. */
-    BrimvatLookAndFeel();
+    /** Starts from JUCE's dark scheme, then takes theme (a Theme). */
+    explicit BrimvatLookAndFeel (int theme = Theme::dark);
     ~BrimvatLookAndFeel() override;
 
-    /** Writes the current theme into the colour IDs this look and feel owns (those of the
-        controls JUCE draws itself, its file browser included). Call it after every
-        BrimColours::setTheme; it repaints nothing. */
-    void refreshColours();
+    /** Takes the palette of theme (a Theme) and writes it into the colour IDs this look and
+        feel owns (those of the controls JUCE draws itself, its file browser included). Repaints
+        nothing: the owner sends the change to its components and repaints. */
+    void setTheme (int theme);
+
+    /** The palette of the theme it shows. */
+    const BrimPalette& getPalette() const noexcept { return palette; }
 
     /** A key-cap button face: a rounded key edge under a raised face that sits 1 lower when
         down, is brighter when over and darker when disabled (a flat cell in the poster look).
         Callers pass their component's half-pixel bounds. */
-    static void drawChip (juce::Graphics& g, juce::Rectangle<float> bounds, bool down, bool over, bool enabled);
+    static void drawChip (juce::Graphics& g, juce::Rectangle<float> bounds, bool down, bool over, bool enabled,
+                          const BrimPalette& palette);
 
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
                                bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
@@ -76,11 +82,13 @@ public:
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
 
 private:
+    BrimPalette palette;
     float cornerMargin = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrimvatLookAndFeel)
 };
 
-/** The select box of the poster look, the same in every theme: a flat control-coloured fill
-    with a 1.5 px border and a red block with a down triangle at its right end. Draws no text. */
-void drawPosterSelect (juce::Graphics& g, juce::Rectangle<float> bounds, bool enabled, bool over);
+/** The select box of the poster look: a flat fill in the palette's control colour with a 1.5 px
+    border and a red block with a down triangle at its right end. Draws no text. */
+void drawPosterSelect (juce::Graphics& g, juce::Rectangle<float> bounds, bool enabled, bool over,
+                       const BrimPalette& palette);

@@ -40,14 +40,14 @@ void BrimvatLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int 
     const float mid = (rotaryStartAngle + rotaryEndAngle) * 0.5f;
     const float arcStart = bipolar ? mid : rotaryStartAngle;
 
-    if (BrimColours::isConstructivist)
+    if (palette.isConstructivist)
     {
-        auto body = BrimColours::knobBody;
+        auto body = palette.knobBody;
         auto red = BrimColours::posterRed;
         if (! enabled)
         {
-            body = body.interpolatedWith (BrimColours::panel, 0.65f);
-            red = red.interpolatedWith (BrimColours::panel, 0.65f);
+            body = body.interpolatedWith (palette.panel, 0.65f);
+            red = red.interpolatedWith (palette.panel, 0.65f);
         }
 
         // The three marks lie 1.5 to 5.5 outside the disc: the 12 o'clock one ends 1.5 inside
@@ -71,12 +71,12 @@ void BrimvatLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int 
         for (auto a : { rotaryStartAngle, mid, rotaryEndAngle })
             radialLine (g, centre, a, disc + 1.5f, disc + 5.5f, 2.5f);
 
-        g.setColour (BrimColours::panel);
+        g.setColour (palette.panel);
         radialLine (g, centre, angle, 0.0f, 0.92f * disc, 2.0f);
         return;
     }
 
-    g.setColour (enabled ? BrimColours::textPrimary : BrimColours::textDim);
+    g.setColour (enabled ? palette.textPrimary : palette.textDim);
     for (int k = 0; k <= 10; ++k)
     {
         const bool major = k == 0 || k == 10 || (bipolar && k == 5);
@@ -85,8 +85,7 @@ void BrimvatLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int 
     }
 
     const float bodyRadius = radius - 1.0f;
-    const auto body =
-        enabled ? BrimColours::knobBody : BrimColours::knobBody.interpolatedWith (BrimColours::panel, 0.6f);
+    const auto body = enabled ? palette.knobBody : palette.knobBody.interpolatedWith (palette.panel, 0.6f);
     g.setColour (body);
     g.fillEllipse (circle (centre, bodyRadius));
 
@@ -99,7 +98,7 @@ void BrimvatLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int 
     g.drawEllipse (circle (centre, capRadius), 1.2f);
 
     const auto pointer =
-        enabled ? BrimColours::knobPointer : BrimColours::knobPointer.interpolatedWith (BrimColours::panel, 0.6f);
+        enabled ? BrimColours::knobPointer : BrimColours::knobPointer.interpolatedWith (palette.panel, 0.6f);
     g.setColour (pointer);
     radialLine (g, centre, angle, 0.25f * bodyRadius, 0.92f * bodyRadius, 2.2f);
 }

@@ -18,7 +18,12 @@
     or exactly, the only readers of the switch; with it off they answer that no context is the
     renderer, and every view draws through plain juce::Graphics calls, as it does on CoreGraphics
     or Direct2D, where the software renderer is not used. On unless a test turns it off or the
-    build leaves the fast paths out. */
+    build leaves the fast paths out.
+
+    One for the process, unlike a theme: no editor and no user choice turns it off, only the build
+    and a test that paints a whole editor as on another renderer (every editor of the process
+    then draws that way, as on such a platform). Every path reaches it from a juce::Graphics
+    alone, where no editor is at hand. */
 namespace fastpaths
 {
 /** Atomic because a test turns it off on one thread while views may paint on another. */

@@ -287,7 +287,7 @@ TEST_F (BlockSwitches, GroupColoursGoToPanelsAndGenerationKnobs)
                                                      "RESONATOR", "LIMITER" })
                                     .contains (title);
         EXPECT_EQ (panelTitled (editor, title)->getAccentColour(),
-                   generation ? BrimColours::generate : BrimColours::playback)
+                   generation ? editor.getPalette().generate : editor.getPalette().playback)
             << title;
     }
 
@@ -295,7 +295,7 @@ TEST_F (BlockSwitches, GroupColoursGoToPanelsAndGenerationKnobs)
     for (auto* knob : childrenOfType<LabelledKnob> (editor))
         if (knob->slider.isColourSpecified (juce::Slider::rotarySliderFillColourId))
         {
-            EXPECT_EQ (knob->slider.findColour (juce::Slider::rotarySliderFillColourId), BrimColours::generate);
+            EXPECT_EQ (knob->slider.findColour (juce::Slider::rotarySliderFillColourId), editor.getPalette().generate);
             ++generationKnobs;
         }
     // Every knob row of a generation panel, however many the table holds.

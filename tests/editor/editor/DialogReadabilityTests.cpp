@@ -214,12 +214,12 @@ struct DialogReadability : ThemedEditorOnScreen
 
 TEST_F (DialogReadability, EveryDialogOfThePresetBarAndTheImportIsReadableInEveryTheme)
 {
-    for (const int theme : { 0, 1, 2 })
+    for (const int theme : Theme::all)
     {
         SCOPED_TRACE (editorscene::themeName (theme));
         auto& e = openIn (theme);
         auto& bar = e.getPresetBar();
-        ASSERT_EQ (BrimColours::theme, theme);
+        ASSERT_EQ (e.getPalette().theme, theme);
 
         // A user preset to save over and to delete; a file where a folder should be, and one
         // where the trash should be, so that saving into that folder and deleting fail.
@@ -267,7 +267,7 @@ TEST_F (DialogReadability, TheFolderChooserIsReadableInEveryThemeWhereItIsDrawnH
 {
     const UsingChooser drawnHere (ChooserKind::drawnHere);
 
-    for (const int theme : { 0, 1, 2 })
+    for (const int theme : Theme::all)
     {
         auto& e = openIn (theme);
         home->presetFolder().getChildFile ("Pads").createDirectory();

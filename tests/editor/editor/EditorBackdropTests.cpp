@@ -30,28 +30,28 @@ using EditorBackdrop = EditorWindowTest;
 
 TEST_F (EditorBackdrop, PaintsBackgroundHeaderAndRuleInEachTheme)
 {
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
         editorscene::storeTheme (theme);
         auto& editor = open();
         const auto image = paintBackdrop (editor);
-        const bool poster = theme == 2;
+        const bool poster = theme == Theme::constructivist;
         SCOPED_TRACE (theme);
 
-        EXPECT_TRUE (pixelIs (image, 4, 400, BrimColours::background));
-        EXPECT_TRUE (pixelIs (image, 600, 44, BrimColours::background));
-        EXPECT_TRUE (pixelIs (image, 1180, 3, BrimColours::header));
-        EXPECT_TRUE (pixelIs (image, 600, 38, BrimColours::header));
+        EXPECT_TRUE (pixelIs (image, 4, 400, editor.getPalette().background));
+        EXPECT_TRUE (pixelIs (image, 600, 44, editor.getPalette().background));
+        EXPECT_TRUE (pixelIs (image, 1180, 3, editor.getPalette().header));
+        EXPECT_TRUE (pixelIs (image, 600, 38, editor.getPalette().header));
         // The rule: 3 pixels in the poster look, 1 otherwise.
-        EXPECT_TRUE (pixelIs (image, 600, 39, poster ? BrimColours::panelBorder : BrimColours::header));
-        EXPECT_TRUE (pixelIs (image, 600, 40, poster ? BrimColours::panelBorder : BrimColours::header));
-        EXPECT_TRUE (pixelIs (image, 600, 41, BrimColours::panelBorder));
+        EXPECT_TRUE (pixelIs (image, 600, 39, poster ? editor.getPalette().panelBorder : editor.getPalette().header));
+        EXPECT_TRUE (pixelIs (image, 600, 40, poster ? editor.getPalette().panelBorder : editor.getPalette().header));
+        EXPECT_TRUE (pixelIs (image, 600, 41, editor.getPalette().panelBorder));
     }
 }
 
 TEST_F (EditorBackdrop, DrawsScrewsAndTheBoldTitleOutsideThePosterLook)
 {
-    for (int theme : { 0, 1 })
+    for (int theme : { Theme::dark, Theme::light })
     {
         editorscene::storeTheme (theme);
         auto& editor = open();
@@ -65,44 +65,45 @@ TEST_F (EditorBackdrop, DrawsScrewsAndTheBoldTitleOutsideThePosterLook)
         EXPECT_LT (rawPixel (image, 12, 21).getGreen(), face.getGreen() - 20);
         EXPECT_LT (rawPixel (image, 1188, 21).getGreen(), face.getGreen() - 20);
 
-        EXPECT_GT (pixelsOfColour (image, { 26, 0, 152, 42 }, BrimColours::textPrimary), 40) << "the title";
+        EXPECT_GT (pixelsOfColour (image, { 26, 0, 152, 42 }, editor.getPalette().textPrimary), 40) << "the title";
         EXPECT_EQ (pixelsOfColour (image, { 0, 0, 200, 42 }, BrimColours::posterRed), 0) << "no banner";
     }
 }
 
 TEST_F (EditorBackdrop, DrawsTheRedBannerThePosterTitleAndTheStarInThePosterLook)
 {
-    editorscene::storeTheme (2);
+    editorscene::storeTheme (Theme::constructivist);
     auto& editor = open();
     const auto image = paintBackdrop (editor);
 
     const float w = juce::GlyphArrangement::getStringWidth (BrimFonts::poster (19.0f), "BRIMVATTER");
     EXPECT_TRUE (pixelIs (image, 10, 30, BrimColours::posterRed)) << "the banner's lower left";
     EXPECT_TRUE (pixelIs (image, (int) (20.0f + w), 8, BrimColours::posterRed)) << "the banner's upper right";
-    EXPECT_TRUE (pixelIs (image, (int) (34.0f + w), 31, BrimColours::header)) << "the slanted edge";
-    EXPECT_GT (pixelsOfColour (image, { 16, 4, (int) w + 8, 30 }, BrimColours::panel), 40) << "the title";
+    EXPECT_TRUE (pixelIs (image, (int) (34.0f + w), 31, editor.getPalette().header)) << "the slanted edge";
+    EXPECT_GT (pixelsOfColour (image, { 16, 4, (int) w + 8, 30 }, editor.getPalette().panel), 40) << "the title";
 
     // The star sits left of the preset bar (at 184), or right of a narrow title.
     const float cx = juce::jmin (184.0f - 13.5f, w + 47.5f);
     EXPECT_TRUE (pixelIs (image, (int) cx, 20, BrimColours::posterRed));
     EXPECT_TRUE (pixelIs (image, (int) cx, 14, BrimColours::posterRed)) << "the upper point";
-    EXPECT_TRUE (pixelIs (image, (int) cx + 6, 13, BrimColours::header)) << "between two points";
+    EXPECT_TRUE (pixelIs (image, (int) cx + 6, 13, editor.getPalette().header)) << "between two points";
 
-    EXPECT_TRUE (pixelIs (image, 1188, 21, BrimColours::header)) << "no screws";
+    EXPECT_TRUE (pixelIs (image, 1188, 21, editor.getPalette().header)) << "no screws";
 }
 
 TEST_F (EditorBackdrop, WritesThePitchAndCaptureCaptionsInTheCaptionColour)
 {
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
         editorscene::storeTheme (theme);
         auto& editor = open();
         const auto image = paintBackdrop (editor);
         // The caption colour, taken as far towards black or white as its background needs for
         // the captions to be read.
-        const auto caption = theme == 2 ? BrimColours::textPrimary : BrimColours::textSecondary;
-        const auto onHeader = legibleOn (caption, BrimColours::header);
-        const auto onBackground = legibleOn (caption, BrimColours::background);
+        const auto caption =
+            theme == Theme::constructivist ? editor.getPalette().textPrimary : editor.getPalette().textSecondary;
+        const auto onHeader = legibleOn (caption, editor.getPalette().header);
+        const auto onBackground = legibleOn (caption, editor.getPalette().background);
         SCOPED_TRACE (theme);
 
         EXPECT_GT (pixelsOfColour (image, { 492, 0, 40, 42 }, onHeader), 10) << "PITCH";

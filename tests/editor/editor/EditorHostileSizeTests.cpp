@@ -38,7 +38,7 @@ TEST_F (EditorHostileSizes, LaysOutAndPaintsAtEverySizeAHostMayForce)
     editorscene::play (processor, 12, 0.3);
     auto& editor = open();
 
-    for (const int theme : { 0, 1, 2 })
+    for (const int theme : Theme::all)
     {
         editor.themeChanged (theme);
         for (const auto size : hostileSizes)

@@ -37,17 +37,17 @@ TEST_F (EditorLayout, ScalesTheDesignUniformlyFromTheTopLeftCorner)
 
 TEST_F (EditorLayout, AWindowOfOtherProportionsShowsTheBackgroundBesideTheDesign)
 {
-    editorscene::storeTheme (0);
+    editorscene::storeTheme (Theme::dark);
     auto& editor = open();
     editor.setSize (1800, 800);
     const auto image = renderComponent (editor);
     // The strip right of the scaled design is the editor's own background.
-    EXPECT_TRUE (pixelIs (image, 1500, 400, BrimColours::background));
+    EXPECT_TRUE (pixelIs (image, 1500, 400, editor.getPalette().background));
 
     editor.setSize (1800, 1200);
     const auto full = renderComponent (editor);
     // A panel body at design (300, 380) lands at (450, 570).
-    EXPECT_TRUE (pixelIs (full, 450, 570, BrimColours::panel));
+    EXPECT_TRUE (pixelIs (full, 450, 570, editor.getPalette().panel));
 }
 
 TEST_F (EditorLayout, EveryPixelOfTheWindowIsPaintedAtAnyScale)
@@ -56,11 +56,11 @@ TEST_F (EditorLayout, EveryPixelOfTheWindowIsPaintedAtAnyScale)
     // out the insides of the panels and displays, which paint themselves: no pixel may stay
     // unpainted, in any theme (each draws its panels' headers and corners its own way), and
     // with a panel switched off or past a soloed point under its cover.
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
         editorscene::storeTheme (theme);
-        setParam (processor, ParamId::echoOn, theme == 1 ? 0.0f : 1.0f);
-        setParam (processor, ParamId::monitorPoint, theme == 2 ? 1.0f : 0.0f);
+        setParam (processor, ParamId::echoOn, theme == Theme::light ? 0.0f : 1.0f);
+        setParam (processor, ParamId::monitorPoint, theme == Theme::constructivist ? 1.0f : 0.0f);
         auto& editor = open();
         pollOnce (editor);
         for (const auto& size :

@@ -22,7 +22,7 @@ TEST_F (EditorPictures, StatesPerTheme)
     processor.detectedNote.store (64.2f);
     processor.detectedClarity.store (0.45f);
 
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
         editorscene::storeTheme (theme);
         auto& editor = open();

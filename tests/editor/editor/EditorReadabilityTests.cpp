@@ -262,7 +262,7 @@ TEST_F (EditorReadability, EveryTextReadableInEveryThemeViewAndSize)
         allViews.push_back ({ "help page", [] (Fixture& f, BrimvatAudioProcessorEditor&) { f.play (12); }, page });
 
     juce::StringArray report;
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
         for (const auto& view : allViews)
         {

@@ -228,7 +228,7 @@ TEST_F (EditorWindow, DestructionEmptiesTheProcessWideTextCaches)
         open();
         if (drawnBefore)
         {
-            BrimColours::setTheme (0);
+            useTheme (Theme::dark);
             juce::Image image (juce::Image::ARGB, 40, 20, true);
             juce::Graphics g (image);
             drawLedText (g, "42", { 0.0f, 0.0f, 40.0f, 20.0f }, juce::Justification::centred, juce::Colours::red,
@@ -263,9 +263,9 @@ TEST_F (EditorWindow, AppliesTheStoredThemeBeforeItPicksCaptionFonts)
     for (const auto& c : cases)
     {
         editorscene::storeTheme (c.stored);
-        BrimColours::setTheme (c.staleProcessTheme);
+        useTheme (c.staleProcessTheme);
         auto& editor = open();
-        EXPECT_EQ (BrimColours::theme, c.stored);
+        EXPECT_EQ (editor.getPalette().theme, c.stored);
 
         auto* sourceChooser = withTooltip<juce::ComboBox> (editor, "Sound recorded into the buffer");
         ASSERT_NE (sourceChooser, nullptr);
@@ -275,8 +275,8 @@ TEST_F (EditorWindow, AppliesTheStoredThemeBeforeItPicksCaptionFonts)
         for (auto* label : childrenOfType<juce::Label> (editor))
             if (label->getText() == "SOURCE" || label->getText() == "SCALE")
                 captions.push_back (label);
-        // The arpeggiator page's choosers are captioned while the editor's members are built,
-        // before its constructor's body runs.
+        // The arpeggiator page is built with the editor's members, before the editor takes its
+        // look and feel: its choosers' captions follow it all the same.
         auto& arp = editor.getArpOverlay();
         captions.insert (captions.end(), { &arp.modeLabel, &arp.rateLabel, &arp.velocityLabel });
         for (auto* label : captions)
@@ -289,25 +289,25 @@ TEST_F (EditorWindow, AppliesTheStoredThemeBeforeItPicksCaptionFonts)
 
         auto* readout = withTooltip<juce::Label> (editor, "Pitch detected");
         ASSERT_NE (readout, nullptr);
-        EXPECT_EQ (readout->findColour (juce::Label::backgroundColourId), Lcd::bg);
+        EXPECT_EQ (readout->findColour (juce::Label::backgroundColourId), editor.getPalette().lcd.bg);
     }
 }
 
 TEST_F (EditorWindow, AThemeChangeRepaintsWithTheNewPaletteAndGroupColours)
 {
-    editorscene::storeTheme (0);
+    editorscene::storeTheme (Theme::dark);
     auto& editor = open();
     auto* echo = panelTitled (editor, "ECHO");
     auto* voices = panelTitled (editor, "VOICES");
-    EXPECT_EQ (echo->getAccentColour(), BrimColours::generate);
+    EXPECT_EQ (echo->getAccentColour(), editor.getPalette().generate);
 
-    editor.getPresetBar().onThemeChanged (1);
-    EXPECT_EQ (BrimColours::theme, 1);
-    EXPECT_EQ (echo->getAccentColour(), BrimColours::generate);
-    EXPECT_EQ (voices->getAccentColour(), BrimColours::playback);
+    editor.getPresetBar().onThemeChanged (Theme::light);
+    EXPECT_EQ (editor.getPalette().theme, Theme::light);
+    EXPECT_EQ (echo->getAccentColour(), editor.getPalette().generate);
+    EXPECT_EQ (voices->getAccentColour(), editor.getPalette().playback);
     EXPECT_EQ (knobNamed (editor, "Echo Time")->slider.findColour (juce::Slider::rotarySliderFillColourId),
-               BrimColours::generate);
+               editor.getPalette().generate);
 
     const auto image = renderComponent (editor);
-    EXPECT_TRUE (pixelIs (image, 1196, 400, BrimColours::background));
+    EXPECT_TRUE (pixelIs (image, 1196, 400, editor.getPalette().background));
 }

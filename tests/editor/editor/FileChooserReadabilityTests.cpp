@@ -47,7 +47,7 @@ TEST_F (FileChooserReadability, EachChooserTakesTheThemeAndEveryTextInItIsReadab
         chooser.folder.getChildFile ("drums" + chooser.extension)
             .replaceWithText (juce::String::repeatedString ("x", 3000));
 
-        for (const int theme : { 0, 1, 2 })
+        for (const int theme : Theme::all)
         {
             const auto what =
                 juce::String ("the ") + chooser.name + " chooser in the " + editorscene::themeName (theme) + " theme";
@@ -74,7 +74,8 @@ TEST_F (FileChooserReadability, EachChooserTakesTheThemeAndEveryTextInItIsReadab
             writePictureIfAsked (image,
                                  juce::String ("chooser-") + chooser.name + "-" + editorscene::themeName (theme));
 
-            EXPECT_TRUE (pixelIs (image, 4, 4, BrimColours::panel)) << what << ": the window is not the theme's";
+            EXPECT_TRUE (pixelIs (image, 4, 4, BrimPalette::forTheme (theme).panel))
+                << what << ": the window is not the theme's";
 
             // Both files' sizes and dates are among the texts checked.
             auto* list = dynamic_cast<juce::Component*> (browser->getDisplayComponent());

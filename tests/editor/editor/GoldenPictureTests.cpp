@@ -206,7 +206,7 @@ struct PlainTolerance
 struct Scene
 {
     std::string name;
-    int theme; // 0 dark, 1 light, 2 constructivist
+    int theme; // a Theme
     float scale;
     std::function<void (Stage&)> play;
     PlainTolerance plain;
@@ -225,12 +225,12 @@ void editorOverEveryBlock (Stage& s)
 std::vector<Scene> scenes()
 {
     std::vector<Scene> list {
-        { "editor-dark", 0, 1.0f, editorOverEveryBlock, { 0, 0, 40 } },
-        { "editor-light", 1, 1.0f, editorOverEveryBlock, { 4, 12, 40 } },
-        { "editor-constructivist", 2, 1.0f, editorOverEveryBlock, { 5, 16, 48 } },
-        { "editor-constructivist-x2", 2, 2.0f, editorOverEveryBlock, { 0, 0, 42 } },
+        { "editor-dark", Theme::dark, 1.0f, editorOverEveryBlock, { 0, 0, 40 } },
+        { "editor-light", Theme::light, 1.0f, editorOverEveryBlock, { 4, 12, 40 } },
+        { "editor-constructivist", Theme::constructivist, 1.0f, editorOverEveryBlock, { 5, 16, 48 } },
+        { "editor-constructivist-x2", Theme::constructivist, 2.0f, editorOverEveryBlock, { 0, 0, 42 } },
         { "solo-reverb-light",
-          1,
+          Theme::light,
           1.0f,
           [] (Stage& s)
           {
@@ -242,7 +242,7 @@ std::vector<Scene> scenes()
           },
           { 4, 12, 40 } },
         { "play-mode-dark",
-          0,
+          Theme::dark,
           1.0f,
           [] (Stage& s)
           {
@@ -253,7 +253,7 @@ std::vector<Scene> scenes()
           },
           { 0, 0, 38 } },
         { "simple-constructivist",
-          2,
+          Theme::constructivist,
           1.0f,
           [] (Stage& s)
           {
@@ -265,7 +265,7 @@ std::vector<Scene> scenes()
           },
           { 5, 16, 0 } },
         { "arp-light",
-          1,
+          Theme::light,
           1.0f,
           [] (Stage& s)
           {
@@ -287,7 +287,7 @@ std::vector<Scene> scenes()
         {
             if (scale > 1.0f && page != 0)
                 continue;
-            list.push_back ({ std::string ("help-") + pageNames[page] + (scale > 1.0f ? "-x2" : ""), 0, scale,
+            list.push_back ({ std::string ("help-") + pageNames[page] + (scale > 1.0f ? "-x2" : ""), Theme::dark, scale,
                               [page] (Stage& s)
                               {
                                   playEveryBlockOn (s);

@@ -48,7 +48,8 @@ TEST_F (HeaderAndPoll, ReadOutShowsTheDetectedNoteAndHowClearItIs)
         setParam (processor, ParamId::tuneThreshold, c.threshold);
         pollOnce (editor);
         EXPECT_EQ (readout->getText(), c.text);
-        EXPECT_EQ (readout->findColour (juce::Label::textColourId), c.bright ? Lcd::text : Lcd::dim);
+        EXPECT_EQ (readout->findColour (juce::Label::textColourId),
+                   c.bright ? editor.getPalette().lcd.text : editor.getPalette().lcd.dim);
     }
 }
 

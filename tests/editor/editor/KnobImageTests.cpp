@@ -23,15 +23,15 @@ TEST_F (KnobImages, ShowExactlyWhatTheKnobsDrawnDirectlyShow)
     // One editor goes through every step keeping its images: each step must find what changed.
     // clang-format off
     const KeptImageStep steps[] = {
-        { 2, 1200, 1.0f, juce::Image::RGB,  nullptr,        0.0f },
-        { 0, 1200, 1.0f, juce::Image::RGB,  nullptr,        0.0f },
-        { 0, 1920, 1.0f, juce::Image::RGB,  ParamId::echoFeedback, 0.73f },
-        { 1, 1920, 1.0f, juce::Image::ARGB, ParamId::echoOn,       0.0f },
-        { 1, 720,  1.0f, juce::Image::RGB,  ParamId::echoOn,       1.0f },
-        { 2, 720,  1.0f, juce::Image::ARGB, ParamId::reverbDecay,  3.0f },
-        { 2, 1920, 1.0f, juce::Image::RGB,  ParamId::reverbWet,    0.4f },
-        { 2, 1200, 2.0f, juce::Image::RGB,  ParamId::stack,        3.0f },
-        { 0, 1000, 1.5f, juce::Image::RGB,  ParamId::inputMode,    7.0f },
+        { Theme::constructivist, 1200, 1.0f, juce::Image::RGB,  nullptr,        0.0f },
+        { Theme::dark,           1200, 1.0f, juce::Image::RGB,  nullptr,        0.0f },
+        { Theme::dark,           1920, 1.0f, juce::Image::RGB,  ParamId::echoFeedback, 0.73f },
+        { Theme::light,          1920, 1.0f, juce::Image::ARGB, ParamId::echoOn,       0.0f },
+        { Theme::light,          720,  1.0f, juce::Image::RGB,  ParamId::echoOn,       1.0f },
+        { Theme::constructivist, 720,  1.0f, juce::Image::ARGB, ParamId::reverbDecay,  3.0f },
+        { Theme::constructivist, 1920, 1.0f, juce::Image::RGB,  ParamId::reverbWet,    0.4f },
+        { Theme::constructivist, 1200, 2.0f, juce::Image::RGB,  ParamId::stack,        3.0f },
+        { Theme::dark,           1000, 1.5f, juce::Image::RGB,  ParamId::inputMode,    7.0f },
     };
     // clang-format on
     const KeptImageChecks checks {

@@ -47,18 +47,18 @@ TEST_F (PanelImages, ShowExactlyWhatThePanelsDrawnDirectlyShow)
     // Each change of state comes with no other change, so that each must be found on its own.
     // clang-format off
     const KeptImageStep steps[] = {
-        { 2, 1200, 1.0f, juce::Image::RGB,  nullptr,        0.0f,                       0 },
-        { 0, 1200, 1.0f, juce::Image::RGB,  nullptr,        0.0f,                       0 },
-        { 0, 1920, 1.0f, juce::Image::RGB,  nullptr,        0.0f,                       0 },
-        { 0, 1920, 1.0f, juce::Image::RGB,  ParamId::echoOn,       0.0f,                       0 },     // a band greyed out
-        { 1, 1920, 1.0f, juce::Image::ARGB, ParamId::monitorPoint, (float) MonitorPoint::Echo, 0 },     // an outline
-        { 1, 1920, 1.0f, juce::Image::ARGB, ParamId::monitorSolo,  1.0f,                       0 },     // headers washed
-        { 1, 1920, 1.0f, juce::Image::ARGB, nullptr,        0.0f,                       0x29C }, // badges renumbered
-        { 1, 1920, 1.0f, juce::Image::ARGB, ParamId::inputMode,    7.0f,                       0 },     // a panel retitled
-        { 1, 720,  1.0f, juce::Image::RGB,  ParamId::echoOn,       1.0f,                       0 },
-        { 2, 720,  1.0f, juce::Image::ARGB, ParamId::monitorSolo,  0.0f,                       0 },
-        { 2, 1200, 2.0f, juce::Image::RGB,  ParamId::inputMode,    0.0f,                       0 },
-        { 0, 1000, 1.5f, juce::Image::RGB,  nullptr,        0.0f,                       0x4688 },
+        { Theme::constructivist, 1200, 1.0f, juce::Image::RGB,  nullptr,        0.0f,                       0 },
+        { Theme::dark,           1200, 1.0f, juce::Image::RGB,  nullptr,        0.0f,                       0 },
+        { Theme::dark,           1920, 1.0f, juce::Image::RGB,  nullptr,        0.0f,                       0 },
+        { Theme::dark,           1920, 1.0f, juce::Image::RGB,  ParamId::echoOn,       0.0f,                       0 },     // a band greyed out
+        { Theme::light,          1920, 1.0f, juce::Image::ARGB, ParamId::monitorPoint, (float) MonitorPoint::Echo, 0 },     // an outline
+        { Theme::light,          1920, 1.0f, juce::Image::ARGB, ParamId::monitorSolo,  1.0f,                       0 },     // headers washed
+        { Theme::light,          1920, 1.0f, juce::Image::ARGB, nullptr,        0.0f,                       0x29C }, // badges renumbered
+        { Theme::light,          1920, 1.0f, juce::Image::ARGB, ParamId::inputMode,    7.0f,                       0 },     // a panel retitled
+        { Theme::light,          720,  1.0f, juce::Image::RGB,  ParamId::echoOn,       1.0f,                       0 },
+        { Theme::constructivist, 720,  1.0f, juce::Image::ARGB, ParamId::monitorSolo,  0.0f,                       0 },
+        { Theme::constructivist, 1200, 2.0f, juce::Image::RGB,  ParamId::inputMode,    0.0f,                       0 },
+        { Theme::dark,           1000, 1.5f, juce::Image::RGB,  nullptr,        0.0f,                       0x4688 },
     };
     // clang-format on
     const KeptImageChecks checks {

@@ -193,11 +193,12 @@ TEST (ValueFormatters, BoundKnobShowsFormatterText)
     // clang-format on
 
     BrimvatAudioProcessor processor;
+    ParameterBindings bindings { processor.apvts };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.id);
         LabelledKnob knob ("Knob");
-        knob.attach (processor.apvts, c.id, c.formatter);
+        knob.attach (bindings, c.id, c.formatter);
 
         EXPECT_EQ (knob.slider.getTextFromValue (knob.slider.getValue()).toStdString(), std::string (c.defaultText));
         EXPECT_EQ (knob.slider.getTextFromValue (c.value).toStdString(), std::string (c.valueText));

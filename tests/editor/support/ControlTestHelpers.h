@@ -96,11 +96,6 @@ private:
     std::vector<juce::RangedAudioParameter*> parameters;
 };
 
-/** What the editor's poll does for its controls: every binding of the processor's parameters
-    shows a value that changed. Controls never listen to their parameters (a host changes them
-    on its audio thread), so a test that plays a host calls this before it looks. */
-inline void followParameters (BrimvatAudioProcessor& processor) { ParameterBinding::followAll (processor.apvts); }
-
 inline float getPlain (BrimvatAudioProcessor& processor, const char* id)
 {
     auto* parameter = processor.apvts.getParameter (id);
@@ -159,7 +154,8 @@ inline juce::Image fittedTextImage (int width, int height, const juce::Font& fon
                                    });
 }
 
-/** A parent holding the editor's look and feel, for controls drawn by it. */
+/** A parent holding a look and feel of the editor's kind, for controls drawn by it: the one of
+    whatever paints alone (editortest::defaultLook), so that it shows the theme the test chose. */
 struct LookAndFeelParent : juce::Component
 {
     LookAndFeelParent() { setLookAndFeel (&lnf); }
@@ -169,6 +165,6 @@ struct LookAndFeelParent : juce::Component
         setLookAndFeel (nullptr);
     }
 
-    BrimvatLookAndFeel lnf;
+    BrimvatLookAndFeel& lnf = editortest::defaultLook();
 };
 } // namespace controltest

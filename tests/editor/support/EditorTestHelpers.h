@@ -5,15 +5,16 @@
 // the message loop and mouse events are driven by hand. The process holds one
 // juce::ScopedJuceInitialiser_GUI (EditorTestMain.cpp).
 //
-// The theme is process-wide: a rendering test sets it first (BrimColours::setTheme). A test
-// that draws LED text derives from EditorTest (or clears ledTextCache() itself), so that no
-// cached image outlives JUCE.
+// A component painted alone paints in the theme of JUCE's default look and feel, which the tests
+// choose (useTheme); an editor paints in its own. A test that draws LED text derives from
+// EditorTest (or clears ledTextCache() itself), so that no cached image outlives JUCE.
 
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "ui/look/BrimColours.h"
+#include "ui/look/BrimvatLookAndFeel.h"
 #include "ui/look/LedText.h"
 
 #include <cstdlib>
@@ -201,58 +202,15 @@ inline void writePictureIfAsked (const juce::Image& image, const juce::String& n
         png.writeImageToStream (image, out);
 }
 
-/** Every theme value, to compare whole palettes. */
-struct ThemeSnapshot
-{
-    int theme = 0;
-    bool isDark = false, isConstructivist = false, motion = false;
-    std::vector<juce::uint32> colours;
+/** The look and feel of whatever paints outside an editor: JUCE's default one, a
+    BrimvatLookAndFeel for the whole test run (made once JUCE is up, EditorTestMain.cpp). A
+    component painted alone, with no look and feel of its own nor of a parent, paints in its
+    palette, as an editor's children paint in their editor's. Dark unless a test chooses another. */
+BrimvatLookAndFeel& defaultLook();
 
-    static ThemeSnapshot take()
-    {
-        ThemeSnapshot s;
-        s.theme = BrimColours::theme;
-        s.isDark = BrimColours::isDark;
-        s.isConstructivist = BrimColours::isConstructivist;
-        s.motion = BrimColours::motion;
-        for (auto c : { BrimColours::background,
-                        BrimColours::header,
-                        BrimColours::panel,
-                        BrimColours::panelBorder,
-                        BrimColours::display,
-                        BrimColours::control,
-                        BrimColours::keyEdge,
-                        BrimColours::knobBody,
-                        BrimColours::track,
-                        BrimColours::accent,
-                        BrimColours::accentAlt,
-                        BrimColours::ledRed,
-                        BrimColours::ledGreen,
-                        BrimColours::textPrimary,
-                        BrimColours::textSecondary,
-                        BrimColours::textDim,
-                        BrimColours::posterRed,
-                        BrimColours::playback,
-                        BrimColours::generate,
-                        Lcd::bg,
-                        Lcd::bg2,
-                        Lcd::text,
-                        Lcd::dim,
-                        Lcd::faint,
-                        Lcd::grid,
-                        Lcd::track,
-                        Lcd::amber })
-            s.colours.push_back (c.getARGB());
-        return s;
-    }
+/** Chooses the theme components painted alone paint in (a Theme). */
+inline void useTheme (int theme) { defaultLook().setTheme (theme); }
 
-    bool operator== (const ThemeSnapshot& o) const
-    {
-        return theme == o.theme && isDark == o.isDark && isConstructivist == o.isConstructivist && motion == o.motion
-               && colours == o.colours;
-    }
-};
-
-/** The theme as the module loaded it, taken by main before any test ran. */
-const ThemeSnapshot& themeAtLoad();
+/** The palette components painted alone paint in. */
+inline const BrimPalette& shown() { return defaultLook().getPalette(); }
 } // namespace editortest

@@ -22,20 +22,20 @@ struct InfoTest : editortest::EditorTest
 {
     void SetUp() override
     {
-        savedTheme = BrimColours::theme;
+        savedTheme = editortest::shown().theme;
         savedMotion = BrimColours::motion;
         infoTextCache().clear();
     }
 
     void TearDown() override
     {
-        BrimColours::setTheme (savedTheme);
+        editortest::useTheme (savedTheme);
         BrimColours::motion = savedMotion;
         infoTextCache().clear();
         editortest::EditorTest::TearDown();
     }
 
-    int savedTheme = 0;
+    int savedTheme = Theme::dark;
     bool savedMotion = true;
 };
 

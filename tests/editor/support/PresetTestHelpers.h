@@ -134,7 +134,6 @@ struct ThemedEditorOnScreen : EditorTest
         editor.reset();
         processor.reset();
         home.reset();
-        BrimColours::setTheme (themeAtLoad().theme);
         EditorTest::TearDown();
     }
 
@@ -172,8 +171,8 @@ struct PresetBarTest : EditorTest
         presenter.reset();
         processor.reset();
         home.reset();
-        BrimColours::setTheme (themeAtLoad().theme);
-        BrimColours::motion = themeAtLoad().motion;
+        useTheme (Theme::dark);
+        BrimColours::motion = true;
         EditorTest::TearDown();
     }
 

@@ -10,6 +10,9 @@
 #include <memory>
 #include <thread>
 
+using editortest::shown;
+using editortest::useTheme;
+
 using controltest::getPlain;
 using controltest::sameIn;
 using editortest::pixelIs;
@@ -23,7 +26,7 @@ struct ArpOverlayTest : editortest::EditorTest
 {
     void SetUp() override
     {
-        BrimColours::setTheme (0);
+        useTheme (Theme::dark);
         build (juce::Random (1234));
     }
 
@@ -37,7 +40,7 @@ struct ArpOverlayTest : editortest::EditorTest
     void build (juce::Random random)
     {
         overlay.reset();
-        overlay = std::make_unique<ArpOverlay> (processor, random);
+        overlay = std::make_unique<ArpOverlay> (processor, bindings, random);
         parent.setSize (1200, 800);
         parent.addChildComponent (*overlay);
         overlay->setBounds (0, 0, 1200, 800);
@@ -56,6 +59,7 @@ struct ArpOverlayTest : editortest::EditorTest
     void press (int x, int y) { overlay->mouseDown (editortest::mouseEventAt (*overlay, { (float) x, (float) y })); }
 
     BrimvatAudioProcessor processor;
+    ParameterBindings bindings { processor.apvts };
     controltest::LookAndFeelParent parent;
     std::unique_ptr<ArpOverlay> overlay;
 };
@@ -107,7 +111,7 @@ TEST_F (ArpOverlayTest, ChoosersHoldTheirItemsAndFollowTheirParameters)
         c.box.setSelectedId (c.items.size(), juce::sendNotificationSync);
         EXPECT_EQ (choice->getIndex(), c.items.size() - 1);
         setParam (processor, c.paramId, 1.0f);
-        controltest::followParameters (processor);
+        bindings.followAll();
         EXPECT_EQ (c.box.getSelectedId(), 2);
     }
 }
@@ -158,7 +162,7 @@ TEST_F (ArpOverlayTest, KnobsSwitchesAndTooltips)
     {
         SCOPED_TRACE (id);
         setParam (processor, id, 0.0f);
-        controltest::followParameters (processor);
+        bindings.followAll();
         EXPECT_FALSE (button->getToggleState());
         click (*button);
         EXPECT_TRUE (button->getToggleState());
@@ -199,7 +203,7 @@ TEST_F (ArpOverlayTest, KnobValueTexts)
     {
         SCOPED_TRACE (c.name);
         setParam (processor, c.paramId, c.value);
-        controltest::followParameters (processor);
+        bindings.followAll();
         EXPECT_NEAR (c.knob.slider.getValue(), c.value, 1.0e-4);
         EXPECT_EQ (c.knob.slider.getTextFromValue (c.knob.slider.getValue()), c.text);
     }
@@ -236,7 +240,7 @@ TEST_F (ArpOverlayTest, RandomizeKeepsItsInvariantsOverManyPresses)
                                                       { ParamId::arpMode, 4.0f },       { ParamId::arpOn, 1.0f } };
     for (auto [id, value] : untouched)
         setParam (processor, id, value);
-    controltest::followParameters (processor);
+    bindings.followAll();
 
     int offSteps = 0, ratchets[4] {}, chancesBelowOne = 0;
     std::vector<float> previousVelocities;
@@ -367,7 +371,7 @@ TEST_F (ArpOverlayTest, OpenAndTheWaysToClose)
 TEST_F (ArpOverlayTest, SyncDisablesTempo)
 {
     setParam (processor, ParamId::arpSync, 1.0f);
-    controltest::followParameters (processor);
+    bindings.followAll();
     overlay->open();
     EXPECT_FALSE (overlay->tempoKnob.isEnabled());
 
@@ -392,7 +396,7 @@ TEST_F (ArpOverlayTest, SyncDisablesTempo)
     host.join();
     editortest::deliverPostedMessages();
     EXPECT_FALSE (overlay->tempoKnob.isEnabled());
-    controltest::followParameters (processor);
+    bindings.followAll();
     EXPECT_FALSE (overlay->syncButton.getToggleState());
     EXPECT_TRUE (overlay->tempoKnob.isEnabled());
 
@@ -442,12 +446,12 @@ TEST_F (ArpOverlayTest, HeldNoteReadout)
 
     // What the read-out paints: the caption, then the notes or the hint, in their colours.
     overlay->setVisible (true);
-    const auto panel = editortest::composite ({ juce::Colour (0x8C000000), BrimColours::panel });
+    const auto panel = editortest::composite ({ juce::Colour (0x8C000000), shown().panel });
     const auto notes = overlay->getNotesBounds();
     const juce::Rectangle<int> textRow (notes.getX(), notes.getY() + 22, notes.getWidth(), 40);
     for (auto [count, text, colour] :
-         { std::tuple (3, juce::String ("C4  E4  G4"), BrimColours::textPrimary),
-           std::tuple (0, juce::String ("Play some notes (hold a chord)"), BrimColours::textSecondary) })
+         { std::tuple (3, juce::String ("C4  E4  G4"), shown().textPrimary),
+           std::tuple (0, juce::String ("Play some notes (hold a chord)"), shown().textSecondary) })
     {
         holdNotes ({ 60, 64, 67 }, count);
         const auto image = editortest::renderComponent (*overlay);
@@ -461,8 +465,8 @@ TEST_F (ArpOverlayTest, HeldNoteReadout)
             juce::Graphics g (caption);
             g.setColour (panel);
             g.fillRect (captionRow);
-            g.setFont (headingFont (9.5f));
-            g.setColour (BrimColours::textSecondary);
+            g.setFont (headingFont (9.5f, shown()));
+            g.setColour (shown().textSecondary);
             g.drawText ("NOTES", captionRow.toFloat(), juce::Justification::centredLeft, true);
         }
         EXPECT_TRUE (sameIn (image, caption, captionRow));
@@ -516,32 +520,32 @@ TEST_F (ArpOverlayTest, LayoutAtTheDesignSize)
 TEST_F (ArpOverlayTest, PanelPaintInEachTheme)
 {
     overlay->setVisible (true);
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
         SCOPED_TRACE ("theme " + std::to_string (theme));
-        BrimColours::setTheme (theme);
-        parent.lnf.refreshColours();
+        useTheme (theme);
+        parent.lnf.setTheme (theme);
         parent.sendLookAndFeelChange(); // as the editor does after a theme change
         const auto image = editortest::renderComponent (*overlay);
 
         EXPECT_TRUE (pixelIs (image, 20, 20, juce::Colour (0x8C000000))); // the darkened editor
-        EXPECT_TRUE (pixelIs (image, px + 600, py + 40,
-                              editortest::composite ({ juce::Colour (0x8C000000), BrimColours::panel })));
-        EXPECT_TRUE (pixelIs (image, px, py + 200,
-                              editortest::composite ({ juce::Colour (0x8C000000), BrimColours::panel,
-                                                       BrimColours::panelBorder.brighter (0.2f) })));
+        EXPECT_TRUE (
+            pixelIs (image, px + 600, py + 40, editortest::composite ({ juce::Colour (0x8C000000), shown().panel })));
+        EXPECT_TRUE (pixelIs (
+            image, px, py + 200,
+            editortest::composite ({ juce::Colour (0x8C000000), shown().panel, shown().panelBorder.brighter (0.2f) })));
         EXPECT_TRUE (pixelIs (image, px + 400, py + 2,
-                              editortest::composite ({ juce::Colour (0x8C000000), BrimColours::panel,
-                                                       BrimColours::playback.withAlpha ((juce::uint8) 0xCC) })));
+                              editortest::composite ({ juce::Colour (0x8C000000), shown().panel,
+                                                       shown().playback.withAlpha ((juce::uint8) 0xCC) })));
 
         const juce::Rectangle<int> titleRow (px + 20, py + 14, 300, 30);
         auto expected = image.createCopy();
         {
             juce::Graphics g (expected);
-            g.setColour (editortest::composite ({ juce::Colour (0x8C000000), BrimColours::panel }));
+            g.setColour (editortest::composite ({ juce::Colour (0x8C000000), shown().panel }));
             g.fillRect (titleRow);
-            g.setFont (headingFont (12.0f));
-            g.setColour (BrimColours::textPrimary);
+            g.setFont (headingFont (12.0f, shown()));
+            g.setColour (shown().textPrimary);
             g.drawText ("ARPEGGIATOR", titleRow.toFloat(), juce::Justification::centredLeft, true);
         }
         EXPECT_TRUE (sameIn (image, expected, titleRow));
@@ -552,9 +556,9 @@ TEST_F (ArpOverlayTest, PanelPaintInEachTheme)
 
 TEST_F (ArpOverlayTest, CaptionFontsKeepTheThemeOfConstruction)
 {
-    BrimColours::setTheme (2);
+    useTheme (Theme::constructivist);
     build (juce::Random (1));
-    BrimColours::setTheme (0);
+    useTheme (Theme::dark);
     for (auto* label : { &overlay->modeLabel, &overlay->rateLabel, &overlay->velocityLabel })
         EXPECT_EQ (label->getFont(), BrimFonts::poster (10.5f)) << label->getText();
 }

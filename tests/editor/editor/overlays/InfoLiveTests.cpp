@@ -1,6 +1,9 @@
 #include "CompositeColour.h"
 #include "InfoOverlayTestHelpers.h"
 
+using editortest::shown;
+using editortest::useTheme;
+
 // The help drawing kit: glow from the level taps, live and clickable boxes, the level bar and
 // halo, flow marks and arrowheads, the text layout cache and its bound.
 
@@ -29,7 +32,7 @@ struct KitBench
                                        [&] (juce::Graphics& g)
                                        {
                                            g.fillAll (juce::Colours::black);
-                                           const ScopedInfoLive live (processor, t, hitBoxes, liveRects);
+                                           const ScopedInfoLive live (processor, t, hitBoxes, liveRects, shown());
                                            draw (g);
                                        });
     }
@@ -52,7 +55,7 @@ using InfoLiveTest = infotest::InfoTest;
 TEST_F (InfoLiveTest, GlowFollowsTheLevelInDecibelsBetweenMinus60AndMinus10)
 {
     KitBench bench;
-    const ScopedInfoLive live (bench.processor, 0.0f, bench.hitBoxes, bench.liveRects);
+    const ScopedInfoLive live (bench.processor, 0.0f, bench.hitBoxes, bench.liveRects, shown());
 
     // clang-format off
     const struct { float rms; float glow; } cases[] = {
@@ -82,7 +85,7 @@ TEST_F (InfoLiveTest, LevelIndicesAboveElevenReadTheOutputTapAndNegativeOnesNoth
     bench.processor.scopes[0].rms.store (0.5f);
 
     {
-        const ScopedInfoLive live (bench.processor, 0.0f, bench.hitBoxes, bench.liveRects);
+        const ScopedInfoLive live (bench.processor, 0.0f, bench.hitBoxes, bench.liveRects, shown());
         EXPECT_EQ (infoGlow (11), 1.0f);
         EXPECT_EQ (infoGlow (12), 1.0f);
         EXPECT_EQ (infoGlow (1000), 1.0f);
@@ -99,12 +102,14 @@ TEST_F (InfoLiveTest, TheContextIsEmptyAgainWhenThePaintEnds)
 {
     KitBench bench;
     {
-        const ScopedInfoLive live (bench.processor, 2.5f, bench.hitBoxes, bench.liveRects);
+        const ScopedInfoLive live (bench.processor, 2.5f, bench.hitBoxes, bench.liveRects, shown());
+        EXPECT_EQ (infoLive.palette, &shown());
         EXPECT_EQ (infoLive.processor, &bench.processor);
         EXPECT_EQ (infoLive.time, 2.5f);
         EXPECT_EQ (infoLive.hitBoxes, &bench.hitBoxes);
         EXPECT_EQ (infoLive.liveRects, &bench.liveRects);
     }
+    EXPECT_EQ (infoLive.palette, nullptr);
     EXPECT_EQ (infoLive.processor, nullptr);
     EXPECT_EQ (infoLive.time, 0.0f);
     EXPECT_EQ (infoLive.hitBoxes, nullptr);
@@ -121,12 +126,12 @@ TEST_F (InfoLiveTest, TheContextIsEmptyAgainWhenThePaintEnds)
 
 TEST_F (InfoLiveTest, LiveBoxesGlowWithAHaloAndALevelBar)
 {
-    BrimColours::setTheme (0);
+    useTheme (Theme::dark);
     KitBench bench;
 
-    const auto fill = BrimColours::generate;
+    const auto fill = shown().generate;
     const auto text = juce::Colour (0xF2FFFFFF);
-    const auto halo = BrimColours::generate.brighter (0.4f);
+    const auto halo = shown().generate.brighter (0.4f);
     const int midY = 130, barY = 155; // the bar: rows 154 to 156.5
     const int barStart = 106, barWidth = 188;
     const auto track = composite ({ juce::Colours::black, fill, text.withAlpha ((juce::uint8) 0x33) });
@@ -202,7 +207,7 @@ TEST_F (InfoLiveTest, LiveBoxesGlowWithAHaloAndALevelBar)
 
 TEST_F (InfoLiveTest, BoxesWithoutALevelAreNotLiveAndBoxesWithAKeyAreClickable)
 {
-    BrimColours::setTheme (0);
+    useTheme (Theme::dark);
     BrimColours::motion = true;
     KitBench bench;
     bench.setAllTaps (0.5f);
@@ -212,13 +217,13 @@ TEST_F (InfoLiveTest, BoxesWithoutALevelAreNotLiveAndBoxesWithAKeyAreClickable)
     ASSERT_EQ (bench.hitBoxes.size(), 1u);
     EXPECT_EQ (bench.hitBoxes[0].first, boxArea);
     EXPECT_EQ (bench.hitBoxes[0].second, "echo");
-    EXPECT_TRUE (pixelIs (withoutLevel, 98, 130, juce::Colours::black));   // no halo
-    EXPECT_TRUE (pixelIs (withoutLevel, 120, 155, BrimColours::generate)); // no bar
+    EXPECT_TRUE (pixelIs (withoutLevel, 98, 130, juce::Colours::black)); // no halo
+    EXPECT_TRUE (pixelIs (withoutLevel, 120, 155, shown().generate));    // no bar
 
     // An empty body centres the title and draws no bar, even with a level.
     const auto emptyBody =
         bench.paint ([] (juce::Graphics& g) { infoBox (g, boxArea, BoxKind::Generate, "TITLE", {}, 4, nullptr); });
-    EXPECT_TRUE (pixelIs (emptyBody, 120, 155, BrimColours::generate));
+    EXPECT_TRUE (pixelIs (emptyBody, 120, 155, shown().generate));
     EXPECT_TRUE (bench.hitBoxes.empty());
     EXPECT_FALSE (bench.liveRects.empty());
 }
@@ -229,28 +234,28 @@ TEST_F (InfoLiveTest, BoxKindsSetFillAndTextAndUnknownKindsDrawAsNeutral)
     const auto drawKind = [&] (BoxKind kind)
     { return bench.paint ([kind] (juce::Graphics& g) { infoBox (g, boxArea, kind, "TITLE", {}, -1, nullptr); }); };
 
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
-        BrimColours::setTheme (theme);
+        useTheme (theme);
         SCOPED_TRACE ("theme " + std::to_string (theme));
-        EXPECT_TRUE (pixelIs (drawKind (BoxKind::Neutral), 110, 110, BrimColours::control));
-        EXPECT_TRUE (pixelIs (drawKind (BoxKind::Generate), 110, 110, BrimColours::generate));
-        EXPECT_TRUE (pixelIs (drawKind (BoxKind::Playback), 110, 110, BrimColours::playback));
+        EXPECT_TRUE (pixelIs (drawKind (BoxKind::Neutral), 110, 110, shown().control));
+        EXPECT_TRUE (pixelIs (drawKind (BoxKind::Generate), 110, 110, shown().generate));
+        EXPECT_TRUE (pixelIs (drawKind (BoxKind::Playback), 110, 110, shown().playback));
         EXPECT_TRUE (
             editortest::differingArea (drawKind (static_cast<BoxKind> (7)), drawKind (BoxKind::Neutral)).isEmpty());
     }
 
     // The outline: 2 thick and square in the constructivist theme.
-    BrimColours::setTheme (2);
+    useTheme (Theme::constructivist);
     const auto poster = drawKind (BoxKind::Generate);
-    EXPECT_TRUE (pixelIs (poster, 100, 100, BrimColours::panelBorder));
-    EXPECT_TRUE (pixelIs (poster, 101, 130, BrimColours::panelBorder));
-    EXPECT_TRUE (pixelIs (poster, 102, 130, BrimColours::generate));
+    EXPECT_TRUE (pixelIs (poster, 100, 100, shown().panelBorder));
+    EXPECT_TRUE (pixelIs (poster, 101, 130, shown().panelBorder));
+    EXPECT_TRUE (pixelIs (poster, 102, 130, shown().generate));
 }
 
 TEST_F (InfoLiveTest, ArrowsEndInAHeadAlongTheirLastSegmentAndDashSixOnFourOff)
 {
-    BrimColours::setTheme (0);
+    useTheme (Theme::dark);
     KitBench bench;
     const auto white = juce::Colours::white;
 
@@ -290,9 +295,9 @@ TEST_F (InfoLiveTest, ArrowsEndInAHeadAlongTheirLastSegmentAndDashSixOnFourOff)
 
 TEST_F (InfoLiveTest, LiveArrowsCarryFlowMarksOnlyWithMotionAndLevel)
 {
-    BrimColours::setTheme (0);
+    useTheme (Theme::dark);
     KitBench bench;
-    const auto colour = BrimColours::textSecondary;
+    const auto colour = shown().textSecondary;
     const auto draw = [&] (int level)
     {
         return [&, level] (juce::Graphics& g) {
@@ -327,7 +332,7 @@ TEST_F (InfoLiveTest, TextLayoutsAreCachedByTextWidthSizeAndColourUpToTheirBound
                "Some text|100.0|13.5|a0b0c0d");
     EXPECT_EQ (infoTextCacheKey ("x", 494.0f, 13.0f, juce::Colour (0xFFE8E4DC)), "x|494.0|13|ffe8e4dc");
 
-    BrimColours::setTheme (0);
+    useTheme (Theme::dark);
     juce::Image image (juce::Image::ARGB, 600, 400, true);
     juce::Graphics g (image);
     const juce::Rectangle<float> area (10.0f, 10.0f, 300.0f, 300.0f);
@@ -335,10 +340,10 @@ TEST_F (InfoLiveTest, TextLayoutsAreCachedByTextWidthSizeAndColourUpToTheirBound
     // A transparent colour stands for textPrimary and shares its entry; widths that agree to one
     // decimal share one layout.
     infoText (g, area, "shared", 13.0f, {});
-    infoText (g, area, "shared", 13.0f, BrimColours::textPrimary);
+    infoText (g, area, "shared", 13.0f, shown().textPrimary);
     infoText (g, area.withWidth (300.04f), "shared", 13.0f, {});
     ASSERT_EQ (infoTextCache().size(), 1u);
-    EXPECT_EQ (infoTextCache().begin()->first, infoTextCacheKey ("shared", 300.0f, 13.0f, BrimColours::textPrimary));
+    EXPECT_EQ (infoTextCache().begin()->first, infoTextCacheKey ("shared", 300.0f, 13.0f, shown().textPrimary));
 
     for (int i = 1; i < 401; ++i)
         infoText (g, area, "text " + juce::String (i), 13.0f, {});
@@ -347,20 +352,19 @@ TEST_F (InfoLiveTest, TextLayoutsAreCachedByTextWidthSizeAndColourUpToTheirBound
     // The 402nd distinct text finds the cache past its bound: it empties it, then holds only itself.
     infoText (g, area, "the last straw", 13.0f, {});
     ASSERT_EQ (infoTextCache().size(), 1u);
-    EXPECT_EQ (infoTextCache().begin()->first,
-               infoTextCacheKey ("the last straw", 300.0f, 13.0f, BrimColours::textPrimary));
+    EXPECT_EQ (infoTextCache().begin()->first, infoTextCacheKey ("the last straw", 300.0f, 13.0f, shown().textPrimary));
 }
 
 TEST_F (InfoLiveTest, TextWrapsByWordAndReturnsTheAreaTenBelowItsLastLine)
 {
-    BrimColours::setTheme (0);
+    useTheme (Theme::dark);
     juce::Image image (juce::Image::ARGB, 400, 400, true);
     juce::Graphics g (image);
     const juce::Rectangle<float> area (20.0f, 30.0f, 120.0f, 300.0f);
     const juce::String text ("A line of words far too long for this narrow area");
 
     const auto rest = infoText (g, area, text, 13.0f, {});
-    const auto& layout = infoTextCache().at (infoTextCacheKey (text, 120.0f, 13.0f, BrimColours::textPrimary));
+    const auto& layout = infoTextCache().at (infoTextCacheKey (text, 120.0f, 13.0f, shown().textPrimary));
     EXPECT_GT (layout.getNumLines(), 2);
     EXPECT_FLOAT_EQ (rest.getY(), 30.0f + layout.getHeight() + 10.0f);
     EXPECT_FLOAT_EQ (rest.getBottom(), area.getBottom());
@@ -384,7 +388,7 @@ TEST_F (InfoLiveTest, TextWrapsByWordAndReturnsTheAreaTenBelowItsLastLine)
 
 TEST_F (InfoLiveTest, HeadingsAndRowsStackDownTheArea)
 {
-    BrimColours::setTheme (0);
+    useTheme (Theme::dark);
     juce::Image image (juce::Image::ARGB, 600, 400, true);
     juce::Graphics g (image);
 
@@ -408,7 +412,7 @@ TEST_F (InfoLiveTest, HeadingsAndRowsStackDownTheArea)
     const auto* three = infotest::findRun (renderer.runs, "THREE");
     ASSERT_TRUE (one != nullptr && two != nullptr && three != nullptr);
     const auto& wrapped = infoTextCache().at (infoTextCacheKey (
-        "a much longer value that has to wrap over several lines here", 280.0f, 13.0f, BrimColours::textPrimary));
+        "a much longer value that has to wrap over several lines here", 280.0f, 13.0f, shown().textPrimary));
     EXPECT_NEAR (two->origin.y - one->origin.y, 22.0f, 0.01f);
     EXPECT_NEAR (three->origin.y - two->origin.y, wrapped.getHeight() + 5.0f, 0.01f);
     EXPECT_EQ (one->origin.x, 10.0f);

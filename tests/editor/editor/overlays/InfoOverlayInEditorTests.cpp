@@ -273,7 +273,6 @@ TEST_F (InfoOverlayInEditor, ViewsUnderTheSheetRepaintOnlyWhatShowsAndEverything
     }
     surface.setCachedComponentImage (nullptr);
     cached.setCachedComponentImage (nullptr);
-    BrimColours::setTheme (Theme::constructivist);
 }
 
 TEST_F (InfoOverlayInEditor, TheSquareSheetHidesItsCornersAndATurnOfThemeFollowsTheShape)
@@ -314,7 +313,6 @@ TEST_F (InfoOverlayInEditor, TheSquareSheetHidesItsCornersAndATurnOfThemeFollows
     }
     editor.getInfoOverlay().close();
     surface.setCachedComponentImage (nullptr);
-    BrimColours::setTheme (Theme::constructivist);
 }
 
 TEST_F (InfoOverlayInEditor, ViewsOutlivingAnOpenOverlayRepaintAsBefore)

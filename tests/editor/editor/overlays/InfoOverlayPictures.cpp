@@ -2,6 +2,9 @@
 
 #include "tests/TestHelpers.h"
 
+using editortest::shown;
+using editortest::useTheme;
+
 // Paints every help page on a running processor (notes held, levels on every tap) in each
 // theme, for a person to look at. Runs only when BRIMVATTER_TEST_PICTURES names a folder:
 //   BRIMVATTER_TEST_PICTURES=/tmp/help xvfb-run -a build/tests/editor/BrimvatterEditorTests --gtest_filter='InfoOverlayPictures*'
@@ -34,10 +37,10 @@ TEST_F (InfoOverlayPictures, EveryPageInEveryThemeWithAudioRunning)
     for (int tick = 0; tick < 50; ++tick) // time 1.67: the gate cursor lights the held-key bar
         editortest::fireTimer (bench.timer());
 
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
-        BrimColours::setTheme (theme);
-        bench.parent.lnf.refreshColours();
+        useTheme (theme);
+        bench.parent.lnf.setTheme (theme);
         for (int page = 0; page < InfoOverlay::numPages; ++page)
             editortest::writePictureIfAsked (bench.render (page),
                                              "help-page" + juce::String (page + 1) + "-theme" + juce::String (theme));

@@ -2,6 +2,9 @@
 
 #include "processor/OrderCode.h"
 
+using editortest::shown;
+using editortest::useTheme;
+
 // The help overlay: tabs, arrow keys, Escape and the other ways to close, layout, reopening,
 // clicks on block boxes and on the margin, and what its timer repaints.
 
@@ -320,13 +323,13 @@ TEST_F (InfoOverlayTest, TheTimerRepaintsOnlyTheLiveRectanglesOnTheSheet)
 TEST_F (InfoOverlayTest, TheBackdropDimsTheEditorAndTheSheetIsOpaque)
 {
     OverlayBench bench;
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
-        BrimColours::setTheme (theme);
+        useTheme (theme);
         SCOPED_TRACE ("theme " + std::to_string (theme));
         const auto image = bench.render (0);
         EXPECT_TRUE (editortest::pixelIs (image, 10, 10, juce::Colour (0x99000000)));
-        EXPECT_TRUE (editortest::pixelIs (image, 600, 700, BrimColours::panel));
+        EXPECT_TRUE (editortest::pixelIs (image, 600, 700, shown().panel));
         EXPECT_TRUE (editortest::pixelIs (image, 69, 300, juce::Colour (0x99000000)));
     }
 }
@@ -367,13 +370,13 @@ TEST_F (InfoOverlayTest, APaintOfAnyPartOfTheSheetMatchesThatPartOfAWholePaint)
         return image;
     };
 
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
         for (float scale : { 1.0f, 1.6f })
             for (int page = 0; page < InfoOverlay::numPages; ++page)
             {
                 SCOPED_TRACE ("theme " + std::to_string (theme) + ", scale " + std::to_string (scale) + ", page "
                               + std::to_string (page));
-                BrimColours::setTheme (theme);
+                useTheme (theme);
                 overlay.showPage (page);
                 const auto whole = paint (scale, {});
 
@@ -478,15 +481,15 @@ TEST_F (InfoOverlayTest, ThePageFromItsKeptPictureHasThePixelsOfADirectDrawingWh
         int genOrder;
     };
     const Case cases[] = {
-        { 0, 1.0f, { 0, 0, 1200, 800 }, OrderCode::genIdentity },
-        { 0, 1.6f, { 0, 0, 1200, 800 }, OrderCode::genIdentity },
-        { 1, 1.0f, { 0, 0, 1200, 800 }, OrderCode::genIdentity },
-        { 1, 1.6f, { 0, 0, 1200, 800 }, OrderCode::genIdentity },
-        { 2, 1.6f, { 0, 0, 1200, 800 }, OrderCode::genIdentity },
-        { 2, 1.0f, { 0, 0, 1200, 800 }, OrderCode::genIdentity },
-        { 0, 2.0f, { 0, 0, 1200, 800 }, OrderCode::genIdentity },
-        { 0, 1.0f, { 0, 0, 1321, 867 }, OrderCode::genIdentity },       // resized: the sheet moves by odd steps
-        { 2, 1.6f, { 0, 0, 1321, 867 }, 4 | 3 << 3 | 2 << 6 | 1 << 9 }, // and the blocks reversed
+        { Theme::dark, 1.0f, { 0, 0, 1200, 800 }, OrderCode::genIdentity },
+        { Theme::dark, 1.6f, { 0, 0, 1200, 800 }, OrderCode::genIdentity },
+        { Theme::light, 1.0f, { 0, 0, 1200, 800 }, OrderCode::genIdentity },
+        { Theme::light, 1.6f, { 0, 0, 1200, 800 }, OrderCode::genIdentity },
+        { Theme::constructivist, 1.6f, { 0, 0, 1200, 800 }, OrderCode::genIdentity },
+        { Theme::constructivist, 1.0f, { 0, 0, 1200, 800 }, OrderCode::genIdentity },
+        { Theme::dark, 2.0f, { 0, 0, 1200, 800 }, OrderCode::genIdentity },
+        { Theme::dark, 1.0f, { 0, 0, 1321, 867 }, OrderCode::genIdentity }, // resized: the sheet moves by odd steps
+        { Theme::constructivist, 1.6f, { 0, 0, 1321, 867 }, 4 | 3 << 3 | 2 << 6 | 1 << 9 }, // and the blocks reversed
     };
 
     for (const auto& c : cases)
@@ -494,7 +497,7 @@ TEST_F (InfoOverlayTest, ThePageFromItsKeptPictureHasThePixelsOfADirectDrawingWh
         {
             SCOPED_TRACE ("theme " + std::to_string (c.theme) + ", scale " + std::to_string (c.scale) + ", size "
                           + c.bounds.toString().toStdString() + ", page " + std::to_string (page));
-            BrimColours::setTheme (c.theme);
+            useTheme (c.theme);
             bench.processor.requestedGenOrder.store (c.genOrder);
             bench.processor.requestedOutOrder.store (c.genOrder == OrderCode::genIdentity ? OrderCode::outIdentity : 1);
             overlay.setBounds (c.bounds);
@@ -547,9 +550,9 @@ TEST_F (InfoOverlayTest, ATickOfTheGatePageShowsTheCursorWhereItMovedTo)
     auto& overlay = bench.overlay;
     BrimColours::motion = true;
     overlay.showPage (4);
-    for (int theme : { 0, 2 })
+    for (int theme : { Theme::dark, Theme::constructivist })
     {
-        BrimColours::setTheme (theme);
+        useTheme (theme);
         auto window = juce::Image (juce::Image::ARGB, 1200, 800, true);
         paintSheetOnto (overlay, window, 1.0f, {}, false);
         for (int tick = 0; tick < 40; ++tick)
@@ -573,11 +576,11 @@ TEST_F (InfoOverlayTest, AResizedOverlayDrawsEachPageAsAFreshOneOfItsNewSize)
     // What one paint keeps for the next belongs to the place where it was drawn: after a resize
     // the sheet (its dashed arrows among the rest) shows what a fresh overlay of that size shows.
     OverlayBench resized;
-    for (int theme : { 0, 2 })
+    for (int theme : { Theme::dark, Theme::constructivist })
         for (int page = 0; page < InfoOverlay::numPages; ++page)
         {
             SCOPED_TRACE ("theme " + std::to_string (theme) + ", page " + std::to_string (page));
-            BrimColours::setTheme (theme);
+            useTheme (theme);
             resized.overlay.setBounds (0, 0, 1200, 800);
             resized.render (page);
             for (const auto bounds : { juce::Rectangle<int> (0, 0, 1321, 867), juce::Rectangle<int> (0, 0, 1200, 800) })

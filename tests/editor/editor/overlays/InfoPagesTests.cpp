@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <set>
 
+using editortest::shown;
+using editortest::useTheme;
+
 // The help sheet and its seven pages: the frame's texts, every page's texts, clickable boxes
 // and live levels (the chain pages in the processor's current order), the Gate page's cursor,
 // the Monitor page's hatching and the Macro cards.
@@ -75,9 +78,9 @@ const char* const editorBlockKeys[] = { "input",   "ring",   "echo",     "reverb
 TEST_F (InfoPagesTest, TheFrameShowsTitleVersionPageCounterAndFooter)
 {
     OverlayBench bench;
-    for (int theme : { 0, 2 })
+    for (int theme : { Theme::dark, Theme::constructivist })
     {
-        BrimColours::setTheme (theme);
+        useTheme (theme);
         for (int page = 0; page < InfoOverlay::numPages; ++page)
         {
             SCOPED_TRACE ("theme " + std::to_string (theme) + " page " + std::to_string (page));
@@ -90,8 +93,9 @@ TEST_F (InfoPagesTest, TheFrameShowsTitleVersionPageCounterAndFooter)
                 paint.runs, "Live: blocks glow with the sound passing them. Click a block to find it in the plugin.");
             ASSERT_TRUE (title != nullptr && version != nullptr && counter != nullptr && footer != nullptr);
 
-            const auto titleFont =
-                theme == 2 ? BrimFonts::poster (15.0f) : BrimFonts::bold (13.0f).withExtraKerningFactor (0.1f);
+            const auto titleFont = theme == Theme::constructivist
+                                       ? BrimFonts::poster (15.0f)
+                                       : BrimFonts::bold (13.0f).withExtraKerningFactor (0.1f);
             EXPECT_TRUE (sameFont (title->font, titleFont));
             EXPECT_EQ (title->origin.x, 90.0f);
 
@@ -101,7 +105,7 @@ TEST_F (InfoPagesTest, TheFrameShowsTitleVersionPageCounterAndFooter)
             EXPECT_EQ (version->origin.x, 70.0f + (float) titleWidth + 32.0f);
             EXPECT_TRUE (sameFont (version->font, BrimFonts::regular (12.0f)));
             EXPECT_EQ (footer->origin.x, 90.0f);
-            EXPECT_EQ (counter->colour, BrimColours::textSecondary);
+            EXPECT_EQ (counter->colour, shown().textSecondary);
         }
     }
 }
@@ -109,25 +113,25 @@ TEST_F (InfoPagesTest, TheFrameShowsTitleVersionPageCounterAndFooter)
 TEST_F (InfoPagesTest, TheFrameIsRoundedOrSquareWithItsBand)
 {
     OverlayBench bench;
-    BrimColours::setTheme (2);
+    useTheme (Theme::constructivist);
     auto image = bench.render (0);
     EXPECT_TRUE (pixelIs (image, 70, 80, BrimColours::posterRed)); // the band covers the corner
     EXPECT_TRUE (pixelIs (image, 600, 85, BrimColours::posterRed));
-    EXPECT_TRUE (pixelIs (image, 600, 86, BrimColours::panel));
-    EXPECT_TRUE (pixelIs (image, 72, 400, BrimColours::panelBorder));
-    EXPECT_TRUE (pixelIs (image, 73, 400, BrimColours::panel));
+    EXPECT_TRUE (pixelIs (image, 600, 86, shown().panel));
+    EXPECT_TRUE (pixelIs (image, 72, 400, shown().panelBorder));
+    EXPECT_TRUE (pixelIs (image, 73, 400, shown().panel));
 
-    BrimColours::setTheme (0);
+    useTheme (Theme::dark);
     image = bench.render (0);
-    EXPECT_FALSE (pixelIs (image, 70, 80, BrimColours::panel)); // a rounded corner
-    EXPECT_TRUE (pixelIs (image, 600, 82,
-                          composite ({ BrimColours::panel, BrimColours::generate.withAlpha ((juce::uint8) 0xCC) })));
-    EXPECT_TRUE (pixelIs (image, 600, 90, BrimColours::panel));
+    EXPECT_FALSE (pixelIs (image, 70, 80, shown().panel)); // a rounded corner
+    EXPECT_TRUE (
+        pixelIs (image, 600, 82, composite ({ shown().panel, shown().generate.withAlpha ((juce::uint8) 0xCC) })));
+    EXPECT_TRUE (pixelIs (image, 600, 90, shown().panel));
 }
 
 TEST_F (InfoPagesTest, EveryPageDrawsItsTexts)
 {
-    BrimColours::setTheme (0);
+    useTheme (Theme::dark);
     OverlayBench bench;
 
     enum Colour
@@ -231,8 +235,8 @@ TEST_F (InfoPagesTest, EveryPageDrawsItsTexts)
 
         std::set<juce::String> wanted, laidOut;
         for (const auto& w : expected.wrapped)
-            wanted.insert (infoTextCacheKey (
-                w.text, w.width, w.size, w.colour == primary ? BrimColours::textPrimary : BrimColours::textSecondary));
+            wanted.insert (infoTextCacheKey (w.text, w.width, w.size,
+                                             w.colour == primary ? shown().textPrimary : shown().textSecondary));
         for (const auto& key : infotest::cachedTextKeys())
             laidOut.insert (key);
         EXPECT_EQ (laidOut, wanted);
@@ -278,7 +282,7 @@ TEST_F (InfoPagesTest, TheGenerationPageFollowsTheProcessorsOrder)
 {
     OverlayBench bench;
     auto& processor = bench.processor;
-    BrimColours::setTheme (0);
+    useTheme (Theme::dark);
     BrimColours::motion = true;
 
     const char* const names[] = { "SHIFT/RING", "ECHO", "REVERB", "FILTER/LFO", "RESONATOR" };
@@ -353,7 +357,7 @@ TEST_F (InfoPagesTest, ThePlaybackPageFollowsTheOutputOrder)
 {
     OverlayBench bench;
     auto& processor = bench.processor;
-    BrimColours::setTheme (0);
+    useTheme (Theme::dark);
     BrimColours::motion = true;
 
     const auto outBox = [] (int i) { return inContent (290.0f + 190.0f * (float) i, 152, 150, 48); };
@@ -418,17 +422,17 @@ TEST_F (InfoPagesTest, TheGateCursorSweepsTheTimelineAndLightsTheHeldKey)
         return editortest::paintImage (1200, 800, 1.0f,
                                        [&] (juce::Graphics& g)
                                        {
-                                           g.fillAll (BrimColours::panel);
-                                           const ScopedInfoLive context (bench.processor, time, boxes, live);
+                                           g.fillAll (shown().panel);
+                                           const ScopedInfoLive context (bench.processor, time, boxes, live, shown());
                                            overlay.paintGate (g, area);
                                        });
     };
 
-    for (int theme : { 0, 2 })
+    for (int theme : { Theme::dark, Theme::constructivist })
     {
-        BrimColours::setTheme (theme);
+        useTheme (theme);
         BrimColours::motion = true;
-        const auto cursorColour = theme == 2 ? BrimColours::posterRed : BrimColours::playback;
+        const auto cursorColour = theme == Theme::constructivist ? BrimColours::posterRed : shown().playback;
 
         // clang-format off
         const struct { float time, cursor, next; bool lit; } cases[] = {
@@ -456,13 +460,13 @@ TEST_F (InfoPagesTest, TheGateCursorSweepsTheTimelineAndLightsTheHeldKey)
             // The cursor: 2 wide from c - 1, at alpha 0xD9.
             const int cursorX = (int) std::ceil (area.getX() + c.cursor - 1.0f);
             EXPECT_TRUE (pixelIs (image, cursorX, probeY,
-                                  composite ({ BrimColours::panel, cursorColour.withAlpha ((juce::uint8) 0xD9) })));
-            EXPECT_TRUE (pixelIs (image, cursorX - 2, probeY, BrimColours::panel));
+                                  composite ({ shown().panel, cursorColour.withAlpha ((juce::uint8) 0xD9) })));
+            EXPECT_TRUE (pixelIs (image, cursorX - 2, probeY, shown().panel));
 
             // The held-key bar lights from the note-on up to the cursor.
             EXPECT_TRUE (
-                pixelIs (image, (int) area.getX() + 300, (int) keyY, c.lit ? cursorColour : BrimColours::textPrimary));
-            EXPECT_TRUE (pixelIs (image, (int) area.getX() + 600, (int) keyY, BrimColours::textPrimary));
+                pixelIs (image, (int) area.getX() + 300, (int) keyY, c.lit ? cursorColour : shown().textPrimary));
+            EXPECT_TRUE (pixelIs (image, (int) area.getX() + 600, (int) keyY, shown().textPrimary));
         }
 
         InfoLiveRects live;
@@ -470,19 +474,19 @@ TEST_F (InfoPagesTest, TheGateCursorSweepsTheTimelineAndLightsTheHeldKey)
     }
 
     // Motion off: no cursor, the whole bar plain, nothing live.
-    BrimColours::setTheme (0);
+    useTheme (Theme::dark);
     BrimColours::motion = false;
     InfoLiveRects live;
     const auto still = paintGate (1.7f, live);
     EXPECT_TRUE (live.empty());
-    EXPECT_TRUE (pixelIs (still, (int) area.getX() + 300, (int) keyY, BrimColours::textPrimary));
-    EXPECT_TRUE (pixelIs (still, (int) area.getX() + 499, probeY, BrimColours::panel));
+    EXPECT_TRUE (pixelIs (still, (int) area.getX() + 300, (int) keyY, shown().textPrimary));
+    EXPECT_TRUE (pixelIs (still, (int) area.getX() + 499, probeY, shown().panel));
 
     // Four FM pings from the note-on, every (off - on) / 3.2, none at or past the note-off.
     const float pingY = area.getY() + 148.0f;
     for (int x : { 286, 406, 525, 645 })
-        EXPECT_TRUE (pixelIs (still, (int) area.getX() + x, (int) pingY, BrimColours::generate)) << "ping at " << x;
-    EXPECT_TRUE (pixelIs (still, (int) area.getX() + 765, (int) pingY, BrimColours::panel));
+        EXPECT_TRUE (pixelIs (still, (int) area.getX() + x, (int) pingY, shown().generate)) << "ping at " << x;
+    EXPECT_TRUE (pixelIs (still, (int) area.getX() + 765, (int) pingY, shown().panel));
 
     // Fonts: "Release" plain, the two lane notes in the lane label's font.
     const RecordedPaint paint (overlay, 4);
@@ -491,16 +495,16 @@ TEST_F (InfoPagesTest, TheGateCursorSweepsTheTimelineAndLightsTheHeldKey)
     const auto* adsr = findRun (paint.runs, "its own ADSR release");
     ASSERT_TRUE (release != nullptr && interval != nullptr && adsr != nullptr);
     EXPECT_TRUE (sameFont (release->font, BrimFonts::regular (12.0f)));
-    EXPECT_TRUE (sameFont (interval->font, headingFont (11.5f)));
-    EXPECT_TRUE (sameFont (adsr->font, headingFont (11.5f)));
+    EXPECT_TRUE (sameFont (interval->font, headingFont (11.5f, shown())));
+    EXPECT_TRUE (sameFont (adsr->font, headingFont (11.5f, shown())));
 }
 
 TEST_F (InfoPagesTest, ThePitchCardsStackTheirChainTextUnderTheVoicesText)
 {
     OverlayBench bench;
-    for (int theme : { 0, 2 })
+    for (int theme : { Theme::dark, Theme::constructivist })
     {
-        BrimColours::setTheme (theme);
+        useTheme (theme);
         SCOPED_TRACE ("theme " + std::to_string (theme));
         infoTextCache().clear();
         const RecordedPaint paint (bench.overlay, 3);
@@ -524,7 +528,7 @@ TEST_F (InfoPagesTest, ThePitchCardsStackTheirChainTextUnderTheVoicesText)
         for (int k = 0; k < 4; ++k)
         {
             const auto& layout =
-                infoTextCache().at (infoTextCacheKey (voicesTexts[k], 219.0f, 12.5f, BrimColours::textPrimary));
+                infoTextCache().at (infoTextCacheKey (voicesTexts[k], 219.0f, 12.5f, shown().textPrimary));
             EXPECT_NEAR (chainLabels[(size_t) k]->origin.y - voicesLabels[(size_t) k]->origin.y,
                          16.0f + layout.getHeight() + 10.0f, 0.01f);
             EXPECT_EQ (voicesLabels[(size_t) k]->origin.x, 90.0f + 259.0f * (float) k + 12.0f);
@@ -534,16 +538,17 @@ TEST_F (InfoPagesTest, ThePitchCardsStackTheirChainTextUnderTheVoicesText)
         const auto* free = findRun (paint.runs, "FREE");
         ASSERT_TRUE (play != nullptr && free != nullptr);
         // The sides' colours, as far towards black or white as a large title needs on the card.
-        EXPECT_EQ (play->colour, legibleOn (BrimColours::generate, BrimColours::control, largeTextContrast));
-        EXPECT_EQ (free->colour, legibleOn (BrimColours::playback, BrimColours::control, largeTextContrast));
-        EXPECT_GE (contrastRatio (play->colour, BrimColours::control), largeTextContrast);
-        EXPECT_TRUE (sameFont (free->font, theme == 2 ? BrimFonts::poster (15.0f)
-                                                      : BrimFonts::bold (14.0f).withExtraKerningFactor (0.1f)));
+        EXPECT_EQ (play->colour, legibleOn (shown().generate, shown().control, largeTextContrast));
+        EXPECT_EQ (free->colour, legibleOn (shown().playback, shown().control, largeTextContrast));
+        EXPECT_GE (contrastRatio (play->colour, shown().control), largeTextContrast);
+        EXPECT_TRUE (sameFont (free->font, theme == Theme::constructivist
+                                               ? BrimFonts::poster (15.0f)
+                                               : BrimFonts::bold (14.0f).withExtraKerningFactor (0.1f)));
 
         // Card outlines: 1 thick, 2 in the constructivist theme (card 0 starts at x 90).
-        EXPECT_TRUE (pixelIs (paint.image, 90, 174 + 300, BrimColours::panelBorder));
-        EXPECT_TRUE (
-            pixelIs (paint.image, 91, 174 + 300, theme == 2 ? BrimColours::panelBorder : BrimColours::control));
+        EXPECT_TRUE (pixelIs (paint.image, 90, 174 + 300, shown().panelBorder));
+        EXPECT_TRUE (pixelIs (paint.image, 91, 174 + 300,
+                              theme == Theme::constructivist ? shown().panelBorder : shown().control));
     }
 }
 
@@ -554,9 +559,9 @@ TEST_F (InfoPagesTest, TheMonitorPageHatchesWhatSoloLeavesOut)
     const auto boxX = [&] (int k) { return 90.0f + 130.75f * (float) k; };
     const int boxTop = 174 + 36;
 
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
-        BrimColours::setTheme (theme);
+        useTheme (theme);
         SCOPED_TRACE ("theme " + std::to_string (theme));
         const RecordedPaint paint (bench.overlay, 5);
         const auto& image = paint.image;
@@ -565,12 +570,12 @@ TEST_F (InfoPagesTest, TheMonitorPageHatchesWhatSoloLeavesOut)
         // the clip keeps the hatching inside the box (rows clear of the arrow at y 62).
         for (int k = 3; k < 8; ++k)
             for (int y : { boxTop + 4, boxTop + 10, boxTop + 44, boxTop + 48 })
-                EXPECT_TRUE (pixelIs (image, (int) std::floor (boxX (k)) - 3, y, BrimColours::panel))
+                EXPECT_TRUE (pixelIs (image, (int) std::floor (boxX (k)) - 3, y, shown().panel))
                     << "box " << k << " row " << y;
 
         // Inside a hatched box: the wash, crossed by a line every 7 along a row.
-        const auto fill = BrimColours::generate;
-        const auto wash = composite ({ fill, BrimColours::panel.withAlpha ((juce::uint8) 0x8C) });
+        const auto fill = shown().generate;
+        const auto wash = composite ({ fill, shown().panel.withAlpha ((juce::uint8) 0x8C) });
         const int row = boxTop + 44;
         int crossings = 0;
         bool onLine = false;
@@ -585,22 +590,23 @@ TEST_F (InfoPagesTest, TheMonitorPageHatchesWhatSoloLeavesOut)
         EXPECT_TRUE (pixelIs (image, (int) boxX (1) + 10, row, fill)); // SHIFT/RING: not hatched
 
         // Arrows into SHIFT/RING and ECHO opaque, into REVERB .. OUTPUT at 40 % alpha.
-        const auto secondary = BrimColours::textSecondary;
+        const auto secondary = shown().textSecondary;
         EXPECT_TRUE (pixelIs (image, (int) boxX (1) - 12, 174 + 61, secondary));
         EXPECT_TRUE (pixelIs (image, (int) boxX (2) - 12, 174 + 61, secondary));
         for (int k = 3; k < 8; ++k)
             EXPECT_TRUE (pixelIs (image, (int) boxX (k) - 12, 174 + 61,
-                                  composite ({ BrimColours::panel, secondary.withAlpha ((juce::uint8) 0x66) })));
+                                  composite ({ shown().panel, secondary.withAlpha ((juce::uint8) 0x66) })));
 
         // The monitored ECHO: a 3-thick frame in the mark colour, its caption in the mark colour
         // made legible on the sheet.
-        const auto mark = theme == 2 ? BrimColours::posterRed : BrimColours::accent.brighter (0.25f);
+        const auto mark =
+            theme == Theme::constructivist ? BrimColours::posterRed : BrimColours::accent.brighter (0.25f);
         EXPECT_TRUE (pixelIs (image, (int) std::ceil (boxX (2) - 5.0f), 174 + 50, mark));
         EXPECT_TRUE (pixelIs (image, (int) std::ceil (boxX (2) - 5.0f) + 1, 174 + 50, mark));
         const auto* caption = findRun (paint.runs, "MON + SOLO");
         ASSERT_TRUE (caption != nullptr);
-        EXPECT_EQ (caption->colour, legibleOn (mark, BrimColours::panel));
-        EXPECT_TRUE (sameFont (caption->font, headingFont (11.5f)));
+        EXPECT_EQ (caption->colour, legibleOn (mark, shown().panel));
+        EXPECT_TRUE (sameFont (caption->font, headingFont (11.5f, shown())));
         EXPECT_TRUE (bench.overlay.getHitBoxes().empty());
         EXPECT_TRUE (bench.overlay.getLiveRects().empty());
     }
@@ -611,9 +617,9 @@ TEST_F (InfoPagesTest, TheMacroCardsShowBandTitleAndOneBulletPerLine)
     OverlayBench bench;
     const auto cardX = [&] (int k) { return 90.0f + 259.5f * (float) k; };
 
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
-        BrimColours::setTheme (theme);
+        useTheme (theme);
         SCOPED_TRACE ("theme " + std::to_string (theme));
         infoTextCache().clear();
         const RecordedPaint paint (bench.overlay, 6);
@@ -624,25 +630,25 @@ TEST_F (InfoPagesTest, TheMacroCardsShowBandTitleAndOneBulletPerLine)
             { "CHAOS", true, 4 }, { "SPACE", false, 3 }, { "GRIT", false, 3 }, { "BODY", false, 2 },
         };
         // clang-format on
-        const auto& oneLine =
-            infoTextCache().at (infoTextCacheKey ("fewer bits", 199.5f, 13.0f, BrimColours::textPrimary));
+        const auto& oneLine = infoTextCache().at (infoTextCacheKey ("fewer bits", 199.5f, 13.0f, shown().textPrimary));
         const float pitch = oneLine.getHeight() + 6.0f;
 
         for (int k = 0; k < 4; ++k)
         {
             SCOPED_TRACE (cards[k].title);
-            const auto band = cards[k].playbackSide ? BrimColours::playback : BrimColours::generate;
+            const auto band = cards[k].playbackSide ? shown().playback : shown().generate;
             const int x = (int) std::ceil (cardX (k)) + 3;
             EXPECT_TRUE (pixelIs (image, x, 174 + 30, band));
 
             const auto* title = findRun (paint.runs, cards[k].title);
             ASSERT_TRUE (title != nullptr);
-            const auto titleColour = theme == 2              ? BrimColours::panel
-                                     : cards[k].playbackSide ? juce::Colour (0xFF1A1206)
-                                                             : juce::Colours::white;
+            const auto titleColour = theme == Theme::constructivist ? shown().panel
+                                     : cards[k].playbackSide        ? juce::Colour (0xFF1A1206)
+                                                                    : juce::Colours::white;
             EXPECT_EQ (title->colour, titleColour);
-            EXPECT_TRUE (sameFont (title->font, theme == 2 ? BrimFonts::poster (20.0f)
-                                                           : BrimFonts::bold (17.0f).withExtraKerningFactor (0.1f)));
+            EXPECT_TRUE (sameFont (title->font, theme == Theme::constructivist
+                                                    ? BrimFonts::poster (20.0f)
+                                                    : BrimFonts::bold (17.0f).withExtraKerningFactor (0.1f)));
 
             // Bullets at y 102, then one text height plus 6 apart; nothing after the last.
             const int bulletX = (int) std::ceil (cardX (k) + 14.0f) + 2;
@@ -654,7 +660,8 @@ TEST_F (InfoPagesTest, TheMacroCardsShowBandTitleAndOneBulletPerLine)
         }
 
         // The outline of the first card (on whole pixels): 1 thick, 2 in the constructivist theme.
-        EXPECT_TRUE (pixelIs (image, 90, 174 + 150, BrimColours::panelBorder));
-        EXPECT_TRUE (pixelIs (image, 91, 174 + 150, theme == 2 ? BrimColours::panelBorder : BrimColours::control));
+        EXPECT_TRUE (pixelIs (image, 90, 174 + 150, shown().panelBorder));
+        EXPECT_TRUE (
+            pixelIs (image, 91, 174 + 150, theme == Theme::constructivist ? shown().panelBorder : shown().control));
     }
 }

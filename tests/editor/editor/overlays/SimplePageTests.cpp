@@ -7,6 +7,9 @@
 #include <memory>
 #include <tuple>
 
+using editortest::shown;
+using editortest::useTheme;
+
 using controltest::getPlain;
 using controltest::sameIn;
 using editortest::pixelIs;
@@ -20,7 +23,7 @@ constexpr const char* resetSuffix = " (double-click to reset)";
     which the page mirrors. */
 struct FullViewChoosers
 {
-    explicit FullViewChoosers (BrimvatAudioProcessor& processor)
+    explicit FullViewChoosers (ParameterBindings& bindings)
     {
         source.addItemList ({ "Noise", "Click", "WAV", "FM Ping", "Harmonograph", "Attractor", "Superformula",
                               "Spirograph", juce::String (juce::CharPointer_UTF8 ("Moir\xc3\xa9")), "Flow" },
@@ -37,9 +40,9 @@ struct FullViewChoosers
 
         resonator.addItemList ({ "Comb", "Modal", "String", "Pipe" }, 1);
 
-        sourceBinding = bindControl<ChooserBinding> (processor.apvts, ParamId::inputMode, source);
-        scaleBinding = bindControl<ChooserBinding> (processor.apvts, ParamId::scale, scale);
-        resonatorBinding = bindControl<ChooserBinding> (processor.apvts, ParamId::resonatorType, resonator);
+        sourceBinding = bindControl<ChooserBinding> (bindings, ParamId::inputMode, source);
+        scaleBinding = bindControl<ChooserBinding> (bindings, ParamId::scale, scale);
+        resonatorBinding = bindControl<ChooserBinding> (bindings, ParamId::resonatorType, resonator);
     }
 
     juce::ComboBox source, scale, resonator;
@@ -50,7 +53,7 @@ struct SimplePageTest : editortest::EditorTest
 {
     void SetUp() override
     {
-        BrimColours::setTheme (0);
+        useTheme (Theme::dark);
         build();
     }
 
@@ -65,7 +68,7 @@ struct SimplePageTest : editortest::EditorTest
     void build()
     {
         page.reset();
-        page = std::make_unique<SimplePage> (processor, full.source, full.scale, full.resonator);
+        page = std::make_unique<SimplePage> (processor, bindings, full.source, full.scale, full.resonator);
         parent.addAndMakeVisible (*page);
         parent.setSize (1200, 800);
         page->setBounds (8, 268, 1184, 524);
@@ -74,7 +77,8 @@ struct SimplePageTest : editortest::EditorTest
     LabelledKnob& macro (int i) { return *page->macroKnobs[(size_t) i]; }
 
     BrimvatAudioProcessor processor;
-    FullViewChoosers full { processor };
+    ParameterBindings bindings { processor.apvts };
+    FullViewChoosers full { bindings };
     controltest::LookAndFeelParent parent;
     std::unique_ptr<SimplePage> page;
 };
@@ -123,7 +127,7 @@ TEST_F (SimplePageTest, KnobsAreBoundWithTheirCaptionsTooltipsAndTexts)
 
         // Host to knob, and the text the knob then shows.
         setParam (processor, c.paramId, c.value);
-        controltest::followParameters (processor);
+        bindings.followAll();
         EXPECT_NEAR (slider.getValue(), c.value, 1.0e-4);
         EXPECT_EQ (slider.getTextFromValue (slider.getValue()), c.text);
 
@@ -149,9 +153,9 @@ TEST_F (SimplePageTest, GainTextsAtTheirEdges)
 TEST_F (SimplePageTest, PitchRangeIsBoundToBothLimits)
 {
     setParam (processor, ParamId::pitchRandMin, 0.5f);
-    controltest::followParameters (processor);
+    bindings.followAll();
     setParam (processor, ParamId::pitchRandMax, 2.0f);
-    controltest::followParameters (processor);
+    bindings.followAll();
 
     // A double-click returns both handles to 0 semitones, through the parameters.
     page->pitchRange.mouseDoubleClick (editortest::mouseEventAt (page->pitchRange, { 35, 90 }, {}, 2));
@@ -264,27 +268,27 @@ TEST_F (SimplePageTest, SmallSizesNeverGiveNegativeBounds)
 
 TEST_F (SimplePageTest, BoxesTitlesAndTextsInEachTheme)
 {
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
         SCOPED_TRACE ("theme " + std::to_string (theme));
-        BrimColours::setTheme (theme);
-        parent.lnf.refreshColours();
+        useTheme (theme);
+        parent.lnf.setTheme (theme);
         parent.sendLookAndFeelChange(); // as the editor does after a theme change
         const auto image = editortest::renderComponent (*page);
 
-        const auto macroAccent = theme == 0 ? juce::Colour (0xFF5A5C61) : BrimColours::textSecondary;
+        const auto macroAccent = theme == Theme::dark ? juce::Colour (0xFF5A5C61) : shown().textSecondary;
         EXPECT_TRUE (page->isOpaque());
-        EXPECT_TRUE (pixelIs (image, 3, 3, BrimColours::background));
-        EXPECT_TRUE (pixelIs (image, 300, 60, BrimColours::panel));
-        EXPECT_TRUE (pixelIs (image, 8, 200, BrimColours::panelBorder));
+        EXPECT_TRUE (pixelIs (image, 3, 3, shown().background));
+        EXPECT_TRUE (pixelIs (image, 300, 60, shown().panel));
+        EXPECT_TRUE (pixelIs (image, 8, 200, shown().panelBorder));
         EXPECT_TRUE (pixelIs (image, 600, 14, macroAccent)); // header bars, right of the titles
-        EXPECT_TRUE (pixelIs (image, 1150, 14, BrimColours::playback));
+        EXPECT_TRUE (pixelIs (image, 1150, 14, shown().playback));
 
         // The boxes are section panels under every control, in the accent of each box.
         EXPECT_EQ (page->macroPanel.getBounds(), page->getMacroBounds());
         EXPECT_EQ (page->essentialsPanel.getBounds(), page->getEssentialsBounds());
         EXPECT_EQ (page->macroPanel.getAccentColour(), macroAccent);
-        EXPECT_EQ (page->essentialsPanel.getAccentColour(), BrimColours::playback);
+        EXPECT_EQ (page->essentialsPanel.getAccentColour(), shown().playback);
         EXPECT_EQ (page->getIndexOfChildComponent (&page->macroPanel), 0);
         EXPECT_EQ (page->getIndexOfChildComponent (&page->essentialsPanel), 1);
 
@@ -307,10 +311,10 @@ TEST_F (SimplePageTest, BoxesTitlesAndTextsInEachTheme)
                     return t.colour;
             return juce::Colour();
         };
-        EXPECT_EQ (colourOf ("MACROS"), inkOn (BrimColours::panel.overlaidWith (macroAccent)));
-        EXPECT_EQ (colourOf ("ESSENTIALS"), inkOn (BrimColours::panel.overlaidWith (BrimColours::playback)));
-        EXPECT_EQ (colourOf ("Voices scatter"), BrimColours::textSecondary);
-        EXPECT_EQ (colourOf ("Macros push"), BrimColours::textSecondary);
+        EXPECT_EQ (colourOf ("MACROS"), inkOn (shown().panel.overlaidWith (macroAccent), shown()));
+        EXPECT_EQ (colourOf ("ESSENTIALS"), inkOn (shown().panel.overlaidWith (shown().playback), shown()));
+        EXPECT_EQ (colourOf ("Voices scatter"), shown().textSecondary);
+        EXPECT_EQ (colourOf ("Macros push"), shown().textSecondary);
 
         editortest::writePictureIfAsked (image, "simple-page-theme-" + juce::String (theme));
     }
@@ -318,14 +322,14 @@ TEST_F (SimplePageTest, BoxesTitlesAndTextsInEachTheme)
 
 TEST_F (SimplePageTest, KnobFillsAndCaptionFontsKeepTheThemeOfConstruction)
 {
-    BrimColours::setTheme (2);
+    useTheme (Theme::constructivist);
     build();
-    const auto playback = BrimColours::playback, generate = BrimColours::generate;
+    const auto playback = shown().playback, generate = shown().generate;
     const auto captionFont = BrimFonts::poster (10.5f);
 
-    BrimColours::setTheme (0);
-    ASSERT_NE (BrimColours::playback, playback);
-    ASSERT_NE (BrimColours::generate, generate);
+    useTheme (Theme::dark);
+    ASSERT_NE (shown().playback, playback);
+    ASSERT_NE (shown().generate, generate);
 
     const std::pair<LabelledKnob*, juce::Colour> fills[] {
         { &macro (0), playback },        { &macro (1), generate },        { &macro (2), generate },
@@ -340,5 +344,5 @@ TEST_F (SimplePageTest, KnobFillsAndCaptionFontsKeepTheThemeOfConstruction)
         EXPECT_EQ (label->getFont(), captionFont) << label->getText();
 
     // The page itself paints in the new theme.
-    EXPECT_TRUE (pixelIs (editortest::renderComponent (*page), 3, 3, BrimColours::background));
+    EXPECT_TRUE (pixelIs (editortest::renderComponent (*page), 3, 3, shown().background));
 }

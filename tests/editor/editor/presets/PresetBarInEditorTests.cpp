@@ -16,8 +16,7 @@ struct PresetBarInEditor : EditorWindowTest
     void TearDown() override
     {
         close();
-        BrimColours::setTheme (themeAtLoad().theme);
-        BrimColours::motion = themeAtLoad().motion;
+        BrimColours::motion = true;
         EditorWindowTest::TearDown();
     }
 
@@ -48,8 +47,7 @@ struct PresetBarInEditor : EditorWindowTest
 
 TEST_F (PresetBarInEditor, OpeningReadsTheSettingsAndWritesNothing)
 {
-    openRecording();
-    EXPECT_EQ (BrimColours::theme, 2) << "no settings: constructivist";
+    EXPECT_EQ (openRecording().getPalette().theme, Theme::constructivist) << "no settings: constructivist";
     EXPECT_TRUE (BrimColours::motion);
     EXPECT_TRUE (UserSettings::defaultPresetFolder().isDirectory());
     close();
@@ -63,9 +61,9 @@ TEST_F (PresetBarInEditor, OpeningReadsTheSettingsAndWritesNothing)
     const auto before = fileBytes (settingsFile());
 
     auto& editor = openRecording();
-    EXPECT_EQ (BrimColours::theme, 1);
+    EXPECT_EQ (editor.getPalette().theme, Theme::light);
     EXPECT_FALSE (BrimColours::motion);
-    EXPECT_TRUE (pixelIs (renderComponent (editor), 1196, 400, BrimColours::background));
+    EXPECT_TRUE (pixelIs (renderComponent (editor), 1196, 400, editor.getPalette().background));
     close();
     EXPECT_EQ (fileBytes (settingsFile()), before);
 }
@@ -73,32 +71,31 @@ TEST_F (PresetBarInEditor, OpeningReadsTheSettingsAndWritesNothing)
 TEST_F (PresetBarInEditor, AThemeChoiceRepaintsTheEditorAndPersists)
 {
     auto& editor = openRecording();
-    const auto constructivistBackground = BrimColours::background;
+    const auto constructivistBackground = editor.getPalette().background;
     RepaintRecorder invalidated (editor);
 
     pick (editor, 905);
-    EXPECT_EQ (BrimColours::theme, 0);
-    EXPECT_NE (BrimColours::background, constructivistBackground);
+    EXPECT_EQ (editor.getPalette().theme, Theme::dark);
+    EXPECT_NE (editor.getPalette().background, constructivistBackground);
     EXPECT_TRUE (invalidated.regions().containsRectangle (editor.getLocalBounds())) << "the whole editor repaints";
     EXPECT_EQ (editor.getLookAndFeel().findColour (juce::PopupMenu::backgroundColourId),
-               BrimvatLookAndFeel().findColour (juce::PopupMenu::backgroundColourId))
-        << "the look and feel took the new colours";
-    EXPECT_EQ (panelTitled (editor, "ECHO")->getAccentColour(), BrimColours::generate);
+               BrimvatLookAndFeel (Theme::dark).findColour (juce::PopupMenu::backgroundColourId))
+        << "its look and feel took the new colours";
+    EXPECT_EQ (panelTitled (editor, "ECHO")->getAccentColour(), editor.getPalette().generate);
 
     invalidated.clear();
     pick (editor, 908);
     EXPECT_FALSE (BrimColours::motion);
-    EXPECT_EQ (BrimColours::theme, 0) << "motion keeps the theme";
+    EXPECT_EQ (editor.getPalette().theme, Theme::dark) << "motion keeps the theme";
     EXPECT_TRUE (invalidated.regions().containsRectangle (editor.getLocalBounds()));
 
     // The next editor opens as this one was left.
     close();
-    BrimColours::setTheme (2);
     BrimColours::motion = true;
     auto& reopened = openRecording();
-    EXPECT_EQ (BrimColours::theme, 0);
+    EXPECT_EQ (reopened.getPalette().theme, Theme::dark);
     EXPECT_FALSE (BrimColours::motion);
-    EXPECT_TRUE (pixelIs (renderComponent (reopened), 1196, 400, BrimColours::background));
+    EXPECT_TRUE (pixelIs (renderComponent (reopened), 1196, 400, reopened.getPalette().background));
 }
 
 TEST_F (PresetBarInEditor, ClosingTheEditorClosesTheBarsDialogs)

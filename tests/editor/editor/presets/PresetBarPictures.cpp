@@ -37,7 +37,7 @@ TEST_F (PresetBarTest, PresetBarPicturesPerTheme)
 
     struct Strip : juce::Component
     {
-        void paint (juce::Graphics& g) override { g.fillAll (BrimColours::header); }
+        void paint (juce::Graphics& g) override { g.fillAll (BrimPalette::of (*this).header); }
     };
 
     BrimvatLookAndFeel lf;
@@ -47,10 +47,10 @@ TEST_F (PresetBarTest, PresetBarPicturesPerTheme)
     strip.addAndMakeVisible (*bar);
     bar->setTopLeftPosition (10, 8);
 
-    for (const int theme : { 0, 1, 2 })
+    for (const int theme : Theme::all)
     {
-        BrimColours::setTheme (theme);
-        lf.refreshColours();
+        useTheme (theme);
+        lf.setTheme (theme);
         strip.sendLookAndFeelChange();
 
         writePictureIfAsked (renderComponent (strip, 2.0f), "preset-bar-" + juce::String (theme));

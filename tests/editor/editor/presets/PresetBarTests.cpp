@@ -62,7 +62,7 @@ juce::StringArray describeAll (const std::vector<MenuEntry>& entries, bool withF
 //==============================================================================
 TEST_F (PresetMenuTest, MenuLayoutAndTexts)
 {
-    BrimColours::setTheme (2);
+    useTheme (Theme::constructivist);
     BrimColours::motion = true;
 
     const auto entries = openMenu();
@@ -212,7 +212,7 @@ TEST_F (PresetMenuTest, DeleteIsOnlyOfferedForAPresetFileInsideTheFolder)
 
 TEST_F (PresetBarTest, EmptyFolderMenuAndTheFolderItems)
 {
-    BrimColours::setTheme (1);
+    useTheme (Theme::light);
     BrimColours::motion = false;
 
     auto entries = openMenu();
@@ -827,33 +827,33 @@ TEST_F (PresetBarTest, DrawingInEachLook)
     bar->setLookAndFeel (&lf);
     bar->display->text = "Glass Bells";
 
-    for (const int theme : { 0, 1, 2 })
+    for (const int theme : Theme::all)
     {
-        BrimColours::setTheme (theme);
-        lf.refreshColours();
+        useTheme (theme);
+        lf.setTheme (theme);
         const auto image = renderComponent (*bar);
         writePictureIfAsked (image, "preset-bar-theme" + juce::String (theme));
 
-        if (theme == 2)
+        if (theme == Theme::constructivist)
         {
             // The select box's red block at the display's right end; the arrows in the text colour.
             EXPECT_TRUE (pixelIs (image, 77 + 192 - 9, 20, BrimColours::posterRed)) << theme;
-            EXPECT_TRUE (pixelIs (image, 54 + 9, 13, BrimColours::textPrimary)) << "previous arrow";
-            EXPECT_TRUE (pixelIs (image, 272 + 10, 13, BrimColours::textPrimary)) << "next arrow";
+            EXPECT_TRUE (pixelIs (image, 54 + 9, 13, shown().textPrimary)) << "previous arrow";
+            EXPECT_TRUE (pixelIs (image, 272 + 10, 13, shown().textPrimary)) << "next arrow";
         }
         else
         {
             // The menu triangle at (180.5, 13) of the display; the arrows on their key caps.
-            EXPECT_TRUE (pixelIs (image, 77 + 180, 12, BrimColours::textPrimary)) << theme;
-            EXPECT_TRUE (pixelIs (image, 54 + 8, 13, BrimColours::textPrimary)) << "previous arrow " << theme;
-            EXPECT_TRUE (pixelIs (image, 272 + 11, 13, BrimColours::textPrimary)) << "next arrow " << theme;
+            EXPECT_TRUE (pixelIs (image, 77 + 180, 12, shown().textPrimary)) << theme;
+            EXPECT_TRUE (pixelIs (image, 54 + 8, 13, shown().textPrimary)) << "previous arrow " << theme;
+            EXPECT_TRUE (pixelIs (image, 272 + 11, 13, shown().textPrimary)) << "next arrow " << theme;
         }
 
         // Some of the name is drawn in the text colour inside its box.
         int textPixels = 0;
         for (int y = 4; y < 22; ++y)
             for (int x = 77 + 10; x < 77 + 120; ++x)
-                if (rawPixel (image, x, y).getNativeARGB() == BrimColours::textPrimary.getPixelARGB().getNativeARGB())
+                if (rawPixel (image, x, y).getNativeARGB() == shown().textPrimary.getPixelARGB().getNativeARGB())
                     ++textPixels;
 
         EXPECT_GT (textPixels, 20) << theme;

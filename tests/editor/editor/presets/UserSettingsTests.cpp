@@ -35,7 +35,7 @@ TEST_F (PresetBarTest, SettingsFileLivesInTheConfigFolderAndIsOnlyWrittenByAChoi
     EXPECT_EQ (bar->presetFolder, home->presetFolder());
 
     // Opening an editor reads the theme and the motion switch and writes nothing.
-    EXPECT_EQ (bar->storedTheme(), 2);
+    EXPECT_EQ (bar->storedTheme(), Theme::constructivist);
     EXPECT_TRUE (bar->storedMotion());
     bar.reset();
     EXPECT_FALSE (home->settingsFile().exists());
@@ -44,7 +44,7 @@ TEST_F (PresetBarTest, SettingsFileLivesInTheConfigFolderAndIsOnlyWrittenByAChoi
     const auto before = fileBytes (home->settingsFile());
     const auto modified = home->settingsFile().getLastModificationTime();
     makeBar();
-    EXPECT_EQ (bar->storedTheme(), 1);
+    EXPECT_EQ (bar->storedTheme(), Theme::light);
     EXPECT_FALSE (bar->storedMotion());
     bar->showMenu();
     log->menus.back().onResult (0);
@@ -65,14 +65,14 @@ TEST_F (PresetBarTest, StoredThemeAndMotionTexts)
 
     // clang-format off
     const Case cases[] = {
-        { nullptr,          2, nullptr, true },
-        { "dark",           0, "1",     true },
-        { "light",          1, "0",     false },
-        { "constructivist", 2, "2",     true },
-        { "Light",          0, "yes",   false },
-        { "",               0, "",      false },
-        { "blue",           0, "-1",    true },
-        { " light",         0, " 1",    true },
+        { nullptr,          Theme::constructivist, nullptr, true },
+        { "dark",           Theme::dark,           "1",     true },
+        { "light",          Theme::light,          "0",     false },
+        { "constructivist", Theme::constructivist, "2",     true },
+        { "Light",          Theme::dark,           "yes",   false },
+        { "",               Theme::dark,           "",      false },
+        { "blue",           Theme::dark,           "-1",    true },
+        { " light",         Theme::dark,           " 1",    true },
     };
     // clang-format on
 
@@ -89,16 +89,16 @@ TEST_F (PresetBarTest, StoredThemeAndMotionTexts)
         EXPECT_EQ (bar->storedMotion(), c.expectedMotion) << (c.motion ? c.motion : "(none)");
     }
 
-    EXPECT_EQ (UserSettings::storedTheme (nullptr), 2);
+    EXPECT_EQ (UserSettings::storedTheme (nullptr), Theme::constructivist);
     EXPECT_TRUE (UserSettings::storedMotion (nullptr));
-    EXPECT_EQ (UserSettings::themeToText (0), "dark");
-    EXPECT_EQ (UserSettings::themeToText (1), "light");
-    EXPECT_EQ (UserSettings::themeToText (2), "constructivist");
+    EXPECT_EQ (UserSettings::themeToText (Theme::dark), "dark");
+    EXPECT_EQ (UserSettings::themeToText (Theme::light), "light");
+    EXPECT_EQ (UserSettings::themeToText (Theme::constructivist), "constructivist");
 }
 
 TEST_F (PresetBarTest, ThemeAndMotionChoicesPersistAndCallTheEditor)
 {
-    BrimColours::setTheme (2);
+    useTheme (Theme::constructivist);
     BrimColours::motion = true;
     std::vector<int> calls;
     bar->onThemeChanged = [&] (int theme) { calls.push_back (theme); };
@@ -107,13 +107,14 @@ TEST_F (PresetBarTest, ThemeAndMotionChoicesPersistAndCallTheEditor)
     auto stored = storedValues (home->settingsFile());
     EXPECT_EQ (stored.size(), 1);
     EXPECT_EQ (stored["panelTheme"], "light");
-    EXPECT_EQ (calls, std::vector<int> { 1 });
-    EXPECT_EQ (BrimColours::theme, 2) << "the menu changes no palette; the editor's callback does";
+    EXPECT_EQ (calls, std::vector<int> { Theme::light });
+    EXPECT_EQ (shown().theme, Theme::constructivist) << "the menu changes no palette; the editor's callback does";
 
     pick (908);
     EXPECT_FALSE (BrimColours::motion);
     EXPECT_EQ (storedValues (home->settingsFile())["motion"], "0");
-    EXPECT_EQ (calls, (std::vector<int> { 1, 2 })) << "motion re-applies the unchanged theme";
+    EXPECT_EQ (calls, (std::vector<int> { Theme::light, Theme::constructivist }))
+        << "motion re-applies the unchanged theme";
     EXPECT_FALSE (entryWithId (openMenu(), 908).ticked);
 
     pick (905);
@@ -125,7 +126,7 @@ TEST_F (PresetBarTest, ThemeAndMotionChoicesPersistAndCallTheEditor)
 
     // A new bar (a reopened editor) reads the choices back.
     makeBar();
-    EXPECT_EQ (bar->storedTheme(), 2);
+    EXPECT_EQ (bar->storedTheme(), Theme::constructivist);
     EXPECT_FALSE (bar->storedMotion());
 
     bar->onThemeChanged = nullptr;
@@ -335,7 +336,7 @@ TEST_F (PresetBarTest, ASettingsFileThatIsNotSafeToReadIsNeitherReadNorWritten)
         makeBar();
         EXPECT_EQ (UserSettings::isSafeToRead (file), c.read) << c.what;
         EXPECT_EQ (bar->settings.getUserSettings() != nullptr, c.read) << c.what;
-        EXPECT_EQ (bar->storedTheme(), c.read ? 1 : 2) << c.what;
+        EXPECT_EQ (bar->storedTheme(), c.read ? Theme::light : Theme::constructivist) << c.what;
 
         if (c.read)
             continue;

@@ -10,6 +10,9 @@
 #include "ui/controls/SectionPanel.h"
 #include "ui/look/KnobProperties.h"
 
+using editortest::shown;
+using editortest::useTheme;
+
 // Paints a sheet of the controls in each theme (knobs, pitch ranges, macros, block buttons,
 // a dimmed panel and section panels in their states) for a person to look at. Runs only when
 // BRIMVATTER_TEST_PICTURES names a folder:
@@ -19,13 +22,14 @@ namespace
 {
 struct Sheet : controltest::LookAndFeelParent
 {
-    void paint (juce::Graphics& g) override { g.fillAll (BrimColours::background); }
+    void paint (juce::Graphics& g) override { g.fillAll (shown().background); }
 };
 
 juce::String percent (float v) { return juce::String (juce::roundToInt (v * 100.0f)) + " %"; }
 
 void buildAndPaint (BrimvatAudioProcessor& processor, const juce::String& name)
 {
+    ParameterBindings bindings { processor.apvts };
     Sheet sheet;
     sheet.setSize (900, 560);
 
@@ -33,15 +37,15 @@ void buildAndPaint (BrimvatAudioProcessor& processor, const juce::String& name)
     SectionPanel echo ("ECHO"), reverb ("REVERB"), filter ("FILTER / LFO"), voices ("VOICES");
     SectionPanel longTitle ("A TITLE FAR TOO LONG FOR ITS NARROW PANEL");
     echo.setBounds (10, 10, 280, 130);
-    echo.setAccentColour (BrimColours::generate);
+    echo.setAccentColour (shown().generate);
     echo.setOrderNumber (2);
     echo.setHeaderRightInset (60);
     reverb.setBounds (300, 10, 280, 130);
-    reverb.setAccentColour (BrimColours::generate);
+    reverb.setAccentColour (shown().generate);
     reverb.setOrderNumber (3);
     reverb.setActive (false);
     filter.setBounds (590, 10, 300, 130);
-    filter.setAccentColour (BrimColours::generate);
+    filter.setAccentColour (shown().generate);
     filter.setOrderNumber (4);
     filter.setHighlighted (true);
     voices.setBounds (10, 150, 420, 190);
@@ -64,16 +68,15 @@ void buildAndPaint (BrimvatAudioProcessor& processor, const juce::String& name)
 
     // Knobs: plain, bipolar, generation-coloured, disabled, small.
     LabelledKnob time ("Time"), feedback ("Feedback"), mix ("Mix"), size ("Size"), damp ("Damp"), cut ("Cutoff");
-    time.attach (processor.apvts, ParamId::echoTime, [] (float v) { return juce::String (v, 2) + " s"; });
-    feedback.attach (processor.apvts, ParamId::echoFeedback, percent);
-    mix.attach (processor.apvts, ParamId::echoDrive, percent);
-    size.attach (processor.apvts, ParamId::reverbDecay, {});
-    damp.attach (processor.apvts, ParamId::reverbDamping, percent);
-    cut.attach (processor.apvts, ParamId::eqCenterFreq,
-                [] (float v) { return juce::String (juce::roundToInt (v)) + " Hz"; });
+    time.attach (bindings, ParamId::echoTime, [] (float v) { return juce::String (v, 2) + " s"; });
+    feedback.attach (bindings, ParamId::echoFeedback, percent);
+    mix.attach (bindings, ParamId::echoDrive, percent);
+    size.attach (bindings, ParamId::reverbDecay, {});
+    damp.attach (bindings, ParamId::reverbDamping, percent);
+    cut.attach (bindings, ParamId::eqCenterFreq, [] (float v) { return juce::String (juce::roundToInt (v)) + " Hz"; });
     feedback.slider.getProperties().set (KnobProperties::bipolar, true);
     for (auto* k : { &time, &feedback, &mix, &cut })
-        k->slider.setColour (juce::Slider::rotarySliderFillColourId, BrimColours::generate);
+        k->slider.setColour (juce::Slider::rotarySliderFillColourId, shown().generate);
     size.setEnabled (false);
     damp.setEnabled (false);
     time.setBounds (20, 40, 80, 90);
@@ -94,7 +97,7 @@ void buildAndPaint (BrimvatAudioProcessor& processor, const juce::String& name)
 
     // Pitch ranges: one bound, one at its defaults and disabled.
     PitchRangeSlider range, disabledRange;
-    range.attach (processor.apvts, ParamId::pitchRandMin, ParamId::pitchRandMax);
+    range.attach (bindings, ParamId::pitchRandMin, ParamId::pitchRandMax);
     range.setBounds (20, 180, 70, 150);
     disabledRange.setBounds (100, 180, 70, 150);
     disabledRange.setEnabled (false);
@@ -109,7 +112,7 @@ void buildAndPaint (BrimvatAudioProcessor& processor, const juce::String& name)
                               { &grit, ParamId::macroGrit },
                               { &body, ParamId::macroBody } })
     {
-        macro->attach (processor.apvts, id);
+        macro->attach (bindings, id);
         macro->setBounds (200, y, 150, 22);
         sheet.addAndMakeVisible (macro);
         y += 30;
@@ -146,21 +149,16 @@ TEST (ControlPictures, SheetPerTheme)
 
     BrimvatAudioProcessor processor;
     setParam (processor, ParamId::pitchRandMin, std::exp2 (-7.0f / 12.0f));
-    controltest::followParameters (processor);
     setParam (processor, ParamId::pitchRandMax, std::exp2 (19.0f / 12.0f));
-    controltest::followParameters (processor);
     setParam (processor, ParamId::macroSpace, 0.25f);
-    controltest::followParameters (processor);
     setParam (processor, ParamId::macroGrit, 0.75f);
-    controltest::followParameters (processor);
     setParam (processor, ParamId::macroBody, 1.0f);
-    controltest::followParameters (processor);
 
     const char* names[] = { "dark", "light", "constructivist" };
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
-        BrimColours::setTheme (theme);
+        useTheme (theme);
         buildAndPaint (processor, juce::String ("controls-") + names[theme]);
     }
-    BrimColours::setTheme (0);
+    useTheme (Theme::dark);
 }

@@ -4,6 +4,9 @@
 
 #include <limits>
 
+using editortest::shown;
+using editortest::useTheme;
+
 using editortest::rawPixel;
 
 namespace
@@ -12,7 +15,7 @@ struct DimCoverTest : editortest::EditorTest
 {
     void SetUp() override
     {
-        BrimColours::setTheme (0);
+        useTheme (Theme::dark);
         cover.setSize (100, 40);
     }
 
@@ -56,19 +59,19 @@ TEST_F (DimCoverTest, FillAlphaBytes)
         { std::numeric_limits<float>::infinity(), 255 },
     };
     // clang-format on
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
-        BrimColours::setTheme (theme);
+        useTheme (theme);
         for (auto [alpha, byte] : cases)
         {
             cover.fillAlpha = alpha;
             const auto image = editortest::renderComponent (cover);
-            EXPECT_TRUE (editortest::pixelIs (image, 4, 20, BrimColours::panel.withAlpha ((juce::uint8) byte)))
+            EXPECT_TRUE (editortest::pixelIs (image, 4, 20, shown().panel.withAlpha ((juce::uint8) byte)))
                 << "alpha " << alpha << ", theme " << theme;
-            EXPECT_TRUE (editortest::pixelIs (image, 99, 39, BrimColours::panel.withAlpha ((juce::uint8) byte)));
+            EXPECT_TRUE (editortest::pixelIs (image, 99, 39, shown().panel.withAlpha ((juce::uint8) byte)));
         }
     }
-    BrimColours::setTheme (0);
+    useTheme (Theme::dark);
 }
 
 TEST_F (DimCoverTest, HatchLines)
@@ -82,7 +85,7 @@ TEST_F (DimCoverTest, HatchLines)
     {
         const auto alpha = rawPixel (image, x, y).getAlpha();
         return alpha >= 30 && alpha <= 33
-               && editortest::pixelIs (image, x, y, BrimColours::textPrimary.withAlpha ((juce::uint8) alpha));
+               && editortest::pixelIs (image, x, y, shown().textPrimary.withAlpha ((juce::uint8) alpha));
     };
 
     // Left edge: the lines of x = -32 … 0 cross it at rows 7, 15, 23, 31, 39; bottom edge: the

@@ -3,6 +3,9 @@
 #include "ui/controls/LabelledKnob.h"
 #include "ui/look/BrimFonts.h"
 
+using editortest::shown;
+using editortest::useTheme;
+
 using controltest::GestureRecorder;
 using controltest::sameIn;
 
@@ -10,7 +13,7 @@ namespace
 {
 struct LabelledKnobTest : editortest::EditorTest
 {
-    void SetUp() override { BrimColours::setTheme (0); }
+    void SetUp() override { useTheme (Theme::dark); }
 
     /** Presses the knob face at its centre, drags by (dx, dy) in steps and releases. */
     static void drag (LabelledKnob& knob, float dx, float dy, juce::ModifierKeys mods = {})
@@ -28,6 +31,7 @@ struct LabelledKnobTest : editortest::EditorTest
     }
 
     BrimvatAudioProcessor processor;
+    ParameterBindings bindings { processor.apvts };
 };
 
 /** The value row as the knob should show it: text in the regular font, centred in its row. */
@@ -65,8 +69,8 @@ TEST_F (LabelledKnobTest, SliderSettingsAndUnboundState)
     EXPECT_EQ (s.getMaximum(), 10.0);
     EXPECT_EQ (s.getValue(), 0.0);
     knob.setSize (80, 60);
-    EXPECT_TRUE (sameIn (editortest::renderComponent (knob),
-                         expectedValueRow (80, 60, "0.00", BrimColours::textPrimary), { 0, 44, 80, 16 }));
+    EXPECT_TRUE (sameIn (editortest::renderComponent (knob), expectedValueRow (80, 60, "0.00", shown().textPrimary),
+                         { 0, 44, 80, 16 }));
 }
 
 TEST_F (LabelledKnobTest, LayoutOfFaceCaptionAndValueRows)
@@ -88,7 +92,7 @@ TEST_F (LabelledKnobTest, LayoutOfFaceCaptionAndValueRows)
     {
         SCOPED_TRACE (c.height);
         LabelledKnob knob ("Feedback");
-        knob.attach (processor.apvts, ParamId::echoFeedback, [] (float) { return juce::String ("88"); });
+        knob.attach (bindings, ParamId::echoFeedback, [] (float) { return juce::String ("88"); });
         knob.setSize (80, c.height);
         EXPECT_EQ (knob.slider.getBounds(), c.face);
 
@@ -99,7 +103,7 @@ TEST_F (LabelledKnobTest, LayoutOfFaceCaptionAndValueRows)
         EXPECT_FALSE (captionArea.isEmpty());
         EXPECT_TRUE (c.captionRow.contains (captionArea)) << captionArea.toString();
 
-        knob.attach (processor.apvts, ParamId::echoFeedback, [] (float) { return juce::String ("-8"); });
+        knob.attach (bindings, ParamId::echoFeedback, [] (float) { return juce::String ("-8"); });
         const auto valueArea = editortest::differingArea (withoutCaption, editortest::renderComponent (knob));
         EXPECT_FALSE (valueArea.isEmpty());
         EXPECT_TRUE (c.valueRow.contains (valueArea)) << valueArea.toString();
@@ -123,9 +127,9 @@ TEST_F (LabelledKnobTest, DragOf220PixelsSweepsTheRangeInOneGesture)
     {
         SCOPED_TRACE (juce::String (c.dx) + ", " + juce::String (c.dy));
         setParam (processor, ParamId::echoFeedback, 0.0f);
-        controltest::followParameters (processor);
+        bindings.followAll();
         LabelledKnob knob ("Feedback");
-        knob.attach (processor.apvts, ParamId::echoFeedback, {});
+        knob.attach (bindings, ParamId::echoFeedback, {});
         knob.setSize (80, 90);
 
         GestureRecorder recorder (processor, { ParamId::echoFeedback });
@@ -150,9 +154,9 @@ TEST_F (LabelledKnobTest, DoubleClickAndAltClickReturnToTheDefault)
     {
         SCOPED_TRACE (altClick ? "Alt-click" : "double-click");
         setParam (processor, ParamId::echoFeedback, 0.2f);
-        controltest::followParameters (processor);
+        bindings.followAll();
         LabelledKnob knob ("Feedback");
-        knob.attach (processor.apvts, ParamId::echoFeedback, formatter);
+        knob.attach (bindings, ParamId::echoFeedback, formatter);
         knob.setSize (80, 60);
         EXPECT_TRUE (knob.slider.isDoubleClickReturnEnabled());
 
@@ -173,32 +177,32 @@ TEST_F (LabelledKnobTest, DoubleClickAndAltClickReturnToTheDefault)
 
         EXPECT_EQ (recorder.sequence(), "b:echoFeedback v:echoFeedback e:echoFeedback");
         EXPECT_FLOAT_EQ (controltest::getPlain (processor, ParamId::echoFeedback), 0.85f);
-        EXPECT_TRUE (sameIn (editortest::renderComponent (knob),
-                             expectedValueRow (80, 60, "85 %", BrimColours::textPrimary), { 0, 44, 80, 16 }));
+        EXPECT_TRUE (sameIn (editortest::renderComponent (knob), expectedValueRow (80, 60, "85 %", shown().textPrimary),
+                             { 0, 44, 80, 16 }));
     }
 }
 
 TEST_F (LabelledKnobTest, TooltipAndValueTexts)
 {
     LabelledKnob knob ("Depth");
-    knob.attach (processor.apvts, ParamId::lfoDepth, {});
+    knob.attach (bindings, ParamId::lfoDepth, {});
     EXPECT_EQ (knob.slider.getTooltip(), "LFO Depth (double-click to reset)");
 
     // Without a formatter: two decimals, in the row and in the slider's own texts.
     setParam (processor, ParamId::lfoDepth, 0.5f);
-    controltest::followParameters (processor);
+    bindings.followAll();
     knob.setSize (80, 60);
     EXPECT_EQ (knob.slider.getTextFromValue (knob.slider.getValue()), "0.50");
-    EXPECT_TRUE (sameIn (editortest::renderComponent (knob),
-                         expectedValueRow (80, 60, "0.50", BrimColours::textPrimary), { 0, 44, 80, 16 }));
+    EXPECT_TRUE (sameIn (editortest::renderComponent (knob), expectedValueRow (80, 60, "0.50", shown().textPrimary),
+                         { 0, 44, 80, 16 }));
 
     // A formatter replaces the parameter's own text everywhere; a host change repaints the row.
-    knob.attach (processor.apvts, ParamId::lfoDepth, [] (float v) { return "d" + juce::String (v, 1); });
+    knob.attach (bindings, ParamId::lfoDepth, [] (float v) { return "d" + juce::String (v, 1); });
     setParam (processor, ParamId::lfoDepth, 0.7f);
-    controltest::followParameters (processor);
+    bindings.followAll();
     EXPECT_EQ (knob.slider.getTextFromValue (knob.slider.getValue()), "d0.7");
-    EXPECT_TRUE (sameIn (editortest::renderComponent (knob),
-                         expectedValueRow (80, 60, "d0.7", BrimColours::textPrimary), { 0, 44, 80, 16 }));
+    EXPECT_TRUE (sameIn (editortest::renderComponent (knob), expectedValueRow (80, 60, "d0.7", shown().textPrimary),
+                         { 0, 44, 80, 16 }));
 
     // The owner may replace the tooltip after attach.
     knob.slider.setTooltip ("Own text");
@@ -210,7 +214,7 @@ TEST_F (LabelledKnobTest, UnknownIdLeavesTheKnobUnbound)
     // Fresh knob: no binding, no default to return to, no tooltip; the formatter still shows.
     {
         LabelledKnob knob ("Ghost");
-        knob.attach (processor.apvts, "noSuchParameter", [] (float v) { return "g" + juce::String (v, 0); });
+        knob.attach (bindings, "noSuchParameter", [] (float v) { return "g" + juce::String (v, 0); });
         EXPECT_EQ (knob.slider.getMaximum(), 10.0);
         EXPECT_FALSE (knob.slider.isDoubleClickReturnEnabled());
         EXPECT_TRUE (knob.slider.getTooltip().isEmpty());
@@ -220,9 +224,9 @@ TEST_F (LabelledKnobTest, UnknownIdLeavesTheKnobUnbound)
     // Rebound from a real parameter to a missing one: the old binding is gone and the slider
     // keeps the range it had.
     LabelledKnob knob ("Feedback");
-    knob.attach (processor.apvts, ParamId::echoFeedback, {});
+    knob.attach (bindings, ParamId::echoFeedback, {});
     knob.setSize (80, 90);
-    knob.attach (processor.apvts, "noSuchParameter", {});
+    knob.attach (bindings, "noSuchParameter", {});
     EXPECT_FALSE (knob.slider.isDoubleClickReturnEnabled());
     EXPECT_TRUE (knob.slider.getTooltip().isEmpty());
     EXPECT_DOUBLE_EQ (knob.slider.getMaximum(), 1.5);
@@ -238,12 +242,12 @@ TEST_F (LabelledKnobTest, UnknownIdLeavesTheKnobUnbound)
 
 TEST_F (LabelledKnobTest, DisabledKnobDrawsItsRowsDimAndIgnoresTheMouse)
 {
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
         SCOPED_TRACE (theme);
-        BrimColours::setTheme (theme);
+        useTheme (theme);
         LabelledKnob knob ("Feedback");
-        knob.attach (processor.apvts, ParamId::echoFeedback, {});
+        knob.attach (bindings, ParamId::echoFeedback, {});
         knob.setSize (80, 60);
         knob.setEnabled (false);
 
@@ -255,7 +259,7 @@ TEST_F (LabelledKnobTest, DisabledKnobDrawsItsRowsDimAndIgnoresTheMouse)
                 const auto p = editortest::rawPixel (image, x, y);
                 if (p.getAlpha() < 255)
                     continue; // antialiased edges
-                EXPECT_EQ (juce::Colour (p.getUnpremultiplied()), BrimColours::textDim) << x << ", " << y;
+                EXPECT_EQ (juce::Colour (p.getUnpremultiplied()), shown().textDim) << x << ", " << y;
                 ++visible;
             }
         EXPECT_GT (visible, 20);
@@ -264,5 +268,5 @@ TEST_F (LabelledKnobTest, DisabledKnobDrawsItsRowsDimAndIgnoresTheMouse)
         drag (knob, 0.0f, -100.0f);
         EXPECT_TRUE (recorder.events.empty()) << recorder.sequence();
     }
-    BrimColours::setTheme (0);
+    useTheme (Theme::dark);
 }

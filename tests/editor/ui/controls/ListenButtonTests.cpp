@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+using editortest::shown;
+using editortest::useTheme;
+
 using editortest::rawPixel;
 
 namespace
@@ -13,7 +16,7 @@ struct ListenButtonTest : editortest::EditorTest
 {
     void SetUp() override
     {
-        BrimColours::setTheme (0);
+        useTheme (Theme::dark);
         BrimColours::motion = true;
         button.setSize (56, 20);
         button.setVisible (true);
@@ -60,34 +63,34 @@ TEST_F (ListenButtonTest, OffFaceShowsAKeyEdgeLip)
     const Case cases[] = { { juce::Button::buttonNormal, 34, false },
                            { juce::Button::buttonOver, 34, true },
                            { juce::Button::buttonDown, 36, true } };
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
         for (const auto& c : cases)
         {
             SCOPED_TRACE (juce::String (theme) + ", state " + juce::String ((int) c.state));
-            BrimColours::setTheme (theme);
+            useTheme (theme);
             button.setState (c.state);
             const auto image = editortest::renderComponent (button, 2.0f);
-            const auto face = c.darker ? BrimColours::control.darker (0.06f) : BrimColours::control;
+            const auto face = c.darker ? shown().control.darker (0.06f) : shown().control;
             EXPECT_TRUE (editortest::pixelIs (image, 100, c.lastFaceRow, face));
-            EXPECT_TRUE (editortest::pixelIs (image, 100, c.lastFaceRow + 1, BrimColours::keyEdge));
-            EXPECT_TRUE (editortest::pixelIs (image, 100, 38, BrimColours::keyEdge));
+            EXPECT_TRUE (editortest::pixelIs (image, 100, c.lastFaceRow + 1, shown().keyEdge));
+            EXPECT_TRUE (editortest::pixelIs (image, 100, 38, shown().keyEdge));
         }
-    BrimColours::setTheme (0);
+    useTheme (Theme::dark);
 }
 
 TEST_F (ListenButtonTest, SteadyGlowWithoutMotion)
 {
     BrimColours::motion = false;
     button.setToggleState (true, juce::dontSendNotification);
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
-        BrimColours::setTheme (theme);
+        useTheme (theme);
         const auto image = editortest::renderComponent (button);
-        const auto base = BrimColours::isConstructivist ? BrimColours::posterRed : BrimColours::accent.brighter (0.25f);
+        const auto base = shown().isConstructivist ? BrimColours::posterRed : BrimColours::accent.brighter (0.25f);
         EXPECT_TRUE (editortest::pixelIs (image, 1, 10, base.withAlpha ((juce::uint8) 135))) << theme;
     }
     EXPECT_FALSE (timer().isTimerRunning());
-    BrimColours::setTheme (0);
+    useTheme (Theme::dark);
 }
 
 TEST_F (ListenButtonTest, PulseWithMotion)

@@ -2,6 +2,9 @@
 
 #include "ui/controls/MiniMacro.h"
 
+using editortest::shown;
+using editortest::useTheme;
+
 using controltest::GestureRecorder;
 
 namespace
@@ -14,9 +17,9 @@ struct MiniMacroTest : editortest::EditorTest
 {
     void SetUp() override
     {
-        BrimColours::setTheme (0);
+        useTheme (Theme::dark);
         macro.setSize (width, height);
-        macro.attach (processor.apvts, ParamId::macroChaos);
+        macro.attach (bindings, ParamId::macroChaos);
     }
 
     void drag (std::initializer_list<juce::Point<float>> offsets, bool shift)
@@ -38,10 +41,10 @@ struct MiniMacroTest : editortest::EditorTest
         for (int i = 0; i < 10; ++i)
         {
             const auto pixel = image.getPixelAt ((int) (46.0f + (float) i * 10.2f + 5.1f), 10);
-            if (pixel == Lcd::text)
+            if (pixel == shown().lcd.text)
                 ++lit;
             else
-                EXPECT_EQ (pixel, Lcd::track) << "segment " << i;
+                EXPECT_EQ (pixel, shown().lcd.track) << "segment " << i;
         }
         return lit;
     }
@@ -49,6 +52,7 @@ struct MiniMacroTest : editortest::EditorTest
     float chaos() { return controltest::getPlain (processor, ParamId::macroChaos); }
 
     BrimvatAudioProcessor processor;
+    ParameterBindings bindings { processor.apvts };
     MiniMacro macro { "Chaos" };
 };
 } // namespace
@@ -58,17 +62,17 @@ TEST_F (MiniMacroTest, LitSegmentsFollowTheParameter)
     // Halves go to the even neighbour: 0.25 → 2.5 → 2, 0.75 → 7.5 → 8.
     const std::pair<float, int> cases[] = { { 0.0f, 0 },   { 0.25f, 2 },  { 0.75f, 8 }, { 1.0f, 10 }, { 0.5f, 5 },
                                             { 0.125f, 1 }, { 0.375f, 4 }, { 0.04f, 0 }, { 0.96f, 10 } };
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
-        BrimColours::setTheme (theme);
+        useTheme (theme);
         for (auto [value, lit] : cases)
         {
             setParam (processor, ParamId::macroChaos, value);
-            controltest::followParameters (processor);
+            bindings.followAll();
             EXPECT_EQ (litSegments(), lit) << "value " << value << ", theme " << theme;
         }
     }
-    BrimColours::setTheme (0);
+    useTheme (Theme::dark);
 }
 
 TEST_F (MiniMacroTest, DragSensitivities)
@@ -98,7 +102,7 @@ TEST_F (MiniMacroTest, DragSensitivities)
     {
         SCOPED_TRACE (c.offset.toString() + (c.shift ? " with Shift" : ""));
         setParam (processor, ParamId::macroChaos, c.start);
-        controltest::followParameters (processor);
+        bindings.followAll();
         GestureRecorder recorder (processor, { ParamId::macroChaos });
         drag ({ c.offset }, c.shift);
         EXPECT_EQ (recorder.sequence(), c.sequence);
@@ -109,7 +113,7 @@ TEST_F (MiniMacroTest, DragSensitivities)
 TEST_F (MiniMacroTest, OvershootStopsAtTheLimitsUntilTheDragComesBack)
 {
     setParam (processor, ParamId::macroChaos, 0.5f);
-    controltest::followParameters (processor);
+    bindings.followAll();
     GestureRecorder recorder (processor, { ParamId::macroChaos });
     // From 0.5: +90 px would be 1.25, +120 px 1.5; back at +60 px it is 1.0, at +30 px 0.75;
     // then -90 px would be -0.25 and -60 px exactly 0.
@@ -125,7 +129,7 @@ TEST_F (MiniMacroTest, OvershootStopsAtTheLimitsUntilTheDragComesBack)
 TEST_F (MiniMacroTest, DoubleClickReturnsToZero)
 {
     setParam (processor, ParamId::macroChaos, 0.6f);
-    controltest::followParameters (processor);
+    bindings.followAll();
     {
         GestureRecorder recorder (processor, { ParamId::macroChaos });
         macro.mouseDoubleClick (editortest::mouseEventAt (macro, { 80, 11 }, {}, 2));
@@ -145,10 +149,10 @@ TEST_F (MiniMacroTest, UnknownIdChangesNothing)
 {
     MiniMacro ghost ("Ghost");
     ghost.setSize (width, height);
-    ghost.attach (processor.apvts, "noSuchMacro");
+    ghost.attach (bindings, "noSuchMacro");
 
     // Bound first, then asked for a missing ID: the first binding stays.
-    macro.attach (processor.apvts, "noSuchMacro");
+    macro.attach (bindings, "noSuchMacro");
 
     GestureRecorder recorder (processor, { ParamId::macroChaos, ParamId::macroSpace });
     const juce::Point<float> start (80, 11);
@@ -178,7 +182,7 @@ TEST_F (MiniMacroTest, CaptionAndSmallSizes)
     {
         SCOPED_TRACE (size.toString());
         setParam (processor, ParamId::macroChaos, 1.0f);
-        controltest::followParameters (processor);
+        bindings.followAll();
         macro.setSize (size.x, size.y);
         if (size.x == 0)
         {
@@ -191,8 +195,8 @@ TEST_F (MiniMacroTest, CaptionAndSmallSizes)
             for (int x = 0; x < image.getWidth(); ++x)
             {
                 const auto pixel = image.getPixelAt (x, y);
-                EXPECT_NE (pixel, Lcd::bg) << x << ", " << y;
-                EXPECT_NE (pixel, Lcd::text) << x << ", " << y;
+                EXPECT_NE (pixel, shown().lcd.bg) << x << ", " << y;
+                EXPECT_NE (pixel, shown().lcd.text) << x << ", " << y;
             }
     }
 }

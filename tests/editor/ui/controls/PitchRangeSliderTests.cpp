@@ -5,6 +5,9 @@
 
 #include <cmath>
 
+using editortest::shown;
+using editortest::useTheme;
+
 using controltest::GestureRecorder;
 
 namespace
@@ -28,17 +31,17 @@ struct PitchRangeTest : editortest::EditorTest
 {
     void SetUp() override
     {
-        BrimColours::setTheme (0);
+        useTheme (Theme::dark);
         slider.setSize (width, height);
-        slider.attach (processor.apvts, ParamId::pitchRandMin, ParamId::pitchRandMax);
+        slider.attach (bindings, ParamId::pitchRandMin, ParamId::pitchRandMax);
     }
 
     void setRange (float low, float high)
     {
         setParam (processor, ParamId::pitchRandMin, ratioOf (low));
-        controltest::followParameters (processor);
+        bindings.followAll();
         setParam (processor, ParamId::pitchRandMax, ratioOf (high));
-        controltest::followParameters (processor);
+        bindings.followAll();
     }
 
     float low() { return semitonesOf (controltest::getPlain (processor, ParamId::pitchRandMin)); }
@@ -64,12 +67,13 @@ struct PitchRangeTest : editortest::EditorTest
     {
         const juce::Rectangle<int> area =
             upper ? juce::Rectangle<int> (0, 0, width, 18) : juce::Rectangle<int> (0, height - 44, width, 14);
-        const auto expected = controltest::fittedTextImage (width, height, BrimFonts::regular (12.0f),
-                                                            BrimColours::textPrimary, text, area);
+        const auto expected =
+            controltest::fittedTextImage (width, height, BrimFonts::regular (12.0f), shown().textPrimary, text, area);
         return controltest::sameIn (editortest::renderComponent (slider), expected, area);
     }
 
     BrimvatAudioProcessor processor;
+    ParameterBindings bindings { processor.apvts };
     PitchRangeSlider slider;
 };
 } // namespace
@@ -278,7 +282,7 @@ TEST_F (PitchRangeTest, ReadoutTexts)
     {
         SCOPED_TRACE (text);
         setParam (processor, ParamId::pitchRandMax, ratioOf (semitones));
-        controltest::followParameters (processor);
+        bindings.followAll();
         EXPECT_TRUE (readoutShows (true, text));
     }
 }
@@ -320,22 +324,22 @@ TEST_F (PitchRangeTest, HoverAndDragColours)
     setRange (-12, 12);
     const auto handlePixel = [&] { return editortest::renderComponent (slider).getPixelAt (48, upperRow); };
 
-    EXPECT_EQ (handlePixel(), BrimColours::textPrimary);
+    EXPECT_EQ (handlePixel(), shown().textPrimary);
     slider.mouseMove (editortest::mouseEventAt (slider, { 45, yOf (12) }));
-    EXPECT_EQ (handlePixel(), BrimColours::playback);
+    EXPECT_EQ (handlePixel(), shown().playback);
     slider.mouseExit (editortest::mouseEventAt (slider, { 45, -10 }));
-    EXPECT_EQ (handlePixel(), BrimColours::textPrimary);
+    EXPECT_EQ (handlePixel(), shown().textPrimary);
 
     // While the lower handle is dragged, a hover over the upper one does not light it.
     slider.mouseMove (editortest::mouseEventAt (slider, { 45, yOf (12) }));
     slider.mouseDown (editortest::mouseEventAt (slider, { 45, yOf (-12) }, juce::ModifierKeys::leftButtonModifier));
-    EXPECT_EQ (handlePixel(), BrimColours::textPrimary);
-    EXPECT_EQ (editortest::renderComponent (slider).getPixelAt (48, (int) yOf (-12)), BrimColours::playback);
+    EXPECT_EQ (handlePixel(), shown().textPrimary);
+    EXPECT_EQ (editortest::renderComponent (slider).getPixelAt (48, (int) yOf (-12)), shown().playback);
     slider.mouseUp (editortest::mouseEventAt (slider, { 45, yOf (-12) }));
-    EXPECT_EQ (handlePixel(), BrimColours::playback) << "hovered again once the drag has ended";
+    EXPECT_EQ (handlePixel(), shown().playback) << "hovered again once the drag has ended";
 
     slider.setEnabled (false);
-    EXPECT_EQ (handlePixel(), BrimColours::textDim);
+    EXPECT_EQ (handlePixel(), shown().textDim);
 }
 
 TEST_F (PitchRangeTest, MissingIdsLeaveHandlesUnbound)
@@ -343,8 +347,8 @@ TEST_F (PitchRangeTest, MissingIdsLeaveHandlesUnbound)
     PitchRangeSlider partly;
     partly.setSize (width, height);
     setParam (processor, ParamId::pitchRandMax, ratioOf (5));
-    controltest::followParameters (processor);
-    partly.attach (processor.apvts, "noSuchLow", ParamId::pitchRandMax);
+    bindings.followAll();
+    partly.attach (bindings, "noSuchLow", ParamId::pitchRandMax);
 
     GestureRecorder recorder (processor, { ParamId::pitchRandMin, ParamId::pitchRandMax });
     // The lower handle sits at 0, the upper one at +5: a press far below moves the lower one,
@@ -356,7 +360,7 @@ TEST_F (PitchRangeTest, MissingIdsLeaveHandlesUnbound)
 
     PitchRangeSlider unbound;
     unbound.setSize (width, height);
-    unbound.attach (processor.apvts, "noSuchLow", "noSuchHigh");
+    unbound.attach (bindings, "noSuchLow", "noSuchHigh");
     recorder.clear();
     unbound.mouseDown (editortest::mouseEventAt (unbound, { 45, 30 }, juce::ModifierKeys::leftButtonModifier));
     unbound.mouseDrag (

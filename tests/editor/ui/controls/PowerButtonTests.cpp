@@ -2,6 +2,9 @@
 
 #include "ui/controls/PowerButton.h"
 
+using editortest::shown;
+using editortest::useTheme;
+
 using editortest::rawPixel;
 
 namespace
@@ -10,7 +13,7 @@ struct PowerButtonTest : editortest::EditorTest
 {
     void SetUp() override
     {
-        BrimColours::setTheme (0);
+        useTheme (Theme::dark);
         button.setSize (40, 24); // lamp centred on (20, 12)
         button.setVisible (true);
     }
@@ -45,10 +48,10 @@ TEST_F (PowerButtonTest, ClickTogglesAndNoText)
 
 TEST_F (PowerButtonTest, HaloOnlyWhenOnAndTheLampKeepsItsSize)
 {
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
         SCOPED_TRACE (theme);
-        BrimColours::setTheme (theme);
+        useTheme (theme);
 
         button.setToggleState (false, juce::dontSendNotification);
         const auto off = editortest::renderComponent (button);
@@ -73,7 +76,7 @@ TEST_F (PowerButtonTest, HaloOnlyWhenOnAndTheLampKeepsItsSize)
         EXPECT_NEAR (halo.getAlpha(), 63, 4);
         EXPECT_GT (halo.getGreen(), halo.getRed());
     }
-    BrimColours::setTheme (0);
+    useTheme (Theme::dark);
 }
 
 TEST_F (PowerButtonTest, HoverOnlyDeepensTheSocket)

@@ -4,6 +4,9 @@
 #include "TextReadability.h"
 #include "ui/controls/SectionPanel.h"
 
+using editortest::shown;
+using editortest::useTheme;
+
 using controltest::pixelNear;
 using editortest::pixelIs;
 using editortest::rawPixel;
@@ -19,17 +22,17 @@ struct SectionPanelTest : editortest::EditorTest
 {
     void SetUp() override
     {
-        BrimColours::setTheme (0);
+        useTheme (Theme::dark);
         BrimColours::motion = true;
         // A panel takes its band colour from the theme at its construction, which for the
         // fixture's panel is whatever an earlier test left: give it the colour of a panel made now.
-        panel.setAccentColour (BrimColours::playback);
+        panel.setAccentColour (shown().playback);
         panel.setSize (width, height);
     }
 
     void TearDown() override
     {
-        BrimColours::setTheme (0);
+        useTheme (Theme::dark);
         BrimColours::motion = true;
         editortest::EditorTest::TearDown();
     }
@@ -45,47 +48,48 @@ const juce::Colour posterGrey (0xff8d8676);
 
 juce::Colour outlineColour()
 {
-    return BrimColours::isConstructivist ? BrimColours::posterRed : BrimColours::accent.brighter (0.25f);
+    return shown().isConstructivist ? BrimColours::posterRed : BrimColours::accent.brighter (0.25f);
 }
 } // namespace
 
 TEST_F (SectionPanelTest, BodyBorderAndBandPerTheme)
 {
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
         SCOPED_TRACE (theme);
-        BrimColours::setTheme (theme);
+        useTheme (theme);
         SectionPanel fresh ("ECHO");
         fresh.setSize (width, height);
         const auto active = editortest::renderComponent (fresh);
-        EXPECT_TRUE (pixelIs (active, 100, 80, BrimColours::panel));
-        EXPECT_TRUE (pixelIs (active, 0, 60, BrimColours::panelBorder));
-        EXPECT_TRUE (pixelNear (active, 199, 60, BrimColours::panelBorder, 1));
-        EXPECT_TRUE (pixelNear (active, 100, 119, BrimColours::panelBorder, 1));
-        EXPECT_TRUE (pixelIs (active, 194, 12, BrimColours::playback)) << "the accent at construction";
-        if (theme == 2)
+        EXPECT_TRUE (pixelIs (active, 100, 80, shown().panel));
+        EXPECT_TRUE (pixelIs (active, 0, 60, shown().panelBorder));
+        EXPECT_TRUE (pixelNear (active, 199, 60, shown().panelBorder, 1));
+        EXPECT_TRUE (pixelNear (active, 100, 119, shown().panelBorder, 1));
+        EXPECT_TRUE (pixelIs (active, 194, 12, shown().playback)) << "the accent at construction";
+        if (theme == Theme::constructivist)
         {
-            EXPECT_TRUE (pixelIs (active, 1, 60, BrimColours::panelBorder)) << "two pixels of border";
-            EXPECT_TRUE (pixelIs (active, 2, 60, BrimColours::panel));
-            EXPECT_TRUE (pixelNear (active, 199, 0, BrimColours::playback, 2)) << "the band runs to the corners";
-            EXPECT_TRUE (pixelIs (active, 100, 25, BrimColours::playback));
-            EXPECT_TRUE (pixelIs (active, 100, 26, BrimColours::panel));
+            EXPECT_TRUE (pixelIs (active, 1, 60, shown().panelBorder)) << "two pixels of border";
+            EXPECT_TRUE (pixelIs (active, 2, 60, shown().panel));
+            EXPECT_TRUE (pixelNear (active, 199, 0, shown().playback, 2)) << "the band runs to the corners";
+            EXPECT_TRUE (pixelIs (active, 100, 25, shown().playback));
+            EXPECT_TRUE (pixelIs (active, 100, 26, shown().panel));
         }
         else
         {
             // The inner highlight covers 0.8 of column 1; column 2 is the face.
-            EXPECT_TRUE (pixelIs (active, 2, 60, BrimColours::panel));
-            EXPECT_TRUE (pixelIs (active, 194, 3, BrimColours::playback));
-            EXPECT_TRUE (pixelIs (active, 194, 22, BrimColours::playback));
-            EXPECT_TRUE (pixelIs (active, 194, 23, BrimColours::panel));
+            EXPECT_TRUE (pixelIs (active, 2, 60, shown().panel));
+            EXPECT_TRUE (pixelIs (active, 194, 3, shown().playback));
+            EXPECT_TRUE (pixelIs (active, 194, 22, shown().playback));
+            EXPECT_TRUE (pixelIs (active, 194, 23, shown().panel));
         }
 
-        fresh.setAccentColour (BrimColours::generate);
-        EXPECT_TRUE (pixelIs (editortest::renderComponent (fresh), 194, 12, BrimColours::generate));
+        fresh.setAccentColour (shown().generate);
+        EXPECT_TRUE (pixelIs (editortest::renderComponent (fresh), 194, 12, shown().generate));
 
         fresh.setActive (false);
-        EXPECT_TRUE (pixelIs (editortest::renderComponent (fresh), 194, 12, theme == 2 ? posterGrey : roundedGrey));
-        EXPECT_TRUE (pixelIs (editortest::renderComponent (fresh), 100, 80, BrimColours::panel));
+        EXPECT_TRUE (pixelIs (editortest::renderComponent (fresh), 194, 12,
+                              theme == Theme::constructivist ? posterGrey : roundedGrey));
+        EXPECT_TRUE (pixelIs (editortest::renderComponent (fresh), 100, 80, shown().panel));
     }
 }
 
@@ -94,17 +98,17 @@ TEST_F (SectionPanelTest, BodyBorderAndBandPerTheme)
 // lie over the wash and the hatching: nothing is drawn over them.
 TEST_F (SectionPanelTest, TitleAndBadgeStandOutFromTheBandOnOffAndPastTheSoloPoint)
 {
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
         for (bool playbackSide : { true, false })
             for (bool active : { true, false })
                 for (bool hatched : { false, true })
                 {
                     SCOPED_TRACE (juce::String (theme) + (playbackSide ? " playback" : " generation")
                                   + (active ? " on" : " off") + (hatched ? " hatched" : ""));
-                    BrimColours::setTheme (theme);
+                    useTheme (theme);
                     SectionPanel p ("ECHO");
                     p.setSize (width, height);
-                    p.setAccentColour (playbackSide ? BrimColours::playback : BrimColours::generate);
+                    p.setAccentColour (playbackSide ? shown().playback : shown().generate);
                     p.setActive (active);
                     p.setHatched (hatched);
                     p.setOrderNumber (2);
@@ -120,15 +124,16 @@ TEST_F (SectionPanelTest, TitleAndBadgeStandOutFromTheBandOnOffAndPastTheSoloPoi
                     for (const auto& fault : faults)
                         ADD_FAILURE() << fault.description;
 
-                    auto band = active ? p.getAccentColour() : (theme == 2 ? posterGrey : roundedGrey);
-                    band = BrimColours::panel.overlaidWith (band);
+                    auto band =
+                        active ? p.getAccentColour() : (theme == Theme::constructivist ? posterGrey : roundedGrey);
+                    band = shown().panel.overlaidWith (band);
                     if (hatched)
-                        band = band.overlaidWith (BrimColours::panel.withAlpha ((juce::uint8) 0x59));
+                        band = band.overlaidWith (shown().panel.withAlpha ((juce::uint8) 0x59));
 
                     const auto title =
                         std::find_if (texts.begin(), texts.end(), [] (const auto& t) { return t.text == "ECHO"; });
                     ASSERT_NE (title, texts.end());
-                    EXPECT_EQ (title->colour, inkOn (band));
+                    EXPECT_EQ (title->colour, inkOn (band, shown()));
                     EXPECT_GE (contrastRatio (title->colour, band), textContrast);
                 }
 }
@@ -140,10 +145,10 @@ TEST_F (SectionPanelTest, OrderBadge)
     {
         panel.setOrderNumber (0);
         const auto plain = editortest::renderComponent (panel, 2.0f);
-        EXPECT_TRUE (pixelIs (plain, 16, 26, BrimColours::playback));
+        EXPECT_TRUE (pixelIs (plain, 16, 26, shown().playback));
         panel.setOrderNumber (2);
         const auto badged = editortest::renderComponent (panel, 2.0f);
-        const auto outline = inkOn (BrimColours::playback);
+        const auto outline = inkOn (shown().playback, shown());
         EXPECT_TRUE (pixelNear (badged, 16, 26, outline));
         EXPECT_TRUE (pixelNear (badged, 17, 26, outline));
         EXPECT_TRUE (pixelNear (badged, 30, 14, outline)) << "top edge at y 6.5..7.5";
@@ -152,7 +157,7 @@ TEST_F (SectionPanelTest, OrderBadge)
         {
             for (int y = 16; y < 36; ++y)
                 for (int x = fromX; x < toX; ++x)
-                    if (rawPixel (image, x, y).getNativeARGB() != BrimColours::playback.getPixelARGB().getNativeARGB())
+                    if (rawPixel (image, x, y).getNativeARGB() != shown().playback.getPixelARGB().getNativeARGB())
                         return true;
             return false;
         };
@@ -166,21 +171,21 @@ TEST_F (SectionPanelTest, OrderBadge)
     }
 
     // Poster look: a disc in (6, 5.5, 15, 15) in the slash's colour, the title from x 25.
-    BrimColours::setTheme (2);
-    panel.setAccentColour (BrimColours::playback); // as the editor re-applies copied colours
+    useTheme (Theme::constructivist);
+    panel.setAccentColour (shown().playback); // as the editor re-applies copied colours
     panel.setOrderNumber (3);
     const auto badged = render();
-    EXPECT_TRUE (pixelIs (badged, 8, 13, BrimColours::generate)) << "5 from the disc's centre";
-    EXPECT_TRUE (pixelIs (badged, 13, 6, BrimColours::generate));
-    EXPECT_TRUE (pixelIs (badged, 3, 13, BrimColours::playback)) << "outside the disc: the band";
+    EXPECT_TRUE (pixelIs (badged, 8, 13, shown().generate)) << "5 from the disc's centre";
+    EXPECT_TRUE (pixelIs (badged, 13, 6, shown().generate));
+    EXPECT_TRUE (pixelIs (badged, 3, 13, shown().playback)) << "outside the disc: the band";
     panel.setActive (false);
-    EXPECT_TRUE (pixelIs (render(), 8, 13, BrimColours::generate)) << "the disc keeps its full colour";
+    EXPECT_TRUE (pixelIs (render(), 8, 13, shown().generate)) << "the disc keeps its full colour";
 }
 
 TEST_F (SectionPanelTest, SlashColourFollowsTheAccentAlsoWhileOff)
 {
     // An empty title puts the slash at x 8: it covers x 13..19 on row 13, so (15, 13) is inside.
-    BrimColours::setTheme (2);
+    useTheme (Theme::constructivist);
     panel.setTitle ({});
     struct Case
     {
@@ -188,15 +193,15 @@ TEST_F (SectionPanelTest, SlashColourFollowsTheAccentAlsoWhileOff)
         juce::Colour expected;
     };
     const Case cases[] = {
-        { true, true, BrimColours::generate },
-        { false, true, BrimColours::playback },
-        { true, false, posterGrey.overlaidWith (BrimColours::generate.withAlpha ((juce::uint8) 0x66)) },
-        { false, false, posterGrey.overlaidWith (BrimColours::playback.withAlpha ((juce::uint8) 0x66)) },
+        { true, true, shown().generate },
+        { false, true, shown().playback },
+        { true, false, posterGrey.overlaidWith (shown().generate.withAlpha ((juce::uint8) 0x66)) },
+        { false, false, posterGrey.overlaidWith (shown().playback.withAlpha ((juce::uint8) 0x66)) },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.playbackSide ? "playback" : "generation") + (c.active ? ", on" : ", off"));
-        panel.setAccentColour (c.playbackSide ? BrimColours::playback : BrimColours::generate);
+        panel.setAccentColour (c.playbackSide ? shown().playback : shown().generate);
         panel.setActive (c.active);
         EXPECT_TRUE (pixelNear (render(), 15, 13, c.expected, 1));
     }
@@ -204,10 +209,10 @@ TEST_F (SectionPanelTest, SlashColourFollowsTheAccentAlsoWhileOff)
 
 TEST_F (SectionPanelTest, TitlesOfAnyLengthAndTinyPanels)
 {
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
         SCOPED_TRACE (theme);
-        BrimColours::setTheme (theme);
+        useTheme (theme);
         for (const auto* title : { "", "ECHO", "A TITLE MUCH TOO LONG FOR THE PANEL IT HEADS" })
             for (auto [w, h] : { std::pair { 150, 60 }, { 30, 30 }, { 1, 1 } })
             {
@@ -221,7 +226,7 @@ TEST_F (SectionPanelTest, TitlesOfAnyLengthAndTinyPanels)
     }
 
     // A long title stays inside its header slot in the poster look: left of the right inset.
-    BrimColours::setTheme (2);
+    useTheme (Theme::constructivist);
     SectionPanel longTitle ("A TITLE MUCH TOO LONG FOR THE PANEL IT HEADS");
     longTitle.setSize (150, 60);
     SectionPanel blank ("");
@@ -235,17 +240,17 @@ TEST_F (SectionPanelTest, TitlesOfAnyLengthAndTinyPanels)
 
 TEST_F (SectionPanelTest, HighlightedOutline)
 {
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
         SCOPED_TRACE (theme);
-        BrimColours::setTheme (theme);
+        useTheme (theme);
         panel.setHighlighted (false);
-        EXPECT_TRUE (pixelIs (render(), 2, 60, BrimColours::panel));
+        EXPECT_TRUE (pixelIs (render(), 2, 60, shown().panel));
         panel.setHighlighted (true);
         const auto image = render();
         for (auto [x, y] : { std::pair { 1, 60 }, { 2, 60 }, { 3, 60 }, { 198, 60 }, { 100, 118 }, { 100, 1 } })
             EXPECT_TRUE (pixelIs (image, x, y, outlineColour())) << x << ", " << y;
-        EXPECT_TRUE (pixelIs (image, 4, 60, BrimColours::panel));
+        EXPECT_TRUE (pixelIs (image, 4, 60, shown().panel));
     }
 }
 
@@ -253,10 +258,10 @@ TEST_F (SectionPanelTest, FlashBlinksForThirtyFrames)
 {
     // Counter values after each tick, from 30 down to 0: shown at 30, 24..20, 14..10, 4..1.
     const char* const shown = "1000001111100000111110000011110";
-    for (int theme : { 0, 2 })
+    for (int theme : { Theme::dark, Theme::constructivist })
     {
         SCOPED_TRACE (theme);
-        BrimColours::setTheme (theme);
+        useTheme (theme);
         panel.startFlash (30);
         EXPECT_TRUE (timer().isTimerRunning());
         EXPECT_EQ (timer().getTimerInterval(), 33);
@@ -333,8 +338,8 @@ TEST_F (SectionPanelTest, HatchedHeader)
     const auto plain = render();
     panel.setHatched (true);
     const auto hatched = render();
-    EXPECT_TRUE (pixelNear (hatched, 194, 9,
-                            BrimColours::playback.overlaidWith (BrimColours::panel.withAlpha ((juce::uint8) 0x59)), 1));
+    EXPECT_TRUE (
+        pixelNear (hatched, 194, 9, shown().playback.overlaidWith (shown().panel.withAlpha ((juce::uint8) 0x59)), 1));
     const auto changed = editortest::differingArea (plain, hatched);
     EXPECT_EQ (changed.getBottom(), 26) << changed.toString();
 
@@ -342,7 +347,7 @@ TEST_F (SectionPanelTest, HatchedHeader)
     panel.setHighlighted (true);
     const auto both = render();
     EXPECT_TRUE (
-        pixelNear (both, 2, 9, outlineColour().overlaidWith (BrimColours::panel.withAlpha ((juce::uint8) 0x59)), 1));
+        pixelNear (both, 2, 9, outlineColour().overlaidWith (shown().panel.withAlpha ((juce::uint8) 0x59)), 1));
     EXPECT_TRUE (pixelIs (both, 2, 60, outlineColour()));
 }
 
@@ -371,7 +376,7 @@ namespace
 /** A flat background, as the editor's backdrop lies beneath its panels. */
 struct Backdrop : juce::Component
 {
-    void paint (juce::Graphics& g) override { g.fillAll (BrimColours::background); }
+    void paint (juce::Graphics& g) override { g.fillAll (shown().background); }
 };
 
 /** parent painted into an RGB image at the given scale. */
@@ -399,24 +404,24 @@ TEST_F (SectionPanelTest, KeptImageShowsWhatTheDrawingShowsAtAnyScaleAndPlace)
     };
     // clang-format off
     const Case cases[] = {
-        { 0, { 8, 676, 122, 116 }, 0.6f,  true,  false, 0 },
-        { 1, { 8, 676, 122, 116 }, 0.6f,  true,  false, 0 },
-        { 2, { 8, 676, 122, 116 }, 0.6f,  true,  false, 0 },
-        { 1, { 8, 268, 212, 196 }, 1.6f,  false, false, 2 },
-        { 0, { 319, 676, 224, 116 }, 1.25f, true, true,  3 },
-        { 2, { 551, 676, 173, 116 }, 1.0f, true,  false, 1 },
-        { 1, { 138, 676, 173, 116 }, 2.0f, true,  true,  0 },
+        { Theme::dark,           { 8, 676, 122, 116 }, 0.6f,  true,  false, 0 },
+        { Theme::light,          { 8, 676, 122, 116 }, 0.6f,  true,  false, 0 },
+        { Theme::constructivist, { 8, 676, 122, 116 }, 0.6f,  true,  false, 0 },
+        { Theme::light,          { 8, 268, 212, 196 }, 1.6f,  false, false, 2 },
+        { Theme::dark,           { 319, 676, 224, 116 }, 1.25f, true, true,  3 },
+        { Theme::constructivist, { 551, 676, 173, 116 }, 1.0f, true,  false, 1 },
+        { Theme::light,          { 138, 676, 173, 116 }, 2.0f, true,  true,  0 },
     };
     // clang-format on
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.theme) + " " + c.bounds.toString() + " x" + juce::String (c.scale));
-        BrimColours::setTheme (c.theme);
+        useTheme (c.theme);
         Backdrop parent;
         parent.setSize (800, 800);
         SectionPanel fresh ("LIMITER");
-        fresh.setAccentColour (BrimColours::playback);
+        fresh.setAccentColour (shown().playback);
         fresh.setActive (c.active);
         fresh.setHatched (c.hatched);
         fresh.setOrderNumber (c.order);
@@ -454,11 +459,11 @@ TEST_F (SectionPanelTest, KeptImageRepaintsAnyRegionWithThePixelsOfTheWholePaint
     for (const float scale : { 1.0f, 1.6f, 0.6f })
     {
         SCOPED_TRACE (scale);
-        BrimColours::setTheme (1);
+        useTheme (Theme::light);
         Backdrop parent;
         parent.setSize (400, 300);
         SectionPanel fresh ("RESONATOR");
-        fresh.setAccentColour (BrimColours::playback);
+        fresh.setAccentColour (shown().playback);
         fresh.setOrderNumber (2);
         fresh.setBounds (13, 27, 222, 196);
         fresh.setDrawnOnBackground (true);

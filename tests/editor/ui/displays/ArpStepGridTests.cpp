@@ -7,6 +7,9 @@
 #include <memory>
 #include <vector>
 
+using editortest::shown;
+using editortest::useTheme;
+
 using editortest::composite;
 using editortest::pixelIs;
 using editortest::renderComponent;
@@ -44,7 +47,7 @@ struct ArpStepGridTest : editortest::EditorTest
 {
     void SetUp() override
     {
-        BrimColours::setTheme (0);
+        useTheme (Theme::dark);
         processor = std::make_unique<BrimvatAudioProcessor>();
         grid = std::make_unique<ArpStepGrid> (*processor);
         grid->setSize (width, height);
@@ -306,40 +309,40 @@ TEST_F (ArpStepGridTest, TooNarrowForItsColumnsItIgnoresTheMouse)
 
 TEST_F (ArpStepGridTest, LaneColoursInEveryTheme)
 {
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
         SCOPED_TRACE ("theme " + juce::String (theme));
-        BrimColours::setTheme (theme);
+        useTheme (theme);
         setStep (0, { true, 0.5f, 1, 1.0f });
         setStep (1, { false, 0.5f, 3, 0.5f });
         const auto image = renderComponent (*grid);
 
-        const auto track = BrimColours::track.withAlpha (0.35f);
+        const auto track = shown().track.withAlpha (0.35f);
         const auto x0 = px (col (0)), x1 = px (col (1));
 
         // STEP: on in the playback colour at 0.85, off in the control colour a little brighter.
-        EXPECT_TRUE (pixelIs (image, px (mid (0)), 156, BrimColours::playback.withAlpha (0.85f)));
-        EXPECT_TRUE (pixelIs (image, px (mid (1)), 156, BrimColours::control.brighter (0.04f)));
+        EXPECT_TRUE (pixelIs (image, px (mid (0)), 156, shown().playback.withAlpha (0.85f)));
+        EXPECT_TRUE (pixelIs (image, px (mid (1)), 156, shown().control.brighter (0.04f)));
 
         // VELOCITY at 0.5: the bar from y 79 of an on step over the lane's background; an off
         // step shows only its outline, whose top edge lies on row 79.
-        EXPECT_TRUE (pixelIs (image, px (mid (0)), 120, composite ({ track, BrimColours::playback.withAlpha (0.8f) })));
+        EXPECT_TRUE (pixelIs (image, px (mid (0)), 120, composite ({ track, shown().playback.withAlpha (0.8f) })));
         EXPECT_TRUE (pixelIs (image, px (mid (0)), 60, track));
         EXPECT_TRUE (pixelIs (image, px (mid (1)), 120, track));
-        EXPECT_TRUE (pixelIs (image, px (mid (1)), 79, composite ({ track, BrimColours::textDim })));
+        EXPECT_TRUE (pixelIs (image, px (mid (1)), 79, composite ({ track, shown().textDim })));
 
         // RATCHET: segments 7 wide every 9 from x0 + 7, rows 181..186.
-        const auto dark = composite ({ BrimColours::control, withAlphaByte (BrimColours::track, 0x66) });
-        EXPECT_TRUE (pixelIs (image, x0 + 10, 184, BrimColours::textSecondary)) << "ratchet 1, segment 0";
+        const auto dark = composite ({ shown().control, withAlphaByte (shown().track, 0x66) });
+        EXPECT_TRUE (pixelIs (image, x0 + 10, 184, shown().textSecondary)) << "ratchet 1, segment 0";
         EXPECT_TRUE (pixelIs (image, x0 + 19, 184, dark)) << "ratchet 1, segment 1";
-        EXPECT_TRUE (pixelIs (image, x0 + 15, 184, BrimColours::control)) << "between segments";
+        EXPECT_TRUE (pixelIs (image, x0 + 15, 184, shown().control)) << "between segments";
         for (int i = 0; i < 4; ++i)
-            EXPECT_TRUE (pixelIs (image, x1 + 10 + 9 * i, 184, i < 3 ? BrimColours::playback : dark))
+            EXPECT_TRUE (pixelIs (image, x1 + 10 + 9 * i, 184, i < 3 ? shown().playback : dark))
                 << "ratchet 3, segment " << i;
 
         // CHANCE: full in the secondary text colour without a figure; 0.5 in the playback
         // colour from y 225 with "50%" at the top.
-        const auto full = composite ({ track, withAlphaByte (BrimColours::textSecondary, 115) });
+        const auto full = composite ({ track, withAlphaByte (shown().textSecondary, 115) });
         EXPECT_TRUE (pixelIs (image, px (mid (0)), 230, full));
         int other = 0;
         for (int y = 203; y < 214; ++y)
@@ -347,8 +350,7 @@ TEST_F (ArpStepGridTest, LaneColoursInEveryTheme)
                 other += pixelIs (image, x, y, full) ? 0 : 1;
         EXPECT_EQ (other, 0) << "no percentage at chance 1";
 
-        EXPECT_TRUE (
-            pixelIs (image, px (mid (1)), 240, composite ({ track, withAlphaByte (BrimColours::playback, 140) })));
+        EXPECT_TRUE (pixelIs (image, px (mid (1)), 240, composite ({ track, withAlphaByte (shown().playback, 140) })));
         EXPECT_TRUE (pixelIs (image, px (mid (1)), 220, track));
         other = 0;
         for (int y = 202; y < 214; ++y)
@@ -397,19 +399,17 @@ TEST_F (ArpStepGridTest, StepsBeyondALanesLengthAreDimmed)
         const auto x = px (mid (c.s));
         const auto fS = f (c.fullStep), fV = f (c.fullVelocity), fR = f (c.fullRatchet), fC = f (c.fullChance);
 
-        EXPECT_TRUE (pixelIs (image, x, 156, BrimColours::playback.withAlpha (0.85f * fS))) << "step";
-        EXPECT_TRUE (pixelIs (
-            image, x, 100,
-            composite ({ BrimColours::track.withAlpha (0.35f * fV), BrimColours::playback.withAlpha (0.8f * fV) })))
+        EXPECT_TRUE (pixelIs (image, x, 156, shown().playback.withAlpha (0.85f * fS))) << "step";
+        EXPECT_TRUE (
+            pixelIs (image, x, 100,
+                     composite ({ shown().track.withAlpha (0.35f * fV), shown().playback.withAlpha (0.8f * fV) })))
             << "velocity";
-        EXPECT_TRUE (
-            pixelIs (image, px (col (c.s)) + 10, 184,
-                     composite ({ BrimColours::control, BrimColours::textSecondary.withMultipliedAlpha (fR) })))
+        EXPECT_TRUE (pixelIs (image, px (col (c.s)) + 10, 184,
+                              composite ({ shown().control, shown().textSecondary.withMultipliedAlpha (fR) })))
             << "ratchet";
-        EXPECT_TRUE (
-            pixelIs (image, x, 230,
-                     composite ({ BrimColours::track.withAlpha (0.35f * fC),
-                                  withAlphaByte (BrimColours::textSecondary, juce::roundToInt (115.0f * fC)) })))
+        EXPECT_TRUE (pixelIs (image, x, 230,
+                              composite ({ shown().track.withAlpha (0.35f * fC),
+                                           withAlphaByte (shown().textSecondary, juce::roundToInt (115.0f * fC)) })))
             << "chance";
     }
 }
@@ -440,17 +440,17 @@ TEST_F (ArpStepGridTest, PlayheadsOnlyWhileTheArpeggiatorPlays)
             continue;
         }
 
-        const auto column = withAlphaByte (BrimColours::playback, 0x1F);
+        const auto column = withAlphaByte (shown().playback, 0x1F);
         EXPECT_TRUE (pixelIs (image, px (col (3)) + 2, 8, column)) << "STEP column";
         EXPECT_TRUE (pixelIs (image, px (col (3)) + 2, 250, column)) << "STEP column's foot";
-        EXPECT_TRUE (pixelIs (image, px (col (5)) + 1, 60, BrimColours::playback)) << "VELOCITY frame";
-        EXPECT_TRUE (pixelIs (image, px (col (7)) + 1, 185, BrimColours::playback)) << "RATCHET frame";
-        EXPECT_TRUE (pixelIs (image, px (col (9)) + 1, 225, BrimColours::playback)) << "CHANCE frame";
+        EXPECT_TRUE (pixelIs (image, px (col (5)) + 1, 60, shown().playback)) << "VELOCITY frame";
+        EXPECT_TRUE (pixelIs (image, px (col (7)) + 1, 185, shown().playback)) << "RATCHET frame";
+        EXPECT_TRUE (pixelIs (image, px (col (9)) + 1, 225, shown().playback)) << "CHANCE frame";
 
         // The VELOCITY playhead's bar is opaque, the others' at 0.8.
-        const auto track = BrimColours::track.withAlpha (0.35f);
-        EXPECT_TRUE (pixelIs (image, px (mid (5)), 130, BrimColours::playback));
-        EXPECT_TRUE (pixelIs (image, px (mid (4)), 130, composite ({ track, BrimColours::playback.withAlpha (0.8f) })));
+        const auto track = shown().track.withAlpha (0.35f);
+        EXPECT_TRUE (pixelIs (image, px (mid (5)), 130, shown().playback));
+        EXPECT_TRUE (pixelIs (image, px (mid (4)), 130, composite ({ track, shown().playback.withAlpha (0.8f) })));
 
         // Nothing else changed: the frames and the column stay inside their own columns.
         const auto changed = editortest::differingArea (image, baseline);
@@ -477,8 +477,8 @@ TEST_F (ArpStepGridTest, PlayheadsFollowARunningArpeggiator)
     ASSERT_GE (head, 0);
     ASSERT_LT (head, 5);
     const auto image = renderComponent (*grid);
-    EXPECT_TRUE (pixelIs (image, px (col (head)) + 2, 8, withAlphaByte (BrimColours::playback, 0x1F)));
-    EXPECT_TRUE (pixelIs (image, px (col (processor->arp.lanePos[1].load())) + 1, 60, BrimColours::playback));
+    EXPECT_TRUE (pixelIs (image, px (col (head)) + 2, 8, withAlphaByte (shown().playback, 0x1F)));
+    EXPECT_TRUE (pixelIs (image, px (col (processor->arp.lanePos[1].load())) + 1, 60, shown().playback));
 
     // Switched off, it shows no playhead even though the other lanes keep their last positions.
     setParam (*processor, ParamId::arpOn, 0.0f);

@@ -23,7 +23,7 @@ struct CaptureViewTest : EditorTest
 {
     void SetUp() override
     {
-        BrimColours::setTheme (0);
+        useTheme (Theme::dark);
         BrimColours::motion = true;
         view.setSize (viewW, viewH);
         view.clock = [this] { return clockMs; };
@@ -31,7 +31,7 @@ struct CaptureViewTest : EditorTest
 
     void TearDown() override
     {
-        BrimColours::setTheme (0);
+        useTheme (Theme::dark);
         BrimColours::motion = true;
         EditorTest::TearDown();
     }
@@ -79,21 +79,21 @@ TEST_F (CaptureViewTest, BeforePrepareDrawsBackgroundAxisCentreLineAndFrame)
     EXPECT_EQ (view.getFilledColumns(), 0);
     const auto image = renderComponent (view);
 
-    const auto bg = BrimColours::display;
+    const auto bg = shown().display;
     EXPECT_TRUE (pixelIs (image, 30, 30, bg));
-    EXPECT_TRUE (pixelNear (image, 30, cy, over (bg, Lcd::grid.withAlpha (0.6f))));
+    EXPECT_TRUE (pixelNear (image, 30, cy, over (bg, shown().lcd.grid.withAlpha (0.6f))));
 
     // Second lines: full grid colour every five seconds, 0.45 between.
     for (int t = 1; t < 20; ++t)
     {
         const int x = 1 + t * innerW / 20;
-        const auto expected = t % 5 == 0 ? Lcd::grid : over (bg, Lcd::grid.withAlpha (0.45f));
+        const auto expected = t % 5 == 0 ? shown().lcd.grid : over (bg, shown().lcd.grid.withAlpha (0.45f));
         EXPECT_TRUE (pixelNear (image, x, 30, expected, t % 5 == 0 ? 0 : 2)) << "t = " << t;
         EXPECT_TRUE (pixelIs (image, x + 1, 30, bg)) << "t = " << t;
     }
 
     // Frame in the border colour darkened by 0.35, 3 px wide.
-    const auto frame = BrimColours::panelBorder.darker (0.35f);
+    const auto frame = shown().panelBorder.darker (0.35f);
     for (auto [x, y] : { std::pair { 1, 48 }, { viewW - 2, 48 }, { 500, 1 }, { 500, viewH - 2 } })
         EXPECT_TRUE (pixelIs (image, x, y, frame)) << x << ", " << y;
 
@@ -116,9 +116,9 @@ TEST_F (CaptureViewTest, BeforePrepareDrawsBackgroundAxisCentreLineAndFrame)
                 const auto text = juce::String (t) + " s";
                 const juce::Rectangle<float> area { x + 5.0f, (float) bottom - 16.0f, 40.0f, 12.0f };
                 const auto width = juce::GlyphArrangement::getStringWidth (g.getCurrentFont(), text);
-                g.setColour (Lcd::bg.withAlpha (0.75f));
+                g.setColour (shown().lcd.bg.withAlpha (0.75f));
                 g.fillRect (area.withWidth (width).expanded (3.0f, 0.0f).getSmallestIntegerContainer());
-                drawLedText (g, text, area, juce::Justification::centredLeft, Lcd::text.withAlpha (0.8f), false);
+                drawLedText (g, text, area, juce::Justification::centredLeft, shown().lcd.text.withAlpha (0.8f), false);
             });
         const auto box = juce::Rectangle<int>::leftTopRightBottom ((int) x + 4, bottom - 18, (int) x + 47, bottom - 3);
         EXPECT_GT (countVisiblePixels (reference, box), 0);
@@ -147,9 +147,9 @@ TEST_F (CaptureViewTest, DropHintCoversTheInnerAreaAndTheFrameTurnsAmber)
                                        {
                                            g.drawImageAt (plain, 0, 0);
                                            const juce::Rectangle<float> inner (1.0f, 1.0f, innerW, innerH);
-                                           g.setColour (BrimColours::display.withAlpha (0.8f));
+                                           g.setColour (shown().display.withAlpha (0.8f));
                                            g.fillRect (inner);
-                                           g.setColour (Lcd::text);
+                                           g.setColour (shown().lcd.text);
                                            g.setFont (BrimFonts::regular (13.0f));
                                            g.drawText (text, inner, juce::Justification::centred, true);
                                        });
@@ -158,7 +158,7 @@ TEST_F (CaptureViewTest, DropHintCoversTheInnerAreaAndTheFrameTurnsAmber)
     EXPECT_FALSE (regionsEqual (hint, plain, { 300, 40, 400, 16 })); // the text is there
 
     for (auto [x, y] : { std::pair { 1, 48 }, { viewW - 2, 48 }, { 500, 1 } })
-        EXPECT_TRUE (pixelIs (hint, x, y, Lcd::amber)) << x << ", " << y;
+        EXPECT_TRUE (pixelIs (hint, x, y, shown().lcd.amber)) << x << ", " << y;
 
     view.dragHighlight = false;
     EXPECT_TRUE (regionsEqual (renderComponent (view), plain, plain.getBounds()));
@@ -175,9 +175,9 @@ TEST_F (CaptureViewTest, PoolRowsAfterRecordingASteadySource)
 
     // Peak 0.5 -> 0.5 x 47 x 0.88 = 20.7 -> 21 rows either side of the middle.
     const int e = 21;
-    const auto bg = BrimColours::display;
-    const auto body = over (bg, Lcd::text.withAlpha (0.3f));
-    const auto outline = over (body, Lcd::text.withAlpha (0.75f));
+    const auto bg = shown().display;
+    const auto body = over (bg, shown().lcd.text.withAlpha (0.3f));
+    const auto outline = over (body, shown().lcd.text.withAlpha (0.75f));
     for (int x : { 5, 20, 44, 70, 97 })
     {
         SCOPED_TRACE (x);
@@ -223,8 +223,8 @@ TEST_F (CaptureViewTest, ReachWindowAndLabelFollowReadReach)
     };
     // clang-format on
 
-    const auto bg = BrimColours::display;
-    const auto tint = over (bg, Lcd::amber.withAlpha (0.08f));
+    const auto bg = shown().display;
+    const auto tint = over (bg, shown().lcd.amber.withAlpha (0.08f));
     const int y = 22; // above the pool, below the label
 
     for (const auto& c : cases)
@@ -253,7 +253,7 @@ TEST_F (CaptureViewTest, ReachWindowAndLabelFollowReadReach)
         const int rw = (int) std::lround (c.seconds / 20.0f * innerW);
         const int edge = rw > hx ? 1 + innerW + hx - rw : 1 + hx - rw;
         EXPECT_TRUE (pixelNear (image, head - 10, y, tint));
-        EXPECT_TRUE (pixelNear (image, edge, y, over (tint, Lcd::amber.withAlpha (0.6f))));
+        EXPECT_TRUE (pixelNear (image, edge, y, over (tint, shown().lcd.amber.withAlpha (0.6f))));
         EXPECT_TRUE (pixelIs (image, edge - 3, y, bg));
         if (rw > hx) // wrapped: the rest of the window runs from its edge to the right end
         {
@@ -262,7 +262,7 @@ TEST_F (CaptureViewTest, ReachWindowAndLabelFollowReadReach)
         }
 
         if (c.label)
-            EXPECT_TRUE (pixelNear (image, edge + 74, 5, over (tint, Lcd::bg.withAlpha (0.75f))));
+            EXPECT_TRUE (pixelNear (image, edge + 74, 5, over (tint, shown().lcd.bg.withAlpha (0.75f))));
         else
             EXPECT_TRUE (pixelNear (image, edge + 60, 5, rw > 60 ? tint : bg));
     }
@@ -285,8 +285,8 @@ TEST_F (CaptureViewTest, ReverseVoiceHeadPointsLeftWithItsTrailBehindOnTheRight)
     const float xHead = 1.0f + (float) (std::fmod (voice.readPos.get(), frames) / frames) * innerW;
     const int x = (int) std::floor (xHead);
     const auto image = renderComponent (view);
-    const auto marker = Lcd::amber.brighter (0.2f);
-    const auto bg = BrimColours::display;
+    const auto marker = shown().lcd.amber.brighter (0.2f);
+    const auto bg = shown().display;
 
     // The arrow at the centre line points left; the trail lies to the right of the head.
     EXPECT_TRUE (pixelIs (image, x - 2, cy, marker));
@@ -432,7 +432,7 @@ TEST_F (CaptureViewTest, AStartMarkFadesOverFourSecondsAndGoesAfterItsEnd)
     const auto ground = juce::Colour (rawPixel (pictureAt (4000.0), x, y));
     for (const double age : { 0.0, 1000.0, 2000.0, 3000.0, 3999.0 })
     {
-        const auto markColour = Lcd::text.withAlpha ((float) (0.9 * (1.0 - age / 4000.0)));
+        const auto markColour = shown().lcd.text.withAlpha ((float) (0.9 * (1.0 - age / 4000.0)));
         EXPECT_TRUE (pixelNear (pictureAt (age), x, y, over (ground, markColour))) << age << " ms";
     }
     EXPECT_FALSE (pixelNear (pictureAt (3000.0), x, y, ground)) << "the mark shows until it has faded";
@@ -466,7 +466,7 @@ TEST_F (CaptureViewTest, TwoSecondFileStretchesOverTheWidthWithItsName)
     EXPECT_FALSE (recorder.regions().containsRectangle (view.getLocalBounds()));
 
     const auto image = renderComponent (view);
-    const auto overlay = over (BrimColours::display, Lcd::dim.withAlpha (0.22f));
+    const auto overlay = over (shown().display, shown().lcd.dim.withAlpha (0.22f));
 
     // Both channels' envelopes from the left end to the right end of the buffer.
     const int channelH = (innerH - 16) / 2;
@@ -486,7 +486,7 @@ TEST_F (CaptureViewTest, TwoSecondFileStretchesOverTheWidthWithItsName)
     EXPECT_LE (nameArea.getBottom(), 6 + 20);
 
     view.showWav = false;
-    EXPECT_TRUE (pixelIs (renderComponent (view), 500, 9 + channelH / 2, BrimColours::display));
+    EXPECT_TRUE (pixelIs (renderComponent (view), 500, 9 + channelH / 2, shown().display));
 }
 
 TEST_F (CaptureViewTest, ARepaintCoversEveryChangedPixel)
@@ -674,7 +674,7 @@ TEST_F (CaptureViewTest, RepaintingWhatEachTickInvalidatesGivesTheWholePaintOfAF
         { "the constructivist theme",
           [&]
           {
-              BrimColours::setTheme (2);
+              useTheme (Theme::constructivist);
               view.repaint(); // as the editor does on a theme change
           } },
         { "a file comes in", loadFile },
@@ -700,7 +700,7 @@ TEST_F (CaptureViewTest, RepaintingWhatEachTickInvalidatesGivesTheWholePaintOfAF
     for (const auto at : placements)
     {
         SCOPED_TRACE ("x" + std::to_string (at.scale));
-        BrimColours::setTheme (0);
+        useTheme (Theme::dark);
         view.showPool = true;
         view.thumbnail = nullptr;
         view.wavName = {};
@@ -845,7 +845,7 @@ TEST_F (CaptureViewTest, ReadHeadsRepaintedTickByTickMatchAWholePaint)
                 voice.active.set (false);
             tick();
 
-            PartialRepaintTarget target (view, placement, BrimColours::panel);
+            PartialRepaintTarget target (view, placement, shown().panel);
             for (int t = 0; t < 10; ++t)
             {
                 const auto heads = scene.heads (t);

@@ -26,7 +26,7 @@ struct DisplayConcurrency : EditorTest
 TEST_F (DisplayConcurrency, CaptureViewXYScopeAndVoiceMeterPollWhileAudioRenders)
 {
     using Clock = std::chrono::steady_clock;
-    BrimColours::setTheme (0);
+    useTheme (Theme::dark);
 
     LiveProcessor live;
     auto& p = live.processor;

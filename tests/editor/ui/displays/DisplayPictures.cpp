@@ -61,15 +61,15 @@ TEST (DisplayPictures, LiveDisplaysPerThemeAtOneAndTwoTimes)
         tickAll();
     }
 
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
-        BrimColours::setTheme (theme);
+        useTheme (theme);
         for (float scale : { 1.0f, 2.0f })
         {
             const auto sheet = paintImage (1200, 220, scale,
                                            [&] (juce::Graphics& g)
                                            {
-                                               g.fillAll (BrimColours::panel);
+                                               g.fillAll (shown().panel);
                                                const auto place = [&] (juce::Component& c, int x, int y)
                                                {
                                                    juce::Graphics::ScopedSaveState s (g);
@@ -85,7 +85,7 @@ TEST (DisplayPictures, LiveDisplaysPerThemeAtOneAndTwoTimes)
     }
 
     capture.dragHighlight = true;
-    BrimColours::setTheme (0);
+    useTheme (Theme::dark);
     writePictureIfAsked (renderComponent (capture), "capture-drop-hint");
-    BrimColours::setTheme (0);
+    useTheme (Theme::dark);
 }

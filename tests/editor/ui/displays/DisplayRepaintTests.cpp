@@ -9,13 +9,16 @@
 #include <functional>
 #include <memory>
 
+using editortest::shown;
+using editortest::useTheme;
+
 using displaytest::LiveProcessor;
 
 namespace
 {
 struct DisplayRepaintTest : editortest::EditorTest
 {
-    void SetUp() override { BrimColours::setTheme (0); }
+    void SetUp() override { useTheme (Theme::dark); }
 };
 
 /** Writes a sine figure into the XY ring the way the engine does: frames from the index on. */

@@ -4,6 +4,9 @@
 #include "ui/displays/ArpStepGrid.h"
 #include "ui/displays/PitchKeyboard.h"
 
+using editortest::shown;
+using editortest::useTheme;
+
 // Paints the pitch keyboard and the step grid on a running processor (voices sounding, the
 // arpeggiator playing) in each theme, for a person to look at. Runs only when
 // BRIMVATTER_TEST_PICTURES names a folder:
@@ -55,7 +58,8 @@ TEST (KeyboardAndStepGridPictures, SheetPerThemeWithVoicesAndAPlayingArpeggiator
     for (int block = 0; block < 50; ++block)
         renderBlock (processor, 512);
 
-    PitchKeyboard keyboard (processor), disabledKeyboard (processor);
+    ParameterBindings bindings { processor.apvts };
+    PitchKeyboard keyboard (processor, bindings), disabledKeyboard (processor, bindings);
     keyboard.setSize (186, 34);
     disabledKeyboard.setSize (186, 34);
     disabledKeyboard.setEnabled (false);
@@ -66,32 +70,32 @@ TEST (KeyboardAndStepGridPictures, SheetPerThemeWithVoicesAndAPlayingArpeggiator
         editortest::fireTimer ((juce::Timer&) keyboard); // private base: the cast names it
     keyboard.mouseMove (editortest::mouseEventAt (keyboard, { 54.0f + 4.5f * (132.0f / 7.0f), 28.0f }));
 
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
         // The keyboard alone, large enough to see its LEDs and outlines.
-        BrimColours::setTheme (theme);
+        useTheme (theme);
         const auto keys = editortest::paintImage (196, 44, 4.0f,
                                                   [&] (juce::Graphics& g)
                                                   {
-                                                      g.fillAll (BrimColours::header);
+                                                      g.fillAll (shown().header);
                                                       paintAt (g, keyboard, { 5, 5 });
                                                   });
         editortest::writePictureIfAsked (keys, "keys-theme" + juce::String (theme) + "-x4");
     }
 
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
         for (float scale : { 1.0f, 2.0f })
         {
-            BrimColours::setTheme (theme);
+            useTheme (theme);
             const auto image = editortest::paintImage (900, 400, scale,
                                                        [&] (juce::Graphics& g)
                                                        {
-                                                           g.fillAll (BrimColours::background);
-                                                           g.setColour (BrimColours::header);
+                                                           g.fillAll (shown().background);
+                                                           g.setColour (shown().header);
                                                            g.fillRect (0, 0, 900, 44);
                                                            paintAt (g, keyboard, { 10, 5 });
                                                            paintAt (g, disabledKeyboard, { 250, 5 });
-                                                           g.setColour (BrimColours::panel);
+                                                           g.setColour (shown().panel);
                                                            g.fillRect (0, 60, 900, 340);
                                                            paintAt (g, grid, { 20, 80 });
                                                        });

@@ -5,6 +5,9 @@
 
 #include <cmath>
 
+using editortest::shown;
+using editortest::useTheme;
+
 using Access = ModalResonatorDisplayTestAccess;
 using displaytest::colourNear;
 using displaytest::drawnAsAlone;
@@ -14,7 +17,7 @@ namespace
 {
 struct ResonatorDisplayTest : editortest::EditorTest
 {
-    void SetUp() override { BrimColours::setTheme (0); }
+    void SetUp() override { useTheme (Theme::dark); }
 };
 
 /** Geometry of the display's k-th bar for a count of n in a w × h display. */
@@ -61,7 +64,7 @@ std::function<void (juce::Graphics&)> summary (const juce::String& text, float w
     return [=] (juce::Graphics& g)
     {
         g.setFont (BrimFonts::regular (10.5f));
-        g.setColour (legibleOn (Lcd::dim, Lcd::bg)); // dimmed, still readable
+        g.setColour (legibleOn (shown().lcd.dim, shown().lcd.bg)); // dimmed, still readable
         g.drawText (text, area, juce::Justification::centredRight, true);
     };
 }
@@ -112,9 +115,9 @@ TEST_F (ResonatorDisplayTest, BeforePreparationTheCombBandsShowSilent)
     for (int k = 0; k < 8; ++k)
         EXPECT_EQ (Access::shown (display, k), 0.0f);
 
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
-        BrimColours::setTheme (theme);
+        useTheme (theme);
         for (float scale : { 1.0f, 2.0f })
         {
             SCOPED_TRACE ("theme " + juce::String (theme) + ", x" + juce::String (scale));
@@ -122,14 +125,14 @@ TEST_F (ResonatorDisplayTest, BeforePreparationTheCombBandsShowSilent)
             const auto at = [scale] (float v) { return (int) (v * scale); };
 
             // Panel in the display colour, outlined in the grid colour; tracks only, no level.
-            EXPECT_TRUE (colourNear (image, at (4), at (48), BrimColours::display, 0));
-            EXPECT_TRUE (colourNear (image, at (0), at (48), Lcd::grid, 0));
+            EXPECT_TRUE (colourNear (image, at (4), at (48), shown().display, 0));
+            EXPECT_TRUE (colourNear (image, at (0), at (48), shown().lcd.grid, 0));
             const BarGeometry bar (146.0f, 96.0f, 8, 3);
             EXPECT_TRUE (colourNear (image, at (bar.left + bar.barWidth / 2), at (60),
-                                     BrimColours::display.overlaidWith (Lcd::track.withAlpha (0.45f))));
+                                     shown().display.overlaidWith (shown().lcd.track.withAlpha (0.45f))));
 
             // 146 wide: slots of 16.25, too narrow for labels.
-            EXPECT_TRUE (drawnAsAlone (image, scale, summaryArea (146.0f, 96.0f), BrimColours::display,
+            EXPECT_TRUE (drawnAsAlone (image, scale, summaryArea (146.0f, 96.0f), shown().display,
                                        summary ("8 bands", 146.0f, 96.0f)));
         }
     }
@@ -175,7 +178,7 @@ TEST_F (ResonatorDisplayTest, LabelsWhenEverySlotIsWideEnoughOtherwiseASummary)
             const auto image = editortest::renderComponent (display, scale);
             if (c.summary != nullptr)
             {
-                EXPECT_TRUE (drawnAsAlone (image, scale, summaryArea (c.width, 96.0f), BrimColours::display,
+                EXPECT_TRUE (drawnAsAlone (image, scale, summaryArea (c.width, 96.0f), shown().display,
                                            summary (c.summary, c.width, 96.0f)));
                 continue;
             }
@@ -186,10 +189,10 @@ TEST_F (ResonatorDisplayTest, LabelsWhenEverySlotIsWideEnoughOtherwiseASummary)
                 // Compared under the bar's own width: the label areas of neighbours overlap.
                 const BarGeometry bar (c.width, 96.0f, view.count, k);
                 const auto compare = bar.label().reduced (8.0f, 0.0f);
-                EXPECT_TRUE (drawnAsAlone (image, scale, compare, BrimColours::display,
+                EXPECT_TRUE (drawnAsAlone (image, scale, compare, shown().display,
                                            displaytest::ledText (c.labels[k], bar.label(), BrimFonts::regular (10.5f),
                                                                  juce::Justification::centred,
-                                                                 Lcd::text.withAlpha (0.75f), false)))
+                                                                 shown().lcd.text.withAlpha (0.75f), false)))
                     << "label " << k << " at x" << scale;
             }
         }
@@ -216,19 +219,19 @@ TEST_F (ResonatorDisplayTest, BarsRiseAtOnceAndFallByTwelvePercentPerTick)
         const BarGeometry bar (300.0f, 96.0f, 8, k);
         const int x = (int) ((bar.left + bar.barWidth / 2.0f) * 2.0f);
         const auto colour =
-            expected[k] > 0.0f ? Lcd::text : BrimColours::display.overlaidWith (Lcd::track.withAlpha (0.45f));
+            expected[k] > 0.0f ? shown().lcd.text : shown().display.overlaidWith (shown().lcd.track.withAlpha (0.45f));
         EXPECT_TRUE (colourNear (image, x, 2 * 14, colour)) << "top of bar " << k;
         EXPECT_TRUE (colourNear (image, x, 2 * 58, colour)) << "foot of bar " << k;
     }
 
     // 300 wide, eight bands: slots of 35.5, gaps of 6, so the first bar covers x 11 to 40.5.
     const auto flat = editortest::renderComponent (display, 1.0f);
-    const auto track = BrimColours::display.overlaidWith (Lcd::track.withAlpha (0.45f));
-    EXPECT_TRUE (colourNear (flat, 10, 40, BrimColours::display, 0));
-    EXPECT_TRUE (colourNear (flat, 11, 40, Lcd::text, 0));
-    EXPECT_TRUE (colourNear (flat, 39, 40, Lcd::text, 0));
-    EXPECT_TRUE (colourNear (flat, 41, 40, BrimColours::display, 0));
-    EXPECT_TRUE (colourNear (flat, 45, 40, BrimColours::display, 0)) << "the gap before the second bar at 46.5";
+    const auto track = shown().display.overlaidWith (shown().lcd.track.withAlpha (0.45f));
+    EXPECT_TRUE (colourNear (flat, 10, 40, shown().display, 0));
+    EXPECT_TRUE (colourNear (flat, 11, 40, shown().lcd.text, 0));
+    EXPECT_TRUE (colourNear (flat, 39, 40, shown().lcd.text, 0));
+    EXPECT_TRUE (colourNear (flat, 41, 40, shown().display, 0));
+    EXPECT_TRUE (colourNear (flat, 45, 40, shown().display, 0)) << "the gap before the second bar at 46.5";
     EXPECT_TRUE (colourNear (flat, 47, 40, track)) << "the second bar, silent: its track";
 
     // Silence from here on: 0.88, 0.7744, ... of the bar, tick by tick.
@@ -299,7 +302,7 @@ TEST_F (ResonatorDisplayTest, AViewClaimingMoreThanThirtyTwoPartialsDrawsThirtyT
     view.ratios.fill (2.0f);
     Access::setView (display, view);
     EXPECT_TRUE (drawnAsAlone (editortest::renderComponent (display), 1.0f, summaryArea (146.0f, 96.0f),
-                               BrimColours::display, summary ("32 modes", 146.0f, 96.0f)));
+                               shown().display, summary ("32 modes", 146.0f, 96.0f)));
 
     // Below zero counts as none: the panel alone, and the summary "0 modes" only where even one
     // slot is narrower than 22.
@@ -313,8 +316,8 @@ TEST_F (ResonatorDisplayTest, AViewClaimingMoreThanThirtyTwoPartialsDrawsThirtyT
     display.setSize (36, 96);
     view.count = -3;
     Access::setView (display, view);
-    EXPECT_TRUE (drawnAsAlone (editortest::renderComponent (display), 1.0f, summaryArea (36.0f, 96.0f),
-                               BrimColours::display, summary ("0 modes", 36.0f, 96.0f)));
+    EXPECT_TRUE (drawnAsAlone (editortest::renderComponent (display), 1.0f, summaryArea (36.0f, 96.0f), shown().display,
+                               summary ("0 modes", 36.0f, 96.0f)));
 }
 
 TEST_F (ResonatorDisplayTest, AfterAudio)
@@ -340,16 +343,16 @@ TEST_F (ResonatorDisplayTest, AfterAudio)
         }
     ASSERT_GT (loudest, 0.1f);
 
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
-        BrimColours::setTheme (theme);
+        useTheme (theme);
         const auto image = editortest::renderComponent (display, 2.0f);
         const BarGeometry bar (146.0f, 96.0f, 8, loudestBand);
         const int x = (int) ((bar.left + bar.barWidth / 2.0f) * 2.0f);
         const float top = bar.baseline - loudest * bar.barHeight;
-        EXPECT_TRUE (colourNear (image, x, (int) ((top + 1.5f) * 2.0f), Lcd::text)) << "inside the level";
+        EXPECT_TRUE (colourNear (image, x, (int) ((top + 1.5f) * 2.0f), shown().lcd.text)) << "inside the level";
         EXPECT_TRUE (colourNear (image, x, (int) ((top - 1.5f) * 2.0f),
-                                 BrimColours::display.overlaidWith (Lcd::track.withAlpha (0.45f))))
+                                 shown().display.overlaidWith (shown().lcd.track.withAlpha (0.45f))))
             << "track above the level";
     }
 }
@@ -435,7 +438,7 @@ TEST_F (ResonatorDisplayTest, RepaintingWhatEachTickInvalidatesGivesTheWholePain
         setParam (p, ParamId::resonatorType, 0.0f);
         ModalResonatorDisplay display (p);
         display.setSize (146, 96); // its size in the editor
-        editortest::PartialRepaintTarget target (display, placement, BrimColours::panel);
+        editortest::PartialRepaintTarget target (display, placement, shown().panel);
 
         bool partial = false;
         for (const auto& step : steps)

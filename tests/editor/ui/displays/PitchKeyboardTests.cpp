@@ -9,6 +9,9 @@
 
 #include <memory>
 
+using editortest::shown;
+using editortest::useTheme;
+
 using editortest::composite;
 using editortest::pixelIs;
 using editortest::renderComponent;
@@ -62,12 +65,12 @@ juce::Point<float> keyPoint (int pc)
 
 juce::Colour keyFill (int pc, bool inScale, bool enabled)
 {
-    auto fill = isBlack (pc) ? (inScale ? BrimColours::knobBody : juce::Colour (0xFF57554F))
+    auto fill = isBlack (pc) ? (inScale ? shown().knobBody : juce::Colour (0xFF57554F))
                              : (inScale ? juce::Colour (0xFFF3F2EE) : juce::Colour (0xFFCFCDC6));
-    return enabled ? fill : fill.interpolatedWith (BrimColours::panel, 0.5f);
+    return enabled ? fill : fill.interpolatedWith (shown().panel, 0.5f);
 }
 
-juce::Colour signalColour() { return BrimColours::isConstructivist ? BrimColours::posterRed : BrimColours::accent; }
+juce::Colour signalColour() { return shown().isConstructivist ? BrimColours::posterRed : BrimColours::accent; }
 
 const juce::ModifierKeys rightButton (juce::ModifierKeys::rightButtonModifier);
 
@@ -75,21 +78,23 @@ struct PitchKeyboardTest : editortest::EditorTest
 {
     void SetUp() override
     {
-        BrimColours::setTheme (0);
+        useTheme (Theme::dark);
         processor = std::make_unique<BrimvatAudioProcessor>();
+        bindings = std::make_unique<ParameterBindings> (processor->apvts);
         keyboard = makeKeyboard();
     }
 
     void TearDown() override
     {
         keyboard.reset();
+        bindings.reset();
         processor.reset();
         editortest::EditorTest::TearDown();
     }
 
     std::unique_ptr<PitchKeyboard> makeKeyboard()
     {
-        auto k = std::make_unique<PitchKeyboard> (*processor);
+        auto k = std::make_unique<PitchKeyboard> (*processor, *bindings);
         k->setSize (width, height);
         return k;
     }
@@ -117,6 +122,7 @@ struct PitchKeyboardTest : editortest::EditorTest
     }
 
     std::unique_ptr<BrimvatAudioProcessor> processor;
+    std::unique_ptr<ParameterBindings> bindings;
     std::unique_ptr<PitchKeyboard> keyboard;
 };
 } // namespace
@@ -330,11 +336,11 @@ TEST_F (PitchKeyboardTest, KeyAndLedColoursEnabledAndDisabled)
 {
     // C minor triad on C3: C root, D# in the scale (black), D out (white), C# out (black).
     // The glow ring of D#'s LED (diameter 4 + 4) covers the pixel 3 to the right of the LED.
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
         for (bool enabled : { true, false })
         {
             SCOPED_TRACE ("theme " + juce::String (theme) + (enabled ? ", enabled" : ", disabled"));
-            BrimColours::setTheme (theme);
+            useTheme (theme);
             setRootScale (24, 9);
             keyboard->setEnabled (enabled);
             const auto image = renderComponent (*keyboard);
@@ -367,9 +373,9 @@ TEST_F (PitchKeyboardTest, HoverOutlinesTheKeyOnlyWhileEnabled)
 {
     // D's left edge at x 72.86: the 1.5 hover outline covers pixel 73 whole, the 0.8 one does not.
     setRootScale (24, 5);
-    for (int theme : { 0, 2 })
+    for (int theme : { Theme::dark, Theme::constructivist })
     {
-        BrimColours::setTheme (theme);
+        useTheme (theme);
         keyboard->setEnabled (true);
         keyboard->mouseMove (editortest::mouseEventAt (*keyboard, keyPoint (2)));
         auto image = renderComponent (*keyboard);
@@ -400,10 +406,10 @@ TEST_F (PitchKeyboardTest, RootLabelAndArrows)
         for (bool enabled : { true, false })
         {
             SCOPED_TRACE (juce::String (c.name) + (enabled ? "" : ", disabled"));
-            BrimColours::setTheme (c.root == 30 ? 2 : 0);
+            useTheme (c.root == 30 ? 2 : 0);
             setRootScale (c.root, 5);
             keyboard->setEnabled (enabled);
-            const auto colour = enabled ? BrimColours::textPrimary : BrimColours::textDim;
+            const auto colour = enabled ? shown().textPrimary : shown().textDim;
 
             const auto image = renderComponent (*keyboard);
             const auto label =
@@ -411,7 +417,7 @@ TEST_F (PitchKeyboardTest, RootLabelAndArrows)
                                         [&] (juce::Graphics& g)
                                         {
                                             g.setColour (colour);
-                                            g.setFont (headingFont (11.5f));
+                                            g.setFont (headingFont (11.5f, shown()));
                                             g.drawText (c.name, juce::Rectangle<float> (12.0f, 0.0f, 28.0f, 34.0f),
                                                         juce::Justification::centred, false);
                                         });
@@ -430,7 +436,7 @@ TEST_F (PitchKeyboardTest, RootLabelAndArrows)
 
 TEST_F (PitchKeyboardTest, SoundingVoicesLightTheirKeysAndFade)
 {
-    BrimColours::setTheme (2);
+    useTheme (Theme::constructivist);
     setRootScale (24, 5);
     const auto unlit = renderComponent (*keyboard);
 
@@ -487,7 +493,7 @@ TEST_F (PitchKeyboardTest, RepaintingWhatEachTickInvalidatesGivesTheWholePaintsP
     // over the white ones that light and fade, neighbours lit together, a hover, a change of
     // root and scale and the keyboard disabled, it must show what a whole paint shows. At the
     // editor's scales and its fractional position, as in a window.
-    BrimColours::setTheme (2);
+    useTheme (Theme::constructivist);
     setRootScale (24, 5);
     struct Step
     {
@@ -546,7 +552,7 @@ TEST_F (PitchKeyboardTest, RepaintingWhatEachTickInvalidatesGivesTheWholePaintsP
         SCOPED_TRACE ("x" + juce::String (placement.mat00));
         silence();
         keyboard = makeKeyboard();
-        editortest::PartialRepaintTarget target (*keyboard, placement, BrimColours::header);
+        editortest::PartialRepaintTarget target (*keyboard, placement, shown().header);
 
         bool partial = false;
         for (const auto& step : steps)
@@ -571,7 +577,7 @@ TEST_F (PitchKeyboardTest, PlayedNoteLightsTheKeyOfItsVoice)
 {
     // The real engine: a note starts a voice at a pitch it draws from the scale above the
     // played key (pitch mode Free); that pitch class lights.
-    BrimColours::setTheme (0);
+    useTheme (Theme::dark);
     setRootScale (24, 8); // C major triad: played on C, the voice sounds C, E or G
     processor->prepareToPlay (48000.0, 512);
     renderBlock (*processor, 1024); // voices start only once something is recorded

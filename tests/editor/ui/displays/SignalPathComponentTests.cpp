@@ -8,6 +8,9 @@
 #include <cmath>
 #include <initializer_list>
 
+using editortest::shown;
+using editortest::useTheme;
+
 using Access = SignalPathComponentTestAccess;
 using displaytest::colourNear;
 using displaytest::drawnAsAlone;
@@ -34,7 +37,7 @@ struct SignalPathTest : editortest::EditorTest
 {
     void SetUp() override
     {
-        BrimColours::setTheme (0);
+        useTheme (Theme::dark);
         BrimColours::motion = true;
     }
 
@@ -317,7 +320,7 @@ TEST_F (SignalPathTest, AClickWiredAsTheEditorWiresItWritesTheMonitorPointAsOneH
     Access::tick (rig.view);
     const auto source = rig.tile ("SOURCE");
     EXPECT_TRUE (colourNear (editortest::renderComponent (rig.view, 2.0f),
-                             (int) std::ceil ((source.getX() - 0.25f) * 2.0f), 78, Lcd::text, 1));
+                             (int) std::ceil ((source.getX() - 0.25f) * 2.0f), 78, shown().lcd.text, 1));
     monitor->removeListener (&recorder);
 }
 
@@ -502,13 +505,14 @@ TEST_F (SignalPathTest, TooltipAndCursorFollowTheTileUnderTheMouse)
     const auto filter = rig.tile ("FILTER");
     const juce::Point<int> inside ((int) filter.getX() + 20, 30);
     rig.view.mouseMove (mouseEventAt (rig.view, filter.getCentre()));
-    EXPECT_TRUE (colourNear (editortest::renderComponent (rig.view), inside.x, inside.y, Lcd::bg2.brighter (0.05f), 0));
+    EXPECT_TRUE (
+        colourNear (editortest::renderComponent (rig.view), inside.x, inside.y, shown().lcd.bg2.brighter (0.05f), 0));
 
     // Leaving keeps the text and cursor but forgets the hover; the empty space clears both.
     rig.view.mouseExit (mouseEventAt (rig.view, { -5.0f, -5.0f }));
     EXPECT_EQ (Access::hoverIndex (rig.view), -1);
     EXPECT_TRUE (rig.view.getTooltip().startsWith ("Filter"));
-    EXPECT_TRUE (colourNear (editortest::renderComponent (rig.view), inside.x, inside.y, Lcd::bg2, 0));
+    EXPECT_TRUE (colourNear (editortest::renderComponent (rig.view), inside.x, inside.y, shown().lcd.bg2, 0));
 
     rig.view.mouseMove (mouseEventAt (rig.view, rig.centre ("ECHO")));
     rig.view.mouseMove (mouseEventAt (rig.view, { 2.0f, 2.0f }));
@@ -523,66 +527,68 @@ TEST_F (SignalPathTest, BeforePreparation)
     Access::tick (rig.view);
     EXPECT_EQ (Access::bufferSeconds (rig.view), 0.0f);
 
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
-        BrimColours::setTheme (theme);
+        useTheme (theme);
         for (float scale : { 1.0f, 2.0f })
         {
             SCOPED_TRACE ("theme " + juce::String (theme) + ", x" + juce::String (scale));
             const auto image = editortest::renderComponent (rig.view, scale);
             const auto at = [scale] (float v) { return (int) (v * scale); };
 
-            EXPECT_TRUE (colourNear (image, at (1), at (39), BrimColours::panelBorder.darker (0.35f), 0)) << "frame";
-            EXPECT_TRUE (colourNear (image, at (4), at (39), Lcd::bg, 0)) << "panel";
+            EXPECT_TRUE (colourNear (image, at (1), at (39), shown().panelBorder.darker (0.35f), 0)) << "frame";
+            EXPECT_TRUE (colourNear (image, at (4), at (39), shown().lcd.bg, 0)) << "panel";
             const auto source = TileGeometry (rig.tile ("SOURCE"));
-            EXPECT_TRUE (colourNear (image, at (source.x + 30), at (source.top() + 4), Lcd::bg2, 0)) << "tile body";
+            EXPECT_TRUE (colourNear (image, at (source.x + 30), at (source.top() + 4), shown().lcd.bg2, 0))
+                << "tile body";
 
             // Every label lit in its zone colour, except the stutter, which is off by default.
             for (const auto& label : identityLabels)
             {
                 const auto geometry = TileGeometry (rig.tile (label));
                 const auto& node = rig.view.getNodes()[(size_t) rig.node (label)];
-                const auto font = headingFont (10.5f);
+                const auto font = headingFont (10.5f, shown());
                 // A movable block's name ends before its drag grip, at the tile's right - 15.
                 const auto area = geometry.label().withTrimmedRight (node.showGrip ? 9.0f : 0.0f);
                 const auto compare = geometry.label().withTrimmedRight (node.showGrip ? 13.0f : 0.0f);
                 if (label == "STUTTER")
-                    EXPECT_TRUE (drawnAsAlone (image, scale, compare, Lcd::bg2,
+                    EXPECT_TRUE (drawnAsAlone (image, scale, compare, shown().lcd.bg2,
                                                [&] (juce::Graphics& g)
                                                {
-                                                   g.setColour (legibleOn (Lcd::dim, Lcd::bg2));
+                                                   g.setColour (legibleOn (shown().lcd.dim, shown().lcd.bg2));
                                                    TextFit::drawLine (g, label, area, juce::Justification::centredLeft,
                                                                       font);
                                                }));
                 else
                     EXPECT_TRUE (drawnAsAlone (
-                        image, scale, compare, Lcd::bg2,
-                        displaytest::ledText (label, area, font, juce::Justification::centredLeft,
-                                              node.zone == BlockFacts::Zone::playback ? Lcd::amber : Lcd::text, true)))
+                        image, scale, compare, shown().lcd.bg2,
+                        displaytest::ledText (
+                            label, area, font, juce::Justification::centredLeft,
+                            node.zone == BlockFacts::Zone::playback ? shown().lcd.amber : shown().lcd.text, true)))
                         << label;
             }
 
             // A silent tap reads "-inf"; an off block "OFF"; the empty buffer "0.0 / 20 s".
             const auto sourceReadout = source.readout().withTrimmedBottom (1.5f);
-            EXPECT_TRUE (
-                drawnAsAlone (image, scale, sourceReadout, Lcd::bg2,
-                              displaytest::ledText ("-inf", source.readout(), BrimFonts::regular (10.5f),
-                                                    juce::Justification::centredRight,
-                                                    legibleOn (Lcd::text.withAlpha (0.85f), Lcd::bg2), false)));
+            EXPECT_TRUE (drawnAsAlone (
+                image, scale, sourceReadout, shown().lcd.bg2,
+                displaytest::ledText ("-inf", source.readout(), BrimFonts::regular (10.5f),
+                                      juce::Justification::centredRight,
+                                      legibleOn (shown().lcd.text.withAlpha (0.85f), shown().lcd.bg2), false)));
             const auto stutter = TileGeometry (rig.tile ("STUTTER"));
-            EXPECT_TRUE (drawnAsAlone (image, scale, stutter.readout().withTrimmedBottom (1.5f), Lcd::bg2,
+            EXPECT_TRUE (drawnAsAlone (image, scale, stutter.readout().withTrimmedBottom (1.5f), shown().lcd.bg2,
                                        [&] (juce::Graphics& g)
                                        {
                                            g.setFont (BrimFonts::regular (10.5f));
-                                           g.setColour (legibleOn (Lcd::dim, Lcd::bg2));
+                                           g.setColour (legibleOn (shown().lcd.dim, shown().lcd.bg2));
                                            g.drawText ("OFF", stutter.readout(), juce::Justification::centredRight,
                                                        true);
                                        }));
             const auto buffer = TileGeometry (rig.tile ("BUFFER"));
             EXPECT_TRUE (
-                drawnAsAlone (image, scale, buffer.bufferText(), Lcd::bg2,
+                drawnAsAlone (image, scale, buffer.bufferText(), shown().lcd.bg2,
                               displaytest::ledText ("0.0 / 20 s", buffer.bufferText(), BrimFonts::regular (10.5f),
-                                                    juce::Justification::centred, Lcd::text, false)));
+                                                    juce::Justification::centred, shown().lcd.text, false)));
         }
     }
 }
@@ -616,9 +622,9 @@ TEST_F (SignalPathTest, AfterAudio)
     // The buffer tile has no tap: it follows the limiter's flow on to the voices.
     EXPECT_NEAR (Access::flowLevel (rig.view, 7), Access::flowLevel (rig.view, 6), 1e-3f);
 
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
-        BrimColours::setTheme (theme);
+        useTheme (theme);
         for (float scale : { 1.0f, 2.0f })
         {
             SCOPED_TRACE ("theme " + juce::String (theme) + ", x" + juce::String (scale));
@@ -627,9 +633,9 @@ TEST_F (SignalPathTest, AfterAudio)
             const auto buffer = TileGeometry (rig.tile ("BUFFER"));
             const auto text = juce::String (std::min (20.0f, Access::bufferSeconds (rig.view)), 1) + " / 20 s";
             EXPECT_EQ (text, "3.1 / 20 s");
-            EXPECT_TRUE (drawnAsAlone (image, scale, buffer.bufferText(), Lcd::bg2,
+            EXPECT_TRUE (drawnAsAlone (image, scale, buffer.bufferText(), shown().lcd.bg2,
                                        displaytest::ledText (text, buffer.bufferText(), BrimFonts::regular (10.5f),
-                                                             juce::Justification::centred, Lcd::text, false)));
+                                                             juce::Justification::centred, shown().lcd.text, false)));
 
             // Each level read-out shows its tap's level in whole decibels.
             for (const char* label : { "SOURCE", "REVERB", "VOICES", "OUTPUT" })
@@ -638,12 +644,13 @@ TEST_F (SignalPathTest, AfterAudio)
                 const float db = std::max (20.0f * std::log10 (node.level), -60.0f);
                 const auto readout = TileGeometry (node.bounds).readout();
                 EXPECT_TRUE (drawnAsAlone (
-                    image, scale, readout.withTrimmedBottom (1.5f), Lcd::bg2,
+                    image, scale, readout.withTrimmedBottom (1.5f), shown().lcd.bg2,
                     displaytest::ledText (
                         db <= -59.9f ? juce::String ("-inf") : juce::String (juce::roundToInt (db)), readout,
                         BrimFonts::regular (10.5f), juce::Justification::centredRight,
-                        legibleOn ((node.zone == BlockFacts::Zone::playback ? Lcd::amber : Lcd::text).withAlpha (0.85f),
-                                   Lcd::bg2),
+                        legibleOn ((node.zone == BlockFacts::Zone::playback ? shown().lcd.amber : shown().lcd.text)
+                                       .withAlpha (0.85f),
+                                   shown().lcd.bg2),
                         false)))
                     << label << " at " << db << " dB";
             }
@@ -672,9 +679,9 @@ TEST_F (SignalPathTest, TheBufferReadoutMovesInStepsOfAtLeastFiveHundredths)
 
     // Past 20 s (never recorded, but a longer buffer would) the text stops at 20.0.
     const auto buffer = TileGeometry (rig.tile ("BUFFER"));
-    EXPECT_TRUE (drawnAsAlone (editortest::renderComponent (rig.view), 1.0f, buffer.bufferText(), Lcd::bg2,
+    EXPECT_TRUE (drawnAsAlone (editortest::renderComponent (rig.view), 1.0f, buffer.bufferText(), shown().lcd.bg2,
                                displaytest::ledText ("20.0 / 20 s", buffer.bufferText(), BrimFonts::regular (10.5f),
-                                                     juce::Justification::centred, Lcd::text, false)));
+                                                     juce::Justification::centred, shown().lcd.text, false)));
 
     // A rate of 0 never divides by zero.
     rig.proc().sampleRateForDisplay = 0.0;
@@ -693,15 +700,15 @@ TEST_F (SignalPathTest, ArrowsAreAmberFromTheArrowIntoTheVoicesOn)
         {
             // No flow yet: one line at alpha 0.55 from the tile's right edge + 2 to 8 before the next.
             const float start = rig.tileAt (p).getRight() + 2.0f;
-            const auto colour = p >= 7 ? Lcd::amber : Lcd::text;
+            const auto colour = p >= 7 ? shown().lcd.amber : shown().lcd.text;
             EXPECT_TRUE (colourNear (image, (int) std::ceil (start * scale) + 2, (int) (39.0f * scale),
-                                     Lcd::bg.overlaidWith (colour.withAlpha ((juce::uint8) 140))))
+                                     shown().lcd.bg.overlaidWith (colour.withAlpha ((juce::uint8) 140))))
                 << "arrow " << p << " at x" << scale;
 
             // The head: alpha 0.7 near its tip.
             const float end = rig.tileAt (p + 1).getX() - 2.0f;
             EXPECT_TRUE (colourNear (image, (int) std::floor ((end - 4.0f) * scale), (int) (39.0f * scale),
-                                     Lcd::bg.overlaidWith (colour.withAlpha ((juce::uint8) 179))))
+                                     shown().lcd.bg.overlaidWith (colour.withAlpha ((juce::uint8) 179))))
                 << "head " << p << " at x" << scale;
         }
     }
@@ -717,7 +724,7 @@ TEST_F (SignalPathTest, ArrowsAreAmberFromTheArrowIntoTheVoicesOn)
     const float end = live.tileAt (1).getX() - 2.0f;
     const auto head = (juce::uint8) juce::roundToInt (255.0f * (0.75f + 0.25f * f));
     EXPECT_TRUE (colourNear (image, (int) std::floor ((end - 4.0f) * 2.0f), 78,
-                             Lcd::bg.overlaidWith (Lcd::text.withAlpha (head))));
+                             shown().lcd.bg.overlaidWith (shown().lcd.text.withAlpha (head))));
 }
 
 TEST_F (SignalPathTest, SoloShadesEveryTileBehindTheListenedPoint)
@@ -760,16 +767,18 @@ TEST_F (SignalPathTest, SoloShadesEveryTileBehindTheListenedPoint)
             while (std::fmod ((float) (x + y + 1) / 2.0f - t.getX() - t.getY() + 700.0f, 7.0f) < 3.0f
                    || std::fmod ((float) (x + y + 1) / 2.0f - t.getX() - t.getY() + 700.0f, 7.0f) > 4.0f)
                 ++x;
-            EXPECT_TRUE (colourNear (solo, x, y, Lcd::bg2.overlaidWith (Lcd::bg.withAlpha ((juce::uint8) 0x99))))
+            EXPECT_TRUE (
+                colourNear (solo, x, y, shown().lcd.bg2.overlaidWith (shown().lcd.bg.withAlpha ((juce::uint8) 0x99))))
                 << "position " << p;
         }
 
         // The soloed tile is heard: not shaded, and listened tiles have the 1.5 outline.
         const auto own = rig.tileAt (c.soloPosition);
-        EXPECT_TRUE (
-            colourNear (solo, (int) ((own.getX() + 10.0f) * 2.0f), (int) ((own.getY() + 25.0f) * 2.0f), Lcd::bg2, 0));
+        EXPECT_TRUE (colourNear (solo, (int) ((own.getX() + 10.0f) * 2.0f), (int) ((own.getY() + 25.0f) * 2.0f),
+                                 shown().lcd.bg2, 0));
         for (int p : c.listened)
-            EXPECT_TRUE (colourNear (solo, (int) std::ceil ((rig.tileAt (p).getX() - 0.25f) * 2.0f), 78, Lcd::text, 1))
+            EXPECT_TRUE (
+                colourNear (solo, (int) std::ceil ((rig.tileAt (p).getX() - 0.25f) * 2.0f), 78, shown().lcd.text, 1))
                 << "outline of position " << p;
     }
 }
@@ -795,11 +804,12 @@ TEST_F (SignalPathTest, LevelReadouts)
         rig.proc().scopes[0].rms = c.level;
         Access::tick (rig.view);
         for (float scale : { 1.0f, 2.0f })
-            EXPECT_TRUE (drawnAsAlone (editortest::renderComponent (rig.view, scale), scale,
-                                       source.readout().withTrimmedBottom (1.5f), Lcd::bg2,
-                                       displaytest::ledText (c.text, source.readout(), BrimFonts::regular (10.5f),
-                                                             juce::Justification::centredRight,
-                                                             legibleOn (Lcd::text.withAlpha (0.85f), Lcd::bg2), false)))
+            EXPECT_TRUE (drawnAsAlone (
+                editortest::renderComponent (rig.view, scale), scale, source.readout().withTrimmedBottom (1.5f),
+                shown().lcd.bg2,
+                displaytest::ledText (c.text, source.readout(), BrimFonts::regular (10.5f),
+                                      juce::Justification::centredRight,
+                                      legibleOn (shown().lcd.text.withAlpha (0.85f), shown().lcd.bg2), false)))
                 << c.level << " at x" << scale;
     }
 
@@ -811,18 +821,18 @@ TEST_F (SignalPathTest, LevelReadouts)
     Access::tick (rig.view);
     const auto echo = TileGeometry (rig.tile ("ECHO"));
     const auto image = editortest::renderComponent (rig.view, 2.0f);
-    EXPECT_TRUE (drawnAsAlone (image, 2.0f, echo.readout().withTrimmedBottom (1.5f), Lcd::bg2,
+    EXPECT_TRUE (drawnAsAlone (image, 2.0f, echo.readout().withTrimmedBottom (1.5f), shown().lcd.bg2,
                                [&] (juce::Graphics& g)
                                {
                                    g.setFont (BrimFonts::regular (10.5f));
-                                   g.setColour (legibleOn (Lcd::dim, Lcd::bg2));
+                                   g.setColour (legibleOn (shown().lcd.dim, shown().lcd.bg2));
                                    g.drawText ("OFF", echo.readout(), juce::Justification::centredRight, true);
                                }));
     EXPECT_TRUE (colourNear (image, (int) ((echo.x + 20.0f) * 2.0f), (int) ((echo.y + 2.0f) * 2.0f),
-                             Lcd::bg2.overlaidWith (Lcd::text.withAlpha ((juce::uint8) 76))));
+                             shown().lcd.bg2.overlaidWith (shown().lcd.text.withAlpha ((juce::uint8) 76))));
     const auto shift = TileGeometry (rig.tile ("SHIFT/RING"));
     EXPECT_TRUE (colourNear (image, (int) ((shift.x + 20.0f) * 2.0f), (int) ((shift.y + 2.0f) * 2.0f),
-                             Lcd::bg2.overlaidWith (Lcd::text.withAlpha ((juce::uint8) 204))));
+                             shown().lcd.bg2.overlaidWith (shown().lcd.text.withAlpha ((juce::uint8) 204))));
 }
 
 TEST_F (SignalPathTest, AHundredPixelScopeHasTwoHundredColumnsAtTwiceTheScale)
@@ -836,7 +846,7 @@ TEST_F (SignalPathTest, AHundredPixelScopeHasTwoHundredColumnsAtTwiceTheScale)
     scope.ring[128] = 1.0f; // one full-scale value in the middle of the ring
     Access::tick (rig.view);
 
-    const auto trace = Lcd::bg2.overlaidWith (Lcd::text.withAlpha (0.75f));
+    const auto trace = shown().lcd.bg2.overlaidWith (shown().lcd.text.withAlpha (0.75f));
     struct Case
     {
         float scale;
@@ -852,7 +862,8 @@ TEST_F (SignalPathTest, AHundredPixelScopeHasTwoHundredColumnsAtTwiceTheScale)
         for (int x = c.firstLit - 3; x <= c.lastLit + 3; ++x)
         {
             const bool lit = x >= c.firstLit && x <= c.lastLit;
-            EXPECT_TRUE (colourNear (image, x, row, lit ? trace : Lcd::bg2)) << "column " << x << " at x" << c.scale;
+            EXPECT_TRUE (colourNear (image, x, row, lit ? trace : shown().lcd.bg2))
+                << "column " << x << " at x" << c.scale;
         }
     }
 }
@@ -892,15 +903,16 @@ TEST_F (SignalPathTest, ADraggedTileLiftsAndAMarkerShowsWhereItWouldGo)
 
     // The marker stands 7 left of Reverb's tile, over the whole height.
     const float markerX = rig.tile ("REVERB").getX() - 7.0f;
-    EXPECT_TRUE (colourNear (image, px (markerX), px (10.0f), Lcd::text, 0));
-    EXPECT_TRUE (colourNear (image, px (markerX), px (60.0f), Lcd::text, 0));
-    EXPECT_TRUE (colourNear (image, px (markerX - 3.0f), px (10.0f), Lcd::bg, 0));
+    EXPECT_TRUE (colourNear (image, px (markerX), px (10.0f), shown().lcd.text, 0));
+    EXPECT_TRUE (colourNear (image, px (markerX), px (60.0f), shown().lcd.text, 0));
+    EXPECT_TRUE (colourNear (image, px (markerX - 3.0f), px (10.0f), shown().lcd.bg, 0));
 
     // Echo's own place is an empty slot; the lifted copy is brighter, 2 higher, 50 to the left,
     // outlined in the accent at 1.5.
-    EXPECT_TRUE (colourNear (image, px (echo.getX() + 40.0f), px (30.0f), Lcd::bg, 0));
-    EXPECT_TRUE (colourNear (image, px (echo.getX() - 30.0f), px (30.0f), Lcd::bg2.brighter (0.12f), 0));
-    EXPECT_TRUE (colourNear (image, px (echo.getX() - 30.0f), px (70.0f), Lcd::text, 1)) << "bottom edge 69.75..71.25";
+    EXPECT_TRUE (colourNear (image, px (echo.getX() + 40.0f), px (30.0f), shown().lcd.bg, 0));
+    EXPECT_TRUE (colourNear (image, px (echo.getX() - 30.0f), px (30.0f), shown().lcd.bg2.brighter (0.12f), 0));
+    EXPECT_TRUE (colourNear (image, px (echo.getX() - 30.0f), px (70.0f), shown().lcd.text, 1))
+        << "bottom edge 69.75..71.25";
 }
 
 TEST_F (SignalPathTest, DegenerateSizesPaintAndHandleTheMouse)

@@ -11,6 +11,9 @@
 #include <random>
 #include <thread>
 
+using editortest::shown;
+using editortest::useTheme;
+
 namespace
 {
 using Clock = std::chrono::steady_clock;
@@ -30,7 +33,7 @@ int randomOrder (std::mt19937& rng, int slots)
 
 TEST (DisplayConcurrencySignalPath, AndResonatorDisplayWhileAudioRenders)
 {
-    BrimColours::setTheme (0);
+    useTheme (Theme::dark);
     displaytest::LiveProcessor live;
     auto& p = *live.processor;
     live.allBlocks (true);

@@ -4,6 +4,9 @@
 //   BRIMVATTER_TEST_PICTURES=/tmp/paths xvfb-run -a build/tests/editor/BrimvatterEditorTests --gtest_filter='SignalPathPictures*'
 #include "SignalPathTestSupport.h"
 
+using editortest::shown;
+using editortest::useTheme;
+
 namespace
 {
 void drawAt (juce::Graphics& g, juce::Component& c, int x, int y, float scale)
@@ -32,9 +35,9 @@ TEST (SignalPathPictures, ThreeThemesWithLiveAudio)
     const int types[] = { 0, 0, 1, 2, 3 };
     const int widths[] = { 146, 300, 146, 146, 146 };
 
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
-        BrimColours::setTheme (theme);
+        useTheme (theme);
         live.play (0.6); // a fresh chord: the voices sound in every picture
         setParam (p, ParamId::monitorSolo, 0.0f);
         setParam (p, ParamId::monitorPoint, 0.0f);
@@ -62,7 +65,7 @@ TEST (SignalPathPictures, ThreeThemesWithLiveAudio)
         juce::Image sheet (juce::Image::ARGB, 1200, 560, true);
         {
             juce::Graphics g (sheet);
-            g.fillAll (BrimColours::panel);
+            g.fillAll (shown().panel);
             drawAt (g, path, 8, 8, 1.0f);
             drawAt (g, soloed, 8, 96, 1.0f);
 
@@ -86,7 +89,7 @@ TEST (SignalPathPictures, ThreeThemesWithLiveAudio)
         juce::Image zoom (juce::Image::ARGB, 1200, 420, true);
         {
             juce::Graphics g (zoom);
-            g.fillAll (BrimColours::panel);
+            g.fillAll (shown().panel);
             g.drawImageAt (editortest::renderComponent (path, 2.0f), 8, 8);
             g.drawImageAt (editortest::renderComponent (soloed, 2.0f), 8, 180);
         }
@@ -97,6 +100,6 @@ TEST (SignalPathPictures, ThreeThemesWithLiveAudio)
         editortest::writePictureIfAsked (sheet, "signal-path-theme" + juce::String (theme));
         editortest::writePictureIfAsked (zoom, "signal-path-x2-theme" + juce::String (theme));
     }
-    BrimColours::setTheme (0);
+    useTheme (Theme::dark);
     ledTextCache().clear();
 }

@@ -13,6 +13,9 @@
 #include <functional>
 #include <memory>
 
+using editortest::shown;
+using editortest::useTheme;
+
 using Access = SignalPathComponentTestAccess;
 using displaytest::LiveProcessor;
 using editortest::differingArea;
@@ -25,13 +28,13 @@ struct SignalPathRepaintTest : editortest::EditorTest
 {
     void SetUp() override
     {
-        BrimColours::setTheme (0);
+        useTheme (Theme::dark);
         BrimColours::motion = true;
     }
 
     void TearDown() override
     {
-        BrimColours::setTheme (0);
+        useTheme (Theme::dark);
         BrimColours::motion = true;
         EditorTest::TearDown();
     }
@@ -164,7 +167,7 @@ TEST_F (SignalPathRepaintTest, APaintAfterAChangeLooksLikeAFreshViewInTheSameSta
     for (const float scale : { 1.0f, 2.0f, 1.6f })
     {
         // Each pass from the same start, at one pixel scale throughout (as in one window).
-        BrimColours::setTheme (0);
+        useTheme (Theme::dark);
         setParam (p, ParamId::echoOn, 1.0f);
         setParam (p, ParamId::monitorPoint, 0.0f);
         p.requestedGenOrder.store (OrderCode::genIdentity);
@@ -186,8 +189,8 @@ TEST_F (SignalPathRepaintTest, APaintAfterAChangeLooksLikeAFreshViewInTheSameSta
             { "a block switched off", [&] { setParam (p, ParamId::echoOn, 0.0f); } },
             { "a point listened to", [&] { setParam (p, ParamId::monitorPoint, 4.0f); } },
             { "a new block order", [&] { p.requestedGenOrder.store (reversedGenOrder); } },
-            { "the light theme", [&] { BrimColours::setTheme (1); } },
-            { "the constructivist theme", [&] { BrimColours::setTheme (2); } },
+            { "the light theme", [&] { useTheme (Theme::light); } },
+            { "the constructivist theme", [&] { useTheme (Theme::constructivist); } },
             { "a narrower view", [&] { view.setSize (900, 78); } },
             { "a taller view", [&] { view.setSize (900, 120); } },
         };
@@ -234,9 +237,9 @@ TEST_F (SignalPathRepaintTest, TheKeptPartsAtAnyScaleAndPositionLookAsWhenDrawnD
     view.setSize (1184, 78);
     Access::tick (view);
 
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
-        BrimColours::setTheme (theme);
+        useTheme (theme);
         for (const auto& placement : { juce::AffineTransform::scale (1.6f).translated (12.8f, 291.2f),
                                        juce::AffineTransform::scale (0.6f).translated (4.8f, 109.2f),
                                        juce::AffineTransform::scale (1.25f).translated (10.0f, 227.5f) })
@@ -317,8 +320,8 @@ TEST_F (SignalPathRepaintTest, KeptReadoutsShowExactlyWhatDrawingThemDirectlySho
         { "quieter levels",             [&] { live.play (0.6, false); },            atOne,      juce::Image::RGB },
         { "a block switched off",       [&] { setParam (p, ParamId::echoOn, 0.0f); },      atOne,      juce::Image::RGB },
         { "the block on again",         [&] { setParam (p, ParamId::echoOn, 1.0f); },      atOne,      juce::Image::ARGB },
-        { "the light theme",            [] { BrimColours::setTheme (1); },          atOne,      juce::Image::ARGB },
-        { "the constructivist theme",   [] { BrimColours::setTheme (2); },          atOne,      juce::Image::RGB },
+        { "the light theme",            [] { useTheme (Theme::light); },          atOne,      juce::Image::ARGB },
+        { "the constructivist theme",   [] { useTheme (Theme::constructivist); },          atOne,      juce::Image::RGB },
         { "twice the pixels",           [] {},                                      juce::AffineTransform::scale (2.0f), juce::Image::ARGB },
         { "a fraction of a pixel",      [] {},                                      atFraction, juce::Image::RGB },
         { "new levels there",           [&] { live.play (0.2); },                   atFraction, juce::Image::ARGB },

@@ -13,13 +13,13 @@ struct VoiceMeterTest : EditorTest
 {
     void SetUp() override
     {
-        BrimColours::setTheme (0);
+        useTheme (Theme::dark);
         meter.setSize (meterW, meterH);
     }
 
     void TearDown() override
     {
-        BrimColours::setTheme (0);
+        useTheme (Theme::dark);
         EditorTest::TearDown();
     }
 
@@ -33,12 +33,12 @@ struct VoiceMeterTest : EditorTest
             [count] (juce::Graphics& g)
             {
                 // The secondary colour made legible on the header band it lies on.
-                const auto secondary = legibleOn (BrimColours::textSecondary, BrimColours::header);
-                g.setFont (headingFont (10.5f));
+                const auto secondary = legibleOn (shown().textSecondary, shown().header);
+                g.setFont (headingFont (10.5f, shown()));
                 g.setColour (secondary);
                 g.drawText ("VOICES", juce::Rectangle<int> (0, 0, 48, meterH), juce::Justification::centredLeft, true);
                 g.setFont (BrimFonts::regular (12.0f));
-                g.setColour (count > 0 ? BrimColours::textPrimary : secondary);
+                g.setColour (count > 0 ? shown().textPrimary : secondary);
                 g.drawText (juce::String (count) + " / 16", juce::Rectangle<int> (meterW - 44, 0, 44, meterH),
                             juce::Justification::centredRight, true);
             });
@@ -52,10 +52,10 @@ struct VoiceMeterTest : EditorTest
         EXPECT_GT (countVisiblePixels (reference, { 130, 0, meterW - 130, meterH }), 20);
 
         // Bars of 3.5 x 12 from y = 4, 5 px apart from x = 50.
-        const auto lit = BrimColours::isConstructivist ? BrimColours::posterRed : BrimColours::accent;
+        const auto lit = shown().isConstructivist ? BrimColours::posterRed : BrimColours::accent;
         for (int i = 0; i < 16; ++i)
         {
-            EXPECT_TRUE (pixelIs (image, 51 + 5 * i, 10, i < count ? lit : BrimColours::track)) << "bar " << i;
+            EXPECT_TRUE (pixelIs (image, 51 + 5 * i, 10, i < count ? lit : shown().track)) << "bar " << i;
             EXPECT_TRUE (pixelIs (image, 54 + 5 * i, 10, juce::Colours::transparentBlack)) << "gap " << i;
         }
         EXPECT_TRUE (pixelIs (image, 51, 3, juce::Colours::transparentBlack));
@@ -86,10 +86,10 @@ TEST_F (VoiceMeterTest, FiveSoundingVoicesReadFiveAndLightFiveBars)
     live.play ({ 48, 52, 55, 59, 62 });
     ASSERT_EQ (live.processor.activeVoiceCount.load(), 5);
 
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
         SCOPED_TRACE (theme);
-        BrimColours::setTheme (theme);
+        useTheme (theme);
         tick();
         expectTextsAndBars (renderComponent (meter), 5);
     }

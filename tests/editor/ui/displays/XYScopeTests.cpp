@@ -14,13 +14,13 @@ struct XYScopeTest : EditorTest
 {
     void SetUp() override
     {
-        BrimColours::setTheme (0);
+        useTheme (Theme::dark);
         scope.setSize (128, 72); // its size in the editor
     }
 
     void TearDown() override
     {
-        BrimColours::setTheme (0);
+        useTheme (Theme::dark);
         EditorTest::TearDown();
     }
 
@@ -79,10 +79,10 @@ TEST_F (XYScopeTest, BeforePrepareDrawsFrameCrosshairAndCaptionOnly)
     EXPECT_FLOAT_EQ (scope.getRange(), 0.001f);
     const auto image = renderComponent (scope);
 
-    const auto bg = BrimColours::display;
-    const auto cross = bg.overlaidWith (Lcd::track.withAlpha (0.5f));
-    EXPECT_TRUE (pixelIs (image, 64, 0, Lcd::grid)); // outline
-    EXPECT_TRUE (pixelIs (image, 0, 36, Lcd::grid));
+    const auto bg = shown().display;
+    const auto cross = bg.overlaidWith (shown().lcd.track.withAlpha (0.5f));
+    EXPECT_TRUE (pixelIs (image, 64, 0, shown().lcd.grid)); // outline
+    EXPECT_TRUE (pixelIs (image, 0, 36, shown().lcd.grid));
     EXPECT_TRUE (pixelNear (image, 40, 36, cross)); // r = 31 either side of (64, 36)
     EXPECT_TRUE (pixelNear (image, 64, 15, cross));
     EXPECT_TRUE (pixelIs (image, 40, 37, bg));
@@ -94,15 +94,15 @@ TEST_F (XYScopeTest, BeforePrepareDrawsFrameCrosshairAndCaptionOnly)
         paintImage (128, 72, 1.0f,
                     [] (juce::Graphics& g)
                     {
-                        g.fillAll (BrimColours::display);
-                        g.setFont (headingFont (9.5f));
-                        g.setColour (legibleOn (Lcd::dim, Lcd::bg)); // a quiet caption, still readable
+                        g.fillAll (shown().display);
+                        g.setFont (headingFont (9.5f, shown()));
+                        g.setColour (legibleOn (shown().lcd.dim, shown().lcd.bg)); // a quiet caption, still readable
                         g.drawText ("XY", juce::Rectangle<int> (6, 3, 116, 66), juce::Justification::topLeft, true);
                     });
-    EXPECT_GT (differingArea (reference,
-                              paintImage (128, 72, 1.0f, [] (juce::Graphics& g) { g.fillAll (BrimColours::display); }))
-                   .getWidth(),
-               3);
+    EXPECT_GT (
+        differingArea (reference, paintImage (128, 72, 1.0f, [] (juce::Graphics& g) { g.fillAll (shown().display); }))
+            .getWidth(),
+        3);
     EXPECT_TRUE (regionsEqual (image, reference, { 4, 2, 30, 16 }));
 }
 
@@ -130,7 +130,7 @@ TEST_F (XYScopeTest, MonoDrawsTheRisingDiagonalAndOppositeChannelsTheFallingOne)
         timerOf (view).timerCallback();
         EXPECT_NEAR (view.getRange(), 0.5f, 0.01f);
         const auto image = renderComponent (view);
-        const auto bg = BrimColours::display;
+        const auto bg = shown().display;
 
         // Left to the right, right upwards: (cx + d, cy - d) for L = R.
         const int up = c.rightSign > 0.0f ? -1 : 1;
@@ -349,7 +349,7 @@ TEST_F (XYScopeTest, TheTraceOnTheTargetsPixelsLooksAsTheStrokedPath)
 
             // The ink (how far each pixel is taken from the background towards the trace) in all,
             // and the pixels where the two differ by more than a quarter of the way.
-            const auto bg = BrimColours::display;
+            const auto bg = shown().display;
             double inkPixels = 0.0, inkPath = 0.0;
             int differing = 0, lit = 0;
             for (int y = bounds.getY(); y < bounds.getBottom(); ++y)
@@ -390,7 +390,7 @@ TEST_F (XYScopeTest, APaintOfPartOfTheScopeGivesThePixelsOfAFullPaintThere)
         {
             juce::Image image (juce::Image::ARGB, bounds.getRight(), bounds.getBottom(), true);
             juce::Graphics g (image);
-            g.fillAll (BrimColours::display);
+            g.fillAll (shown().display);
             g.reduceClipRegion (clip);
             g.addTransform (placement);
             scope.paintEntireComponent (g, true);
@@ -439,7 +439,7 @@ TEST_F (XYScopeTest, APaintOfPartOfTheScopeGivesThePixelsOfAFullPaintThere)
 
             // Nothing outside the clip is touched.
             juce::Image blank (juce::Image::ARGB, part.getWidth(), part.getHeight(), true);
-            blank.clear (blank.getBounds(), BrimColours::display);
+            blank.clear (blank.getBounds(), shown().display);
             juce::RectangleList<int> outside (part.getBounds());
             outside.subtract (clip);
             for (const auto& area : outside)
@@ -522,7 +522,7 @@ TEST_F (XYScopeTest, RepaintingWhatEachTickInvalidatesKeepsTheWholePicture)
         SCOPED_TRACE ("at x" + juce::String (placement.mat00));
         writeRing ([] (int) { return std::pair (0.0f, 0.0f); });
         tick();
-        editortest::PartialRepaintTarget target (scope, placement, BrimColours::panel);
+        editortest::PartialRepaintTarget target (scope, placement, shown().panel);
         bool partial = false;
         for (const auto& step : steps)
         {

@@ -4,6 +4,9 @@
 
 #include <functional>
 
+using editortest::shown;
+using editortest::useTheme;
+
 namespace
 {
 #if JUCE_MAC
@@ -30,24 +33,28 @@ TEST (BrimFonts, NameStyleHeightAndKerningPerFunctionAndTheme)
     const auto mono = juce::Font::getDefaultMonospacedFontName();
 
     const FontCase cases[] = {
-        { "poster (10)", 0, [] { return BrimFonts::poster (10.0f); }, posterName, posterStyle, 11.2f, 0.04f },
-        { "poster (11)", 2, [] { return BrimFonts::poster (11.0f); }, posterName, posterStyle, 12.32f, 0.04f },
-        { "lcd (12)", 0, [] { return BrimFonts::lcd (12.0f); }, mono, "Bold", 12.0f, 0.0f },
-        { "lcd (12.5)", 2, [] { return BrimFonts::lcd (12.5f); }, mono, "Bold", 12.5f, 0.0f },
-        { "bold (10.5)", 1, [] { return BrimFonts::bold (10.5f); }, sans, "Bold", 10.5f, 0.0f },
-        { "regular (13)", 2, [] { return BrimFonts::regular (13.0f); }, sans, "Regular", 13.0f, 0.0f },
-        { "headingFont (11), dark", 0, [] { return headingFont (11.0f); }, sans, "Bold", 11.0f, 0.1f },
-        { "headingFont (11), light", 1, [] { return headingFont (11.0f); }, sans, "Bold", 11.0f, 0.1f },
-        { "headingFont (11), constructivist", 2, [] { return headingFont (11.0f); }, posterName, posterStyle, 12.32f,
-          0.04f },
-        { "headingFont (9), constructivist", 2, [] { return headingFont (9.0f); }, posterName, posterStyle,
-          9.0f * 1.12f, 0.04f },
+        { "poster (10)", Theme::dark, [] { return BrimFonts::poster (10.0f); }, posterName, posterStyle, 11.2f, 0.04f },
+        { "poster (11)", Theme::constructivist, [] { return BrimFonts::poster (11.0f); }, posterName, posterStyle,
+          12.32f, 0.04f },
+        { "lcd (12)", Theme::dark, [] { return BrimFonts::lcd (12.0f); }, mono, "Bold", 12.0f, 0.0f },
+        { "lcd (12.5)", Theme::constructivist, [] { return BrimFonts::lcd (12.5f); }, mono, "Bold", 12.5f, 0.0f },
+        { "bold (10.5)", Theme::light, [] { return BrimFonts::bold (10.5f); }, sans, "Bold", 10.5f, 0.0f },
+        { "regular (13)", Theme::constructivist, [] { return BrimFonts::regular (13.0f); }, sans, "Regular", 13.0f,
+          0.0f },
+        { "headingFont (11), dark", Theme::dark, [] { return headingFont (11.0f, shown()); }, sans, "Bold", 11.0f,
+          0.1f },
+        { "headingFont (11), light", Theme::light, [] { return headingFont (11.0f, shown()); }, sans, "Bold", 11.0f,
+          0.1f },
+        { "headingFont (11), constructivist", Theme::constructivist, [] { return headingFont (11.0f, shown()); },
+          posterName, posterStyle, 12.32f, 0.04f },
+        { "headingFont (9), constructivist", Theme::constructivist, [] { return headingFont (9.0f, shown()); },
+          posterName, posterStyle, 9.0f * 1.12f, 0.04f },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        BrimColours::setTheme (c.theme);
+        useTheme (c.theme);
         const auto font = c.make();
         EXPECT_EQ (font.getTypefaceName(), c.name);
         EXPECT_EQ (font.getTypefaceStyle(), c.style);
@@ -56,15 +63,15 @@ TEST (BrimFonts, NameStyleHeightAndKerningPerFunctionAndTheme)
         EXPECT_FLOAT_EQ (font.getHorizontalScale(), 1.0f);
         EXPECT_EQ (font.isBold(), c.style.contains ("Bold"));
     }
-    BrimColours::setTheme (0);
+    useTheme (Theme::dark);
 }
 
 TEST (BrimFonts, HeadingFontFollowsAThemeSwitchBetweenTwoCalls)
 {
-    BrimColours::setTheme (2);
-    const auto poster = headingFont (11.0f);
-    BrimColours::setTheme (0);
-    const auto plain = headingFont (11.0f);
+    useTheme (Theme::constructivist);
+    const auto poster = headingFont (11.0f, shown());
+    useTheme (Theme::dark);
+    const auto plain = headingFont (11.0f, shown());
 
     EXPECT_EQ (poster.getTypefaceName(), posterName);
     EXPECT_EQ (plain.getTypefaceName(), juce::Font::getDefaultSansSerifFontName());

@@ -4,6 +4,9 @@
 #include "ui/look/LedText.h"
 #include "ui/look/TextFit.h"
 
+using editortest::shown;
+using editortest::useTheme;
+
 using editortest::EditorTest;
 using editortest::paintImage;
 using editortest::pixelIs;
@@ -14,13 +17,13 @@ struct LedText : EditorTest
 {
     void SetUp() override
     {
-        BrimColours::setTheme (0);
+        useTheme (Theme::dark);
         ledTextCache().clear();
     }
 
     // Draws one LED text into a 200 × 100 image at the given pixel scale and returns the image.
     static juce::Image draw (const juce::String& text, juce::Rectangle<float> area, juce::Font font, float scale = 1.0f,
-                             juce::Colour colour = Lcd::text, bool fitted = false,
+                             juce::Colour colour = shown().lcd.text, bool fitted = false,
                              juce::Justification justification = juce::Justification::centredLeft)
     {
         return paintImage (200, 100, scale,
@@ -48,14 +51,15 @@ TEST_F (LedText, KeyHoldsEverythingThatChangesTheImage)
     draw ("440 Hz", { 10.3f, 5.0f, 60.4f, 12.6f }, font);
     auto key = onlyKey();
     const auto partPrefix = "440 Hz|" + TextFit::exactly (60.4f + 4.0f) + "x" + TextFit::exactly (12.6f + 4.0f) + "|"
-                            + juce::String (just.getFlags()) + "|" + Lcd::text.toString() + "|" + font.getTypefaceName()
-                            + ";" + font.getTypefaceStyle() + ";" + TextFit::exactly (font.getHeight());
+                            + juce::String (just.getFlags()) + "|" + shown().lcd.text.toString() + "|"
+                            + font.getTypefaceName() + ";" + font.getTypefaceStyle() + ";"
+                            + TextFit::exactly (font.getHeight());
     const auto oneTimes = "|" + TextFit::exactly (1.0f);
     EXPECT_TRUE (key.startsWith (partPrefix)) << key << "\nexpected to start with " << partPrefix;
     EXPECT_TRUE (key.endsWith (oneTimes)) << key;
 
     ledTextCache().clear();
-    draw ("440 Hz", { 10.3f, 5.0f, 60.4f, 12.6f }, font, 1.0f, Lcd::text, true);
+    draw ("440 Hz", { 10.3f, 5.0f, 60.4f, 12.6f }, font, 1.0f, shown().lcd.text, true);
     EXPECT_TRUE (onlyKey().endsWith (oneTimes + "|f")) << onlyKey();
 
     // Each of these differs from the first draw in one thing only and must get its own entry,
@@ -65,9 +69,9 @@ TEST_F (LedText, KeyHoldsEverythingThatChangesTheImage)
     draw ("441 Hz", { 10.3f, 5.0f, 60.4f, 12.6f }, font);
     draw ("440 Hz", { 10.3f, 5.0f, 61.6f, 12.6f }, font);
     draw ("440 Hz", { 10.3f, 5.0f, 60.4f, 13.6f }, font);
-    draw ("440 Hz", { 10.3f, 5.0f, 60.4f, 12.6f }, font, 1.0f, Lcd::dim);
-    draw ("440 Hz", { 10.3f, 5.0f, 60.4f, 12.6f }, font, 1.0f, Lcd::text, true);
-    draw ("440 Hz", { 10.3f, 5.0f, 60.4f, 12.6f }, font, 1.0f, Lcd::text, false, juce::Justification::centred);
+    draw ("440 Hz", { 10.3f, 5.0f, 60.4f, 12.6f }, font, 1.0f, shown().lcd.dim);
+    draw ("440 Hz", { 10.3f, 5.0f, 60.4f, 12.6f }, font, 1.0f, shown().lcd.text, true);
+    draw ("440 Hz", { 10.3f, 5.0f, 60.4f, 12.6f }, font, 1.0f, shown().lcd.text, false, juce::Justification::centred);
     draw ("440 Hz", { 10.3f, 5.0f, 60.4f, 12.6f }, BrimFonts::lcd (13.0f));
     draw ("440 Hz", { 10.3f, 5.0f, 60.4f, 12.6f }, BrimFonts::regular (12.0f));
     draw ("440 Hz", { 10.3f, 5.0f, 60.4f, 12.6f }, font.withExtraKerningFactor (0.1f));
@@ -92,10 +96,10 @@ TEST_F (LedText, SameTextAtAnotherPositionIsOneEntryDrawnAtBoth)
                                    {
                                        g.setFont (font);
                                        drawLedText (g, "REACH 4.0 s", { 10.0f, 10.0f, 90.0f, 16.0f },
-                                                    juce::Justification::centredLeft, Lcd::text, false);
+                                                    juce::Justification::centredLeft, shown().lcd.text, false);
                                        g.setFont (font);
                                        drawLedText (g, "REACH 4.0 s", { 100.0f, 70.0f, 90.0f, 16.0f },
-                                                    juce::Justification::centredLeft, Lcd::text, false);
+                                                    juce::Justification::centredLeft, shown().lcd.text, false);
                                    });
     EXPECT_EQ (ledTextCache().size(), 1u);
 
@@ -147,8 +151,8 @@ TEST_F (LedText, EntryBoundEmptiesTheCacheOnTheMissAfterThe601st)
     const auto drawNumber = [&] (int n)
     {
         g.setFont (font);
-        drawLedText (g, juce::String (n), { 0.0f, 0.0f, 40.0f, 12.0f }, juce::Justification::centredLeft, Lcd::text,
-                     false);
+        drawLedText (g, juce::String (n), { 0.0f, 0.0f, 40.0f, 12.0f }, juce::Justification::centredLeft,
+                     shown().lcd.text, false);
     };
 
     for (int n = 0; n < 600; ++n)
@@ -180,7 +184,7 @@ TEST_F (LedText, ByteBoundEmptiesTheCacheBeforeItPassesTheLimit)
     {
         g.setFont (font);
         drawLedText (g, "WAV take " + juce::String (n), { 0.0f, 0.0f, 2044.0f, 1020.0f }, juce::Justification::topRight,
-                     Lcd::text, false);
+                     shown().lcd.text, false);
     };
 
     for (std::size_t n = 0; n < fit; ++n)
@@ -196,8 +200,8 @@ TEST_F (LedText, ByteBoundEmptiesTheCacheBeforeItPassesTheLimit)
     for (int n = 0; n < 50; ++n)
     {
         g.setFont (font);
-        drawLedText (g, juce::String (n), { 0.0f, 0.0f, 40.0f, 12.0f }, juce::Justification::centredLeft, Lcd::text,
-                     false);
+        drawLedText (g, juce::String (n), { 0.0f, 0.0f, 40.0f, 12.0f }, juce::Justification::centredLeft,
+                     shown().lcd.text, false);
     }
     EXPECT_EQ (ledTextCache().size(), 51u);
     EXPECT_LE (ledTextCacheBytes(), ledTextCacheMaxBytes);
@@ -239,7 +243,7 @@ TEST_F (LedText, HaloAndCorePixels)
     const auto font = BrimFonts::lcd (24.0f);
     const juce::Rectangle<float> area (20.0f, 20.0f, 120.0f, 40.0f);
 
-    for (const juce::Colour colour : { Lcd::text, juce::Colour (0xffdd4a2a), juce::Colour (0x80a6d87c) })
+    for (const juce::Colour colour : { shown().lcd.text, juce::Colour (0xffdd4a2a), juce::Colour (0x80a6d87c) })
     {
         for (int scale : { 1, 2, 4 })
         {
@@ -281,19 +285,21 @@ TEST_F (LedText, HaloAndCorePixels)
     }
 
     // Alphas of an opaque colour: 23 (outer) and 56 (inner), rounded as the colour does it.
-    EXPECT_EQ (Lcd::text.withMultipliedAlpha (0.09f).getAlpha(), 23);
-    EXPECT_EQ (Lcd::text.withMultipliedAlpha (0.22f).getAlpha(), 56);
+    EXPECT_EQ (shown().lcd.text.withMultipliedAlpha (0.09f).getAlpha(), 23);
+    EXPECT_EQ (shown().lcd.text.withMultipliedAlpha (0.22f).getAlpha(), 56);
 
     // A transparent colour draws nothing visible, and the caller's translucent current colour
     // does not fade the text.
-    EXPECT_EQ (editortest::countVisiblePixels (draw (block, area, font, 1.0f, Lcd::text.withAlpha ((juce::uint8) 0))),
-               0);
-    const auto faded = paintImage (200, 100, 1.0f,
-                                   [&] (juce::Graphics& g)
-                                   {
-                                       g.setFont (font);
-                                       g.setColour (juce::Colours::white.withAlpha (0.25f));
-                                       drawLedText (g, block, area, juce::Justification::centredLeft, Lcd::text, false);
-                                   });
+    EXPECT_EQ (
+        editortest::countVisiblePixels (draw (block, area, font, 1.0f, shown().lcd.text.withAlpha ((juce::uint8) 0))),
+        0);
+    const auto faded =
+        paintImage (200, 100, 1.0f,
+                    [&] (juce::Graphics& g)
+                    {
+                        g.setFont (font);
+                        g.setColour (juce::Colours::white.withAlpha (0.25f));
+                        drawLedText (g, block, area, juce::Justification::centredLeft, shown().lcd.text, false);
+                    });
     EXPECT_TRUE (editortest::differingArea (faded, draw (block, area, font)).isEmpty());
 }

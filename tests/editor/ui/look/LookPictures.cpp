@@ -4,6 +4,9 @@
 #include "ui/look/BrimvatLookAndFeel.h"
 #include "ui/look/KnobProperties.h"
 
+using editortest::shown;
+using editortest::useTheme;
+
 // Paints a sheet of the look in each theme (knobs, chips, buttons, selects, a menu and LED
 // read-outs) for a person to look at. Runs only when BRIMVATTER_TEST_PICTURES names a folder:
 //   BRIMVATTER_TEST_PICTURES=/tmp/look xvfb-run -a build/tests/editor/BrimvatterEditorTests --gtest_filter='LookPictures*'
@@ -15,10 +18,10 @@ constexpr float knobEnd = 2.75f * juce::MathConstants<float>::pi;
 
 void paintSheet (juce::Graphics& g, BrimvatLookAndFeel& lnf)
 {
-    g.fillAll (BrimColours::background);
-    g.setColour (BrimColours::panel);
+    g.fillAll (shown().background);
+    g.setColour (shown().panel);
     g.fillRect (10, 10, 580, 380);
-    g.setColour (BrimColours::panelBorder);
+    g.setColour (shown().panelBorder);
     g.drawRect (10, 10, 580, 380);
 
     // Knobs: plain at 0, 0.3, 1; bipolar at 0.25, 0.5, 0.8; a generation-coloured one; disabled.
@@ -39,10 +42,10 @@ void paintSheet (juce::Graphics& g, BrimvatLookAndFeel& lnf)
         slider.getProperties().set (KnobProperties::bipolar, k.bipolar);
         slider.setEnabled (k.enabled);
         if (k.generate)
-            slider.setColour (juce::Slider::rotarySliderFillColourId, BrimColours::generate);
+            slider.setColour (juce::Slider::rotarySliderFillColourId, shown().generate);
         lnf.drawRotarySlider (g, x, 20, 64, 64, k.pos, knobStart, knobEnd, slider);
-        g.setFont (headingFont (10.5f));
-        g.setColour (k.enabled ? BrimColours::textPrimary : BrimColours::textDim);
+        g.setFont (headingFont (10.5f, shown()));
+        g.setColour (k.enabled ? shown().textPrimary : shown().textDim);
         g.drawText (k.bipolar ? "BIPOLAR" : "LEVEL", x, 86, 64, 14, juce::Justification::centred);
         slider.setLookAndFeel (nullptr);
         x += 80;
@@ -53,7 +56,7 @@ void paintSheet (juce::Graphics& g, BrimvatLookAndFeel& lnf)
     for (auto [down, over, enabled] :
          { std::tuple { false, false, true }, { false, true, true }, { true, false, true }, { false, false, false } })
     {
-        BrimvatLookAndFeel::drawChip (g, { (float) x + 0.5f, 110.5f, 59.0f, 23.0f }, down, over, enabled);
+        BrimvatLookAndFeel::drawChip (g, { (float) x + 0.5f, 110.5f, 59.0f, 23.0f }, down, over, enabled, shown());
         x += 70;
     }
     for (bool on : { false, true })
@@ -86,10 +89,10 @@ void paintSheet (juce::Graphics& g, BrimvatLookAndFeel& lnf)
     }
 
     // Selects: the poster select (up, over, disabled, 20 high) and the theme's combo box.
-    drawPosterSelect (g, { 20, 180, 120, 24 }, true, false);
-    drawPosterSelect (g, { 150, 180, 120, 24 }, true, true);
-    drawPosterSelect (g, { 280, 180, 120, 24 }, false, false);
-    drawPosterSelect (g, { 410, 182, 120, 20 }, true, false);
+    drawPosterSelect (g, { 20, 180, 120, 24 }, true, false, shown());
+    drawPosterSelect (g, { 150, 180, 120, 24 }, true, true, shown());
+    drawPosterSelect (g, { 280, 180, 120, 24 }, false, false, shown());
+    drawPosterSelect (g, { 410, 182, 120, 20 }, true, false, shown());
     {
         juce::ComboBox box;
         box.setSize (150, 24);
@@ -121,18 +124,18 @@ void paintSheet (juce::Graphics& g, BrimvatLookAndFeel& lnf)
     }
 
     // LED read-outs on a display.
-    g.setColour (BrimColours::display);
+    g.setColour (shown().display);
     g.fillRect (420, 212, 160, 168);
     const auto led = [&] (const juce::Font& font, const juce::String& text, float y, juce::Colour colour, bool fitted)
     {
         g.setFont (font);
         drawLedText (g, text, { 428.0f, y, 144.0f, 18.0f }, juce::Justification::centredLeft, colour, fitted);
     };
-    led (BrimFonts::lcd (13.0f), "REACH 4.0 s", 220.0f, Lcd::text, false);
-    led (BrimFonts::lcd (13.0f), "WAV harp_take_03.wav", 244.0f, Lcd::text, true);
-    led (BrimFonts::bold (12.0f), "440.0 Hz", 268.0f, Lcd::dim, false);
-    led (BrimFonts::regular (12.0f), "x 1.50", 292.0f, Lcd::amber, false);
-    led (BrimFonts::poster (12.0f), "RESONATOR", 316.0f, Lcd::text, false);
+    led (BrimFonts::lcd (13.0f), "REACH 4.0 s", 220.0f, shown().lcd.text, false);
+    led (BrimFonts::lcd (13.0f), "WAV harp_take_03.wav", 244.0f, shown().lcd.text, true);
+    led (BrimFonts::bold (12.0f), "440.0 Hz", 268.0f, shown().lcd.dim, false);
+    led (BrimFonts::regular (12.0f), "x 1.50", 292.0f, shown().lcd.amber, false);
+    led (BrimFonts::poster (12.0f), "RESONATOR", 316.0f, shown().lcd.text, false);
 }
 } // namespace
 
@@ -142,10 +145,10 @@ TEST (LookPictures, SheetPerThemeAtOneAndTwoTimes)
         GTEST_SKIP() << "set BRIMVATTER_TEST_PICTURES to a folder to get the pictures";
 
     const char* names[] = { "dark", "light", "constructivist" };
-    for (int theme : { 0, 1, 2 })
+    for (int theme : Theme::all)
     {
-        BrimColours::setTheme (theme);
-        BrimvatLookAndFeel lnf;
+        useTheme (theme);
+        BrimvatLookAndFeel lnf { shown().theme };
         for (float scale : { 1.0f, 2.0f })
         {
             const auto image =
@@ -155,5 +158,5 @@ TEST (LookPictures, SheetPerThemeAtOneAndTwoTimes)
         }
     }
     ledTextCache().clear();
-    BrimColours::setTheme (0);
+    useTheme (Theme::dark);
 }

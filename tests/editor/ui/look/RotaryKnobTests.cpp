@@ -3,6 +3,9 @@
 #include "ui/look/BrimvatLookAndFeel.h"
 #include "ui/look/KnobProperties.h"
 
+using editortest::shown;
+using editortest::useTheme;
+
 using editortest::paintImage;
 using editortest::pixelIs;
 
@@ -35,16 +38,16 @@ struct Knob
                            { lnf.drawRotarySlider (g, 10, 10, size, size, pos, startAngle, endAngle, slider); });
     }
 
-    BrimvatLookAndFeel lnf;
+    BrimvatLookAndFeel lnf { shown().theme };
     juce::Slider slider;
 };
 } // namespace
 
 TEST (RotaryKnob, TooSmallForItsScaleDrawsNothing)
 {
-    for (int theme : { 0, 2 })
+    for (int theme : { Theme::dark, Theme::constructivist })
     {
-        BrimColours::setTheme (theme);
+        useTheme (theme);
         Knob knob;
         EXPECT_EQ (editortest::countVisiblePixels (knob.draw (0.5f, 28)), 0) << "28 × 28, theme " << theme;
         EXPECT_GT (editortest::countVisiblePixels (knob.draw (0.5f, 30)), 150) << "30 × 30, theme " << theme;
@@ -63,26 +66,26 @@ TEST (RotaryKnob, RoundedLookColours)
         std::function<juce::Colour()> expected;
         const char* what;
     };
-    const auto disabledBody = [] { return BrimColours::knobBody.interpolatedWith (BrimColours::panel, 0.6f); };
+    const auto disabledBody = [] { return shown().knobBody.interpolatedWith (shown().panel, 0.6f); };
     const Case cases[] = {
-        { 0, true, { 32, 40 }, [] { return BrimColours::knobBody.brighter (0.16f); }, "cap" },
-        { 0, true, { 40, 60 }, [] { return BrimColours::knobBody; }, "body below the ring" },
-        { 0, true, { 40, 25 }, [] { return juce::Colour (0xfff4f3ef); }, "pointer" },
-        { 0, false, { 32, 40 }, [=] { return disabledBody().brighter (0.08f); }, "disabled cap" },
-        { 0, false, { 40, 60 }, disabledBody, "disabled body" },
-        { 0,
+        { Theme::dark, true, { 32, 40 }, [] { return shown().knobBody.brighter (0.16f); }, "cap" },
+        { Theme::dark, true, { 40, 60 }, [] { return shown().knobBody; }, "body below the ring" },
+        { Theme::dark, true, { 40, 25 }, [] { return juce::Colour (0xfff4f3ef); }, "pointer" },
+        { Theme::dark, false, { 32, 40 }, [=] { return disabledBody().brighter (0.08f); }, "disabled cap" },
+        { Theme::dark, false, { 40, 60 }, disabledBody, "disabled body" },
+        { Theme::dark,
           false,
           { 40, 25 },
-          [] { return juce::Colour (0xfff4f3ef).interpolatedWith (BrimColours::panel, 0.6f); },
+          [] { return juce::Colour (0xfff4f3ef).interpolatedWith (shown().panel, 0.6f); },
           "disabled pointer" },
-        { 1, true, { 32, 40 }, [] { return BrimColours::knobBody.brighter (0.16f); }, "light cap" },
-        { 1, false, { 40, 60 }, disabledBody, "light disabled body" },
+        { Theme::light, true, { 32, 40 }, [] { return shown().knobBody.brighter (0.16f); }, "light cap" },
+        { Theme::light, false, { 40, 60 }, disabledBody, "light disabled body" },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        BrimColours::setTheme (c.theme);
+        useTheme (c.theme);
         Knob knob (false, c.enabled);
         for (int scale : { 1, 2 })
             EXPECT_TRUE (
@@ -98,7 +101,7 @@ TEST (RotaryKnob, RingTakesTheSlidersFillColourAtItsAlpha)
     // pixel differs by the ring's alpha; nothing outside the ring changes.
     for (bool enabled : { true, false })
     {
-        BrimColours::setTheme (0);
+        useTheme (Theme::dark);
         Knob knob (false, enabled);
         knob.slider.setColour (juce::Slider::rotarySliderFillColourId, juce::Colours::white);
         const auto white = knob.draw (0.0f, 60, 2.0f);
@@ -120,7 +123,7 @@ TEST (RotaryKnob, RingTakesTheSlidersFillColourAtItsAlpha)
     }
 
     // Without a colour of its own the knob takes the look and feel's: the theme's accent.
-    BrimColours::setTheme (0);
+    useTheme (Theme::dark);
     Knob knob;
     const auto themed = knob.draw (0.0f, 60, 2.0f);
     knob.slider.setColour (juce::Slider::rotarySliderFillColourId, BrimColours::accent);
@@ -131,16 +134,16 @@ TEST (RotaryKnob, ScaleTicksAndTheBipolarCentreTick)
 {
     // The centre tick points straight up from the centre (80, 80) at ×2: a bipolar knob draws it
     // 1.3 thick out to radius + 6, a plain knob 0.9 thick out to radius + 4; nothing else differs.
-    for (int theme : { 0, 1 })
+    for (int theme : { Theme::dark, Theme::light })
     {
         for (bool enabled : { true, false })
         {
-            BrimColours::setTheme (theme);
+            useTheme (theme);
             Knob plain (false, enabled), bipolar (true, enabled);
             const auto a = plain.draw (0.25f, 60, 2.0f);
             const auto b = bipolar.draw (0.25f, 60, 2.0f);
 
-            const auto tickColour = enabled ? BrimColours::textPrimary : BrimColours::textDim;
+            const auto tickColour = enabled ? shown().textPrimary : shown().textDim;
             // Bipolar: x 77.4..82.6 and y 20..28 (distance 52..60 at ×2): pixel (79, 22) is covered.
             EXPECT_TRUE (pixelIs (b, 79, 22, tickColour));
             EXPECT_TRUE (pixelIs (b, 80, 22, tickColour));
@@ -181,13 +184,12 @@ TEST (RotaryKnob, ConstructivistPie)
         { true, 0.75f, { 34, 29 }, false, "bipolar above its centre: nothing before the centre" },
     };
 
-    BrimColours::setTheme (2);
+    useTheme (Theme::constructivist);
     for (bool enabled : { true, false })
     {
-        const auto body =
-            enabled ? BrimColours::knobBody : BrimColours::knobBody.interpolatedWith (BrimColours::panel, 0.65f);
+        const auto body = enabled ? shown().knobBody : shown().knobBody.interpolatedWith (shown().panel, 0.65f);
         const auto red =
-            enabled ? BrimColours::posterRed : BrimColours::posterRed.interpolatedWith (BrimColours::panel, 0.65f);
+            enabled ? BrimColours::posterRed : BrimColours::posterRed.interpolatedWith (shown().panel, 0.65f);
         for (const auto& c : cases)
         {
             SCOPED_TRACE (std::string (c.what) + (enabled ? "" : ", disabled"));
@@ -199,8 +201,8 @@ TEST (RotaryKnob, ConstructivistPie)
     // The pointer is drawn in the panel colour over the disc, and the fill colour is not used.
     Knob knob;
     const auto image = knob.draw (0.5f);
-    EXPECT_TRUE (pixelIs (image, 40, 30, BrimColours::panel));
-    EXPECT_TRUE (pixelIs (image, 39, 30, BrimColours::panel));
+    EXPECT_TRUE (pixelIs (image, 40, 30, shown().panel));
+    EXPECT_TRUE (pixelIs (image, 39, 30, shown().panel));
     knob.slider.setColour (juce::Slider::rotarySliderFillColourId, juce::Colours::lime);
     EXPECT_TRUE (editortest::differingArea (image, knob.draw (0.5f)).isEmpty());
 }

@@ -5,6 +5,9 @@
 
 #include <thread>
 
+using editortest::shown;
+using editortest::useTheme;
+
 using editortest::paintImage;
 
 namespace
@@ -59,7 +62,7 @@ TEST_F (TextLayoutsTest, DrawsExactlyWhatGraphicsDrawTextDraws)
 
     for (const auto& c : cases)
     {
-        for (const auto& font : { BrimFonts::regular (10.5f), headingFont (12.0f), BrimFonts::lcd (11.0f) })
+        for (const auto& font : { BrimFonts::regular (10.5f), headingFont (12.0f, shown()), BrimFonts::lcd (11.0f) })
         {
             const auto draw = [&] (bool cached)
             {
