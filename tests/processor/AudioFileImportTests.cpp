@@ -11,6 +11,7 @@
 #include <fstream>
 #include <future>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
@@ -1104,6 +1105,7 @@ TEST_F (AudioFileImport, ARestoredImportThatFailsOrLoadsInPartIsReportedOnce)
     }
 }
 
+#ifdef BRIMVATTER_FUZZ_INPUTS // the thread tests' build (BrimvatterThreadTests) names no fuzz folder
 // Files as sox, ffmpeg and flac write them (fuzz/make-real-seeds.sh keeps them, as seeds of the
 // import's fuzz target): 10 ms of a stereo tone at 48 kHz, written to pipes, with 64-bit and
 // 8-bit samples, AIFF-C, BWF and FLAC without a length. Each loads every frame, each sample as
@@ -1153,3 +1155,4 @@ TEST_F (AudioFileImport, FilesThatOtherToolsWriteLoadSampleExact)
         EXPECT_NEAR (checksum, c.checksum, 1.0e-6);
     }
 }
+#endif
