@@ -1,8 +1,9 @@
 // What restoring a large document costs the thread that restores it (the host's, or the
 // message thread for a preset): a host state with many children the processor does not know,
 // and a preset file at the size limit. The time per child should not grow with their number.
-// And what every save costs after a restore of a state with many foreign root attributes: the
-// same as a save of the processor's own state.
+// And what every save costs after a restore of a state with many foreign root attributes: about
+// the same as a save of the processor's own state. And what the preset bar pays to list a folder
+// of presets and read each of them, where the guards a document passes must cost little.
 #include "editor/presets/PresetLibrary.h"
 #include "processor/BrimvatAudioProcessor.h"
 
@@ -135,6 +136,43 @@ void loadLargePreset (benchmark::State& state)
     state.counters["loaded"] = loaded ? 1.0 : 0.0;
     file.deleteFile();
 }
+/** A folder of `count` presets as the preset bar writes them, the factory programs' in turn. */
+juce::File writePresetFolder (int count)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("brimvatter-presets", "", false);
+    folder.createDirectory();
+    BrimvatAudioProcessor p;
+
+    for (int i = 0; i < count; ++i)
+    {
+        p.setCurrentProgram (i % p.getNumPrograms());
+        const auto xml = p.createPresetState().createXml();
+        PresetLibrary::replaceFileWith (folder.getChildFile ("Preset " + juce::String (i) + ".xml"),
+                                        PresetLibrary::presetFileBytes (*xml));
+    }
+
+    return folder;
+}
+
+void listAndReadPresets (benchmark::State& state)
+{
+    const auto folder = writePresetFolder ((int) state.range (0));
+    int read = 0;
+
+    // Under callgrind, --toggle-collect='PresetLibrary::listPresets*' and
+    // --toggle-collect='PresetLibrary::readPresetFile*' count these calls alone.
+    for (auto _ : state)
+    {
+        read = 0;
+
+        for (const auto& file : PresetLibrary::listPresets (folder))
+            read += PresetLibrary::readPresetFile (file).isValid() ? 1 : 0;
+    }
+
+    state.counters["presets_read"] = read;
+    folder.deleteRecursively();
+}
 } // namespace
 
 BENCHMARK (restoreUnknownChildren)
@@ -150,3 +188,4 @@ BENCHMARK (saveAfterForeignRootAttributes)
     ->Arg (100000)
     ->Unit (benchmark::kMillisecond);
 BENCHMARK (loadLargePreset)->Name ("State/LoadLargePreset")->Unit (benchmark::kMillisecond);
+BENCHMARK (listAndReadPresets)->Name ("State/ListAndReadPresets")->Arg (1000)->Unit (benchmark::kMillisecond);

@@ -40,7 +40,7 @@
     processor outlives the editor.
 
     Its parts live in separate sources: layout (EditorLayout.cpp), backdrop (EditorBackdrop.cpp),
-    capture row and import (CaptureRow.cpp), knob bindings (PanelKnobs.cpp), choosers
+    capture row and import (CaptureRow.cpp), the knobs (PanelKnobs.h, bound in PanelKnobs.cpp), choosers
     (PanelChoosers.cpp), switches and badges (BlockSwitches.cpp), panel adaptation
     (PanelAdaptation.cpp), header and poll (HeaderAndPoll.cpp). */
 class BrimvatAudioProcessorEditor : public juce::AudioProcessorEditor,
@@ -137,6 +137,17 @@ public:
 
 private:
     friend struct BrimvatEditorTestAccess;
+    friend struct PanelKnobs;
+
+    /** A knob on a panel. Its caption, parameter, value text, arc and place are its row in
+        PanelKnobs.h: a knob is its member here and that row. */
+    struct PanelKnob : LabelledKnob
+    {
+        PanelKnob()
+            : LabelledKnob ({})
+        {
+        }
+    };
 
     //==============================================================================
     // The seventeen panel groups: each panel followed by the controls that sit on it.
@@ -151,63 +162,46 @@ private:
         juce::ComboBox sourceChooser;
         std::unique_ptr<ChooserBinding> sourceBinding;
         juce::Label sourceCaption;
-        LabelledKnob gain { "Gain" }, interval { "Interval" }, length { "Length" }, spread { "Spread" },
-            release { "Release" };
+        PanelKnob gain, interval, length, spread, release;
         XYScopeComponent xyScope;
-        std::vector<LabelledKnob*> knobs() { return { &gain, &interval, &length, &spread, &release }; }
     };
 
     struct SourceFigureGroup
     {
         SectionPanel panel { "FM PING" };
-        LabelledKnob fmPitch { "Pitch" }, fmRatio { "Ratio" }, fmIndex { "Index" }, fmSweep { "Sweep" },
-            fmFeedback { "Feedback" }, fmDecay { "Decay" };
-        LabelledKnob mathPitch { "Pitch" }, mathDrift { "Drift" }, mathRatio { "Ratio" }, harmPhase { "Phase" },
-            harmDecay { "Decay" }, attrA { "a" }, attrB { "b" }, attrC { "c" }, attrD { "d" }, attrSmooth { "Smooth" },
-            superM { "m" }, superN1 { "n1" }, superN2 { "n2" }, superN3 { "n3" }, spiroGear { "Gear" },
-            spiroArm { "Arm" }, moireZoom { "Zoom" }, moireOffset { "Offset" }, flowMorph { "Morph" };
+        PanelKnob fmPitch, fmRatio, fmIndex, fmSweep, fmFeedback, fmDecay;
+        PanelKnob mathPitch, mathDrift, mathRatio, harmPhase, harmDecay, attrA, attrB, attrC, attrD, attrSmooth, superM,
+            superN1, superN2, superN3, spiroGear, spiroArm, moireZoom, moireOffset, flowMorph;
         juce::Label flowCaption;
         juce::ComboBox flowChooser;
         std::unique_ptr<ChooserBinding> flowBinding;
-        std::vector<LabelledKnob*> knobs()
-        {
-            return { &fmPitch,   &fmRatio,    &fmIndex,     &fmSweep,   &fmFeedback, &fmDecay, &mathPitch,
-                     &mathDrift, &mathRatio,  &harmPhase,   &harmDecay, &attrA,      &attrB,   &attrC,
-                     &attrD,     &attrSmooth, &superM,      &superN1,   &superN2,    &superN3, &spiroGear,
-                     &spiroArm,  &moireZoom,  &moireOffset, &flowMorph };
-        }
     };
 
     struct ShiftRingGroup
     {
         SectionPanel panel { "SHIFT/RING" };
-        LabelledKnob shift { "Shift" }, ringFreq { "Ring Freq" }, ringMix { "Ring Mix" };
-        std::vector<LabelledKnob*> knobs() { return { &shift, &ringFreq, &ringMix }; }
+        PanelKnob shift, ringFreq, ringMix;
     };
 
     struct EchoGroup
     {
         SectionPanel panel { "ECHO" };
-        LabelledKnob time { "Time" }, feedback { "Feedback" }, diffuse { "Diffuse" }, modRate { "Mod Rate" },
-            modDepth { "Mod Depth" }, drive { "Drive" };
-        std::vector<LabelledKnob*> knobs() { return { &time, &feedback, &diffuse, &modRate, &modDepth, &drive }; }
+        PanelKnob time, feedback, diffuse, modRate, modDepth, drive;
     };
 
     struct ReverbGroup
     {
         SectionPanel panel { "REVERB" };
-        LabelledKnob decay { "Decay" }, damping { "Damping" }, wet { "Wet" }, feedback { "Feedback" };
-        std::vector<LabelledKnob*> knobs() { return { &decay, &damping, &wet, &feedback }; }
+        PanelKnob decay, damping, wet, feedback;
     };
 
     struct FilterGroup
     {
         SectionPanel panel { "FILTER / LFO" };
-        LabelledKnob freq { "Freq" }, res { "Res" }, rate { "Rate" }, depth { "Depth" }, qMod { "Q Mod" };
+        PanelKnob freq, res, rate, depth, qMod;
         juce::Label shapeCaption;
         juce::ComboBox shapeChooser;
         std::unique_ptr<ChooserBinding> shapeBinding;
-        std::vector<LabelledKnob*> knobs() { return { &freq, &res, &rate, &depth, &qMod }; }
     };
 
     struct ResonatorGroup
@@ -217,99 +211,78 @@ private:
         {
         }
         SectionPanel panel { "RESONATOR" };
-        LabelledKnob root { "Root" }, combDecay { "Decay" }, combBright { "Bright" }, mix { "Mix" },
-            modalDecay { "Decay" }, modalBright { "Bright" }, modes { "Modes" };
+        PanelKnob root, combDecay, combBright, mix, modalDecay, modalBright, modes;
         juce::ComboBox typeChooser, spacingChooser;
         std::unique_ptr<ChooserBinding> typeBinding, spacingBinding;
         ModalResonatorDisplay display;
-        std::vector<LabelledKnob*> knobs()
-        {
-            return { &root, &combDecay, &combBright, &mix, &modalDecay, &modalBright, &modes };
-        }
     };
 
     struct VoicesGroup
     {
         SectionPanel panel { "VOICES" };
         PitchRangeSlider pitchRange;
-        LabelledKnob reverse { "Reverse" }, voices { "Voices" }, stack { "Stack" };
+        PanelKnob reverse, voices, stack; // Reverse is shown on the POSITION panel.
         juce::Label scaleCaption;
         juce::ComboBox scaleChooser;
         std::unique_ptr<ChooserBinding> scaleBinding;
-        // Reverse is shown on the POSITION panel.
-        std::vector<LabelledKnob*> knobs() { return { &reverse, &voices, &stack }; }
     };
 
     struct EnvelopeGroup
     {
         SectionPanel panel { "ENVELOPE" };
-        LabelledKnob attackMin { "Atk Min" }, attackMax { "Atk Max" }, decayMin { "Dec Min" }, decayMax { "Dec Max" },
-            sustain { "Sustain" }, releaseMin { "Rel Min" }, releaseMax { "Rel Max" }, velTime { "Vel > Time" };
-        std::vector<LabelledKnob*> knobs()
-        {
-            return { &attackMin, &attackMax, &decayMin, &decayMax, &sustain, &releaseMin, &releaseMax, &velTime };
-        }
+        PanelKnob attackMin, attackMax, decayMin, decayMax, sustain, releaseMin, releaseMax, velTime;
     };
 
     struct PositionGroup
     {
         SectionPanel panel { "POSITION" };
-        LabelledKnob reach { "Reach" }, spread { "Spread" };
-        std::vector<LabelledKnob*> knobs() { return { &reach, &spread }; }
+        PanelKnob reach, spread;
     };
 
     struct LoopGroup
     {
         SectionPanel panel { "LOOP" };
-        LabelledKnob size { "Size" }, jitter { "Jitter" }, scrub { "Scrub" };
-        std::vector<LabelledKnob*> knobs() { return { &size, &jitter, &scrub }; }
+        PanelKnob size, jitter, scrub;
     };
 
     struct LimiterGroup
     {
         SectionPanel panel { "LIMITER" };
-        LabelledKnob thresh { "Thresh" }, release { "Release" };
-        std::vector<LabelledKnob*> knobs() { return { &thresh, &release }; }
+        PanelKnob thresh, release;
     };
 
     struct StutterGroup
     {
         SectionPanel panel { "STUTTER" };
-        LabelledKnob rate { "Rate" }, chance { "Chance" }, repeats { "Repeats" }, pitch { "Pitch" },
-            shrink { "Shrink" };
-        std::vector<LabelledKnob*> knobs() { return { &rate, &chance, &repeats, &pitch, &shrink }; }
+        PanelKnob rate, chance, repeats, pitch, shrink;
     };
 
     struct BounceGroup
     {
         SectionPanel panel { "BOUNCE" };
-        LabelledKnob time { "Time" }, accel { "Accel" }, decay { "Decay" }, mix { "Mix" };
-        std::vector<LabelledKnob*> knobs() { return { &time, &accel, &decay, &mix }; }
+        PanelKnob time, accel, decay, mix;
     };
 
     struct AsrGroup
     {
         SectionPanel panel { "ASR" };
-        LabelledKnob comp { "Comp" }, drive { "Drive" }, bits { "Bits" };
+        PanelKnob comp, drive, bits;
         juce::Label rateCaption;
         juce::ComboBox rateChooser;
         std::unique_ptr<ChooserBinding> rateBinding;
-        std::vector<LabelledKnob*> knobs() { return { &comp, &drive, &bits }; }
     };
 
     struct TuneGroup
     {
         SectionPanel panel { "TUNE" };
-        LabelledKnob amount { "Amount" }, speed { "Speed" }, thresh { "Thresh" };
+        PanelKnob amount, speed, thresh;
         juce::Label detectedCaption, detectedReadout;
-        std::vector<LabelledKnob*> knobs() { return { &amount, &speed, &thresh }; }
     };
 
     struct OutputGroup
     {
         SectionPanel panel { "OUTPUT" };
-        LabelledKnob voices { "Voices" }, volume { "Volume" }, direct { "Direct" };
-        std::vector<LabelledKnob*> knobs() { return { &voices, &volume, &direct }; }
+        PanelKnob voices, volume, direct;
     };
 
     //==============================================================================
@@ -406,26 +379,11 @@ private:
         std::vector<LabelledKnob*> knobs;
     };
 
-    /** Every row of PanelTable's parts, in PanelId order (after the groups: it reads them). */
-    const std::array<PanelParts, PanelTable::count> panelParts { {
-        { &input.panel, input.knobs() },
-        { &figure.panel, figure.knobs() },
-        { &shiftRing.panel, shiftRing.knobs() },
-        { &echo.panel, echo.knobs() },
-        { &reverb.panel, reverb.knobs() },
-        { &filter.panel, filter.knobs() },
-        { &resonator.panel, resonator.knobs() },
-        { &voices.panel, voices.knobs() },
-        { &envelope.panel, envelope.knobs() },
-        { &position.panel, position.knobs() },
-        { &loop.panel, loop.knobs() },
-        { &limiter.panel, limiter.knobs() },
-        { &stutter.panel, stutter.knobs() },
-        { &bounce.panel, bounce.knobs() },
-        { &asr.panel, asr.knobs() },
-        { &tune.panel, tune.knobs() },
-        { &output.panel, output.knobs() },
-    } };
+    /** Every row of PanelTable's parts in PanelId order, the knobs as PanelKnobs.h places them. */
+    std::array<PanelParts, PanelTable::count> partsOfPanels();
+
+    /** After the groups: it reads them. */
+    const std::array<PanelParts, PanelTable::count> panelParts = partsOfPanels();
 
     PresetBar presetBar;
     std::unique_ptr<SimplePage> simplePage;

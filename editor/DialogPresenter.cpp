@@ -7,6 +7,15 @@
 #include <unistd.h>
 #endif
 
+namespace
+{
+std::optional<bool>& desktopChooserAnswerSet()
+{
+    static std::optional<bool> answer;
+    return answer;
+}
+} // namespace
+
 std::unique_ptr<juce::AlertWindow> createDialogWindow (juce::Component& host, const juce::String& title,
                                                        const juce::String& message)
 {
@@ -125,7 +134,7 @@ void WindowDialogPresenter::chooseFile (const juce::String& title, const juce::F
     const bool browserOnly = false;
 #endif
 
-    if (juce::FileChooser::isPlatformDialogAvailable() && ! browserOnly)
+    if (showsDesktopChooser() && ! browserOnly)
         opened.chooser = std::make_unique<juce::FileChooser> (title, start, patterns, true, false);
     else
         opened.themed =
@@ -170,6 +179,15 @@ void WindowDialogPresenter::chooseFile (const juce::String& title, const juce::F
                                   onChosen (fc.getResult());
                           });
 }
+
+bool WindowDialogPresenter::showsDesktopChooser()
+{
+    if (const auto answer = desktopChooserAnswerSet())
+        return *answer;
+    return juce::FileChooser::isPlatformDialogAvailable();
+}
+
+void WindowDialogPresenter::setShowsDesktopChooser (std::optional<bool> answer) { desktopChooserAnswerSet() = answer; }
 
 void WindowDialogPresenter::reveal (const juce::File& folder)
 {

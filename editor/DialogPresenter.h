@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 /** A dialog window for host, not shown yet: title and message, no icon, and nothing else until
@@ -39,6 +40,13 @@ public:
     void chooseFile (const juce::String& title, const juce::File& start, const juce::String& patterns, int browserFlags,
                      std::function<void (const juce::File&)> onChosen) override;
     void reveal (const juce::File& folder) override;
+
+    /** Whether chooseFile shows the desktop's own chooser: JUCE's answer (on Linux, whether
+        zenity or kdialog is installed) unless one was set. */
+    static bool showsDesktopChooser();
+    /** Sets that answer for the whole process, so that a test decides which chooser it meets;
+        an empty one gives JUCE's answer back. Message thread only. */
+    static void setShowsDesktopChooser (std::optional<bool> answer);
 
 private:
     void show (std::unique_ptr<juce::AlertWindow> window, std::function<void (juce::AlertWindow&, int)> onEnd);

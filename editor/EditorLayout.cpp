@@ -1,10 +1,11 @@
 #include "BrimvatAudioProcessorEditor.h"
 
 #include "editor/LayoutRows.h"
+#include "editor/PanelKnobs.h"
 
 // The fixed design: every rectangle here is in the 1200 × 800 coordinates of the design
 // surface; the window's size enters only through the final scale. Fixed rectangles are rows
-// { component, x, y, w, h }; knobs are rows { knob, column, row } in their panel's cells.
+// { component, x, y, w, h }; each knob's cell is in its row of PanelKnobs.h.
 
 void BrimvatAudioProcessorEditor::resized()
 {
@@ -89,37 +90,6 @@ void BrimvatAudioProcessorEditor::layoutPanels()
         { &filter.shapeChooser, 138, 54,  60,  26  },
     }, filter.panel.getPosition());
 
-    placeInCells (upperPanelCells, input.panel.getPosition(), {
-        { &input.gain,     2, 0 },
-        { &input.interval, 0, 1 },
-        { &input.length,   1, 1 },
-        { &input.spread,   1, 1 }, // shares the place of Length: the source rule shows one
-        { &input.release,  2, 1 },
-    });
-    placeInCells (upperPanelCells, figure.panel.getPosition(), {
-        { &figure.fmPitch, 0, 0 }, { &figure.fmRatio,    1, 0 }, { &figure.fmIndex, 2, 0 },
-        { &figure.fmSweep, 0, 1 }, { &figure.fmFeedback, 1, 1 }, { &figure.fmDecay, 2, 1 },
-    });
-    layoutSourceKnobs();
-
-    // Column 0.5: centred on the two-knob row of a 148-wide panel.
-    placeInCells (upperPanelCells, shiftRing.panel.getPosition(), {
-        { &shiftRing.shift,    0.5f, 0 },
-        { &shiftRing.ringFreq, 0,    1 }, { &shiftRing.ringMix, 1, 1 },
-    });
-    placeInCells (upperPanelCells, echo.panel.getPosition(), {
-        { &echo.time,    0, 0 }, { &echo.feedback, 1, 0 }, { &echo.diffuse, 2, 0 },
-        { &echo.modRate, 0, 1 }, { &echo.modDepth, 1, 1 }, { &echo.drive,   2, 1 },
-    });
-    placeInCells (upperPanelCells, reverb.panel.getPosition(), {
-        { &reverb.decay, 0, 0 }, { &reverb.damping,  1, 0 },
-        { &reverb.wet,   0, 1 }, { &reverb.feedback, 1, 1 },
-    });
-    placeInCells (upperPanelCells, filter.panel.getPosition(), {
-        { &filter.freq, 0, 0 }, { &filter.res,   1, 0 },
-        { &filter.rate, 0, 1 }, { &filter.depth, 1, 1 }, { &filter.qMod, 2, 1 },
-    });
-
     // The middle row.
     placeAll ({
         { &resonator.panel,          8,    472, 368, 196 },
@@ -140,30 +110,6 @@ void BrimvatAudioProcessorEditor::layoutPanels()
         { &voices.scaleChooser,      74,   134, 120, 26  },
     }, voices.panel.getPosition());
 
-    // Two knobs of one place: the resonator type shows one of them.
-    placeInCells (upperPanelCells, resonator.panel.getPosition(), {
-        { &resonator.root, 0, 0 }, { &resonator.combDecay, 1, 0 }, { &resonator.combBright,  2, 0 },
-                                   { &resonator.modalDecay, 1, 0 }, { &resonator.modalBright, 2, 0 },
-        { &resonator.mix,  0, 1 }, { &resonator.modes,     1, 1 },
-    });
-    placeInCells (upperPanelCells, voices.panel.getPosition(), {
-        { &voices.stack, 1, 0 }, { &voices.voices, 2, 0 },
-    });
-    placeInCells (upperPanelCells, envelope.panel.getPosition(), {
-        { &envelope.attackMin, 0, 0 }, { &envelope.attackMax,  1, 0 },
-        { &envelope.decayMin,  2, 0 }, { &envelope.decayMax,   3, 0 },
-        { &envelope.sustain,   0, 1 }, { &envelope.releaseMin, 1, 1 },
-        { &envelope.releaseMax, 2, 1 }, { &envelope.velTime,   3, 1 },
-    });
-    placeInCells (upperPanelCells, position.panel.getPosition(), {
-        { &position.reach,  0,    0 }, { &position.spread, 1, 0 },
-        { &voices.reverse,  0.5f, 1 }, // declared with VOICES, shown on POSITION
-    });
-    placeInCells (upperPanelCells, loop.panel.getPosition(), {
-        { &loop.size,  0,    0 }, { &loop.jitter, 1, 0 },
-        { &loop.scrub, 0.5f, 1 },
-    });
-
     // The bottom row; OUTPUT reaches the right margin.
     placeAll ({
         { &limiter.panel, 8,    676, 122, 116 },
@@ -173,32 +119,19 @@ void BrimvatAudioProcessorEditor::layoutPanels()
         { &stutter.panel, 732,  676, 275, 116 },
         { &output.panel,  1015, 676, 177, 116 },
     });
-
-    placeInCells (bottomPanelCells, limiter.panel.getPosition(), {
-        { &limiter.thresh, 0, 0 }, { &limiter.release, 1, 0 },
-    });
-    placeInCells (bottomPanelCells, tune.panel.getPosition(), {
-        { &tune.amount, 0, 0 }, { &tune.speed, 1, 0 }, { &tune.thresh, 2, 0 },
-    });
     // clang-format on
+
     tune.detectedReadout.setBounds (tune.panel.getRight() - 80, tune.panel.getY() + 4, 74, 18);
     tune.detectedCaption.setVisible (false);
     tune.panel.setHeaderRightInset (84); // the read-out sits in the title bar
-    // clang-format off
-    placeInCells (bottomPanelCells, stutter.panel.getPosition(), {
-        { &stutter.rate, 0, 0 }, { &stutter.chance, 1, 0 }, { &stutter.repeats, 2, 0 }, { &stutter.pitch, 3, 0 },
-        { &stutter.shrink, 4, 0 },
-    });
-    placeInCells (bottomPanelCells, bounce.panel.getPosition(), {
-        { &bounce.time, 0, 0 }, { &bounce.accel, 1, 0 }, { &bounce.decay, 2, 0 }, { &bounce.mix, 3, 0 },
-    });
-    placeInCells (bottomPanelCells, asr.panel.getPosition(), {
-        { &asr.comp, 0, 0 }, { &asr.drive, 1, 0 }, { &asr.bits, 2, 0 },
-    });
-    placeInCells (bottomPanelCells, output.panel.getPosition(), {
-        { &output.voices, 0, 0 }, { &output.direct, 1, 0 }, { &output.volume, 2, 0 },
-    });
-    // clang-format on
+
+    // Every knob in its cell of the panel it is shown on; the figure panel's knobs other than
+    // the FM ones are placed by the figure the source selects.
+    for (const auto& row : PanelKnobs::rows)
+        if (row.cell.cells != nullptr)
+            row.knob (*this).setBounds (
+                row.cell.cells->cell (panelOf (row.panel).getPosition(), row.cell.column, row.cell.row));
+    layoutSourceKnobs();
 }
 
 void BrimvatAudioProcessorEditor::layoutPanelSwitches()

@@ -41,6 +41,20 @@ inline constexpr KnobCells upperPanelCells { 10, 26, 64, 80, 64, 80 };
 /** The knob cells of the bottom panel row: 51 × 80 from (panel x + 10, panel y + 26). */
 inline constexpr KnobCells bottomPanelCells { 10, 26, 51, 80, 51, 80 };
 
+/** A knob's place on its panel: cell (column, row) of a grid, from the panel's top left corner.
+    Without a grid the knob is placed by a rule of its own. */
+struct KnobCell
+{
+    const KnobCells* cells = nullptr;
+    float column = 0.0f;
+    int row = 0;
+};
+
+/** A cell of a panel of the two upper rows. */
+constexpr KnobCell upperCell (float column, int row) noexcept { return { &upperPanelCells, column, row }; }
+/** A cell of a panel of the bottom row. */
+constexpr KnobCell bottomCell (float column, int row) noexcept { return { &bottomPanelCells, column, row }; }
+
 inline void placeAll (std::initializer_list<FixedPlace> rows, juce::Point<int> origin = {})
 {
     for (const auto& row : rows)

@@ -48,7 +48,7 @@ void BrimvatAudioProcessorEditor::layoutSourceKnobs()
 
     struct FigureKnob
     {
-        LabelledKnob Group::*knob;
+        PanelKnob Group::*knob;
         float column; // in the cells of the upper panel rows
         int row;
     };

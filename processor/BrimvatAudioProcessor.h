@@ -346,11 +346,14 @@ public:
 
     /** Makes `state` (root "BrimvatState") the processor's state: migrates an old pitch set-up,
         requests its block orders (identity when missing or malformed), sets its arpeggiator
-        steps when it has them, then its parameters. A value that is not a finite number
-        (NumberText::readDouble) becomes the parameter's default, others are limited to the
-        range. A parameter is read from the first child (any element name) whose "id" names
-        it; later children naming it are removed, so that its edits and the next restore meet
-        the same child. The tree is changed in place. */
+        steps when it has them, then its parameters. Values are read by the rules of JUCE's
+        reader (NumberText::readDouble: "0.5x" is 0.5, text without a number 0); "nan" gives
+        the parameter's default, anything else is limited to the range, and what is not a plain
+        number in range is written back as the value it gave. A parameter is read from the
+        first "PARAM" child whose "id" names it; later ones naming it are removed, so that its
+        edits and the next restore meet the same child. A child of another element name is
+        kept in its place and never read nor written, whatever its "id". The tree is changed
+        in place. */
     void applyState (juce::ValueTree state);
 
     /** Parses the text of a state or preset document. Null for text that is not well-formed,
@@ -363,8 +366,8 @@ public:
     /** The state or preset document in numBytes bytes of text as a value tree; an invalid tree
         when the bytes hold a zero byte or are not well-formed UTF-8 (StrictUtf8), when
         parseStateXml refuses the text, or when an element holds text or names one attribute
-        twice. Of the root's attributes only those the processor writes are kept; an element
-        below it with more than a few attributes keeps only "id" and "value". */
+        twice. The root keeps the attributes the processor writes and the first 256 others;
+        an element below it with more than eight attributes keeps only "id" and "value". */
     static juce::ValueTree readStateDocument (const char* text, size_t numBytes);
 
     /** Order text: block numbers slot by slot, joined by ",". */
@@ -444,6 +447,10 @@ public:
 
 private:
     void migrateOldPitchState (juce::ValueTree& state);
+
+    // Taken around the parameter tree's copy in a save and around its replacement in a restore,
+    // which puts children back into the new state just after; never by the audio thread.
+    juce::CriticalSection stateTreeLock;
 
     // Keeps concurrent imports from mixing one file's buffer with another's name; never taken by the audio thread.
     juce::CriticalSection importLock;

@@ -2,28 +2,36 @@
 
 #include <juce_core/juce_core.h>
 
-#include <optional>
-
-/** Numbers in text that comes from outside (saved states, preset files). JUCE's own readers
-    (String::getDoubleValue and getIntValue, the conversions of a juce::var holding text) read
-    anything as some number and overflow signed integers on a long exponent or on the lowest
-    int, so such text is read here: the number is given only when the text holds one. */
+/** Numbers in text that comes from outside (saved states, preset files). They are read by the
+    rules of JUCE's own reader (CharacterFunctions::readDoubleValue, which String::getDoubleValue
+    and the conversions of a juce::var holding text use), but that reader overflows a signed int
+    on a long exponent and misreads a number of more than about a thousand digits, and JUCE's
+    integer reader overflows too; the readers here follow the same rules without those faults. */
 namespace NumberText
 {
-/** The most digits an exponent may have past its leading zeros. A double needs three; with
-    more, JUCE's reader would overflow, which text accepted here must never make it do. */
+/** The most digits an exponent of a plain number may have past its leading zeros. A double
+    needs three; JUCE's reader overflows from ten on. */
 constexpr int maxExponentDigits = 4;
 
-/** A decimal number that is the whole text, blanks around it aside: an optional sign, digits
-    with at most one point among them (at least one digit), then optionally "e" or "E", an
-    optional sign and digits. Nothing when the text is anything else ("nan", "inf", hex, empty,
-    a number followed by other characters) or its value is not a finite double (too large,
-    or too small to be told from zero). Text accepted here is safe to hand to JUCE's reader. */
-std::optional<double> readDouble (const juce::String& text);
+/** A number read by the rules of JUCE's reader: ASCII blanks skipped, an optional sign, then
+    "nan" (NaN) or "inf" (an infinity of that sign) in any case, or otherwise the longest prefix
+    of digits with at most one point among them followed by an optional exponent ("e" or "E", an
+    optional sign, digits); 0 when no digit starts the text ("", "abc"), and whatever follows the
+    number is ignored ("0.5x" reads 0.5). For every text JUCE's reader reads safely the value is
+    the one it gives; where it would overflow or misread, the value saturates as JUCE's own
+    limits have it: an exponent above 309 gives an infinity, one below -308 a zero. */
+double readDouble (const juce::String& text);
 
-/** readDouble for a stored value: text is read as above; a number is taken as it is when it is
-    finite. Nothing for anything else. */
-std::optional<double> readDouble (const juce::var& stored);
+/** readDouble for a stored value: text is read as above, a number is taken as it is, anything
+    else (no value) reads 0. */
+double readDouble (const juce::var& stored);
+
+/** True when the text is a plain decimal number and nothing else, blanks around it aside: an
+    optional sign, digits with at most one point among them (at least one digit), then
+    optionally "e" or "E", an optional sign and at most maxExponentDigits digits past their
+    leading zeros, and at most 309 digits before the point past their leading zeros. JUCE's
+    reader reads such text safely and to the value readDouble gives. */
+bool isPlainNumber (const juce::String& text);
 
 /** C atoi rules (ASCII blanks, one sign, digits up to the first other character, 0 without
     digits), but saturating at the limits of int instead of overflowing. */

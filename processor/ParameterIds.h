@@ -76,6 +76,15 @@ inline constexpr std::array<const char*, BlockSwitch::count> blockSwitches = []
     return ids;
 }();
 
+/** How many parameters are declared of one kind. */
+constexpr int countOf (ParameterDeclaration::Kind kind)
+{
+    int n = 0;
+    for (const auto& d : declarations)
+        n += d.facts.kind == kind ? 1 : 0;
+    return n;
+}
+
 /** The host index of a declared ID; -1 for any other text. */
 constexpr int indexOf (const char* id)
 {

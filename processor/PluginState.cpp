@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -131,7 +130,7 @@ bool hasSoundOutline (const juce::String& text, int maxDepth)
                     quote = c == quote ? 0 : quote;
                 else if (c == '"' || c == '\'')
                     quote = c;
-                else if (startsWith ("base64:"))
+                else if (c == 'b' && startsWith ("base64:"))
                     return false;
                 else if (c == '>')
                 {
@@ -227,43 +226,99 @@ bool repeatsAProperty (const juce::ValueTree& tree)
     return false;
 }
 
-/** What a stored value means for `param`: its default when it is not a finite number (text
-    that holds none, "nan", "inf", a number too large for a double), otherwise the nearest legal
-    value of its range. */
-float legalPlainValue (const juce::RangedAudioParameter& param, std::optional<double> value)
+/** What a stored value (NumberText::readDouble) means for `param`: its default when it is NaN,
+    which is no value at all; otherwise the nearest legal value of its range, so an infinity
+    lands on an end of it. */
+float legalPlainValue (const juce::RangedAudioParameter& param, double value)
 {
-    if (! value.has_value())
+    if (std::isnan (value))
         return param.convertFrom0to1 (param.getDefaultValue());
 
     const auto& range = param.getNormalisableRange();
-    const auto limited = (float) juce::jlimit ((double) range.start, (double) range.end, *value);
+    const auto limited = (float) juce::jlimit ((double) range.start, (double) range.end, value);
     return param.convertFrom0to1 (param.convertTo0to1 (limited));
 }
 
-/** The root attributes a restore keeps: those this processor writes. Any other would be
-    written again by every later save, and JUCE writes an element's attributes in a time that
-    grows with the square of their number. */
+/** value narrowed to float without overflowing: beyond the floats it gives the largest one of
+    its sign. NaN stays NaN. */
+float toFloat (double value)
+{
+    constexpr auto largest = (double) std::numeric_limits<float>::max();
+    return std::isnan (value) ? std::numeric_limits<float>::quiet_NaN()
+                              : (float) juce::jlimit (-largest, largest, value);
+}
+
+/** The attributes of the root element this processor writes (hostOnlyAttributes among them). */
 bool isOwnRootAttribute (const juce::Identifier& name)
 {
-    static const juce::Identifier presetAttributes[] { "genOrder", "outOrder", "arpSteps" };
+    static const auto own = []
+    {
+        std::vector<juce::Identifier> names { "genOrder", "outOrder", "arpSteps" };
 
-    for (const auto& own : presetAttributes)
-        if (name == own)
-            return true;
+        for (const auto& hostOnly : BrimvatAudioProcessor::hostOnlyAttributes())
+            names.emplace_back (hostOnly);
 
-    return BrimvatAudioProcessor::hostOnlyAttributes().contains (name.toString());
+        return names;
+    }();
+
+    return std::find (own.begin(), own.end(), name) != own.end();
 }
+
+/** How many root attributes a restore keeps besides the processor's own, in their order: far
+    more than any host or tool adds, and few enough that a save stays quick. JUCE writes an
+    element's attributes in a time that grows with the square of their number, and a restored
+    document's attributes are written again by every save: a state with 100,000 of them would
+    make each save take a minute. */
+constexpr int maxForeignRootAttributes = 256;
 
 /** An element below the root with more attributes than this keeps only "id" and "value": ours
     have two, and a foreign one with a few is kept whole. */
 constexpr int maxAttributesBelowRoot = 8;
 
-/** tree with the attributes a restore keeps: on the root those the processor writes, below it
-    an element's own unless it has more than maxAttributesBelowRoot. tree itself when it keeps
-    everything. Rebuilt in one go: removing attributes or children one by one costs the square
-    of their number. */
+int countForeignRootAttributes (const juce::ValueTree& root)
+{
+    int foreign = 0;
+
+    for (int i = 0; i < root.getNumProperties(); ++i)
+        foreign += isOwnRootAttribute (root.getPropertyName (i)) ? 0 : 1;
+
+    return foreign;
+}
+
+/** True when an element below tree has more than maxAttributesBelowRoot attributes. */
+bool holdsCrowdedElement (const juce::ValueTree& tree)
+{
+    for (const auto& child : tree)
+        if (child.getNumProperties() > maxAttributesBelowRoot || holdsCrowdedElement (child))
+            return true;
+
+    return false;
+}
+
+/** The same, asked of the document before it becomes a tree, where it costs less. */
+bool holdsCrowdedElement (const juce::XmlElement& xml)
+{
+    for (const auto* child : xml.getChildIterator())
+        if (child->getNumAttributes() > maxAttributesBelowRoot || holdsCrowdedElement (*child))
+            return true;
+
+    return false;
+}
+
+/** tree with the attributes a restore keeps: on the root its own and the first
+    maxForeignRootAttributes others, below it an element's own unless it has more than
+    maxAttributesBelowRoot. tree itself when it keeps everything; otherwise rebuilt in one go
+    where something goes (removing attributes or children one by one costs the square of their
+    number). */
 juce::ValueTree withKeptAttributes (juce::ValueTree tree, bool isRoot)
 {
+    const auto numProperties = tree.getNumProperties();
+    const bool crowded =
+        isRoot ? countForeignRootAttributes (tree) > maxForeignRootAttributes : numProperties > maxAttributesBelowRoot;
+
+    if (! crowded && ! holdsCrowdedElement (tree))
+        return tree;
+
     std::vector<juce::ValueTree> children;
     children.reserve ((size_t) tree.getNumChildren());
     bool childChanged = false;
@@ -274,36 +329,32 @@ juce::ValueTree withKeptAttributes (juce::ValueTree tree, bool isRoot)
         childChanged = childChanged || children.back() != child;
     }
 
-    static const juce::Identifier idName ("id"), valueName ("value");
-    const auto numProperties = tree.getNumProperties();
-    const bool crowded = ! isRoot && numProperties > maxAttributesBelowRoot;
-    std::vector<juce::Identifier> kept;
-
-    for (int i = 0; i < numProperties; ++i)
-    {
-        const auto name = tree.getPropertyName (i);
-
-        if (isRoot ? isOwnRootAttribute (name) : (! crowded || name == idName || name == valueName))
-            kept.push_back (name);
-    }
-
-    if ((int) kept.size() == numProperties && ! childChanged)
-        return tree;
-
     auto result = tree;
 
-    if ((int) kept.size() != numProperties)
+    if (crowded)
     {
+        static const juce::Identifier idName ("id"), valueName ("value");
         result = juce::ValueTree (tree.getType());
+        int foreign = 0;
 
-        for (const auto& name : kept)
-            result.setProperty (name, tree.getProperty (name), nullptr);
+        for (int i = 0; i < numProperties; ++i)
+        {
+            const auto name = tree.getPropertyName (i);
+            const bool kept = isRoot ? isOwnRootAttribute (name) || foreign++ < maxForeignRootAttributes
+                                     : name == idName || name == valueName;
+
+            if (kept)
+                result.setProperty (name, tree.getProperty (name), nullptr);
+        }
     }
 
-    tree.removeAllChildren (nullptr); // from the end: a child leaves its parent at no cost there
+    if (crowded || childChanged)
+    {
+        tree.removeAllChildren (nullptr); // from the end: a child leaves its parent at no cost there
 
-    for (const auto& child : children)
-        result.appendChild (child, nullptr);
+        for (const auto& child : children)
+            result.appendChild (child, nullptr);
+    }
 
     return result;
 }
@@ -394,13 +445,14 @@ void BrimvatAudioProcessor::arpStepsFromString (const juce::String& text)
         const auto ratchet = leadingInt (fields[2]);
         const auto chance = NumberText::readDouble (fields[3]);
 
-        // A field that is not a finite number ("nan", "inf", "", "0x1") keeps its current value.
+        // Text without a number reads 0 and an infinity lands on an end of 0..1; "nan" names no
+        // value at all, so such a field keeps the value the step has.
         step.on.store (leadingInt (fields[0]) != 0);
-        if (velocity.has_value())
-            step.velocity.store (juce::jlimit (0.0f, 1.0f, (float) *velocity));
+        if (! std::isnan (velocity))
+            step.velocity.store ((float) juce::jlimit (0.0, 1.0, velocity));
         step.ratchet.store (ratchet >= 4 ? 4 : (ratchet < 2 ? 1 : ratchet));
-        if (chance.has_value())
-            step.chance.store (juce::jlimit (0.0f, 1.0f, (float) *chance));
+        if (! std::isnan (chance))
+            step.chance.store ((float) juce::jlimit (0.0, 1.0, chance));
     }
 }
 
@@ -413,7 +465,11 @@ const juce::StringArray& BrimvatAudioProcessor::hostOnlyAttributes()
 
 juce::ValueTree BrimvatAudioProcessor::createPresetState()
 {
-    auto tree = apvts.copyState(); // flushes the parameter values under the tree's lock
+    auto tree = [this]
+    {
+        const juce::ScopedLock lock (stateTreeLock);
+        return apvts.copyState(); // flushes the parameter values under the tree's lock
+    }();
 
     int gen[GenBlock::count], out[OutBlock::count];
     orderFromCode (requestedGenOrder.load(), gen, GenBlock::count);
@@ -461,7 +517,7 @@ std::unique_ptr<juce::XmlElement> BrimvatAudioProcessor::parseStateXml (const ju
     if (declaresSomething (text))
         return {};
 
-    if (! hasSoundOutline (text, maxDocumentDepth) || holdsInstructionInside (text.toRawUTF8()))
+    if (! hasSoundOutline (text, maxDocumentDepth) || xmlinstructions::holdsInstructionBeforeText (text.toRawUTF8()))
         return {};
 
     auto xml = juce::parseXML (text);
@@ -483,12 +539,17 @@ juce::ValueTree BrimvatAudioProcessor::readStateDocument (const char* text, size
     if (xml == nullptr || holdsText (*xml))
         return {};
 
+    const bool crowdedBelow = holdsCrowdedElement (*xml);
     auto tree = juce::ValueTree::fromXml (*xml);
 
     if (! tree.isValid() || repeatsAProperty (tree))
         return {};
 
-    return withKeptAttributes (tree, true);
+    // A real document keeps everything: then nothing is rebuilt.
+    if (crowdedBelow || countForeignRootAttributes (tree) > maxForeignRootAttributes)
+        return withKeptAttributes (tree, true);
+
+    return tree;
 }
 
 void BrimvatAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -560,14 +621,19 @@ void BrimvatAudioProcessor::applyState (juce::ValueTree state)
     if (state.hasProperty ("arpSteps"))
         arpStepsFromString (state.getProperty ("arpSteps").toString());
 
-    // One pass over the children finds each parameter's child: the first whose "id" names it,
-    // whatever its element name, as the parameter tree itself takes them. The tree connects a
-    // parameter to the last such child while the values below come from the first, so a
+    // One pass over the children finds each parameter's child: the first "PARAM" child whose
+    // "id" names it, as a save writes them and the migration reads them. The tree connects a
+    // parameter to the last child naming it while the values below come from the first, so a
     // second one would take every later edit while the next restore read the first again:
-    // only the first stays.
+    // only the first stays. A child of another element name is foreign even when its "id"
+    // names a parameter: kept whole in its place and neither read nor written. The parameter
+    // tree would connect a parameter to such a child as well (to the last child of any name
+    // naming it), so those are out of the tree while it connects and put back after.
+    static const juce::Identifier paramType ("PARAM");
     const auto& parameters = getParameters();
     std::vector<juce::ValueTree> childOf ((size_t) parameters.size());
     std::vector<juce::ValueTree> kept;
+    std::vector<std::pair<int, juce::ValueTree>> foreignNamingParameters; // with their places
     kept.reserve ((size_t) state.getNumChildren());
     bool repeated = false;
 
@@ -575,35 +641,50 @@ void BrimvatAudioProcessor::applyState (juce::ValueTree state)
     {
         if (auto* param = apvts.getParameter (child.getProperty ("id").toString()))
         {
-            auto& slot = childOf[(size_t) param->getParameterIndex()];
-
-            if (slot.isValid())
+            if (child.hasType (paramType))
             {
-                repeated = true;
-                continue;
-            }
+                auto& slot = childOf[(size_t) param->getParameterIndex()];
 
-            slot = child;
+                if (slot.isValid())
+                {
+                    repeated = true;
+                    continue;
+                }
+
+                slot = child;
+            }
+            else
+            {
+                foreignNamingParameters.emplace_back ((int) kept.size(), child);
+            }
         }
 
         kept.push_back (child);
     }
 
-    if (repeated)
+    if (repeated || ! foreignNamingParameters.empty())
     {
         // Rebuilt in one go: removing children one by one costs the square of their number.
         state.removeAllChildren (nullptr);
 
-        for (const auto& child : kept)
-            state.appendChild (child, nullptr);
+        auto foreign = foreignNamingParameters.begin();
+
+        for (int i = 0; i < (int) kept.size(); ++i)
+        {
+            if (foreign != foreignNamingParameters.end() && foreign->first == i)
+                ++foreign;
+            else
+                state.appendChild (kept[(size_t) i], nullptr);
+        }
     }
 
     kept.clear();
 
     // The parameter tree reads "value" as it finds it, with JUCE's reader, so nothing may be
-    // left there that this reader overflows on or turns into NaN or an out-of-range value.
-    // In-range numbers keep their text (NumberText only takes text that JUCE's reader reads
-    // the same way), so a saved state restores and saves again unchanged.
+    // left there that this reader overflows on, misreads or turns into NaN or an out-of-range
+    // value: anything but a plain number in range is written back as the legal value it reads
+    // as. A plain number in range keeps its text (JUCE's reader reads it to the same value), so
+    // a saved state restores and saves again unchanged.
     for (auto* p : parameters)
     {
         auto* param = dynamic_cast<juce::RangedAudioParameter*> (p);
@@ -612,10 +693,15 @@ void BrimvatAudioProcessor::applyState (juce::ValueTree state)
         if (param == nullptr || ! child.isValid() || ! child.hasProperty ("value"))
             continue;
 
-        const auto stored = NumberText::readDouble (child.getProperty ("value"));
+        const auto& value = child.getProperty ("value");
+        const auto stored = NumberText::readDouble (value);
         const auto legal = legalPlainValue (*param, stored);
+        const auto& range = param->getNormalisableRange();
+        const bool keepsItsText = (! value.isString() || NumberText::isPlainNumber (value.toString()))
+                                  && stored >= range.start && stored <= range.end
+                                  && juce::approximatelyEqual ((float) stored, legal);
 
-        if (! stored.has_value() || ! juce::approximatelyEqual ((float) *stored, legal))
+        if (! keepsItsText)
             child.setProperty ("value", (double) legal, nullptr);
     }
 
@@ -639,7 +725,16 @@ void BrimvatAudioProcessor::applyState (juce::ValueTree state)
         state.appendChild (child, nullptr);
     }
 
-    apvts.replaceState (state);
+    {
+        // A save copies the tree under this lock too, so it never meets it without the foreign
+        // children that go back in here.
+        const juce::ScopedLock lock (stateTreeLock);
+        apvts.replaceState (state);
+
+        // In place again, in their order; the tree reacts to added "PARAM" children only.
+        for (const auto& [index, child] : foreignNamingParameters)
+            state.addChild (child, index, nullptr);
+    }
 
     for (auto* p : parameters)
     {
@@ -682,29 +777,24 @@ void BrimvatAudioProcessor::migrateOldPitchState (juce::ValueTree& state)
     if (findParam (ParamId::pitchMode).isValid())
         return;
 
-    // A missing child fails its test, and so does one whose value is not a finite number; a
-    // missing "keyPlay" counts as 0.
-    const auto valueOf = [&findParam] (const char* id, float& value)
-    {
-        const auto stored = NumberText::readDouble (findParam (id).getProperty ("value"));
-        value = stored.has_value() ? (float) *stored : 0.0f;
-        return stored.has_value();
-    };
+    // Read as the stored values are everywhere; a missing child reads 0 and so fails its test,
+    // and a "nan" fails every test.
+    const auto valueOf = [&findParam] (const char* id)
+    { return toFloat (NumberText::readDouble (findParam (id).getProperty ("value"))); };
 
-    float keyPlay = 0.0f, pitchLock = 0.0f, scaleKey = 0.0f, tuneAmount = 0.0f;
-    valueOf ("keyPlay", keyPlay);
-    const bool hasPitchLock = valueOf ("pitchLock", pitchLock);
-    const bool hasScaleKey = valueOf ("scaleKey", scaleKey);
-    const bool hasTuneAmount = valueOf (ParamId::tuneAmount, tuneAmount);
+    const auto keyPlay = valueOf ("keyPlay");
+    const auto pitchLock = valueOf ("pitchLock");
+    const auto scaleKey = valueOf ("scaleKey");
+    const auto tuneAmount = valueOf (ParamId::tuneAmount);
 
     int mode = 0;
     bool fullTune = true;
 
     if (keyPlay > 0.5f)
         mode = 3;
-    else if (hasPitchLock && pitchLock > 0.5f)
+    else if (pitchLock > 0.5f)
         mode = 2;
-    else if ((hasScaleKey && scaleKey > 0.5f) || (hasTuneAmount && tuneAmount > 0.001f))
+    else if (scaleKey > 0.5f || tuneAmount > 0.001f)
     {
         mode = 1;
         fullTune = false; // a keyed old state keeps its own tuning amount

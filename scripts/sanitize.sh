@@ -33,7 +33,7 @@ variants=("$@")
 # The editor tests paint on an X display; all their shards share one virtual display, as the
 # plain suite's parallel editor tests do.
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "${variants[@]}"
+  exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "${variants[@]}"
 fi
 
 "$root/scripts/install-deps.sh"

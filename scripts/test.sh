@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, fails early on C++ files that are not formatted as .clang-format
 # asks (scripts/check-format.sh names them), builds everything and runs the whole test suite (the editor tests
-# paint on a virtual X display: the whole ctest run shares one xvfb-run server) and starts the
+# paint on a virtual X display: the whole ctest run shares one xvfb-run server, kept from
+# resetting when its last client leaves, which would refuse a test connecting just then) and starts the
 # built Standalone headless on virtual displays of several sizes, some with a window manager
 # (scripts/standalone-smoke.sh), then the unit
 # and editor tests again under AddressSanitizer + UndefinedBehaviorSanitizer and the
@@ -28,7 +29,7 @@ step() # label, command...
 step install-deps "$root/scripts/install-deps.sh"
 step format "$root/scripts/check-format.sh"
 step build "$root/scripts/build.sh"
-step tests xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$build" --output-on-failure -j "$jobs"
+step tests xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --test-dir "$build" --output-on-failure -j "$jobs"
 step standalone "$root/scripts/standalone-smoke.sh"
 
 if [ "${BRIMVATTER_SANITIZERS:-1}" != 0 ]; then

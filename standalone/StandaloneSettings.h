@@ -29,15 +29,16 @@ inline juce::PropertiesFile::Options options()
     return o;
 }
 
-/** True when a value holds a DOCTYPE, an entity declaration or an instruction inside an element. JUCE reads the audio set-up back
-    as an XML document of its own, and its parser runs on without end on some declared entities
-    (a value of about a hundred bytes took gigabytes) or loops on an instruction followed by text;
-    the documents JUCE writes hold neither. */
+/** True when a value holds a DOCTYPE, an entity declaration or, inside an element, an
+    instruction followed by text. JUCE reads the audio set-up back as an XML document of its
+    own, and its parser runs on without end on some declared entities (a value of about a hundred
+    bytes took gigabytes) and loops for ever on that instruction; the documents JUCE writes hold
+    neither. */
 inline bool holdsDeclarations (juce::PropertySet& set)
 {
     for (const auto& value : set.getAllProperties().getAllValues())
         if (value.containsIgnoreCase ("<!DOCTYPE") || value.containsIgnoreCase ("<!ENTITY")
-            || holdsInstructionInside (value.toRawUTF8()))
+            || xmlinstructions::holdsInstructionBeforeText (value.toRawUTF8()))
             return true;
 
     return false;

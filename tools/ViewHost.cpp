@@ -13,6 +13,14 @@
 //     type:TEXT        types TEXT (printable ASCII) key by key, with Shift where a character needs it
 //     key:NAME         presses and releases the key of this X keysym name (Return, Escape, Tab)
 //     wait-file:FOLDER waits until a file lies somewhere in FOLDER, then names the files there
+//     steal-focus:N[,US] N times: the plug-in's window gets the keyboard focus, then a short-lived
+//                      window of another client takes it and goes away US microseconds later
+//                      (by default a different pause each time, up to 2 ms), as a dialog or a
+//                      popup of another program does on a desktop
+//
+// Like GDK in Ardour, the host ends the process on any X error that reaches its handler, whichever
+// connection it came from (the plug-in's included): it names the error on stderr and exits with
+// status 3. Its own requests about windows that may be gone are trapped, as GDK traps its own.
 //
 // DISPLAY names the X server; it must offer XTEST. Exit status 0 when every step was done; else
 // the reason goes to stderr. A wait gives up after a minute: only a step that never happens ends
@@ -35,15 +43,20 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "HeadlessDisplay.h" // uses <initializer_list> without including it
@@ -78,6 +91,61 @@ struct Failure : std::runtime_error
 {
     using std::runtime_error::runtime_error;
 };
+
+//==============================================================================
+/** The host's X error handling, as GDK's in Ardour: an error that reaches the handler ends the
+    process. Only an error of a request the host made inside an XErrorTrap on its own connection
+    (a question about a window that may be gone) is let pass. */
+namespace xerrors
+{
+std::atomic<Display*> hostDisplay { nullptr }, trapDisplay { nullptr };
+std::atomic<unsigned long> trapFrom { 0 };
+std::atomic<int> focusThefts { 0 }; // named with an error, to tell how soon it came
+
+int endTheHost (Display* display, XErrorEvent* error)
+{
+    if (display == trapDisplay.load() && error->serial >= trapFrom.load())
+        return 0;
+
+    char text[160] = {}, request[80] = {};
+    XGetErrorText (display, error->error_code, text, sizeof (text));
+    XGetErrorDatabaseText (display, "XRequest", std::to_string (error->request_code).c_str(), "an extension's", request,
+                           sizeof (request));
+    std::fprintf (stderr,
+                  "brimvat-view-host: X error %s in request %d (%s) on resource 0x%lx, made by %s, after %d focus "
+                  "thefts: the host ends\n",
+                  text, (int) error->request_code, request, error->resourceid,
+                  display == hostDisplay.load() ? "the host" : "another connection (the plug-in's)",
+                  focusThefts.load());
+    std::fflush (stderr);
+    std::_Exit (3);
+}
+
+/** While one exists, an X error of a request made on display after it was made is let pass;
+    the request's own return value tells that it failed. One at a time, on the main thread. */
+class XErrorTrap
+{
+public:
+    explicit XErrorTrap (Display* d)
+        : display (d)
+    {
+        trapFrom = NextRequest (display);
+        trapDisplay = display;
+    }
+
+    ~XErrorTrap()
+    {
+        XSync (display, False); // the errors of requests without a reply arrive later
+        trapDisplay = nullptr;
+    }
+
+    XErrorTrap (const XErrorTrap&) = delete;
+    XErrorTrap& operator= (const XErrorTrap&) = delete;
+
+private:
+    Display* display;
+};
+} // namespace xerrors
 
 /** The objects of this host live as long as the process: counting references is not needed. */
 #define BRIM_STATIC_REFCOUNT                          \
@@ -293,33 +361,137 @@ struct HostWindow
         return false;
     }
 
-    /** Whether the keyboard focus lies in a window the plug-in made inside the socket. */
+    /** Whether the keyboard focus lies in a window the plug-in made inside the socket. The
+        window holding the focus may be another client's and gone by the time it is asked about. */
     bool pluginHasFocus() const
     {
+        const xerrors::XErrorTrap trap (display);
         Window focus = 0;
         int revert = 0;
         XGetInputFocus (display, &focus, &revert);
         return isInsideSocket (focus);
     }
 
-    /** Whether the plug-in has made its window inside the socket and it is on screen. */
-    bool pluginWindowShows() const
+    /** The plug-in's window inside the socket that is on screen, or 0. */
+    Window pluginWindow() const
     {
+        const xerrors::XErrorTrap trap (display); // the plug-in may destroy its windows at any time
         Window rootReturn = 0, parent = 0, *children = nullptr;
         unsigned count = 0;
         if (XQueryTree (display, socket, &rootReturn, &parent, &children, &count) == 0)
-            return false;
-        bool shows = false;
+            return 0;
+        Window shown = 0;
         for (unsigned i = 0; i < count; ++i)
         {
             XWindowAttributes atts;
             if (XGetWindowAttributes (display, children[i], &atts) != 0 && atts.map_state == IsViewable)
-                shows = true;
+                shown = children[i];
         }
         if (children != nullptr)
             XFree (children);
-        return shows;
+        return shown;
     }
+
+    /** Whether the plug-in has made its window inside the socket and it is on screen. */
+    bool pluginWindowShows() const { return pluginWindow() != 0; }
+};
+
+//==============================================================================
+/** Another client that takes the keyboard focus with a short-lived window and destroys it again,
+    on an X connection and a thread of its own, so that the server reads its requests while the
+    plug-in is handling the focus it lost. The window that takes the focus lies 32 levels below
+    the top-level one that is destroyed: a client that walks up from the focused window asks once
+    per level, which widens the moment in which the windows' going away meets that walk on any
+    machine (from a single window the walk is one question long, and many thefts may pass before
+    one meets it). */
+class FocusThief
+{
+public:
+    FocusThief()
+        : display (XOpenDisplay (nullptr))
+    {
+        if (display == nullptr)
+            throw Failure ("steal-focus: cannot open a second connection to the X display");
+        thread = std::thread ([this] { run(); });
+    }
+
+    ~FocusThief()
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            quit = true;
+        }
+        wake.notify_all();
+        thread.join();
+        XCloseDisplay (display);
+    }
+
+    FocusThief (const FocusThief&) = delete;
+    FocusThief& operator= (const FocusThief&) = delete;
+
+    /** Starts one theft; the window goes away pauseUs microseconds after it took the focus. */
+    void steal (int pauseUs)
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            pendingPauseUs = pauseUs;
+            finished = false;
+        }
+        wake.notify_all();
+    }
+
+    bool hasFinished() const { return finished.load(); }
+
+private:
+    static constexpr int levels = 32;
+
+    void run()
+    {
+        for (;;)
+        {
+            int pauseUs = -1;
+            {
+                std::unique_lock<std::mutex> lock (mutex);
+                wake.wait (lock, [this] { return quit || pendingPauseUs >= 0; });
+                if (quit)
+                    return;
+                pauseUs = std::exchange (pendingPauseUs, -1);
+            }
+            stealOnce (pauseUs);
+            finished = true;
+        }
+    }
+
+    void stealOnce (int pauseUs)
+    {
+        const auto root = DefaultRootWindow (display);
+        XSetWindowAttributes atts {};
+        atts.override_redirect = True;
+        const auto top = XCreateWindow (display, root, 10, 10, 40, 40, 0, CopyFromParent, InputOutput, CopyFromParent,
+                                        CWOverrideRedirect, &atts);
+        auto focused = top;
+        for (int i = 0; i < levels; ++i)
+        {
+            focused = XCreateSimpleWindow (display, focused, 0, 0, 40, 40, 0, 0, 0);
+            XMapWindow (display, focused);
+        }
+        XMapRaised (display, top);
+        XSync (display, False);
+        XSetInputFocus (display, focused, RevertToParent, CurrentTime);
+        XSync (display, False);
+        if (pauseUs > 0)
+            std::this_thread::sleep_for (std::chrono::microseconds (pauseUs));
+        XDestroyWindow (display, top);
+        XSync (display, False);
+    }
+
+    Display* display;
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool quit = false;
+    int pendingPauseUs = -1;
+    std::atomic<bool> finished { true };
 };
 
 class PlugFrame final : public IPlugFrame
@@ -551,6 +723,31 @@ public:
         tap (sym);
     }
 
+    /** count times: gives the plug-in's window the keyboard focus, lets a window of another client
+        take it and go away, and waits until the plug-in has handled all that brought. */
+    void stealFocus (int count, int pauseUs)
+    {
+        FocusThief thief;
+        for (int i = 0; i < count; ++i)
+        {
+            const auto target = window.pluginWindow();
+            if (target == 0)
+                throw Failure ("steal-focus: the plug-in's window is not on screen");
+            XSetInputFocus (window.display, target, RevertToParent, CurrentTime);
+            XSync (window.display, False);
+            pumpUntil ([this] { return window.pluginHasFocus() && ! runLoop.anyReadable(); },
+                       "the plug-in's window never got the keyboard focus");
+
+            // Without a pause given, one each time from 0 to 2 ms in turn: the moment that meets
+            // the plug-in's handling of the lost focus differs with the machine and its load.
+            thief.steal (pauseUs >= 0 ? pauseUs : (i * 137) % 2000);
+            while (! thief.hasFinished())
+                runLoop.pumpOnce (std::chrono::milliseconds (1));
+            pumpUntil ([this] { return ! runLoop.anyReadable(); }, "the plug-in never finished handling the theft");
+            ++xerrors::focusThefts;
+        }
+    }
+
     void waitForFile (const std::filesystem::path& folder)
     {
         std::vector<std::string> files;
@@ -601,14 +798,21 @@ int run (int argc, char** argv)
     if (argc < 2)
     {
         std::fprintf (
-            stderr, "usage: brimvat-view-host PLUGIN.vst3 [click:X,Y | type:TEXT | key:NAME | wait-file:FOLDER]...\n");
+            stderr,
+            "usage: brimvat-view-host PLUGIN.vst3 [click:X,Y | type:TEXT | key:NAME | wait-file:FOLDER | steal-focus:N[,US]]...\n");
         return 2;
     }
+
+    // Xlib is used from two threads (the focus thief has a connection of its own).
+    if (XInitThreads() == 0)
+        throw Failure ("Xlib cannot be used from several threads");
+    XSetErrorHandler (xerrors::endTheHost);
 
     HostWindow window;
     window.display = XOpenDisplay (nullptr);
     if (window.display == nullptr)
         throw Failure ("cannot open the X display (DISPLAY)");
+    xerrors::hostDisplay = window.display;
     int event = 0, error = 0, major = 0, minor = 0;
     if (! XTestQueryExtension (window.display, &event, &error, &major, &minor))
         throw Failure ("the X server offers no XTEST extension");
@@ -645,8 +849,23 @@ int run (int argc, char** argv)
             driver.key (arg);
         else if (verb == "wait-file")
             driver.waitForFile (arg);
+        else if (verb == "steal-focus")
+        {
+            int count = -1, pauseUs = -1, used = 0;
+            const auto whole = [&] { return used == (int) arg.size(); };
+            const bool read =
+                (std::sscanf (arg.c_str(), "%d%n", &count, &used) == 1 && whole())
+                || (std::sscanf (arg.c_str(), "%d,%d%n", &count, &pauseUs, &used) == 2 && whole() && pauseUs >= 0);
+            if (! read || count < 0)
+                throw Failure ("steal-focus: expected N or N,MICROSECONDS, not " + arg);
+            driver.stealFocus (count, pauseUs);
+        }
         else
             throw Failure ("unknown step " + step);
+
+        // A plug-in may put in a handler of its own for a while, but must leave the host's as it was.
+        if (XSetErrorHandler (xerrors::endTheHost) != xerrors::endTheHost)
+            throw Failure ("after " + step + " the process's X error handler is no longer the host's");
 
         std::printf ("done %s\n", step.c_str());
         std::fflush (stdout);

@@ -58,7 +58,7 @@ bool UserSettings::isSafeToRead (const juce::File& file, juce::int64 maxBytes)
 
     const auto text = bytes.toString();
     return ! text.containsIgnoreCase ("<!DOCTYPE") && ! text.containsIgnoreCase ("<!ENTITY")
-           && ! holdsInstructionInside (text.toRawUTF8());
+           && ! xmlinstructions::holdsInstructionBeforeText (text.toRawUTF8());
 }
 
 void UserSettings::Files::setStorageParameters (const juce::PropertiesFile::Options& newOptions,

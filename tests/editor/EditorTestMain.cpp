@@ -1,4 +1,5 @@
 #include "EditorTestHelpers.h"
+#include "FileChooserTestHelpers.h"
 #include "TemporaryHome.h"
 #include "tools/HeadlessDisplay.h"
 
@@ -61,6 +62,10 @@ int main (int argc, char** argv)
 
     // Editors read and write the user's settings and preset folder: no test may reach the real ones.
     const editortest::TemporaryHome home;
+    // Nor the desktop's own file chooser: a stand-in answers for it, in every test.
+#if JUCE_LINUX || JUCE_BSD
+    const editortest::StandInDesktop standInDesktop;
+#endif
     loadedTheme = editortest::ThemeSnapshot::take();
     ::testing::InitGoogleTest (&argc, argv);
     ::testing::AddGlobalTestEnvironment (new JuceGuiEnvironment());

@@ -306,29 +306,53 @@ TEST_F (ParameterLayoutTest, IdTableMatchesLayoutOrder)
 
 TEST_F (ParameterLayoutTest, CountsAreFlatAndIdsAndNamesUnique)
 {
-    int floats = 0, choices = 0, ints = 0, bools = 0;
+    // How many of each kind: the layout's parameters, this file's rows and the declarations agree.
+    using Declared = ParameterDeclaration::Kind;
+    struct KindCount
+    {
+        Kind kind;
+        int declared;
+    };
+
+    // clang-format off
+    const KindCount kinds[] {
+        { Kind::floating, ParameterIds::countOf (Declared::real) + ParameterIds::countOf (Declared::pitchRatio) },
+        { Kind::integer,  ParameterIds::countOf (Declared::integer) },
+        { Kind::choice,   ParameterIds::countOf (Declared::choice) },
+        { Kind::boolean,  ParameterIds::countOf (Declared::toggle) },
+    };
+    // clang-format on
+
+    int declared = 0;
+    for (const auto& k : kinds)
+    {
+        SCOPED_TRACE ((int) k.kind);
+        const auto& parameters = processor.getParameters();
+        const auto built = std::count_if (parameters.begin(), parameters.end(),
+                                          [&k] (auto* p)
+                                          {
+                                              auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+                                              return ranged != nullptr && isKind (*ranged, k.kind);
+                                          });
+        const auto rows = std::count_if (std::begin (parameterRows), std::end (parameterRows),
+                                         [&k] (const ParameterRow& row) { return row.kind == k.kind; });
+        EXPECT_GT (k.declared, 0);
+        EXPECT_EQ (built, k.declared);
+        EXPECT_EQ (rows, k.declared);
+        declared += k.declared;
+    }
+    EXPECT_EQ (declared, ParameterIds::count);
+
     std::set<juce::String> ids, names;
 
     for (auto* p : processor.getParameters())
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
         ASSERT_NE (ranged, nullptr);
-
-        // clang-format off
-        floats  += isKind (*ranged, Kind::floating) ? 1 : 0;
-        choices += isKind (*ranged, Kind::choice) ? 1 : 0;
-        ints    += isKind (*ranged, Kind::integer) ? 1 : 0;
-        bools   += isKind (*ranged, Kind::boolean) ? 1 : 0;
-        // clang-format on
-
         EXPECT_TRUE (ids.insert (ranged->getParameterID()).second) << ranged->getParameterID();
         EXPECT_TRUE (names.insert (ranged->getName (100)).second) << ranged->getName (100);
     }
 
-    EXPECT_EQ (floats, 94);
-    EXPECT_EQ (choices, 14);
-    EXPECT_EQ (ints, 11);
-    EXPECT_EQ (bools, 14);
     EXPECT_TRUE (processor.getParameterTree().getSubgroups (false).isEmpty());
 }
 

@@ -5,6 +5,10 @@
 #include "tests/DocumentMutations.h"
 #include "tests/TestHelpers.h"
 
+#include "editor/presets/PresetLibrary.h"
+#include "processor/NumberText.h"
+#include "processor/XmlInstructions.h"
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -364,12 +368,16 @@ TEST (PluginState, StepText)
         { "1,1.5,0,-2", 0, { true, 1.0f, 1, 0.0f } }, // limited; ratchet 0 becomes 1
         { "1,-2,9,7", 0, { true, 0.0f, 4, 1.0f } },   // ratchet 9 becomes 4
         { "1,0.3,-5,0.2", 0, { true, 0.3f, 1, 0.2f } },
-        { "1,nan,2,NaN", 0, { true, 1.0f, 2, 1.0f } }, // not a number: the field stays
-        { "1,inf,2,-inf", 0, { true, 1.0f, 2, 1.0f } },
-        { "1,0.5e3086423720,2,0x1", 0, { true, 1.0f, 2, 1.0f } },
-        { "1,garbage,2,0.3", 0, { true, 1.0f, 2, 0.3f } },
-        { "1,,2, ", 0, { true, 1.0f, 2, 1.0f } },
+        // Fields are read as JUCE reads numbers: the number at the start, 0 without one.
+        { "1,abc,1,1", 0, { true, 0.0f, 1, 1.0f } },
+        { "1,0.5x,1,0.25;", 0, { true, 0.5f, 1, 0.25f } },
+        { "1,garbage,2,0.3", 0, { true, 0.0f, 2, 0.3f } },
+        { "1,,2, ", 0, { true, 0.0f, 2, 0.0f } },
         { "1, 0.25 ,2,+5e-1", 0, { true, 0.25f, 2, 0.5f } },
+        { "1,inf,2,-inf", 0, { true, 1.0f, 2, 0.0f } }, // limited to 0..1
+        { "1,0.5e3086423720,2,-0.5e3086423720", 0, { true, 1.0f, 2, 0.0f } },
+        { "1,0.7e-3086423720,2,0x1", 0, { true, 0.0f, 2, 0.0f } },
+        { "1,nan,2,NaN", 0, { true, 1.0f, 2, 1.0f } },                          // no value at all: the field stays
         { "0,0.5,2", 0, { true, 1.0f, 1, 1.0f } },                              // three fields: step unchanged
         { "0,0.5,2,1,1", 0, { true, 1.0f, 1, 1.0f } },                          // five fields: step unchanged
         { ";0,0.1,2,0.3", 1, { false, 0.1f, 2, 0.3f } },                        // an empty piece skips its step
@@ -586,34 +594,40 @@ TEST (PluginState, ParameterValuesAreMadeLegalBeforeTheTreeSeesThem)
         float value = 0.0f;
     };
 
+    // Read as JUCE's reader reads numbers (the number at the start; 0 without one; "nan" and
+    // "inf"), without its overflow; then limited to the range. "nan" is no value: the default.
     const Case cases[] = {
         { ParamId::fmPitch, "nan", Expect::Default },
         { ParamId::fmPitch, "-NaN", Expect::Default },
-        { ParamId::fmPitch, "inf", Expect::Default },
-        { ParamId::fmPitch, "-inf", Expect::Default },
-        { ParamId::fmPitch, "1e999", Expect::Default }, // too large for a double
-        { ParamId::fmPitch, "1e300", Expect::Max },     // finite, far out of range
+        { ParamId::fmPitch, "inf", Expect::Max },
+        { ParamId::fmPitch, "-inf", Expect::Min },
+        { ParamId::fmPitch, "1e999", Expect::Max }, // too large for a double
+        { ParamId::fmPitch, "1e300", Expect::Max }, // finite, far out of range
         { ParamId::fmPitch, "99999", Expect::Max },
         { ParamId::fmPitch, "-5", Expect::Min },
-        // Text that holds no number falls back as "nan" does.
-        { ParamId::fmPitch, "garbage", Expect::Default },
-        { ParamId::masterVolume, "0.5e3086423720", Expect::Default }, // JUCE's reader overflowed on the exponent
-        { ParamId::fmPitch, "0e3086423720", Expect::Default },
-        { ParamId::fmPitch, "1e99999", Expect::Default },
-        { ParamId::fmPitch, "0x1A", Expect::Default },
-        { ParamId::fmPitch, "", Expect::Default },
-        { ParamId::fmPitch, "   ", Expect::Default },
-        { ParamId::fmPitch, "880abc", Expect::Default },
-        { ParamId::fmPitch, "1" + juce::String::repeatedString ("0", 1100), Expect::Default },
+        { ParamId::fmPitch, "880abc", Expect::Value, 880.0f },
+        { ParamId::masterVolume, "0.5x", Expect::Value, 0.5f },
+        { ParamId::masterVolume, "abc", Expect::Min },
+        { ParamId::masterVolume, "", Expect::Min },
+        { ParamId::masterVolume, "   ", Expect::Min },
+        { ParamId::masterVolume, "0x1A", Expect::Min },
+        { ParamId::fmPitch, "garbage", Expect::Min },
+        { ParamId::masterVolume, "0.5e3086423720", Expect::Max }, // JUCE's reader overflowed on the exponent
+        { ParamId::masterVolume, "0.5e-3086423720", Expect::Min },
+        { ParamId::fmPitch, "0e3086423720", Expect::Max }, // as JUCE reads "0e400": infinity
+        { ParamId::fmPitch, "1e99999", Expect::Max },
+        { ParamId::fmPitch, "1" + juce::String::repeatedString ("0", 1100), Expect::Max }, // JUCE misread it
         { ParamId::fmPitch, " 880 ", Expect::Value, 880.0f },
         { ParamId::fmPitch, "+8.8e2", Expect::Value, 880.0f },
         { ParamId::fmPitch, "880", Expect::Value, 880.0f },
         { ParamId::pitchRandMin, "nan", Expect::Default }, // the ratio range's own snapping
         { ParamId::pitchRandMin, "1000", Expect::Max },
         { ParamId::inputMode, "2.6", Expect::Value, 3.0f },
+        { ParamId::inputMode, "2abc", Expect::Value, 2.0f },
         { ParamId::inputMode, "42", Expect::Max },
         { ParamId::maxVoices, "0", Expect::Min },
-        { ParamId::keyGate, "inf", Expect::Default },
+        { ParamId::keyGate, "inf", Expect::Max },
+        { ParamId::keyGate, "nan", Expect::Default },
         { ParamId::echoFeedback, "1.1", Expect::Value, 1.1f },
     };
 
@@ -640,8 +654,10 @@ TEST (PluginState, ParameterValuesAreMadeLegalBeforeTheTreeSeesThem)
         EXPECT_FLOAT_EQ (value, expected) << c.id << " " << c.text;
         EXPECT_TRUE (std::isfinite (param.getValue())) << c.id << " " << c.text;
 
-        // The tree holds the legal value too, and saves it.
+        // The tree holds the legal value too, as a plain number its own reader reads safely,
+        // and saves it.
         const auto saved = p.createPresetState().getChildWithProperty ("id", c.id);
+        EXPECT_TRUE (NumberText::isPlainNumber (saved["value"].toString())) << c.id << " " << c.text;
         EXPECT_FLOAT_EQ ((float) (double) saved["value"], expected) << c.id << " " << c.text;
     }
 }
@@ -653,8 +669,8 @@ TEST (PluginState, MissingChildrenAndValuesAndForeignData)
     setParam (p, ParamId::reverbWet, 0.9f);
 
     // fmPitch has no child (keeps its value); reverbWet has a child without "value" (default);
-    // an unknown ID and a foreign child are kept and saved again, a root attribute that the
-    // processor does not write is not.
+    // an unknown ID, a foreign child and a root attribute the processor does not write are kept
+    // and saved again.
     restoreText (p, "<BrimvatState custom=\"kept\"><PARAM id=\"reverbWet\"/><PARAM id=\"scaleKey\" value=\"1\"/>"
                     "<NOTE text=\"hello\"/></BrimvatState>");
     EXPECT_FLOAT_EQ (rawParam (p, ParamId::fmPitch), 1000.0f);
@@ -662,7 +678,7 @@ TEST (PluginState, MissingChildrenAndValuesAndForeignData)
 
     const auto xml = xmlOf (save (p));
     ASSERT_NE (xml, nullptr);
-    EXPECT_FALSE (xml->hasAttribute ("custom"));
+    EXPECT_EQ (xml->getStringAttribute ("custom"), "kept");
     EXPECT_NE (xml->getChildByAttribute ("id", "scaleKey"), nullptr);
     EXPECT_NE (xml->getChildByName ("NOTE"), nullptr);
     EXPECT_FLOAT_EQ ((float) xml->getChildByAttribute ("id", ParamId::fmPitch)->getDoubleAttribute ("value"), 1000.0f);
@@ -683,46 +699,110 @@ TEST (PluginState, MissingChildrenAndValuesAndForeignData)
     EXPECT_EQ (xmlOf (save (c))->getTagName(), "brimvatSTATE");
 }
 
-TEST (PluginState, ARestoreDropsCrowdsOfForeignAttributesSoASaveCostsWhatItsOwnStateCosts)
+TEST (PluginState, ForeignAttributesAreKeptUpToABoundSoASaveStaysQuick)
 {
-    // A saved state with many foreign attributes on its root, before and among its own, and on
-    // one of its parameters' children, as a damaged or hostile file holds them. JUCE writes an
-    // element's attributes in a time that grows with the square of their number, so every
-    // later save would pay for them: the root keeps its own, a crowded child "id" and "value".
+    // Foreign attributes on the root, before the processor's own ones and among them, as hosts,
+    // tools, damaged or hostile files add them. A restore keeps them, and every save writes them
+    // again, up to 256 of them: JUCE writes an element's attributes in a time that grows with
+    // the square of their number, so a crowd of them would make every later save slow.
     BrimvatAudioProcessor a;
     makeNonDefault (a);
     const auto own = save (a);
+    const auto ownXml = xmlOf (own);
 
-    juce::String extras;
-    for (int i = 0; i < 2000; ++i)
-        extras << " a" << i << "=\"" << i << "\"";
+    const auto attributes = [] (int count, const char* prefix)
+    {
+        juce::String text;
+        for (int i = 0; i < count; ++i)
+            text << " " << prefix << i << "=\"" << i << "\"";
+        return text;
+    };
 
-    const auto text = documentOf (own)
-                          .replace ("<BrimvatState ", "<BrimvatState" + extras + " ")
-                          .replace (" simpleView=", " note=\"x\" simpleView=")
-                          .replace ("<PARAM id=\"fmPitch\"", "<PARAM" + extras + " id=\"fmPitch\"");
-    ASSERT_TRUE (text.contains ("<BrimvatState a0=\"0\"") && text.contains (" note=\"x\"")
-                 && text.contains ("<PARAM a0=\"0\""));
+    struct Case
+    {
+        int before;   // foreign attributes ahead of the processor's own
+        int among;    // and among them
+        int expected; // foreign attributes saved again
+    };
 
-    BrimvatAudioProcessor b, c;
-    restoreText (b, text);
-    restore (c, own);
-    EXPECT_TRUE (Snapshot (b) == Snapshot (c));
-    EXPECT_EQ (b.getCurrentProgram(), 7);
+    const Case cases[] = {
+        { 1, 0, 1 }, { 0, 3, 3 }, { 255, 1, 256 }, { 256, 0, 256 }, { 256, 1, 256 }, { 2000, 2, 256 }
+    };
 
-    // What it saves then is what the processor saves of its own state.
-    const auto saved = save (b);
-    EXPECT_EQ (xmlOf (saved)->getNumAttributes(), xmlOf (own)->getNumAttributes());
-    EXPECT_TRUE (documentOf (saved) == documentOf (own));
-    EXPECT_EQ (b.createPresetState().getNumProperties(), 3);
+    for (const auto& c : cases)
+    {
+        const auto what = juce::String (c.before) + " + " + juce::String (c.among);
+        const auto text = documentOf (own)
+                              .replace ("<BrimvatState ", "<BrimvatState" + attributes (c.before, "a") + " ")
+                              .replace (" simpleView=", attributes (c.among, "b") + " simpleView=");
 
-    // A foreign child keeps a few attributes of its own, but not a crowd of them.
-    BrimvatAudioProcessor d;
-    restoreText (d, "<BrimvatState><NOTE text=\"hello\" id=\"n\"/><NOTE" + extras + " id=\"m\"/></BrimvatState>");
-    const auto xml = xmlOf (save (d));
-    ASSERT_NE (xml, nullptr);
-    EXPECT_EQ (xml->getChildByAttribute ("id", "n")->getStringAttribute ("text"), "hello");
-    EXPECT_EQ (xml->getChildByAttribute ("id", "m")->getNumAttributes(), 1);
+        BrimvatAudioProcessor b, fresh;
+        restoreText (b, text);
+        restore (fresh, own);
+        EXPECT_TRUE (Snapshot (b) == Snapshot (fresh)) << what;
+        EXPECT_EQ (b.getCurrentProgram(), 7) << what;
+
+        // The first ones in the document's order are kept, the processor's own always.
+        const auto saved = save (b);
+        const auto xml = xmlOf (saved);
+        ASSERT_NE (xml, nullptr) << what;
+        EXPECT_EQ (xml->getNumAttributes(), ownXml->getNumAttributes() + c.expected) << what;
+        for (int i = 0; i < ownXml->getNumAttributes(); ++i)
+            EXPECT_EQ (xml->getStringAttribute (ownXml->getAttributeName (i)), ownXml->getAttributeValue (i)) << what;
+        for (int i = 0; i < c.before + c.among; ++i)
+        {
+            const auto name = i < c.before ? "a" + juce::String (i) : "b" + juce::String (i - c.before);
+            EXPECT_EQ (xml->hasAttribute (name), i < c.expected) << what << " " << name;
+        }
+
+        // The preset content carries them too, and they come back unchanged.
+        EXPECT_EQ (b.createPresetState().getNumProperties(), 3 + c.expected) << what;
+        BrimvatAudioProcessor d;
+        restore (d, saved);
+        EXPECT_TRUE (save (d) == saved) << what;
+    }
+}
+
+TEST (PluginState, AnElementBelowTheRootKeepsAFewAttributesButNotACrowd)
+{
+    // An element below the root with at most eight attributes is kept whole; one with more
+    // keeps only "id" and "value": a crowd would make every save slow, and ours have two.
+    struct Case
+    {
+        const char* element;
+        int attributes; // in the document
+        int savedAgain; // in the next save
+    };
+
+    const Case cases[] = {
+        { "NOTE", 8, 8 },
+        { "NOTE", 9, 1 }, // a foreign child with an "id" and others
+        { "PARAM", 8, 8 },
+        { "PARAM", 9, 2 }, // fmPitch's own child, "id" and "value" among them
+    };
+
+    for (const auto& c : cases)
+    {
+        const bool param = juce::String (c.element) == "PARAM";
+        juce::String text =
+            "<BrimvatState><" + juce::String (c.element) + (param ? " id=\"fmPitch\" value=\"1234\"" : " id=\"n\"");
+        for (int i = param ? 2 : 1; i < c.attributes; ++i)
+            text << " x" << i << "=\"" << i << "\"";
+        text << "/></BrimvatState>";
+
+        BrimvatAudioProcessor p;
+        restoreText (p, text);
+        const auto xml = xmlOf (save (p));
+        ASSERT_NE (xml, nullptr) << text;
+        const auto* element = xml->getChildByAttribute ("id", param ? "fmPitch" : "n");
+        ASSERT_NE (element, nullptr) << text;
+        EXPECT_EQ (element->getNumAttributes(), c.savedAgain) << text;
+        EXPECT_EQ (element->hasAttribute ("x2"), c.savedAgain == c.attributes) << text;
+        if (param)
+        {
+            EXPECT_FLOAT_EQ (rawParam (p, ParamId::fmPitch), 1234.0f) << text;
+        }
+    }
 }
 
 TEST (PluginState, RejectedBlocksChangeNothing)
@@ -816,10 +896,14 @@ TEST (PluginState, OldStatesAreMigrated)
         { "<PARAM id=\"tuneAmount\" value=\"0.4\"/>", 1, 1, 0.4f },
         { "<PARAM id=\"tuneAmount\" value=\"0.0005\"/>", 0, 1, 1.0f },
         { "<PARAM id=\"scaleKey\" value=\"0.5\"/>", 0, 1, 1.0f },
-        // A value that is not a finite number fails its test as a missing child does.
-        { "<PARAM id=\"keyPlay\" value=\"0.5e3086423720\"/>", 0, 1, 1.0f },
-        { "<PARAM id=\"keyPlay\" value=\"inf\"/><PARAM id=\"pitchLock\" value=\"1\"/>", 2, 1, 1.0f },
-        { "<PARAM id=\"scaleKey\" value=\"1e99999\"/><PARAM id=\"tuneAmount\" value=\"0.4\"/>", 1, 1, 0.4f },
+        // Values are read as everywhere: the number at the start, a huge exponent an infinity;
+        // "nan" fails every test.
+        { "<PARAM id=\"keyPlay\" value=\"1abc\"/>", 3, 0, 1.0f },
+        { "<PARAM id=\"keyPlay\" value=\"0.5e3086423720\"/>", 3, 1, 1.0f },
+        { "<PARAM id=\"keyPlay\" value=\"inf\"/><PARAM id=\"pitchLock\" value=\"1\"/>", 3, 1, 1.0f },
+        { "<PARAM id=\"keyPlay\" value=\"nan\"/><PARAM id=\"pitchLock\" value=\"1x\"/>", 2, 1, 1.0f },
+        { "<PARAM id=\"keyPlay\" value=\"garbage\"/><PARAM id=\"scaleKey\" value=\"1e99999\"/>", 1, 1, 0.6f },
+        { "<PARAM id=\"keyPlay\"/><PARAM id=\"tuneAmount\" value=\"0.5e-3086423720\"/>", 0, 1, 1.0f },
         { "", 0, 1, 1.0f },
         // A state that has "pitchMode" is never migrated.
         { "<PARAM id=\"pitchMode\" value=\"2\"/><PARAM id=\"keyPlay\" value=\"1\"/>", 2, 0, 0.6f },
@@ -895,20 +979,79 @@ TEST (PluginState, OneParameterNamedTwiceKeepsItsFirstValueAndLaterEdits)
         EXPECT_FLOAT_EQ (rawParam (b, ParamId::adsrDecayMax), rawParam (a, ParamId::adsrDecayMax)) << c.what;
         EXPECT_FLOAT_EQ (rawParam (b, ParamId::fmPitch), rawParam (a, ParamId::fmPitch)) << c.what;
     }
+}
 
-    // The parameter tree takes a child of any element name that carries a parameter's id as
-    // that parameter's, so such a child counts like a "PARAM" one, before or after it.
-    for (const auto* children : { "<NOTE id=\"fmPitch\" value=\"111\"/><PARAM id=\"fmPitch\" value=\"222\"/>",
-                                  "<PARAM id=\"fmPitch\" value=\"111\"/><NOTE id=\"fmPitch\" value=\"222\"/>",
-                                  "<NOTE id=\"fmPitch\" value=\"111\"/>" })
+TEST (PluginState, AForeignElementNamingAParameterIsKeptAndNeverRead)
+{
+    // Only "PARAM" children carry parameter values, as a save writes them and the migration reads
+    // them. Another element whose "id" names a parameter stays in its place as it was, and the
+    // parameter is read from its "PARAM" child, or keeps its value without one. (Taken as the
+    // parameter's own, a <NOTE id="pitchMode"/> ahead of the real child once set the pitch mode
+    // to its default and took the saved value, so the next restore found no pitch mode and
+    // migrated the state again, turning the key gate on.)
+    struct Case
     {
+        const char* what;
+        const char* children; // put ahead of a whole saved state's children
+        const char* id;
+        float restored; // the parameter after the restore; NAN: the value the state holds
+    };
+
+    const Case cases[] = {
+        { "ahead of the real child", "<NOTE id=\"pitchMode\"/>", ParamId::pitchMode, NAN },
+        { "behind it", "<PARAM id=\"fmPitch\" value=\"111\"/><NOTE id=\"fmPitch\" value=\"222\"/>", ParamId::fmPitch,
+          111.0f },
+        { "with a value no reader takes", "<OTHER id=\"fmPitch\" value=\"0.5e3086423720\"/>", ParamId::fmPitch, NAN },
+        { "named in another case", "<param id=\"masterVolume\" value=\"0.1\"/>", ParamId::masterVolume, NAN },
+        { "several, around and between",
+          "<A id=\"pitchMode\" value=\"3\"/><PARAM id=\"fmPitch\" value=\"300\"/><B id=\"pitchMode\"/>"
+          "<PARAM id=\"pitchMode\" value=\"1\"/><C id=\"pitchMode\" value=\"0\"><D x=\"1\"/></C>",
+          ParamId::pitchMode, 1.0f },
+    };
+
+    BrimvatAudioProcessor source;
+    makeNonDefault (source); // the key gate off among others
+    setParam (source, ParamId::pitchMode, 2.0f);
+    const auto own = save (source);
+
+    const auto isParam = [] (const juce::XmlElement* e) { return e->getTagName() == "PARAM"; };
+
+    for (const auto& c : cases)
+    {
+        const auto input = xmlOf (own);
+        const auto extra = juce::parseXML (juce::String ("<X>") + c.children + "</X>");
+        ASSERT_TRUE (input != nullptr && extra != nullptr) << c.what;
+        for (int i = extra->getNumChildElements(); --i >= 0;)
+            input->prependChildElement (new juce::XmlElement (*extra->getChildElement (i)));
+
         BrimvatAudioProcessor a;
-        restoreText (a, juce::String ("<BrimvatState>") + children + "</BrimvatState>");
-        EXPECT_FLOAT_EQ (rawParam (a, ParamId::fmPitch), 111.0f) << children;
-        setParam (a, ParamId::fmPitch, 333.0f);
+        restoreText (a, input->toString (juce::XmlElement::TextFormat().singleLine()));
+        EXPECT_FLOAT_EQ (rawParam (a, c.id), std::isnan (c.restored) ? rawParam (source, c.id) : c.restored) << c.what;
+        EXPECT_EQ (rawParam (a, ParamId::keyGate), 0.0f) << c.what << ": never migrated";
+
+        // Saved again as they were, in their places among the children; edits go to the
+        // parameters' own children.
+        setParam (a, c.id, 1.0f);
+        const auto saved = save (a);
+        const auto xml = xmlOf (saved);
+        ASSERT_NE (xml, nullptr) << c.what;
+        for (int i = 0; i < extra->getNumChildElements(); ++i)
+        {
+            const auto* in = input->getChildElement (i);
+            const auto* out = xml->getChildElement (i);
+            ASSERT_NE (out, nullptr) << c.what;
+            if (! isParam (in))
+            {
+                EXPECT_TRUE (out->isEquivalentTo (in, false)) << c.what << ": " << out->toString();
+            }
+        }
+
+        // Restored into a fresh processor, every value comes back, and so does the document.
         BrimvatAudioProcessor b;
-        restore (b, save (a));
-        EXPECT_FLOAT_EQ (rawParam (b, ParamId::fmPitch), 333.0f) << children;
+        restore (b, saved);
+        for (auto* id : ParameterIds::all)
+            EXPECT_FLOAT_EQ (rawParam (b, id), rawParam (a, id)) << c.what << ": " << id;
+        EXPECT_TRUE (save (b) == saved) << c.what;
     }
 }
 
@@ -947,6 +1090,95 @@ TEST (PluginState, AnAttributeWrittenTwiceBinaryDataOrTextInsideRefusesTheDocume
     EXPECT_EQ (p.uiWidth.load(), 1000);
     EXPECT_FLOAT_EQ (rawParam (p, ParamId::fmPitch), 500.0f);
     EXPECT_FLOAT_EQ (rawParam (p, ParamId::masterVolume), 0.2f);
+}
+
+TEST (PluginState, OnlyAnInstructionFollowedByTextInsideAnElementIsRefused)
+{
+    // JUCE's parser loops for ever on an instruction followed by text inside an element (it
+    // steps back before the instruction to read the text and stops at its "<"). Everything else
+    // holding "<?" is read as ever. The rule is checked on its own for every shape; the legal
+    // ones are parsed too, as states and as preset files, which the looping ones never are.
+    struct Case
+    {
+        const char* what;
+        const char* inside; // the content of the root element (or, with '|', what follows it)
+        bool loops;
+    };
+
+    const Case cases[] = {
+        { "none", "<PARAM id=\"masterVolume\" value=\"0.5\"/>", false },
+        { "a comment holding one",
+          "<!-- old copy: <?xml version=\"1.0\"?> --><PARAM id=\"masterVolume\" value=\"0.5\"/>", false },
+        { "a CDATA section holding one and text", "<![CDATA[<?x?>text]]>", false },
+        { "an attribute value holding one", "<NOTE a=\"<?x?>text\" b='<?y?>'/>", false },
+        { "one escaped in an attribute", "<NOTE a=\"&lt;?x?&gt;text\"/>", false },
+        { "one followed by an element", "<?x?><PARAM id=\"masterVolume\" value=\"0.5\"/>", false },
+        { "one followed by the closing tag", "<PARAM id=\"masterVolume\" value=\"0.5\"/><?x?>", false },
+        { "several with blanks and comments, then an element",
+          "<?x?> <!-- c --> <?y?>\n<PARAM id=\"fmPitch\" value=\"300\"/>", false },
+        { "one after the root", "<PARAM id=\"masterVolume\" value=\"0.5\"/>|<?editor saved-by=\"hand\"?>text", false },
+        { "then text", "<?x?>text", true },
+        { "then blanks and text", "<PARAM id=\"masterVolume\" value=\"0.5\"/>  <?x?>\n text", true },
+        { "then a comment and text", "<?x?><!-- c -->text", true },
+        { "two, then text", "<?x?><?y?>text", true },
+        { "after text, then text", "text<?x?>more", true },
+        { "then an entity", "<?x?>&amp;", true },
+        { "deep inside", "<A><B><?x?>t</B></A>", true },
+        // Markup the parser gives up on leaves the rest to the element around it, as text.
+        { "in a quote where no attribute value starts", "<NOTE \"<?x?>text\"/>", true },
+        { "after an attribute without quotes", "<NOTE a=b><?x?>text</NOTE>", true },
+        { "in an entity the parser reads as elements", "&<A><?x?>t</A>;", true },
+        // Where the parser's path depends on the locale's white space, refused.
+        { "then a no-break space and an element", "<?x?>\xc2\xa0<PARAM id=\"fmPitch\" value=\"300\"/>", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        const juce::String inside (juce::CharPointer_UTF8 (c.inside));
+        const auto split = inside.indexOfChar ('|');
+        const auto text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <BrimvatState genOrder=\"4,3,2,1,0\">"
+                          + (split < 0 ? inside : inside.substring (0, split)) + "</BrimvatState>"
+                          + (split < 0 ? juce::String() : inside.substring (split + 1));
+        EXPECT_EQ (xmlinstructions::holdsInstructionBeforeText (text.toRawUTF8()), c.loops) << c.what;
+
+        if (c.loops)
+        {
+            // Refused: nothing changes.
+            BrimvatAudioProcessor p;
+            const Snapshot before (p);
+            restoreText (p, text);
+            EXPECT_TRUE (Snapshot (p) == before) << c.what;
+            EXPECT_FALSE (
+                BrimvatAudioProcessor::readStateDocument (text.toRawUTF8(), text.getNumBytesAsUTF8()).isValid())
+                << c.what;
+            continue;
+        }
+
+        // JUCE's parser reads it to its end; a state or preset holding no text is taken.
+        EXPECT_NE (juce::parseXML (text), nullptr) << c.what;
+        const bool holdsText = juce::String (c.what).contains ("CDATA");
+        BrimvatAudioProcessor p;
+        restoreText (p, text);
+        EXPECT_EQ (p.requestedGenOrder.load() == 0x29C, ! holdsText) << c.what;
+    }
+
+    // The files that were refused although JUCE reads them in milliseconds.
+    for (const auto* preset :
+         { "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BrimvatState genOrder=\"4,3,2,1,0\" outOrder=\"0,1\">\n"
+           "  <!-- louder than the copy I had: <?xml version=\"1.0\"?> -->\n"
+           "  <PARAM id=\"masterVolume\" value=\"0.5\"/>\n</BrimvatState>\n",
+           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BrimvatState genOrder=\"4,3,2,1,0\" outOrder=\"0,1\">\n"
+           "  <PARAM id=\"masterVolume\" value=\"0.5\"/>\n</BrimvatState>\n<?editor saved-by=\"hand\"?>\n" })
+    {
+        juce::TemporaryFile file (".xml");
+        ASSERT_TRUE (file.getFile().replaceWithText (preset));
+        auto state = PresetLibrary::readPresetFile (file.getFile());
+        ASSERT_TRUE (state.isValid()) << preset;
+        BrimvatAudioProcessor p;
+        p.applyState (state);
+        EXPECT_FLOAT_EQ (rawParam (p, ParamId::masterVolume), 0.5f) << preset;
+        EXPECT_EQ (p.requestedGenOrder.load(), 0x29C) << preset;
+    }
 }
 
 TEST (PluginState, OnlyWellFormedUtf8IsRead)

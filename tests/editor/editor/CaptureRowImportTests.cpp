@@ -251,8 +251,7 @@ TEST_F (CaptureRowImport, TheImportButtonAsksForAnAudioFileAndImportsTheChoice)
 
 TEST_F (CaptureRowImport, ASecondImportChooserReplacesTheFirstAndLeavesOtherChoosersOpen)
 {
-    if (juce::FileChooser::isPlatformDialogAvailable())
-        GTEST_SKIP() << "the system's own chooser is shown here, not one drawn by this process";
+    const UsingChooser drawnHere (ChooserKind::drawnHere);
 
     ignoreXErrors();
     const auto choosersOnScreen = []
@@ -284,8 +283,7 @@ TEST_F (CaptureRowImport, ASecondImportChooserReplacesTheFirstAndLeavesOtherChoo
 
 TEST_F (CaptureRowImport, TheImportChooserListsAFolderHoldingNamesThatAreNotUtf8AndImportsFromIt)
 {
-    if (juce::FileChooser::isPlatformDialogAvailable())
-        GTEST_SKIP() << "the system's own chooser is shown here, not one drawn by this process";
+    const UsingChooser drawnHere (ChooserKind::drawnHere);
 
     // Names that JUCE's listing once copied past the string it made for them, and one that is
     // only not UTF-8; beside them an audio file and a name that is well-formed.
@@ -331,8 +329,7 @@ TEST_F (CaptureRowImport, TheImportChooserListsAFolderHoldingNamesThatAreNotUtf8
 
 TEST_F (CaptureRowImport, ACancelledImportChooserClosesAndLoadsNothing)
 {
-    if (juce::FileChooser::isPlatformDialogAvailable())
-        GTEST_SKIP() << "the system's own chooser is shown here, not one drawn by this process";
+    const UsingChooser drawnHere (ChooserKind::drawnHere);
 
     TempSineWav wav;
     ASSERT_TRUE (wav.ok);

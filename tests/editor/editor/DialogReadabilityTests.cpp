@@ -3,6 +3,7 @@
 // names, fields, buttons) must stand out from what it is drawn on by a contrast ratio of at
 // least 4.5 : 1. With BRIMVATTER_TEST_PICTURES set, the dialogs are written there as
 // dialog-NAME-THEME.png.
+#include "FileChooserTestHelpers.h"
 #include "PresetTestHelpers.h"
 #include "TextContrast.h"
 
@@ -264,8 +265,7 @@ TEST_F (DialogReadability, EveryDialogOfThePresetBarAndTheImportIsReadableInEver
 
 TEST_F (DialogReadability, TheFolderChooserIsReadableInEveryThemeWhereItIsDrawnHere)
 {
-    if (juce::FileChooser::isPlatformDialogAvailable())
-        GTEST_SKIP() << "the system's own folder chooser is shown here, not one drawn by this process";
+    const UsingChooser drawnHere (ChooserKind::drawnHere);
 
     for (const int theme : { 0, 1, 2 })
     {

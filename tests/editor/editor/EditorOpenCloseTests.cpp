@@ -2,13 +2,15 @@
 // closes a plug-in's window: in every theme, at sizes inside and outside the limits, with the
 // overlays and the simple page open, and with one of its dialogs, the "Save Preset" dialog or
 // the preset menu still open when it goes: the real ones, through the editor's own presenter
-// (the test process can make desktop windows, see tools/HeadlessDisplay.h). Nothing may outlive
-// it: no modal component, no desktop window (the menu's included), no cached LED image or help
-// text; the dialogs' and the menu's late answers must find nothing to touch. Under
-// AddressSanitizer this is the use-after-free and leak check of the editor's lifetime (JUCE's
-// leak counters are on there and report at exit).
+// (the test process can make desktop windows, see tools/HeadlessDisplay.h), and the import
+// chooser as the editor draws it; once each, the choosers as the desktop's own (a stand-in that
+// never answers). Nothing may outlive it: no modal component, no desktop window (the menu's
+// included), no chooser process, no cached LED image or help text; the dialogs' and the menu's
+// late answers must find nothing to touch. Under AddressSanitizer this is the use-after-free and
+// leak check of the editor's lifetime (JUCE's leak counters are on there and report at exit).
 
 #include "EditorWindowTestHelpers.h"
+#include "FileChooserTestHelpers.h"
 #include "LiveAudio.h"
 
 #include "editor/overlays/InfoLive.h"
@@ -26,7 +28,7 @@ enum class LeftOpen
     editorDialog,  // the editor's message that a file could not be imported
     saveDialog,    // the preset bar's "Save Preset"
     presetMenu,    // the preset bar's menu, a desktop window
-    importChooser, // the "Import Audio File" chooser, a desktop window
+    importChooser, // the "Import Audio File" chooser drawn here, a desktop window
 };
 
 int modalCount() { return juce::ModalComponentManager::getInstance()->getNumModalComponents(); }
@@ -60,6 +62,9 @@ TEST_F (EditorConcurrency, OpensAndClosesAHundredTimesWhileAudioRenders)
     // clang-format on
     const LeftOpen leftOpen[] = { LeftOpen::nothing, LeftOpen::editorDialog, LeftOpen::saveDialog, LeftOpen::presetMenu,
                                   LeftOpen::importChooser };
+    // The desktop's chooser is another process, which no audio thread touches: the test below
+    // leaves it open.
+    const UsingChooser drawnHere (ChooserKind::drawnHere);
 
     // A hundred cycles; under ThreadSanitizer, which runs them many times slower, a quarter:
     // a race between opening or closing and the audio thread shows in any cycle.
@@ -138,19 +143,24 @@ TEST_F (EditorConcurrency, OpensAndClosesAHundredTimesWhileAudioRenders)
 
 TEST_F (EditorConcurrency, WindowsOpenOverTheEditorCloseWithIt)
 {
-    // Each is a desktop window or a modal component of its own; none may stay when the editor
-    // goes (a menu left behind would wait for a mouse move to notice its target had gone).
+    // Each is a desktop window, a modal component or a process of its own; none may stay when
+    // the editor goes (a menu left behind would wait for a mouse move to notice its target had
+    // gone).
     const juce::TemporaryFile notAudio (".wav");
     ASSERT_TRUE (notAudio.getFile().replaceWithText ("not audio"));
+    StandInDesktopChooser desktop;
+    desktop.holdOpen();
 
     // clang-format off
     // A menu may close at once: JUCE dismisses one when no window of the process has the focus,
     // which a bare X server without a window manager may never give.
-    const struct { const char* name; bool surelyOpen; std::function<void (BrimvatAudioProcessorEditor&)> openIt; } windows[] = {
-        { "preset menu",      false, [] (auto& e) { e.getPresetBar().showMenu(); } },
-        { "Save Preset",      true,  [] (auto& e) { e.getPresetBar().saveAs(); } },
-        { "import refusal",   true,  [&] (auto& e) { e.importAudioFile (notAudio.getFile()); } },
-        { "import chooser",   true,  [] (auto& e) { e.openImportDialog(); } },
+    const struct { const char* name; bool surelyOpen; ChooserKind chooser; std::function<void (BrimvatAudioProcessorEditor&)> openIt; } windows[] = {
+        { "preset menu",               false, ChooserKind::drawnHere, [] (auto& e) { e.getPresetBar().showMenu(); } },
+        { "Save Preset",               true,  ChooserKind::drawnHere, [] (auto& e) { e.getPresetBar().saveAs(); } },
+        { "import refusal",            true,  ChooserKind::drawnHere, [&] (auto& e) { e.importAudioFile (notAudio.getFile()); } },
+        { "import chooser",            true,  ChooserKind::drawnHere, [] (auto& e) { e.openImportDialog(); } },
+        { "desktop's import chooser",  true,  ChooserKind::desktops,  [] (auto& e) { e.openImportDialog(); } },
+        { "desktop's folder chooser",  true,  ChooserKind::desktops,  [] (auto& e) { e.getPresetBar().chooseFolder(); } },
     };
     // clang-format on
 
@@ -158,12 +168,19 @@ TEST_F (EditorConcurrency, WindowsOpenOverTheEditorCloseWithIt)
     for (const auto& w : windows)
     {
         SCOPED_TRACE (w.name);
+        StandInDesktopChooser::Call desktopChooser;
         {
+            const UsingChooser chooser (w.chooser);
             BrimvatAudioProcessorEditor editor (processor);
             showInWindow (editor);
             w.openIt (editor);
             deliverPostedMessages();
-            if (w.surelyOpen)
+            if (w.chooser == ChooserKind::desktops)
+            {
+                desktopChooser = desktop.nextCall();
+                EXPECT_TRUE (StandInDesktopChooser::running (desktopChooser));
+            }
+            else if (w.surelyOpen)
             {
                 EXPECT_TRUE (modalCount() > 0 || desktopWindows() > desktopWindowsBefore + 1);
             }
@@ -172,5 +189,10 @@ TEST_F (EditorConcurrency, WindowsOpenOverTheEditorCloseWithIt)
         deliverPostedMessages();
         EXPECT_EQ (modalCount(), 0);
         EXPECT_EQ (desktopWindows(), desktopWindowsBefore);
+        if (desktopChooser.pid != 0)
+        {
+            EXPECT_TRUE (runMessageLoopUntil ([&] { return StandInDesktopChooser::killed (desktopChooser); }))
+                << "the desktop's chooser stayed open";
+        }
     }
 }

@@ -1,5 +1,6 @@
 #include "EditorWindowTestHelpers.h"
 
+#include "editor/PanelKnobs.h"
 #include "ui/look/BrimFonts.h"
 
 // The editor window as a host opens it: its size from the stored width, its limits, the one
@@ -85,10 +86,10 @@ TEST_F (EditorWindow, TheDesignSurfaceIsTheOnlyChildBesidesTheResizeCorner)
     EXPECT_TRUE (editor.getContent().isVisible());
     EXPECT_TRUE (editor.getContent().isOpaque());
 
-    // Every child moved over, none skipped: 17 panels, 91 knobs, 17 covers, 7 choosers in the
-    // panels and 3 in the header.
+    // Every child moved over, none skipped: 17 panels, every knob of the knob table, 17 covers,
+    // 7 choosers in the panels and 3 in the header.
     EXPECT_EQ (childrenOfType<SectionPanel> (editor).size(), 17u);
-    EXPECT_EQ (childrenOfType<LabelledKnob> (editor).size(), 91u);
+    EXPECT_EQ (childrenOfType<LabelledKnob> (editor).size(), PanelKnobs::count);
     EXPECT_EQ (childrenOfType<DimCover> (editor).size(), 17u);
     EXPECT_EQ (childrenOfType<juce::ComboBox> (editor).size(), 10u);
     EXPECT_EQ (childrenOfType<PowerButton> (editor).size(), 9u);

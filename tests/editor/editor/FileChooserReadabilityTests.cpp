@@ -22,8 +22,7 @@ using FileChooserReadability = ThemedEditorOnScreen;
 
 TEST_F (FileChooserReadability, EachChooserTakesTheThemeAndEveryTextInItIsReadable)
 {
-    if (juce::FileChooser::isPlatformDialogAvailable())
-        GTEST_SKIP() << "the system's own choosers are shown here, not ones drawn by this process";
+    const UsingChooser drawnHere (ChooserKind::drawnHere);
 
     struct Chooser
     {

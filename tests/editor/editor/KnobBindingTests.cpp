@@ -1,9 +1,11 @@
 #include "EditorWindowTestHelpers.h"
 #include "ParameterGestureLog.h"
+#include "editor/PanelKnobs.h"
 
-// Every one of the 91 knobs, found by its tooltip as a user would: the parameter it drives, the
+// Every knob of the panels, found by its tooltip as a user would: the parameter it drives, the
 // text it shows at the parameter's default, the bipolar arc, the double-click reset and its
-// place above the panels.
+// place above the panels. The cases are written out apart from the editor's knob table; only
+// their number is compared with it.
 
 using namespace editortest;
 
@@ -121,7 +123,7 @@ using KnobBindings = EditorWindowTest;
 
 TEST_F (KnobBindings, EveryKnobDrivesItsParameterAndShowsItsDefaultText)
 {
-    static_assert (std::size (knobCases) == 91);
+    static_assert (std::size (knobCases) == PanelKnobs::count, "a case for every knob of the panels");
     auto& editor = open();
     EXPECT_EQ (childrenOfType<LabelledKnob> (editor).size(), std::size (knobCases));
 

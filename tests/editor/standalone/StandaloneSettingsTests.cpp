@@ -126,6 +126,33 @@ TEST (StandaloneSettings, TheFileAsJuceWritesItIsReadAndKept)
     EXPECT_EQ (settings->getIntValue ("windowX"), 87);
 }
 
+TEST (StandaloneSettings, AnAudioSetUpHoldingInstructionsJuceReadsIsRead)
+{
+    // Only an instruction followed by text inside an element makes JUCE's parser loop; comments
+    // holding "<?" and instructions elsewhere it reads as ever.
+    const editortest::TemporaryHome home;
+    const auto file = settingsFile (home);
+
+    for (const auto* setup : { "<DEVICESETUP deviceType=\"ALSA\"><!-- was <?xml version=\"1.0\"?> --></DEVICESETUP>",
+                               "<?xml version=\"1.0\"?><DEVICESETUP deviceType=\"ALSA\"/><?editor x?>",
+                               "<DEVICESETUP deviceType=\"ALSA\"><?x?><IN name=\"a\"/></DEVICESETUP>" })
+    {
+        writeBytes (file, "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"audioSetup\" val=\""
+                              + juce::String (setup)
+                                    .replace ("\"", "&quot;")
+                                    .replace ("<", "&lt;")
+                                    .replace (">", "&gt;")
+                                    .toStdString()
+                              + "\"/></PROPERTIES>");
+        UserSettings::Files files;
+        auto* settings = standalonesettings::open (files);
+        ASSERT_NE (settings, nullptr) << setup;
+        const auto read = settings->getXmlValue ("audioSetup");
+        ASSERT_NE (read, nullptr) << setup;
+        EXPECT_EQ (read->getStringAttribute ("deviceType"), "ALSA") << setup;
+    }
+}
+
 TEST (StandaloneSettings, AFileThatMayNotBeReadGivesDefaultsAndIsNotWrittenOver)
 {
     const editortest::TemporaryHome home;

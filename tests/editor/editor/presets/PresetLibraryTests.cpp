@@ -423,33 +423,36 @@ TEST_F (PresetLibraryTest, AReadPresetLeavesOutHostOnlyAttributesAndForeignChild
         EXPECT_FALSE (state.hasProperty (name)) << name;
 
     EXPECT_EQ (state["genOrder"].toString(), "4,3,2,1,0");
-    EXPECT_FALSE (state.hasProperty ("extra")) << "only the attributes the processor writes are read";
+    EXPECT_EQ (state["extra"].toString(), "kept") << "a foreign root attribute stays";
     ASSERT_EQ (state.getNumChildren(), 2);
     EXPECT_EQ (state.getChild (0)["id"].toString(), ParamId::fmPitch);
     EXPECT_EQ (state.getChild (1)["id"].toString(), "keyPlay") << "retired ids stay for the migration";
 }
 
-TEST_F (PresetLibraryTest, AValueThatIsNoFiniteNumberLoadsAsTheDefault)
+TEST_F (PresetLibraryTest, ValuesAreReadAsJuceReadsNumbersAndLimitedToTheirRange)
 {
     // A preset loaded the way the bar loads one, with the value in a parameter and in the
-    // velocity and chance of the first arpeggiator step, a good value beside it.
+    // velocity and chance of the first arpeggiator step, a good value beside it. The number at
+    // the start counts (none reads 0), a huge exponent is an infinity, all limited to the range;
+    // "nan" is no value: the parameter's default, the step's own value (1).
     struct Case
     {
         juce::String value;
-        bool isNumber;
+        float expected; // NAN: the default
     };
 
     const Case cases[] = {
-        { "0.5e3086423720", false }, // JUCE's reader overflowed on the exponent
-        { "1e99999", false },
-        { "nan", false },
-        { "-inf", false },
-        { "0x1A", false },
-        { "", false },
-        { "  ", false },
-        { "1" + juce::String::repeatedString ("0", 1100), false },
-        { "0.25", true },
-        { " 2.5e-1 ", true },
+        { "0.5e3086423720", 1.0f }, // JUCE's reader overflowed on the exponent
+        { "1e99999", 1.0f },
+        { "nan", NAN },
+        { "-inf", 0.0f },
+        { "0x1A", 0.0f },
+        { "", 0.0f },
+        { "  ", 0.0f },
+        { "1" + juce::String::repeatedString ("0", 1100), 1.0f }, // and misread this
+        { "0.25", 0.25f },
+        { " 2.5e-1 ", 0.25f },
+        { "0.25x", 0.25f },
     };
 
     for (const auto& c : cases)
@@ -472,11 +475,11 @@ TEST_F (PresetLibraryTest, AValueThatIsNoFiniteNumberLoadsAsTheDefault)
 
         const auto volumeDefault = volume->convertFrom0to1 (volume->getDefaultValue());
         EXPECT_FLOAT_EQ (p.apvts.getRawParameterValue (ParamId::masterVolume)->load(),
-                         c.isNumber ? 0.25f : volumeDefault)
+                         std::isnan (c.expected) ? volumeDefault : c.expected)
             << c.value;
         EXPECT_FLOAT_EQ (p.apvts.getRawParameterValue ("reverbWet")->load(), 0.3f) << c.value;
-        EXPECT_FLOAT_EQ (p.arp.steps[0].velocity.load(), c.isNumber ? 0.25f : 1.0f) << c.value;
-        EXPECT_FLOAT_EQ (p.arp.steps[0].chance.load(), c.isNumber ? 0.25f : 1.0f) << c.value;
+        EXPECT_FLOAT_EQ (p.arp.steps[0].velocity.load(), std::isnan (c.expected) ? 1.0f : c.expected) << c.value;
+        EXPECT_FLOAT_EQ (p.arp.steps[0].chance.load(), std::isnan (c.expected) ? 1.0f : c.expected) << c.value;
         EXPECT_EQ (p.arp.steps[0].ratchet.load(), 2) << c.value;
     }
 }

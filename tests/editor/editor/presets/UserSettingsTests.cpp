@@ -293,6 +293,21 @@ TEST_F (PresetBarTest, ASettingsFileThatIsNotSafeToReadIsNeitherReadNorWritten)
         // JUCE's parser never gets past an instruction followed by text inside an element.
         { "an instruction inside, then text",
           [&] { writeBytes ("<?xml version=\"1.0\"?><PROPERTIES><?x?>light</PROPERTIES>"); }, false },
+        // Every other instruction, and "<?" in a comment, JUCE reads as ever.
+        { "a comment holding an instruction",
+          [&]
+          {
+              writeBytes ("<?xml version=\"1.0\"?><PROPERTIES><!-- was <?xml version=\"1.0\"?> -->"
+                          "<VALUE name=\"panelTheme\" val=\"light\"/></PROPERTIES>");
+          },
+          true },
+        { "instructions before an element and after the root",
+          [&]
+          {
+              writeBytes ("<?xml version=\"1.0\"?><PROPERTIES><?x?><VALUE name=\"panelTheme\" val=\"light\"/>"
+                          "</PROPERTIES><?editor saved-by=\"hand\"?>");
+          },
+          true },
         { "larger than the limit", [&] { writeBytes (xmlOfSize ((size_t) UserSettings::maxSettingsFileBytes + 1)); },
           false },
         { "at the limit", [&] { writeBytes (xmlOfSize ((size_t) UserSettings::maxSettingsFileBytes)); }, true },
