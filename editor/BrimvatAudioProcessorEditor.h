@@ -113,8 +113,11 @@ public:
     /** Opens the "Import Audio File" dialog. */
     void openImportDialog();
     /** Imports file as the WAV source; a refusal is shown to the user ("Audio file not
-        loaded") and the current file stays. */
+        loaded") and the current file stays, and so is what is missing of a file loaded in part. */
     void importAudioFile (const juce::File& file);
+    /** Shows what a restored state's import came to when it was refused or loaded in part, once;
+        the poll asks, so it shows when the editor opens or when a restore happens while it is open. */
+    void showRestoredImportReport();
 
     /** The audio-file extensions that can be imported. */
     static bool hasImportableExtension (const juce::String& path);

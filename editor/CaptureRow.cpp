@@ -5,13 +5,14 @@
 
 namespace
 {
-const juce::StringArray importableExtensions { ".wav", ".aif", ".aiff", ".flac" };
+// AIFF-C (".aifc", as sox names it) is read by the AIFF reader.
+const juce::StringArray importableExtensions { ".wav", ".aif", ".aiff", ".aifc", ".flac" };
 
 /** Why a dropped entry that the import was not given cannot be imported. */
 juce::String dropRefusal (const juce::String& path)
 {
     if (! BrimvatAudioProcessorEditor::hasImportableExtension (path))
-        return "Only .wav, .aif, .aiff and .flac files can be imported.";
+        return "Only .wav, .aif, .aiff, .aifc and .flac files can be imported.";
 
     if (juce::File::isAbsolutePath (path) && juce::File (path).isDirectory())
         return "This is a folder, not a file.";
@@ -22,6 +23,18 @@ juce::String dropRefusal (const juce::String& path)
 juce::String fileNameOf (const juce::String& path)
 {
     return juce::File::createFileWithoutCheckingPath (path).getFileName();
+}
+
+/** The message of an import that was refused or loaded in part; none for a file loaded whole. */
+void tellImportResult (DialogPresenter& dialogs, const juce::String& fileName,
+                       const BrimvatAudioProcessor::WavLoadResult& result)
+{
+    if (! result.loaded())
+        dialogs.confirm ("Audio file not loaded", "\"" + fileName + "\" could not be loaded. " + result.reason, "OK",
+                         {});
+    else if (result.notice.isNotEmpty())
+        dialogs.confirm ("Audio file loaded in part", "\"" + fileName + "\" was loaded in part. " + result.notice, "OK",
+                         {});
 }
 } // namespace
 
@@ -80,7 +93,7 @@ void BrimvatAudioProcessorEditor::openImportDialog()
 {
     juce::Component::SafePointer<BrimvatAudioProcessorEditor> editor (this);
     dialogs->chooseFile ("Import Audio File", juce::File::getSpecialLocation (juce::File::userHomeDirectory),
-                         "*.wav;*.aif;*.aiff;*.flac",
+                         "*.wav;*.aif;*.aiff;*.aifc;*.flac",
                          juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                          [editor] (const juce::File& file)
                          {
@@ -92,12 +105,14 @@ void BrimvatAudioProcessorEditor::openImportDialog()
 
 void BrimvatAudioProcessorEditor::importAudioFile (const juce::File& file)
 {
-    const auto result = audioProcessor.tryLoadWavFile (file);
-    if (result.loaded())
-        return; // the poll shows the new name
+    // The poll shows the new name.
+    tellImportResult (*dialogs, file.getFileName(), audioProcessor.tryLoadWavFile (file));
+}
 
-    dialogs->confirm ("Audio file not loaded", "\"" + file.getFileName() + "\" could not be loaded. " + result.reason,
-                      "OK", {});
+void BrimvatAudioProcessorEditor::showRestoredImportReport()
+{
+    if (const auto report = audioProcessor.takeRestoredImportReport())
+        tellImportResult (*dialogs, report->fileName, report->result);
 }
 
 bool BrimvatAudioProcessorEditor::hasImportableExtension (const juce::String& path)

@@ -166,6 +166,8 @@ void BrimvatAudioProcessorEditor::timerCallback()
         bufferView.wavName = wavName;
         bufferView.repaint();
     }
+
+    showRestoredImportReport();
 }
 
 void BrimvatAudioProcessorEditor::pollDetectedPitch()

@@ -51,7 +51,8 @@ Verdict walkPresetFolder (const std::uint8_t* data, std::size_t size);
     holds a small WAV file before the import. Rules: a refused file leaves that file in place
     (samples, name, path, rate) and says why; a loaded file holds at most as many frames as
     its bytes can encode in its format, at most the import's channel and sample limits,
-    finite samples at a usable rate, and its name. */
+    finite samples at a usable rate, and its name; only a loaded file carries a notice (what
+    is missing of it), a sentence. */
 Verdict importAudioFile (const std::uint8_t* data, std::size_t size);
 
 /** The bytes as a host's render session on a fresh, seeded processor. Layout: a header of

@@ -1,7 +1,8 @@
 // Writes the seed inputs of the fuzz targets from our own programs and files, in each entry's
 // input layout (fuzz/FuzzEntries.h), and the dictionary of the two document targets:
 //   brimvat-fuzz-seeds FOLDER   writes FOLDER/corpus/<entry>/<seed> and FOLDER/documents.dict
-// The same build writes the same bytes.
+// The same build writes the same bytes. The audio-import seeds named real-* are files as sox,
+// ffmpeg and flac write them, kept in the repository (fuzz/make-real-seeds.sh makes them).
 #include "fuzz/FuzzEntries.h"
 
 #include "editor/presets/PresetLibrary.h"

@@ -1,7 +1,7 @@
 // Import of an audio file as the WAV source: decoded whole on the calling thread, then
 // swapped in under the lock that the audio thread only ever tries.
+#include "AudioFileLayout.h"
 #include "BrimvatAudioProcessor.h"
-#include "WavChunkWalk.h"
 
 #include <algorithm>
 #include <array>
@@ -16,10 +16,311 @@
 
 namespace
 {
+using Container = AudioFileLayout::Container;
+using Replacement = AudioFileLayout::Replacement;
+
+bool isChunk (const unsigned char* header, const char* name) { return std::memcmp (header, name, 4) == 0; }
+
+bool isOneOf (const unsigned char* header, std::initializer_list<const char*> names)
+{
+    for (const auto* name : names)
+        if (isChunk (header, name))
+            return true;
+    return false;
+}
+
+/** The chunks JUCE's WAV reader reads; past a chunk of size 0 of any other kind it stops. */
+bool wavReaderKnowsChunk (const unsigned char* header)
+{
+    return isOneOf (header,
+                    { "fmt ", "data", "bext", "smpl", "inst", "INST", "cue ", "axml", "iXML", "LIST", "acid", "Trkn" });
+}
+
+/** The chunks JUCE's WAV reader parses for its metadata. Shown as "JUNK" (only when they are
+    not empty: past an empty chunk of a kind it does not know, that reader stops). */
+bool wavReaderParsesMetadata (const unsigned char* header)
+{
+    return isOneOf (header, { "bext", "smpl", "inst", "INST", "cue ", "axml", "iXML", "LIST", "acid", "Trkn" });
+}
+
+/** The chunks JUCE's AIFF reader parses for its metadata; it passes over an empty "JUNK" too. */
+bool aiffReaderParsesMetadata (const unsigned char* header)
+{
+    return isOneOf (header, { "MARK", "COMT", "INST", "basc", "cate" });
+}
+
+Replacement shownAsJunk (juce::int64 offset) { return { offset, 4, { 'J', 'U', 'N', 'K' } }; }
+
+Replacement littleEndian64 (juce::int64 offset, juce::uint64 value)
+{
+    Replacement r { offset, 8, {} };
+    for (int i = 0; i < 8; ++i)
+        r.bytes[(size_t) i] = (char) ((value >> (8 * i)) & 0xff);
+    return r;
+}
+
+Replacement bigEndian32 (juce::int64 offset, juce::uint32 value)
+{
+    Replacement r { offset, 4, {} };
+    for (int i = 0; i < 4; ++i)
+        r.bytes[(size_t) i] = (char) ((value >> (24 - 8 * i)) & 0xff);
+    return r;
+}
+
+/** The data size a WAV writer leaves when it cannot go back to fill it in: 0xffffffff
+    (ffmpeg writing to a pipe), or sox's stand-in, the largest whole number of frames up to
+    0x7ffff000 bytes. */
+bool isWavStandInSize (juce::uint32 size, int blockAlign)
+{
+    constexpr juce::uint32 soxLimit = 0x7ffff000u;
+    return size == 0xffffffffu || (blockAlign > 0 && size == soxLimit - soxLimit % (juce::uint32) blockAlign);
+}
+
+/** A rate stored as an 80-bit extended number (AIFF). */
+double extendedToDouble (const unsigned char* bytes)
+{
+    const auto exponent = (int) (juce::ByteOrder::bigEndianShort (bytes) & 0x7fff);
+    const auto mantissa = juce::ByteOrder::bigEndianInt64 (bytes + 2);
+    return exponent == 0 || mantissa == 0 ? 0.0 : std::ldexp ((double) mantissa, exponent - 16383 - 63);
+}
+} // namespace
+
+AudioFileLayout walkWavChunks (juce::InputStream& source)
+{
+    AudioFileLayout found;
+
+    // Each step reads one chunk's header, often a few bytes past the last: through a buffer,
+    // so that a file of many chunks costs reads of the file in large blocks, not two per chunk.
+    if (! source.setPosition (0))
+        return found;
+    juce::BufferedInputStream in (&source, 1 << 13, false);
+
+    unsigned char header[12];
+    if (in.read (header, 12) != 12 || ! isChunk (header + 8, "WAVE"))
+        return found;
+
+    const bool rf64 = isChunk (header, "RF64");
+    if (! rf64 && ! isChunk (header, "RIFF"))
+        return found;
+
+    found.container = Container::wav;
+    const auto total = in.getTotalLength();
+    juce::int64 pos = 12;
+    juce::int64 end = 8 + (juce::int64) juce::ByteOrder::littleEndianInt (header + 4);
+    juce::int64 rf64DataSize = 0;
+
+    if (rf64)
+    {
+        // The reader takes the sizes from a "ds64" chunk right after "WAVE"; without one it
+        // reads no chunk at all.
+        unsigned char ds64[8 + 16];
+        if (in.read (ds64, 24) != 24 || ! isChunk (ds64, "ds64") || juce::ByteOrder::littleEndianInt (ds64 + 4) < 28)
+            return found;
+
+        const auto size = (juce::int64) juce::ByteOrder::littleEndianInt (ds64 + 4);
+        const auto riffSize = juce::ByteOrder::littleEndianInt64 (ds64 + 8);
+        rf64DataSize = (juce::int64) juce::ByteOrder::littleEndianInt64 (ds64 + 16);
+        pos = 20 + size + (size & 1);
+
+        if (riffSize == 0)
+        {
+            // Written to a pipe: the sizes were never filled in. The reader, which would read
+            // no chunk, is shown the file's own size.
+            end = total;
+            found.replacements.push_back (littleEndian64 (20, (juce::uint64) (total - 8)));
+        }
+        else
+        {
+            end = riffSize > (juce::uint64) total ? total : 8 + (juce::int64) riffSize;
+        }
+    }
+
+    int blockAlign = 0;
+    bool hasData = false;
+
+    for (int chunks = 0; pos < std::min (end, total); ++chunks)
+    {
+        if (chunks == AudioFileLayout::maxChunks)
+        {
+            found.tooManyChunks = true;
+            break;
+        }
+
+        unsigned char chunk[8] {}; // a header cut off by the end reads as zeros, as the reader's does
+        if (! in.setPosition (pos))
+            break;
+        in.read (chunk, 8);
+
+        juce::int64 size = juce::ByteOrder::littleEndianInt (chunk + 4);
+
+        if (isChunk (chunk, "fmt "))
+        {
+            // Tag, channels, rate, bytes per second, block align, bits; then, in an extensible
+            // format, the sub-format's tag at 24. What is missing reads as 0.
+            unsigned char fields[28] {};
+            in.read (fields, 28);
+            const int tag = juce::ByteOrder::littleEndianShort (fields);
+            found.hasFormat = true;
+            found.channels = juce::ByteOrder::littleEndianShort (fields + 2);
+            found.sampleRate = (double) juce::ByteOrder::littleEndianInt (fields + 4);
+            blockAlign = juce::ByteOrder::littleEndianShort (fields + 12);
+            found.bitsPerSample = juce::ByteOrder::littleEndianShort (fields + 14);
+            found.formatTag =
+                tag != 0xfffe ? tag : (size >= 40 ? (int) juce::ByteOrder::littleEndianInt (fields + 24) : 0);
+            found.largestChannelCount = std::max (found.largestChannelCount, (juce::int64) found.channels);
+        }
+        else if (isChunk (chunk, "data"))
+        {
+            hasData = true;
+            found.dataStart = pos + 8;
+
+            if (rf64)
+            {
+                // The reader takes the size in "ds64"; 0 there is a pipe's stand-in.
+                found.sizesAreStandIns = rf64DataSize <= 0;
+                if (! found.sizesAreStandIns)
+                    size = std::min (rf64DataSize, total); // larger is past the end anyway
+            }
+            else
+            {
+                found.sizesAreStandIns = isWavStandInSize ((juce::uint32) size, blockAlign);
+            }
+
+            found.dataEnd = found.sizesAreStandIns ? total : found.dataStart + size;
+        }
+        else if (size == 0 && ! wavReaderKnowsChunk (chunk))
+        {
+            break;
+        }
+        else if (size > 0 && wavReaderParsesMetadata (chunk))
+        {
+            found.replacements.push_back (shownAsJunk (pos));
+        }
+
+        pos += 8 + size + (size & 1);
+
+        // What follows the chunks the reader needs is not shown to it.
+        if (found.hasFormat && hasData)
+            break;
+    }
+
+    found.chunkRunsPastTheEnd = ! hasData && pos > total;
+    found.viewEnd = std::min (std::max (pos, found.dataEnd), total); // stand-ins: to the end
+    return found;
+}
+
+AudioFileLayout walkAiffChunks (juce::InputStream& source)
+{
+    AudioFileLayout found;
+
+    if (! source.setPosition (0))
+        return found;
+    juce::BufferedInputStream in (&source, 1 << 13, false);
+
+    unsigned char header[12];
+    if (in.read (header, 12) != 12 || ! isChunk (header, "FORM")
+        || ! (isChunk (header + 8, "AIFF") || isChunk (header + 8, "AIFC")))
+        return found;
+
+    found.container = Container::aiff;
+    const auto total = in.getTotalLength();
+    const auto formSize = juce::ByteOrder::bigEndianInt (header + 4);
+    // The reader takes the size as a signed number: past 2^31 its walk ends before it starts.
+    juce::int64 end = formSize < 0x80000000u ? 8 + (juce::int64) formSize : 0;
+
+    // ffmpeg writing to a pipe leaves every size 0. The reader, which would read no chunk, is
+    // shown the file's own size.
+    const bool pipeSizes = formSize == 0;
+    if (pipeSizes)
+    {
+        end = total;
+        found.replacements.push_back (bigEndian32 (4, (juce::uint32) std::min<juce::int64> (total - 8, 0x7fffffff)));
+    }
+
+    juce::int64 pos = 12;
+    juce::uint32 claimedFrames = 0;
+    bool hasData = false;
+
+    for (int chunks = 0; pos < std::min (end, total); ++chunks)
+    {
+        if (chunks == AudioFileLayout::maxChunks)
+        {
+            found.tooManyChunks = true;
+            break;
+        }
+
+        unsigned char chunk[8] {};
+        if (! in.setPosition (pos))
+            break;
+        in.read (chunk, 8);
+
+        const auto length = (juce::int64) juce::ByteOrder::bigEndianInt (chunk + 4);
+        const auto chunkEnd = pos + 8 + length;
+
+        if (isChunk (chunk, "COMM"))
+        {
+            // Channels, frames, bits, the rate in 10 bytes, then (AIFF-C) the compression type.
+            unsigned char fields[22] {};
+            in.read (fields, 22);
+            found.hasFormat = true;
+            // As the reader takes it: a sign-extended short.
+            found.channels = (int) (short) juce::ByteOrder::bigEndianShort (fields);
+            found.largestChannelCount =
+                std::max (found.largestChannelCount, (juce::int64) (unsigned int) (short) found.channels);
+            claimedFrames = juce::ByteOrder::bigEndianInt (fields + 2);
+            found.bitsPerSample = (short) juce::ByteOrder::bigEndianShort (fields + 6);
+            found.sampleRate = extendedToDouble (fields + 8);
+            found.compression = length > 18 ? juce::String::fromUTF8 ((const char*) fields + 18, 4) : juce::String();
+        }
+        else if (isChunk (chunk, "SSND"))
+        {
+            unsigned char offset[4] {};
+            in.read (offset, 4);
+            hasData = true;
+            found.dataStart = pos + 16 + (juce::int64) juce::ByteOrder::bigEndianInt (offset);
+            found.dataEnd = chunkEnd;
+
+            if (pipeSizes && length == 0)
+            {
+                found.sizesAreStandIns = true;
+                found.dataEnd = total;
+                found.replacements.push_back (
+                    bigEndian32 (pos + 4, (juce::uint32) std::min<juce::int64> (total - pos - 8, 0x7fffffff)));
+            }
+        }
+        else if (aiffReaderParsesMetadata (chunk))
+        {
+            found.replacements.push_back (shownAsJunk (pos));
+        }
+
+        pos = chunkEnd + (chunkEnd & 1); // as the reader steps: to an even offset
+
+        if (found.hasFormat && hasData)
+            break;
+    }
+
+    // sox writing to a pipe claims as many frames as fit in 0x7f000000 bytes.
+    const auto bytesPerFrame = (juce::int64) found.channels * ((found.bitsPerSample + 7) / 8);
+    if (hasData && bytesPerFrame > 0 && claimedFrames == 0x7f000000 / bytesPerFrame)
+        found.sizesAreStandIns = true;
+
+    found.chunkRunsPastTheEnd = ! hasData && pos > total;
+    found.viewEnd = std::min (std::max (pos, found.dataEnd), total); // stand-ins: to the end
+    return found;
+}
+
+AudioFileLayout walkAudioFileChunks (juce::InputStream& in)
+{
+    auto layout = walkWavChunks (in);
+    return layout.container != Container::none ? layout : walkAiffChunks (in);
+}
+
+namespace
+{
 using Result = BrimvatAudioProcessor::WavLoadResult;
 using Status = Result::Status;
 
-Result refused (Status status, const juce::String& reason) { return { status, reason }; }
+Result refused (Status status, const juce::String& reason) { return { status, reason, {} }; }
 
 /** 268435456 as "268,435,456". */
 juce::String withThousands (juce::int64 value)
@@ -29,6 +330,20 @@ juce::String withThousands (juce::int64 value)
     for (int i = digits.length() - 3; i > firstDigit; i -= 3)
         digits = digits.substring (0, i) + "," + digits.substring (i);
     return digits;
+}
+
+/** A length of audio as a person reads it: "0.25 s", "12.5 s", "4 min 12 s", "6 h 12 min". Under
+    ten seconds, or beside a length under ten seconds (`besideFrames`), to a hundredth. */
+juce::String durationText (juce::int64 frames, double rate, juce::int64 besideFrames = 0)
+{
+    const auto seconds = (double) frames / rate;
+    if (seconds < 60.0)
+        return juce::String (seconds, seconds < 10.0 || (double) besideFrames / rate < 10.0 ? 2 : 1) + " s";
+
+    const auto whole = (juce::int64) seconds;
+    if (whole < 3600)
+        return juce::String (whole / 60) + " min " + juce::String (whole % 60) + " s";
+    return withThousands (whole / 3600) + " h " + juce::String (whole % 3600 / 60) + " min";
 }
 
 /** Refuses what is not a regular file, without opening it: opening a FIFO or a device
@@ -71,293 +386,267 @@ juce::String tooManyChannels (juce::int64 channels)
            + juce::String (BrimvatAudioProcessor::maxImportChannels) + " can be imported.";
 }
 
-const juce::String truncatedReason ("The file is cut short: it holds less audio than its header claims. It may "
-                                    "have been cut off while it was copied or written, or be damaged.");
-
-const juce::String& flacFormatName()
+juce::String tooLong (juce::int64 samples, const char* how)
 {
-    static const juce::String name = juce::FlacAudioFormat().getFormatName();
-    return name;
+    return "The file is too long: " + juce::String (how) + " " + withThousands (samples)
+           + " samples over all its channels, and at most " + withThousands (BrimvatAudioProcessor::maxImportSamples)
+           + " can be imported (about 93 minutes of mono or 46 minutes of stereo at 48 kHz).";
 }
 
-/** The most bytes a FLAC decoder is given per read. Asked for a frame, it reads only when the
-    bytes it holds run out, so with small reads it holds few bytes it has not decoded, and a
-    decoder that goes on producing frames goes on reading. */
-constexpr int flacBytesPerRead = 64;
-
-/** The most frames a FLAC decoder that works can return without reading a byte. It holds at
-    most one read and two words of the read before; a frame takes at least 8 bytes and holds at
-    most 65,535 frames, before which the decoder may put up to 5 s (at most 50 blocks) of silence
-    in place of frames that are missing; and JUCE's reader keeps the last frame it decoded. */
-juce::int64 mostFlacFramesWithoutARead (double fileRate)
+bool isFormat (const juce::AudioFormat& format, const juce::AudioFormat& kind)
 {
-    constexpr juce::int64 framesPerBlock = 65535;
-    constexpr juce::int64 bytesHeld = flacBytesPerRead + 16;
-    const auto silenceForMissing = std::min ((juce::int64) (5.0 * fileRate), 50 * framesPerBlock);
-    return (bytesHeld / 8 + 1) * (framesPerBlock + silenceForMissing) + framesPerBlock;
+    return format.getFormatName() == kind.getFormatName();
 }
 
-bool isChunk (const unsigned char* header, const char* name) { return std::memcmp (header, name, 4) == 0; }
-
-/** The chunks JUCE's WAV reader reads; past a chunk of size 0 of any other kind it stops. */
-bool readerKnowsChunk (const unsigned char* header)
+/** Whether the import offers the file to `format`: by its extensions, and AIFF-C files (".aifc",
+    as sox names them) to the AIFF reader, which reads uncompressed AIFF-C. */
+bool formatTakes (juce::AudioFormat& format, const juce::File& file)
 {
-    for (const auto* name :
-         { "fmt ", "data", "bext", "smpl", "inst", "INST", "cue ", "axml", "iXML", "LIST", "acid", "Trkn" })
-        if (isChunk (header, name))
-            return true;
-    return false;
+    return format.canHandleFile (file)
+           || (isFormat (format, juce::AiffAudioFormat()) && file.hasFileExtension ("aifc"));
 }
 
-/** The chunks JUCE's WAV reader copies whole into a block of the size their header states. */
-bool readerCopiesChunkWhole (const unsigned char* header)
-{
-    for (const auto* name : { "bext", "smpl", "inst", "INST", "cue " })
-        if (isChunk (header, name))
-            return true;
-    return false;
-}
-
-/** How a reader's reads show that the file ends before the length its header claims. */
-enum class EndShows
-{
-    // WAV, AIFF: each frame's bytes are read from the file, no more than needed, so any
-    // read that comes back short. The file's size also bounds the length before reading.
-    shortRead,
-    // FLAC: the decoder asks for bytes only to decode frames that were asked for, so any
-    // read (or check for the end) after the end. A decoder that gives up before the end
-    // (on metadata it cannot take, say) produces nothing more, and JUCE's reader makes up the
-    // rest as silence; EndWatchingStream sees that too.
-    readPastTheEnd,
-    // Ogg Vorbis takes its length from the last page it decodes, not from a header, and its
-    // decoder reads past the end of a whole file too.
-    notByReading
-};
-
-EndShows howTheEndShows (const juce::AudioFormatReader& reader)
-{
-    static const juce::String wav = juce::WavAudioFormat().getFormatName();
-    static const juce::String aiff = juce::AiffAudioFormat().getFormatName();
-
-    const auto name = reader.getFormatName();
-    if (name == wav || name == aiff)
-        return EndShows::shortRead;
-    return name == flacFormatName() ? EndShows::readPastTheEnd : EndShows::notByReading;
-}
-
-/** The file's bytes as a format reader reads them, noting when the reader wants bytes the
-    file does not have. JUCE's readers make up what is missing as silence and still report
-    success, so this is how a file that is shorter than its header claims shows. */
-class EndWatchingStream final : public juce::InputStream
+/** A file as a reader is shown it: up to an end, with some of its bytes replaced (see
+    AudioFileLayout). Positions past the end are taken as the end. */
+class FileView final : public juce::InputStream
 {
 public:
-    /** `maxBytesPerRead` (when above 0) caps what each read hands over. */
-    explicit EndWatchingStream (std::unique_ptr<juce::InputStream> s, int maxBytesPerRead = 0)
+    FileView (std::unique_ptr<juce::InputStream> s, const AudioFileLayout& layout)
         : source (std::move (s))
-        , readCap (maxBytesPerRead)
+        , end (layout.viewEnd)
+        , replacements (layout.replacements)
     {
     }
 
-    /** Only the reads of samples count: while a reader opens a file it may look past the end. */
-    void watch (EndShows how) noexcept
-    {
-        watching = how;
-        endedEarly = false;
-        decoderSought = false;
-    }
-
-    /** True once the reads of samples went past the end of the file. */
-    bool hasEndedEarly() const noexcept { return endedEarly; }
-
-    /** True once, while samples are read in order, a FLAC decoder was asked to seek: JUCE's
-        reader asks that only where the frames it asked for did not come, and has made them up
-        as silence. (The decoder asks the file's length first thing in a seek, and at no other
-        time.) A decoder that has given up for good is asked nothing; it reads nothing either. */
-    bool wasDecoderSought() const noexcept { return decoderSought; }
-
-    /** Every byte the reads have handed over. */
-    juce::int64 getBytesRead() const noexcept { return bytesRead; }
-
-    /** True when, before the reads of samples, the reader last found the file at its end and
-        did not go back: a FLAC decoder that does so while it opens the file ran out of it
-        inside the metadata, before any frame. (One that scans a file whose header names no
-        length decodes to the end, then starts again from the top.) */
-    bool endedWhileOpening() const noexcept { return endWhileOpening; }
-
-    juce::int64 getTotalLength() override
-    {
-        decoderSought = decoderSought || watching == EndShows::readPastTheEnd;
-        return source->getTotalLength();
-    }
-
-    juce::int64 getPosition() override { return source->getPosition(); }
+    juce::int64 getTotalLength() override { return end; }
+    bool isExhausted() override { return position >= end; }
+    juce::int64 getPosition() override { return position; }
 
     bool setPosition (juce::int64 newPosition) override
     {
-        endWhileOpening = false;
-        return source->setPosition (newPosition);
-    }
-
-    bool isExhausted() override
-    {
-        // FLAC's decoder asks this before it reads, and at the end stops without reading.
-        const bool exhausted = source->isExhausted();
-        endedEarly = endedEarly || (exhausted && watching == EndShows::readPastTheEnd);
-        endWhileOpening = endWhileOpening || (exhausted && watching == EndShows::notByReading);
-        return exhausted;
+        position = juce::jlimit ((juce::int64) 0, end, newPosition);
+        return source->setPosition (position);
     }
 
     int read (void* destBuffer, int maxBytesToRead) override
     {
-        const int asked = readCap > 0 ? std::min (maxBytesToRead, readCap) : maxBytesToRead;
-        const int got = source->read (destBuffer, asked);
-        bytesRead += std::max (got, 0);
-        if (asked > 0)
-            endedEarly = endedEarly || (watching == EndShows::shortRead && got < asked)
-                         || (watching == EndShows::readPastTheEnd && got <= 0);
+        const auto wanted = (int) std::min ((juce::int64) maxBytesToRead, end - position);
+        if (wanted <= 0)
+            return 0;
+
+        const auto got = source->read (destBuffer, wanted);
+        if (got <= 0)
+            return got;
+
+        // The replacements lie in the chunk headers before the samples: a read of samples
+        // meets none after the search.
+        const auto readEnd = position + got;
+        auto r = std::lower_bound (replacements.begin(), replacements.end(), position - 8,
+                                   [] (const Replacement& a, juce::int64 offset) { return a.offset < offset; });
+        for (; r != replacements.end() && r->offset < readEnd; ++r)
+            for (int i = 0; i < r->length; ++i)
+                if (const auto at = r->offset + i; at >= position && at < readEnd)
+                    static_cast<char*> (destBuffer)[at - position] = r->bytes[(size_t) i];
+
+        position = readEnd;
         return got;
     }
 
 private:
     std::unique_ptr<juce::InputStream> source;
-    const int readCap;
-    EndShows watching = EndShows::notByReading;
-    bool endedEarly = false;
-    bool endWhileOpening = false;
-    bool decoderSought = false;
-    juce::int64 bytesRead = 0;
+    const juce::int64 end;
+    const std::vector<Replacement> replacements;
+    juce::int64 position = 0;
 };
+
 } // namespace
+
+std::unique_ptr<juce::InputStream> AudioFileLayout::showToReader (std::unique_ptr<juce::InputStream> file) const
+{
+    return std::make_unique<FileView> (std::move (file), *this);
+}
 
 namespace
 {
-/** True when the cue list between `from` and `listEnd` and every entry of it lie inside the
-    file and each entry is long enough for the fields JUCE's reader takes from it. A list of more
-    entries than a file has chunks is not believed either, which bounds the steps. */
-bool cueListHolds (juce::InputStream& in, juce::int64 from, juce::int64 listEnd, juce::int64 total)
+/** 64-bit floating-point samples (WAV format 3, AIFF-C "fl64"), which JUCE's readers do not
+    read, as floats. */
+class Float64Reader final : public juce::AudioFormatReader
 {
-    if (listEnd > total)
-        return false;
-
-    int entries = 0;
-
-    for (auto pos = from; pos < listEnd; ++entries)
+public:
+    Float64Reader (juce::InputStream* in, const juce::String& format, const AudioFileLayout& layout, bool isBigEndian)
+        : AudioFormatReader (in, format)
+        , dataStart (layout.dataStart)
+        , bigEndian (isBigEndian)
     {
-        unsigned char entry[8] {};
-        if (entries == WavChunkWalk::maxChunks)
-            return false;
-
-        if (! in.setPosition (pos) || in.read (entry, 8) != 8)
-            return false;
-
-        const auto length = (juce::int64) juce::ByteOrder::littleEndianInt (entry + 4);
-        const auto shortest =
-            isChunk (entry, "ltxt") ? 20 : (isChunk (entry, "labl") || isChunk (entry, "note") ? 4 : 0);
-
-        // An entry may reach past its list (the reader then leaves the list), not past the file.
-        pos += 8 + length + (length & 1);
-        if (length < shortest || pos > total)
-            return false;
+        sampleRate = layout.sampleRate;
+        bitsPerSample = 64;
+        numChannels = (unsigned int) juce::jmax (0, layout.channels);
+        usesFloatingPointData = true;
+        // The length the header states, as JUCE's readers take it.
+        lengthInSamples = numChannels > 0 ? juce::jmax ((juce::int64) 0, layout.dataEnd - layout.dataStart)
+                                                / (8 * (juce::int64) numChannels)
+                                          : 0;
     }
 
-    return true;
-}
-} // namespace
-
-WavChunkWalk walkWavChunks (juce::InputStream& source)
-{
-    WavChunkWalk found;
-
-    // Each step reads one chunk's header, often a few bytes past the last: through a buffer,
-    // so that a file of many chunks costs reads of the file in large blocks, not two per chunk.
-    if (! source.setPosition (0))
-        return found;
-    juce::BufferedInputStream in (&source, 1 << 13, false);
-
-    unsigned char header[12];
-    if (in.read (header, 12) != 12 || ! isChunk (header + 8, "WAVE"))
-        return found;
-
-    const bool rf64 = isChunk (header, "RF64");
-    if (! rf64 && ! isChunk (header, "RIFF"))
-        return found;
-
-    const auto total = in.getTotalLength();
-    juce::int64 pos = 12;
-    juce::int64 end = 8 + (juce::int64) juce::ByteOrder::littleEndianInt (header + 4);
-    juce::int64 rf64DataSize = 0;
-
-    if (rf64)
+    bool readSamples (int* const* destSamples, int numDestChannels, int startOffsetInDestBuffer,
+                      juce::int64 startSampleInFile, int numSamples) override
     {
-        // The reader takes the sizes from a "ds64" chunk right after "WAVE"; without one it
-        // reads no chunk at all.
-        unsigned char ds64[8 + 16];
-        if (in.read (ds64, 24) != 24 || ! isChunk (ds64, "ds64") || juce::ByteOrder::littleEndianInt (ds64 + 4) < 28)
-            return found;
+        clearSamplesBeyondAvailableLength (destSamples, numDestChannels, startOffsetInDestBuffer, startSampleInFile,
+                                           numSamples, lengthInSamples);
+        if (numSamples <= 0)
+            return true;
 
-        const auto size = (juce::int64) juce::ByteOrder::littleEndianInt (ds64 + 4);
-        const auto riffSize = juce::ByteOrder::littleEndianInt64 (ds64 + 8);
-        end = riffSize > (juce::uint64) total ? total : 8 + (juce::int64) riffSize;
-        rf64DataSize = (juce::int64) juce::ByteOrder::littleEndianInt64 (ds64 + 16);
-        pos = 20 + size + (size & 1);
+        const auto frameBytes = 8 * (int) numChannels;
+        input->setPosition (dataStart + startSampleInFile * frameBytes);
+
+        while (numSamples > 0)
+        {
+            const auto frames = std::min (numSamples, (int) block.size() / frameBytes);
+            const auto bytes = frames * frameBytes;
+            const auto got = std::max (0, input->read (block.data(), bytes));
+            std::fill (block.begin() + got, block.begin() + bytes, (char) 0); // a file that ends early: silence
+
+            for (int ch = 0; ch < numDestChannels; ++ch)
+                if (auto* dest = reinterpret_cast<float*> (destSamples[ch]))
+                    for (int i = 0; i < frames; ++i)
+                        dest[startOffsetInDestBuffer + i] = sampleAt (i * frameBytes + ch * 8);
+
+            startOffsetInDestBuffer += frames;
+            numSamples -= frames;
+        }
+
+        return true;
     }
 
-    for (int chunks = 0; pos < std::min (end, total); ++chunks)
+private:
+    float sampleAt (int offset) const noexcept
     {
-        if (chunks == WavChunkWalk::maxChunks)
-        {
-            found.tooManyChunks = true;
-            break;
-        }
+        const auto* bytes = reinterpret_cast<const unsigned char*> (block.data() + offset);
+        const auto bits =
+            bigEndian ? juce::ByteOrder::bigEndianInt64 (bytes) : juce::ByteOrder::littleEndianInt64 (bytes);
+        double value;
+        std::memcpy (&value, &bits, sizeof (value));
+        // A double outside the float range has no float to become; the import silences
+        // non-finite samples anyway.
+        return std::abs (value) <= (double) std::numeric_limits<float>::max() ? (float) value : 0.0f;
+    }
 
-        unsigned char chunk[8] {}; // a header cut off by the end reads as zeros, as the reader's does
-        if (! in.setPosition (pos))
-            break;
-        in.read (chunk, 8);
+    const juce::int64 dataStart;
+    const bool bigEndian;
+    std::array<char, 8192> block {};
+};
 
-        juce::int64 size = juce::ByteOrder::littleEndianInt (chunk + 4);
+/** What the import makes of the file's header before it reads a sample. */
+struct Opened
+{
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    bool isFlac = false;
+    bool isUncompressed = false;   // WAV or AIFF: every frame takes its bytes in the file
+    juce::int64 claimedFrames = 0; // the length the header states
+    bool claimIsStandIn = false;   // ... a stand-in a writer left (a pipe)
+};
 
-        if (isChunk (chunk, "fmt "))
+/** The reader for `file` from the first format that takes it and reads its contents. WAV and
+    AIFF readers are shown the file as its layout says; 64-bit float samples are read by our own. */
+Opened openReader (juce::AudioFormatManager& formats, const juce::File& file, const AudioFileLayout& layout)
+{
+    Opened opened;
+
+    for (int i = 0; i < formats.getNumKnownFormats() && opened.reader == nullptr; ++i)
+    {
+        auto* format = formats.getKnownFormat (i);
+        if (! formatTakes (*format, file))
+            continue;
+
+        std::unique_ptr<juce::InputStream> stream = file.createInputStream();
+        if (stream == nullptr)
+            continue;
+
+        const bool wav = isFormat (*format, juce::WavAudioFormat()) && layout.container == Container::wav;
+        const bool aiff = isFormat (*format, juce::AiffAudioFormat()) && layout.container == Container::aiff;
+        opened.isUncompressed = wav || aiff;
+        opened.isFlac = isFormat (*format, juce::FlacAudioFormat());
+
+        if (opened.isUncompressed)
         {
-            unsigned char fields[4] {}; // format tag, channel count; what is missing reads as 0
-            in.read (fields, 4);
-            found.largestChannelCount =
-                std::max (found.largestChannelCount, (juce::int64) juce::ByteOrder::littleEndianShort (fields + 2));
-        }
-        else if (rf64 && isChunk (chunk, "data") && rf64DataSize > 0)
-        {
-            size = std::min (rf64DataSize, total); // larger is past the end anyway
-        }
-        else if (isChunk (chunk, "LIST"))
-        {
-            unsigned char type[4] {};
-            if (in.read (type, 4) == 4 && isChunk (type, "adtl")
-                && ! cueListHolds (in, pos + 12, pos + 8 + size, total))
+            stream = layout.showToReader (std::move (stream));
+            if (layout.isFloat64())
             {
-                found.badCueList = true;
-                break;
+                opened.reader =
+                    std::make_unique<Float64Reader> (stream.release(), format->getFormatName(), layout, aiff);
+                continue;
             }
         }
-        else if (size == 0 && ! readerKnowsChunk (chunk))
-        {
-            break;
-        }
-        else if (readerCopiesChunkWhole (chunk) && pos + 8 + size > total)
-        {
-            found.copiedChunkPastTheEnd = true;
-            break;
-        }
 
-        pos += 8 + size + (size & 1);
+        opened.reader.reset (format->createReaderFor (stream.release(), true)); // deleted if it fails
     }
 
-    return found;
+    if (opened.reader != nullptr)
+    {
+        opened.claimedFrames = opened.reader->lengthInSamples;
+        opened.claimIsStandIn = opened.isUncompressed && layout.sizesAreStandIns;
+    }
+
+    return opened;
 }
+
+/** Why no reader took a WAV or AIFF file, when its layout tells more than that it is not audio. */
+juce::String whyNotRead (const AudioFileLayout& layout)
+{
+    if (layout.container == Container::wav && layout.formatTag > 1 && layout.formatTag != 3)
+        return "The file's audio is stored in a compressed form (WAV format " + juce::String (layout.formatTag)
+               + ") that cannot be read: only uncompressed (PCM or floating-point) WAV files can.";
+
+    if (layout.container == Container::aiff && layout.hasFormat && layout.compression.isNotEmpty()
+        && ! juce::StringArray ({ "NONE", "twos", "sowt", "fl32", "FL32" }).contains (layout.compression))
+        return "The file's audio is compressed ('" + layout.compression.trimEnd()
+               + "') and cannot be read: only uncompressed AIFF files can.";
+
+    return "The file is not in an audio format that can be read, such as WAV, AIFF or FLAC.";
+}
+
+/** The notice of a file loaded in part, or the refusal of one of which nothing could be loaded. */
+Result partly (juce::int64 loaded, juce::int64 claimed, double rate, bool damaged)
+{
+    const auto claim = durationText (claimed, rate, claimed);
+
+    if (loaded < 1)
+        return damaged ? refused (Status::damaged, "The file is damaged: none of its audio could be decoded.")
+                       : refused (Status::truncated, "The file is cut short: it holds less audio than its header "
+                                                     "claims, not one whole frame of the "
+                                                         + claim + ".");
+
+    Result result;
+    const auto part = durationText (loaded, rate, claimed) + " of the " + claim + " its header claims were loaded.";
+    if (! damaged)
+        result.notice = "The file is cut short: " + part;
+    else if (loaded < claimed)
+        result.notice = "The file is damaged: some of its audio could not be decoded. " + part;
+    else
+        result.notice = "The file is damaged: some of its audio could not be decoded and is silent.";
+    return result;
+}
+
+/** The samples a FLAC file's frames decode to, without taking the claimed length as given:
+    the buffer grows as frames come, up to the claim, from a first size the file's own size
+    suggests (few files compress to less than a quarter). */
+juce::int64 firstFlacCapacity (juce::int64 claimed, int channels, unsigned int bits, juce::int64 fileBytes)
+{
+    const auto bytesPerFrame = (juce::int64) channels * juce::jmax (1, (int) (bits + 7) / 8);
+    return std::min (claimed, 4 * fileBytes / bytesPerFrame + 65536);
+}
+} // namespace
 
 bool BrimvatAudioProcessor::loadWavFile (const juce::File& file) { return tryLoadWavFile (file).loaded(); }
 
 BrimvatAudioProcessor::WavLoadResult BrimvatAudioProcessor::tryLoadWavFile (const juce::File& file)
 {
+    // A report of an earlier restore no longer tells what the source holds.
+    {
+        const juce::ScopedLock reporting (restoredImportReportLock);
+        restoredImportReport.reset();
+    }
+
     if (auto checked = checkPath (file); ! checked.loaded())
         return checked;
 
@@ -369,12 +658,15 @@ BrimvatAudioProcessor::WavLoadResult BrimvatAudioProcessor::tryLoadWavFile (cons
     const juce::ScopedLock oneImport (importReadLock);
 
     std::unique_ptr<juce::AudioBuffer<float>> buffer;
+    std::unique_ptr<juce::AudioFormatReader> reader;
     double fileRate = 0.0;
+    Result result;
 
     // The sizes come from the file's header: they are checked before anything is allocated,
     // and a failed allocation (here or inside a reader) leaves the current file in place.
     try
     {
+        AudioFileLayout layout;
         {
             juce::FileInputStream stream (file);
             if (stream.failedToOpen())
@@ -384,69 +676,44 @@ BrimvatAudioProcessor::WavLoadResult BrimvatAudioProcessor::tryLoadWavFile (cons
                                                                     : "The file could not be opened: " + error + ".");
             }
 
-            const auto chunks = walkWavChunks (stream);
-            if (chunks.tooManyChunks)
-                return refused (Status::damaged, "The file is damaged: it is divided into more than "
-                                                     + withThousands (WavChunkWalk::maxChunks)
-                                                     + " chunks, where a WAV file holds a few.");
-
-            if (chunks.badCueList)
-                return refused (Status::damaged, "The file is damaged: its list of cue labels runs past its "
-                                                 "end or holds entries too short for their contents.");
-
-            if (chunks.copiedChunkPastTheEnd)
-                return refused (Status::damaged, "The file is damaged: one of its chunks claims more bytes "
-                                                 "than the file holds.");
-
-            if (chunks.largestChannelCount > maxImportChannels)
-                return refused (Status::tooManyChannels, tooManyChannels (chunks.largestChannelCount));
+            layout = walkAudioFileChunks (stream);
         }
 
-        // The first registered format that claims the extension and reads the contents.
-        std::unique_ptr<juce::AudioFormatReader> reader;
-        EndWatchingStream* watched = nullptr; // owned by the reader
+        if (layout.tooManyChunks)
+            return refused (Status::damaged, "The file is damaged: it is divided into more than "
+                                                 + withThousands (AudioFileLayout::maxChunks)
+                                                 + " chunks before its audio, where a WAV or AIFF file holds a few.");
 
-        for (int i = 0; i < formatManager.getNumKnownFormats() && reader == nullptr; ++i)
+        if (layout.largestChannelCount > maxImportChannels)
+            return refused (Status::tooManyChannels, tooManyChannels (layout.largestChannelCount));
+
+        // Without a sample chunk JUCE's AIFF reader would read from an offset it never set.
+        if (layout.container != Container::none && layout.dataStart < 0)
         {
-            auto* format = formatManager.getKnownFormat (i);
-            if (! format->canHandleFile (file))
-                continue;
-
-            std::unique_ptr<juce::InputStream> source = file.createInputStream();
-            if (source == nullptr)
-                continue;
-
-            // A FLAC decoder gets its bytes a few at a time (see flacBytesPerRead), from a buffer.
-            const bool flac = format->getFormatName() == flacFormatName();
-            if (flac)
-                source = std::make_unique<juce::BufferedInputStream> (source.release(), 1 << 16, true);
-
-            auto stream = std::make_unique<EndWatchingStream> (std::move (source), flac ? flacBytesPerRead : 0);
-            watched = stream.get();
-            reader.reset (format->createReaderFor (stream.release(), true)); // deleted if it fails
+            if (layout.chunkRunsPastTheEnd)
+                return refused (Status::damaged, "The file is damaged: one of its chunks claims more bytes than the "
+                                                 "file holds, and its audio cannot be found after it.");
+            return layout.hasFormat ? refused (Status::noSamples, "The file holds no audio.")
+                                    : refused (Status::notAudio, whyNotRead (layout));
         }
+
+        auto opened = openReader (formatManager, file, layout);
+        reader = std::move (opened.reader);
 
         if (reader == nullptr)
-            return refused (Status::notAudio,
-                            "The file is not in an audio format that can be read, such as WAV, AIFF or FLAC.");
+            return refused (Status::notAudio, whyNotRead (layout));
 
-        const auto length = reader->lengthInSamples;
         const auto channels = (int) reader->numChannels;
         fileRate = reader->sampleRate;
 
-        if (length < 1 || channels < 1)
+        if (opened.claimedFrames < 1 && ! opened.claimIsStandIn)
+            return refused (Status::noSamples, "The file holds no audio.");
+
+        if (channels < 1)
             return refused (Status::noSamples, "The file holds no audio.");
 
         if (channels > maxImportChannels)
             return refused (Status::tooManyChannels, tooManyChannels (channels));
-
-        // The channel count is bounded above, so the product cannot overflow.
-        if (length > std::numeric_limits<int>::max() || length * channels > maxImportSamples)
-            return refused (Status::tooLarge, "The file is too long: it holds " + withThousands (length * channels)
-                                                  + " samples over all its channels, and at most "
-                                                  + withThousands (maxImportSamples)
-                                                  + " can be imported (about 93 minutes of mono or 46 minutes "
-                                                    "of stereo at 48 kHz).");
 
         if (! std::isfinite (fileRate) || fileRate < 1.0 || fileRate > maxFileSampleRate)
         {
@@ -458,90 +725,101 @@ BrimvatAudioProcessor::WavLoadResult BrimvatAudioProcessor::tryLoadWavFile (cons
                                 + ") cannot be played.");
         }
 
-        const auto endShows = howTheEndShows (*reader);
         const auto bits = reader->bitsPerSample;
+        juce::int64 length = opened.claimedFrames;
 
-        if (endShows == EndShows::shortRead)
+        if (opened.isUncompressed)
         {
-            // These readers convert only these widths and leave the samples of any other
+            // JUCE's readers convert only these widths and leave the samples of any other
             // unwritten; a frame of more than 5,760 bytes they never finish reading.
-            if (bits != 8 && bits != 16 && bits != 24 && bits != 32)
+            if (bits != 8 && bits != 16 && bits != 24 && bits != 32 && ! layout.isFloat64())
                 return refused (Status::unsupportedSampleSize,
                                 "The file's samples are " + juce::String (bits)
-                                    + " bits wide; only 8, 16, 24 and 32-bit samples can be read.");
+                                    + " bits wide; only 8, 16, 24 and 32-bit integer and 32 and 64-bit "
+                                      "floating-point samples can be read.");
 
-            // Checked before anything is allocated: a small file must not claim a large buffer.
-            if (length * channels * (juce::int64) (bits / 8) > watched->getTotalLength())
-                return refused (Status::truncated, truncatedReason);
-        }
-        else if (endShows == EndShows::readPastTheEnd)
-        {
-            // No frame follows: the decoder, stopped at the end, would make up every sample.
-            if (watched->endedWhileOpening())
-                return refused (Status::truncated, truncatedReason);
+            // Every frame takes its bytes in the file, so the frames it holds follow from its
+            // size, before anything is allocated: a small file claiming a large buffer gets
+            // the frames it holds. A writer's stand-in means "up to the end of the file".
+            const auto bytesPerFrame = (juce::int64) channels * (juce::int64) (bits / 8);
+            const auto held = layout.bytesOfSamples() / bytesPerFrame;
+            length = opened.claimIsStandIn ? held : std::min (opened.claimedFrames, held);
 
-            // A FLAC frame takes at least eight bytes and holds at most 65,535 frames. A decoder
-            // that gives up on a damaged frame without reaching the end leaves the rest of the
-            // claimed length to be made up as silence, so the claim is bounded before anything
-            // is allocated.
-            if (length > (watched->getTotalLength() / 8 + 1) * 65535)
-                return refused (Status::truncated, truncatedReason);
+            if (length < opened.claimedFrames && ! opened.claimIsStandIn)
+            {
+                result = partly (length, opened.claimedFrames, fileRate, false);
+                if (! result.loaded())
+                    return result;
+            }
+            else if (length < 1)
+            {
+                return refused (Status::noSamples, "The file holds no audio.");
+            }
+
+            reader->lengthInSamples = length;
         }
+
+        // The channel count is bounded above, so the product cannot overflow.
+        if (length > std::numeric_limits<int>::max() || length * channels > maxImportSamples)
+            return refused (Status::tooLarge,
+                            tooLong (length * channels, opened.isFlac ? "its header claims" : "it holds"));
+
+        // A FLAC file's claim is not believed before its frames decode: the buffer grows as
+        // they come.
+        auto capacity = opened.isFlac ? firstFlacCapacity (length, channels, bits, file.getSize()) : length;
 
         try
         {
-            buffer = std::make_unique<juce::AudioBuffer<float>> (channels, (int) length);
+            buffer = std::make_unique<juce::AudioBuffer<float>> (channels, (int) capacity);
         }
         catch (const std::bad_alloc&)
         {
-            const auto mebibytes = (length * channels * (juce::int64) sizeof (float) + (1 << 20) - 1) >> 20;
+            const auto mebibytes = (capacity * channels * (juce::int64) sizeof (float) + (1 << 20) - 1) >> 20;
             return refused (Status::outOfMemory, "There is not enough free memory to hold the file ("
                                                      + withThousands (mebibytes) + " MiB).");
         }
 
         // Read straight into the buffer that will be swapped in (the reader converts in place),
-        // a slice at a time, so that a file that ends early is refused as soon as it does,
-        // before the rest of a length it only claims is made up.
+        // a slice at a time: a FLAC file's reader ends its length where its frames end.
         constexpr int framesPerRead = 1 << 16;
         std::array<float*, maxImportChannels> slice {};
-        const bool flac = endShows == EndShows::readPastTheEnd;
-        const auto mostFramesWithoutARead = mostFlacFramesWithoutARead (fileRate);
-        juce::int64 framesWithoutARead = 0;
-        watched->watch (endShows);
+        juce::int64 loaded = length;
 
-        // A FLAC decoder that has given up makes up the rest of the claimed length: it is either
-        // sought (and fails) or reads nothing more while frames keep coming.
-        const auto decoderGaveUp = [&]
-        { return watched->wasDecoderSought() || framesWithoutARead > mostFramesWithoutARead; };
-
-        for (int start = 0; start < (int) length; start += framesPerRead)
+        for (juce::int64 start = 0; start < length; start += framesPerRead)
         {
-            const int frames = std::min (framesPerRead, (int) length - start);
-            for (int ch = 0; ch < channels; ++ch)
-                slice[(size_t) ch] = buffer->getWritePointer (ch, start);
+            const int frames = (int) std::min ((juce::int64) framesPerRead, length - start);
 
-            const auto bytesBefore = watched->getBytesRead();
+            if (start + frames > capacity)
+            {
+                capacity = std::min (length, 2 * capacity);
+                buffer->setSize (channels, (int) capacity, true, false, false);
+            }
+
+            for (int ch = 0; ch < channels; ++ch)
+                slice[(size_t) ch] = buffer->getWritePointer (ch, (int) start);
+
             if (! reader->read (slice.data(), channels, start, frames))
                 return refused (Status::readFailed, "The file's audio could not be read to its end.");
 
-            if (watched->hasEndedEarly())
-                return refused (Status::truncated, truncatedReason);
-
-            framesWithoutARead = watched->getBytesRead() == bytesBefore ? framesWithoutARead + frames : 0;
-            if (flac && decoderGaveUp())
-                return refused (Status::truncated, truncatedReason);
+            if (opened.isFlac && reader->lengthInSamples < start + frames)
+            {
+                loaded = std::max (start, reader->lengthInSamples);
+                break;
+            }
         }
 
-        if (flac)
+        if (opened.isFlac)
         {
-            // The last frame again: JUCE's reader still holds it when the decoder produced it,
-            // and seeks for it when it made it up.
-            std::array<float, maxImportChannels> last {};
-            for (int ch = 0; ch < channels; ++ch)
-                slice[(size_t) ch] = &last[(size_t) ch];
+            const bool damaged = juce::FlacAudioFormat::getNumDecodingErrors (*reader) > 0;
+            if (loaded < length || damaged)
+            {
+                result = partly (loaded, length, fileRate, damaged);
+                if (! result.loaded())
+                    return result;
+            }
 
-            if (! reader->read (slice.data(), channels, length - 1, 1) || watched->hasEndedEarly() || decoderGaveUp())
-                return refused (Status::truncated, truncatedReason);
+            // A buffer much larger than the audio is given back; a little more is kept.
+            buffer->setSize (channels, (int) loaded, true, false, capacity - loaded < loaded / 8);
         }
     }
     catch (const std::bad_alloc&)
@@ -563,10 +841,15 @@ BrimvatAudioProcessor::WavLoadResult BrimvatAudioProcessor::tryLoadWavFile (cons
                 samples[i] = 0.0f;
     }
 
+    // The overview shows what was loaded: its reader's length is the buffer's.
+    reader->lengthInSamples = buffer->getNumSamples();
+
     {
         const juce::ScopedLock importing (importLock);
 
-        pendingThumbnailFile = file;
+        pendingThumbnailReader = std::move (reader);
+        pendingThumbnailHash =
+            file.hashCode64() ^ file.getLastModificationTime().toMilliseconds() ^ (file.getSize() << 20);
 
         // Only pointers and two numbers change under the lock; the previous file's memory
         // is released after it, so the audio thread's try-lock is never busy for long.
@@ -584,7 +867,30 @@ BrimvatAudioProcessor::WavLoadResult BrimvatAudioProcessor::tryLoadWavFile (cons
 
     buffer.reset();
     showImportInThumbnail();
-    return {};
+    return result;
+}
+
+void BrimvatAudioProcessor::importRestoredFile (const juce::String& path)
+{
+    // Only an absolute path can name the same file on every host thread; the import itself
+    // opens nothing but regular files.
+    const auto file = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+    auto result = file != juce::File() ? tryLoadWavFile (file) : refused (Status::missing, "The file does not exist.");
+
+    if (result.loaded() && result.notice.isEmpty())
+        return;
+
+    const juce::ScopedLock reporting (restoredImportReportLock);
+    restoredImportReport =
+        RestoredImportReport { juce::File::createFileWithoutCheckingPath (path).getFileName(), std::move (result) };
+}
+
+std::optional<BrimvatAudioProcessor::RestoredImportReport> BrimvatAudioProcessor::takeRestoredImportReport()
+{
+    const juce::ScopedLock reporting (restoredImportReportLock);
+    auto report = std::move (restoredImportReport);
+    restoredImportReport.reset();
+    return report;
 }
 
 void BrimvatAudioProcessor::showImportInThumbnail()
@@ -598,17 +904,17 @@ void BrimvatAudioProcessor::showImportInThumbnail()
     }
 
     thumbnailUpdater.cancelPendingUpdate();
-    takePendingThumbnailFile();
+    takePendingThumbnailReader();
 }
 
-void BrimvatAudioProcessor::takePendingThumbnailFile()
+void BrimvatAudioProcessor::takePendingThumbnailReader()
 {
-    // Under the import lock, the file is always the one whose samples were swapped in last.
+    // Under the import lock, the reader is always that of the file whose samples were swapped in
+    // last. The thumbnail reads the file through it, as the import read it.
     const juce::ScopedLock importing (importLock);
 
-    if (pendingThumbnailFile == juce::File())
+    if (pendingThumbnailReader == nullptr)
         return;
 
-    thumbnail.setSource (new juce::FileInputSource (pendingThumbnailFile));
-    pendingThumbnailFile = juce::File();
+    thumbnail.setReader (pendingThumbnailReader.release(), pendingThumbnailHash);
 }

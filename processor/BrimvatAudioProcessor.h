@@ -406,22 +406,40 @@ public:
             badSampleRate,
             readFailed, // the samples could not be read to the end
             outOfMemory,
-            truncated,             // the file holds fewer samples than its header claims
+            truncated,             // the file holds not one whole frame of what its header claims
             unsupportedSampleSize, // a sample width the reader cannot convert (12 bits, say)
-            damaged                // a layout no real file has (a WAV of endless chunks)
+            damaged                // none of its audio decodes, or a layout no real file has
         };
 
         Status status = Status::loaded;
         juce::String reason; // one sentence for the user; empty when loaded
+        /** When loaded in part (a file cut short, or one with frames that do not decode): what
+            the user should know, for the editor to show; empty otherwise. */
+        juce::String notice;
 
         bool loaded() const noexcept { return status == Status::loaded; }
     };
 
-    /** Imports an audio file as the WAV source; false (and nothing changed) when it cannot. */
+    /** Imports an audio file as the WAV source; false (and nothing changed) when it cannot. A
+        file that holds less audio than its header claims loads the whole frames it holds, with
+        a notice. */
     bool loadWavFile (const juce::File& file);
-    /** The same import, telling why a file was refused. Message thread or a host thread;
-        imports run one at a time. */
+    /** The same import, telling why a file was refused or what is missing of it. Message thread
+        or a host thread; imports run one at a time. */
     WavLoadResult tryLoadWavFile (const juce::File& file);
+
+    /** A restored state's import that was refused or loaded in part, kept for the editor. */
+    struct RestoredImportReport
+    {
+        juce::String fileName;
+        WavLoadResult result;
+    };
+    /** Imports the file a restored state names (setStateInformation), keeping what the editor
+        should tell about it: a refusal (a missing file included) or a notice. */
+    void importRestoredFile (const juce::String& path);
+    /** The report of the last restored import, once: the editor shows it when it opens or when a
+        restore happens while it is open. Any later import clears it. */
+    std::optional<RestoredImportReport> takeRestoredImportReport();
     /** The most an import may decode: channels x frames float samples (1 GiB; about 93
         minutes of mono or 46 of stereo at 48 kHz). */
     static constexpr juce::int64 maxImportSamples = juce::int64 (1) << 28;
@@ -440,11 +458,16 @@ private:
     juce::CriticalSection importReadLock;
 
     // JUCE's thumbnail takes a new source only on the message thread, where the capture view
-    // draws it: an import on a host thread (state restore) leaves its file here, guarded by
-    // importLock, and the updater hands it over on the message thread.
-    juce::File pendingThumbnailFile;
+    // draws it: an import on a host thread (state restore) leaves the reader it read the file
+    // with here (the thumbnail reads the file as the import did), guarded by importLock, and
+    // the updater hands it over on the message thread.
+    std::unique_ptr<juce::AudioFormatReader> pendingThumbnailReader;
+    juce::int64 pendingThumbnailHash = 0;
     void showImportInThumbnail();
-    void takePendingThumbnailFile();
+    void takePendingThumbnailReader();
+
+    juce::CriticalSection restoredImportReportLock;
+    std::optional<RestoredImportReport> restoredImportReport;
 
     struct ThumbnailUpdater final : public juce::AsyncUpdater
     {
@@ -452,7 +475,7 @@ private:
             : owner (o)
         {
         }
-        void handleAsyncUpdate() override { owner.takePendingThumbnailFile(); }
+        void handleAsyncUpdate() override { owner.takePendingThumbnailReader(); }
         BrimvatAudioProcessor& owner;
     };
     ThumbnailUpdater thumbnailUpdater { *this };

@@ -596,12 +596,8 @@ void BrimvatAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
     if (path.isNotEmpty() && path != wavPath.get())
     {
-        // Only an absolute path can name the same file on every host thread; loadWavFile
-        // itself opens nothing but regular files of a registered format and a bounded size.
-        if (juce::File::isAbsolutePath (path))
-            if (const juce::File file (path); file.existsAsFile())
-                loadWavFile (file);
-
+        // The path is kept whether or not its file loads; why it did not is kept for the editor.
+        importRestoredFile (path);
         wavPath.set (path);
     }
 }

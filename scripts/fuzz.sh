@@ -5,6 +5,8 @@
 #
 #   scripts/fuzz.sh build                       installs clang and its runtimes, builds every target
 #   scripts/fuzz.sh seeds                       writes fuzz/corpus/ and fuzz/documents.dict anew
+#                                               (keeps audio-import's real-* seeds, files as other
+#                                               tools write them: fuzz/make-real-seeds.sh)
 #   scripts/fuzz.sh run TARGET [SECONDS] [-- LIBFUZZER OPTIONS...]
 #                                               fuzzes TARGET (default 600 s) on its working corpus
 #   scripts/fuzz.sh replay TARGET FILE...       runs the given inputs once each
@@ -27,7 +29,7 @@ targets=(state-restore preset-read preset-walk audio-import render)
 
 usage()
 {
-  sed -n '5,12p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '5,14p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 

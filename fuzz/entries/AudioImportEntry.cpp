@@ -154,6 +154,9 @@ FuzzEntries::Verdict FuzzEntries::importAudioFile (const std::uint8_t* data, std
             verdict = "a refused import changed the file held before it";
         else if (result.reason.isEmpty())
             verdict = "an import was refused without a reason";
+
+        if (verdict.empty() && result.notice.isNotEmpty() && (! result.loaded() || ! result.notice.endsWith (".")))
+            verdict = "a notice that is not one sentence about a loaded file: " + result.notice.toStdString();
     }
 
     file.deleteFile();

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <future>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
@@ -130,6 +131,113 @@ void extendTo (const juce::File& file, juce::int64 bytes)
     ASSERT_EQ (file.getSize(), bytes);
 }
 
+/** The bytes JUCE's writer makes of the test signal. */
+juce::MemoryBlock encoded (juce::AudioFormat& format, int channels, double rate, int frames, int bits,
+                           const juce::StringPairArray& metadata = {})
+{
+    juce::AudioBuffer<float> samples (channels, frames);
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < frames; ++i)
+            samples.setSample (ch, i, testSample (ch, i));
+
+    juce::MemoryBlock block;
+    auto* stream = new juce::MemoryOutputStream (block, false);
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format.createWriterFor (stream, rate, (unsigned int) channels, bits, metadata, 0));
+    if (writer == nullptr)
+    {
+        delete stream;
+        ADD_FAILURE() << "no writer for " << format.getFormatName();
+        return {};
+    }
+    writer->writeFromAudioSampleBuffer (samples, 0, frames);
+    writer.reset(); // writes the sizes
+    return block;
+}
+
+/** The offset of the first chunk of the given kind after the 12-byte file header. */
+size_t chunkAt (const juce::MemoryBlock& bytes, const char* kind)
+{
+    for (size_t i = 12; i + 4 <= bytes.getSize(); ++i)
+        if (std::memcmp (bytes.begin() + i, kind, 4) == 0)
+            return i;
+    ADD_FAILURE() << "no " << kind << " chunk";
+    return 0;
+}
+
+void putLittleEndian (juce::MemoryBlock& bytes, size_t offset, juce::uint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[offset + (size_t) i] = (char) ((value >> (8 * i)) & 0xff);
+}
+
+void putBigEndian (juce::MemoryBlock& bytes, size_t offset, juce::uint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[offset + (size_t) i] = (char) ((value >> (24 - 8 * i)) & 0xff);
+}
+
+juce::MemoryBlock firstBytes (const juce::MemoryBlock& bytes, size_t count) { return { bytes.getData(), count }; }
+
+/** A WAV of 64-bit floating-point samples: format 3, or WAVE_FORMAT_EXTENSIBLE with the float
+    sub-format, as sox and ffmpeg write them. */
+juce::MemoryBlock float64Wav (const std::vector<double>& samples, int channels, bool extensible)
+{
+    juce::MemoryOutputStream out;
+    const auto dataBytes = (int) samples.size() * 8;
+    const int fmtBytes = extensible ? 40 : 18;
+    out.write ("RIFF", 4);
+    out.writeInt (4 + 8 + fmtBytes + 8 + dataBytes);
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (fmtBytes);
+    out.writeShort ((short) (extensible ? 0xfffe : 3));
+    out.writeShort ((short) channels);
+    out.writeInt (48000);
+    out.writeInt (48000 * 8 * channels);
+    out.writeShort ((short) (8 * channels));
+    out.writeShort (64);
+    out.writeShort ((short) (fmtBytes - 18));
+    if (extensible)
+    {
+        out.writeShort (64);
+        out.writeInt (channels == 1 ? 4 : 3);
+        const unsigned char floatGuid[16] = { 3, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71 };
+        out.write (floatGuid, 16);
+    }
+    out.write ("data", 4);
+    out.writeInt (dataBytes);
+    for (const auto v : samples)
+        out.writeDouble (v);
+    return out.getMemoryBlock();
+}
+
+/** An AIFF-C file: a version chunk, a common chunk naming the compression type, the samples. */
+juce::MemoryBlock aifcFile (int channels, int bits, const char* compression, const juce::MemoryBlock& samples)
+{
+    juce::MemoryOutputStream out;
+    const auto frames = (int) samples.getSize() / (channels * bits / 8);
+    out.write ("FORM", 4);
+    out.writeIntBigEndian (4 + 12 + 8 + 24 + 16 + (int) samples.getSize());
+    out.write ("AIFCFVER", 8);
+    out.writeIntBigEndian (4);
+    out.writeIntBigEndian ((int) 0xa2805140);
+    out.write ("COMM", 4);
+    out.writeIntBigEndian (24);
+    out.writeShortBigEndian ((short) channels);
+    out.writeIntBigEndian (frames);
+    out.writeShortBigEndian ((short) bits);
+    const unsigned char rate[10] = { 0x40, 0x0e, 0xbb, 0x80, 0, 0, 0, 0, 0, 0 }; // 48000 Hz
+    out.write (rate, 10);
+    out.write (compression, 4);
+    out.writeShort (0); // an empty name, padded
+    out.write ("SSND", 4);
+    out.writeIntBigEndian (8 + (int) samples.getSize());
+    out.writeIntBigEndian (0);
+    out.writeIntBigEndian (0);
+    out << samples;
+    return out.getMemoryBlock();
+}
+
 class AudioFileImport : public ::testing::Test
 {
 protected:
@@ -149,6 +257,22 @@ protected:
         juce::WavAudioFormat wav;
         writeAudioFile (file, wav, channels, rate, frames, 24);
         return file;
+    }
+
+    juce::File write (const juce::String& name, const juce::MemoryBlock& bytes)
+    {
+        auto file = dir.getChildFile (name);
+        file.replaceWithData (bytes.getData(), bytes.getSize());
+        return file;
+    }
+
+    /** Imports `bytes` as a file of that name; the frames it loads, or none when refused. */
+    std::unique_ptr<juce::AudioBuffer<float>> import (const juce::String& name, const juce::MemoryBlock& bytes,
+                                                      BrimvatAudioProcessor::WavLoadResult& result)
+    {
+        BrimvatAudioProcessor p;
+        result = p.tryLoadWavFile (write (name, bytes));
+        return result.loaded() ? std::move (p.wavBuffer) : nullptr;
     }
 
     static void restoreWavPath (BrimvatAudioProcessor& p, const juce::String& path)
@@ -310,28 +434,30 @@ TEST_F (AudioFileImport, RefusalsTellTheirReasonAndChangeNothing)
         file.replaceWithData (block.getData(), block.getSize());
         return file;
     };
-    const auto liar = header ("liar.wav", wavHeader (2, 44100, 16, 0xFFFFFFF0u));
-    const auto overCap = header ("over-cap.wav", wavHeader (1, 44100, 8, (juce::uint32) cap + 1));
-    const auto stereoOverCap =
-        header ("stereo-over-cap.wav", wavHeader (2, 48000, 16, (juce::uint32) (cap / 2 + 1) * 4));
     const auto manyChannels = header ("65-channels.wav", wavHeader (65, 48000, 16, 130 * 100), 130 * 100);
     const auto noRate = header ("no-rate.wav", wavHeader (1, 0, 16, 200), 200);
     const auto fastRate = header ("2-MHz.wav", wavHeader (1, 2000000, 16, 200), 200);
 
-    // Files shorter than their headers claim: the readers would make up the rest as silence.
-    const auto claimsTheCap = header ("claims-2^28.wav", wavHeader (1, 48000, 16, 1u << 29), 20);
-    const auto claimsAMinute = header ("claims-60-s.wav", wavHeader (1, 48000, 16, 60 * 48000 * 2), 10 * 2);
-    const auto fewFramesShort = header ("10-frames-short.wav", wavHeader (2, 44100, 16, 1000 * 4), 990 * 4);
+    // Files that hold more than the import takes (sparse: the samples are never written).
+    const auto sparse = [&] (const char* name, juce::MemoryBlock block, juce::int64 sampleBytes)
+    {
+        const auto file = header (name, std::move (block));
+        extendTo (file, (juce::int64) file.getSize() + sampleBytes);
+        return file;
+    };
+    const auto overCap = sparse ("over-cap.wav", wavHeader (1, 44100, 8, (juce::uint32) cap + 1), cap + 1);
+    const auto stereoOverCap =
+        sparse ("stereo-over-cap.wav", wavHeader (2, 48000, 16, (juce::uint32) (cap / 2 + 1) * 4), (cap / 2 + 1) * 4);
+
+    // Files that hold not one whole frame of what their headers claim.
+    const auto liar = header ("liar.wav", wavHeader (2, 44100, 16, 0xFFFFFFF0u), 3);
     const auto blob = [this] (const char* name, const juce::MemoryBlock& block)
     {
         const auto file = dir.getChildFile (name);
         file.replaceWithData (block.getData(), block.getSize());
         return file;
     };
-    const auto aiffClaimsAMinute = blob ("claims-60-s.aiff", aiffFile (2, 60 * 44100, 16, 60 * 44100 * 4, 10 * 4));
-    const auto aiffFewFramesShort = blob ("10-frames-short.aif", aiffFile (1, 1000, 16, 1000 * 2, 990 * 2));
-
-    // A FLAC file's length is a field of its first block; patched, it claims 50,331,392 frames.
+    const auto aiffNoFrame = blob ("claims-60-s.aiff", aiffFile (2, 60 * 44100, 16, 60 * 44100 * 4, 2));
     const auto flacFile = [this] (const char* name, int frames)
     {
         const auto file = dir.getChildFile (name);
@@ -339,25 +465,6 @@ TEST_F (AudioFileImport, RefusalsTellTheirReasonAndChangeNothing)
         writeAudioFile (file, flac, 2, 48000.0, frames, 16);
         return file;
     };
-    const auto flacClaims = flacFile ("claims-50M.flac", 4000);
-    {
-        juce::MemoryBlock bytes;
-        flacClaims.loadFileAsData (bytes);
-        // "fLaC", a block header, then 10 bytes of block and frame sizes; the next 8 bytes are
-        // the rate (20 bits), channels (3), bits (5) and the frame count (36).
-        ASSERT_EQ (juce::ByteOrder::bigEndianInt (bytes.begin() + 22), 4000u);
-        const juce::uint32 claimed = 50331392u;
-        for (int i = 0; i < 4; ++i)
-            bytes[(size_t) (22 + i)] = (char) (claimed >> (24 - 8 * i));
-        flacClaims.replaceWithData (bytes.getData(), bytes.getSize());
-    }
-    // Cut off while it was copied: its header still names every frame.
-    const auto flacCut = flacFile ("cut.flac", 48000);
-    {
-        juce::MemoryBlock bytes;
-        flacCut.loadFileAsData (bytes);
-        flacCut.replaceWithData (bytes.getData(), bytes.getSize() / 2);
-    }
     // Cut off before its metadata ends: the stream info block, then a few bytes of the next one.
     const auto flacCutInMetadata = flacFile ("cut-in-metadata.flac", 4000);
     {
@@ -391,19 +498,15 @@ TEST_F (AudioFileImport, RefusalsTellTheirReasonAndChangeNothing)
         { garbage, Status::notAudio, "not in an audio format" },
         { empty, Status::empty, "empty" },
         { folder, Status::folder, "folder" },
-        { liar, Status::tooLarge, "too long" },
-        { overCap, Status::tooLarge, "268,435,457 samples" },
-        { stereoOverCap, Status::tooLarge, "268,435,458 samples" },
+        { overCap, Status::tooLarge, "it holds 268,435,457 samples" },
+        { stereoOverCap, Status::tooLarge, "it holds 268,435,458 samples" },
         { manyChannels, Status::tooManyChannels, "65 channels" },
         { noRate, Status::notAudio, "not in an audio format" }, // the reader takes no rate of 0
         { fastRate, Status::badSampleRate, "(2,000,000 Hz)" },
-        { claimsTheCap, Status::truncated, "is cut short: it holds less audio than its header claims" },
-        { claimsAMinute, Status::truncated, "is cut short: it holds less audio than its header claims" },
-        { fewFramesShort, Status::truncated, "is cut short: it holds less audio than its header claims" },
-        { aiffClaimsAMinute, Status::truncated, "is cut short: it holds less audio than its header claims" },
-        { aiffFewFramesShort, Status::truncated, "is cut short: it holds less audio than its header claims" },
-        { flacClaims, Status::truncated, "is cut short: it holds less audio than its header claims" },
-        { flacCut, Status::truncated, "is cut short: it holds less audio than its header claims" },
+        { liar, Status::truncated,
+          "is cut short: it holds less audio than its header claims, not one whole frame "
+          "of the 6 h 45 min." },
+        { aiffNoFrame, Status::truncated, "not one whole frame of the 1 min 0 s." },
         { flacCutInMetadata, Status::truncated, "is cut short: it holds less audio than its header claims" },
         { extensibleMany, Status::tooManyChannels, "1726 channels" },
         { extensibleJustOver, Status::tooManyChannels, "65 channels" },
@@ -588,7 +691,7 @@ TEST_F (AudioFileImport, RestoredPathRules)
     const auto liar = dir.getChildFile ("claims-a-minute.wav");
     {
         auto bytes = wavHeader (1, 48000, 16, 60 * 48000 * 2);
-        bytes.append ("\1\2\3\4", 4);
+        bytes.append ("\1", 1); // not one whole frame
         liar.replaceWithData (bytes.getData(), bytes.getSize());
     }
 
@@ -636,3 +739,420 @@ TEST_F (AudioFileImport, RestoredPathRules)
             << c.what;
     }
 }
+
+//==============================================================================
+namespace
+{
+/** Every frame of `loaded` equals the same frame of `reference` (the file imported whole). */
+void expectSameFrames (const juce::AudioBuffer<float>& loaded, const juce::AudioBuffer<float>& reference)
+{
+    ASSERT_EQ (loaded.getNumChannels(), reference.getNumChannels());
+    ASSERT_LE (loaded.getNumSamples(), reference.getNumSamples());
+    int differ = 0;
+    for (int ch = 0; ch < loaded.getNumChannels(); ++ch)
+        for (int i = 0; i < loaded.getNumSamples(); ++i)
+            differ += loaded.getSample (ch, i) != reference.getSample (ch, i) ? 1 : 0;
+    EXPECT_EQ (differ, 0) << "samples that differ from the whole file's";
+}
+} // namespace
+
+// A WAV or AIFF written to a pipe keeps the sizes its writer put in before the samples, as no
+// writer can go back to fill them in: ffmpeg leaves 0xffffffff (WAV) or 0 (RF64, AIFF), sox the
+// largest whole number of frames up to 0x7ffff000 bytes (WAV) or 0x7f000000 (AIFF). They mean
+// "up to the end of the file": every frame loads, and nothing is said.
+TEST_F (AudioFileImport, SizesAWriterLeavesWhenWritingToAPipeMeanUpToTheEnd)
+{
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    constexpr int frames = 2400;
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        juce::MemoryBlock whole; // the same samples with their sizes
+    };
+    std::vector<Case> cases;
+
+    // ffmpeg: RIFF and data sizes 0xffffffff. sox: the data size is a whole number of frames.
+    for (const auto& [channels, bits, riff, data] :
+         std::vector<std::tuple<int, int, juce::uint32, juce::uint32>> { { 2, 16, 0xffffffffu, 0xffffffffu },
+                                                                         { 2, 16, 0x7ffff024u, 0x7ffff000u },
+                                                                         { 1, 24, 0x7ffff048u, 0x7fffefffu },
+                                                                         { 2, 24, 0x7ffff044u, 0x7fffeffcu },
+                                                                         { 5, 24, 0x7ffff042u, 0x7fffeff9u } })
+    {
+        const auto whole = encoded (wav, channels, 48000.0, frames, bits);
+        auto piped = whole;
+        putLittleEndian (piped, 4, riff);
+        putLittleEndian (piped, chunkAt (piped, "data") + 4, data);
+        cases.push_back ({ "WAV", piped, whole });
+    }
+
+    // ffmpeg's RF64: every size in "ds64" 0, the data chunk's 0xffffffff.
+    {
+        const auto whole = encoded (wav, 2, 48000.0, frames, 16);
+        const auto fmt = chunkAt (whole, "fmt ");
+        const auto data = chunkAt (whole, "data");
+        juce::MemoryOutputStream rf64;
+        rf64.write ("RF64", 4);
+        rf64.writeInt (-1);
+        rf64.write ("WAVEds64", 8);
+        rf64.writeInt (28);
+        rf64.writeRepeatedByte (0, 28);
+        rf64.write (whole.begin() + fmt, data - fmt);
+        rf64.write ("data", 4);
+        rf64.writeInt (-1);
+        rf64.write (whole.begin() + data + 8, whole.getSize() - data - 8);
+        cases.push_back ({ "RF64", rf64.getMemoryBlock(), whole });
+    }
+
+    // sox's AIFF: frames for 0x7f000000 bytes; ffmpeg's: every size 0.
+    {
+        const auto whole = encoded (aiff, 2, 48000.0, frames, 16);
+        const auto comm = chunkAt (whole, "COMM");
+        const auto ssnd = chunkAt (whole, "SSND");
+        auto sox = whole;
+        putBigEndian (sox, 4, 0x7f000000u + (juce::uint32) ssnd);
+        putBigEndian (sox, comm + 10, 0x7f000000u / 4);
+        putBigEndian (sox, ssnd + 4, 0x7f000008u);
+        cases.push_back ({ "sox AIFF", sox, whole });
+
+        auto ffmpeg = whole;
+        putBigEndian (ffmpeg, 4, 0);
+        putBigEndian (ffmpeg, comm + 10, 0);
+        putBigEndian (ffmpeg, ssnd + 4, 0);
+        cases.push_back ({ "ffmpeg AIFF", ffmpeg, whole });
+    }
+
+    for (const auto& c : cases)
+    {
+        const auto extension = juce::String (c.name).contains ("AIFF") ? ".aiff" : ".wav";
+        SCOPED_TRACE (juce::String (c.name) + ", " + juce::String (c.bytes.getSize()) + " bytes");
+        BrimvatAudioProcessor::WavLoadResult whole, piped;
+        const auto reference = import (juce::String ("whole") + extension, c.whole, whole);
+        const auto loaded = import (juce::String ("piped") + extension, c.bytes, piped);
+        ASSERT_NE (reference, nullptr) << whole.reason;
+        ASSERT_NE (loaded, nullptr) << piped.reason;
+        EXPECT_EQ (piped.notice, "");
+        EXPECT_EQ (loaded->getNumSamples(), frames);
+        expectSameFrames (*loaded, *reference);
+    }
+}
+
+// A recording cut short (a copy that stopped, a recorder that died) loads the whole frames it
+// holds, and says what is missing; one that holds no whole frame is refused.
+TEST_F (AudioFileImport, AFileCutShortLoadsTheWholeFramesItHolds)
+{
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    juce::FlacAudioFormat flac;
+    constexpr int frames = 48000; // 1 s
+
+    juce::StringPairArray bwf;
+    bwf.set (juce::WavAudioFormat::bwavDescription, "take 1");
+    bwf.set (juce::WavAudioFormat::bwavOriginator, "recorder");
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock whole;
+        size_t keptBytes;
+        int framesLoaded; // -1: those before the cut that decode (FLAC)
+        const char* notice;
+    };
+
+    const auto wav16 = encoded (wav, 2, 48000.0, frames, 16);
+    const auto wav24 = encoded (wav, 1, 48000.0, frames, 24);
+    const auto wavFloat = encoded (wav, 2, 48000.0, frames, 32);
+    const auto wavBwf = encoded (wav, 2, 48000.0, frames, 24, bwf);
+    const auto aiff16 = encoded (aiff, 2, 48000.0, frames, 16);
+    const auto flac16 = encoded (flac, 2, 48000.0, frames, 16);
+    const auto flac24 = encoded (flac, 1, 48000.0, frames, 24);
+    const auto dataOf = [] (const juce::MemoryBlock& b, const char* kind) { return chunkAt (b, kind) + 8; };
+
+    const Case cases[] = {
+        { "missing its last kilobyte.wav", wav16, wav16.getSize() - 1024, frames - 256,
+          "The file is cut short: 0.99 s of the 1.00 s its header claims were loaded." },
+        { "ending inside a frame.wav", wav24, wav24.getSize() - 1001, frames - 334, nullptr },
+        { "float, cut in half.wav", wavFloat, dataOf (wavFloat, "data") + frames * 4, frames / 2,
+          "The file is cut short: 0.50 s of the 1.00 s its header claims were loaded." },
+        { "BWF cut in half.wav", wavBwf, dataOf (wavBwf, "data") + frames * 3 + 5, frames / 2, nullptr },
+        { "missing its last kilobyte.aiff", aiff16, aiff16.getSize() - 1024, frames - 256, nullptr },
+        { "missing its last kilobyte.flac", flac16, flac16.getSize() - 1024, -1, nullptr },
+        { "cut in half.flac", flac24, flac24.getSize() / 2, -1, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        BrimvatAudioProcessor::WavLoadResult whole, cut;
+        const auto reference = import (juce::String ("whole-") + c.name, c.whole, whole);
+        const auto loaded = import (c.name, firstBytes (c.whole, c.keptBytes), cut);
+        ASSERT_NE (reference, nullptr) << whole.reason;
+        ASSERT_NE (loaded, nullptr) << cut.reason;
+
+        if (c.framesLoaded >= 0)
+            EXPECT_EQ (loaded->getNumSamples(), c.framesLoaded);
+        else // the frames of the FLAC blocks that lie whole before the cut
+            EXPECT_NEAR (loaded->getNumSamples(), (double) frames * (double) c.keptBytes / (double) c.whole.getSize(),
+                         2 * 4096);
+        EXPECT_LT (loaded->getNumSamples(), frames);
+        expectSameFrames (*loaded, *reference);
+
+        EXPECT_TRUE (cut.notice.startsWith ("The file is cut short: ")) << cut.notice;
+        EXPECT_TRUE (cut.notice.endsWith (" of the 1.00 s its header claims were loaded.")) << cut.notice;
+        if (c.notice != nullptr)
+            EXPECT_EQ (cut.notice, c.notice);
+    }
+}
+
+#if JUCE_LINUX && ! defined(BRIMVATTER_SANITIZED)
+// A small file whose header claims a long recording gets the frames it holds, and nothing is
+// allocated for its claim: the import runs in a child process whose address space is capped at
+// 96 MiB above what it uses, far below the 1 GiB each file claims.
+TEST_F (AudioFileImport, AClaimThatTheFileDoesNotHoldIsNeverAllocated)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    // 64 bytes claiming 2^28 mono 16-bit samples.
+    const auto wavClaim = dir.getChildFile ("claims-2^28.wav");
+    {
+        auto bytes = wavHeader (1, 48000, 16, 1u << 29);
+        bytes.append ("\1\2\3\4\5\6\7\10\11\12\13\14\15\16\17\20\21\22\23\24", 20);
+        wavClaim.replaceWithData (bytes.getData(), bytes.getSize());
+    }
+    // An AIFF holding 10 stereo frames, claiming 2^27.
+    const auto aiffClaim = dir.getChildFile ("claims-2^27.aiff");
+    {
+        const auto bytes = aiffFile (2, 1u << 27, 16, 1u << 29, 40);
+        aiffClaim.replaceWithData (bytes.getData(), bytes.getSize());
+    }
+    // A FLAC holding 4000 stereo frames whose stream info claims 2^27 (the frame count is the
+    // 36 bits that end at byte 26).
+    const auto flacClaim = dir.getChildFile ("claims-2^27.flac");
+    {
+        juce::FlacAudioFormat flac;
+        auto bytes = encoded (flac, 2, 48000.0, 4000, 16);
+        ASSERT_EQ (juce::ByteOrder::bigEndianInt (bytes.begin() + 22), 4000u);
+        putBigEndian (bytes, 22, 1u << 27);
+        flacClaim.replaceWithData (bytes.getData(), bytes.getSize());
+    }
+
+    const auto good = wavFile ("good.wav");
+    const auto importUnderCap = [&]
+    {
+        BrimvatAudioProcessor p;
+        if (! p.loadWavFile (good))
+            std::_Exit (2);
+
+        // As in NoMemoryIsARefusalThatKeepsTheCurrentFile: the thumbnail's thread allocates first.
+        for (int i = 0; i < 30000 && ! p.thumbnail.isFullyLoaded(); ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+        long pages = 0;
+        std::ifstream ("/proc/self/statm") >> pages;
+        const rlim_t cap = (rlim_t) pages * (rlim_t) sysconf (_SC_PAGESIZE) + (rlim_t) (96 << 20);
+        const rlimit limit { cap, cap };
+        if (setrlimit (RLIMIT_AS, &limit) != 0)
+            std::_Exit (3);
+
+        int code = 0;
+        for (const auto& [file, framesHeld] : { std::pair { wavClaim, 10 }, { aiffClaim, 10 }, { flacClaim, 4000 } })
+        {
+            const auto result = p.tryLoadWavFile (file);
+            std::fprintf (stderr, "%s: %s%s\n", file.getFileName().toRawUTF8(), result.reason.toRawUTF8(),
+                          result.notice.toRawUTF8());
+            if (! result.loaded() || p.wavBuffer->getNumSamples() != framesHeld
+                || ! result.notice.startsWith ("The file is cut short: "))
+                code = 1;
+        }
+        std::_Exit (code);
+    };
+
+    EXPECT_EXIT (importUnderCap(), ::testing::ExitedWithCode (0), "");
+}
+#endif
+
+// JUCE's readers take no 64-bit samples; sox and ffmpeg write them (WAV format 3 or
+// WAVE_FORMAT_EXTENSIBLE, AIFF-C "fl64"). They load as floats, full scale at ±1 as stored.
+TEST_F (AudioFileImport, SixtyFourBitFloatingPointFilesLoad)
+{
+    const std::vector<double> stereo { 0.25,    -0.5,    1.0 / 3.0, -1.0,          1.5,  0.0,
+                                       1.0e-40, 1.0e300, -0.125,    std::nan (""), 0.75, -0.75 };
+    const std::vector<float> expected {
+        0.25f, -0.5f, (float) (1.0 / 3.0), -1.0f, 1.5f, 0.0f, 1.0e-40f, 0.0f, -0.125f, 0.0f, 0.75f, -0.75f
+    };
+
+    juce::MemoryOutputStream bigEndian;
+    for (const auto v : stereo)
+        bigEndian.writeDoubleBigEndian (v);
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+    };
+    const Case cases[] = {
+        { "format-3.wav", float64Wav (stereo, 2, false) },
+        { "extensible.wav", float64Wav (stereo, 2, true) },
+        { "fl64.aifc", aifcFile (2, 64, "fl64", bigEndian.getMemoryBlock()) },
+        { "fl64.aiff", aifcFile (2, 64, "fl64", bigEndian.getMemoryBlock()) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        BrimvatAudioProcessor::WavLoadResult result;
+        const auto loaded = import (c.name, c.bytes, result);
+        ASSERT_NE (loaded, nullptr) << result.reason;
+        ASSERT_EQ (loaded->getNumChannels(), 2);
+        ASSERT_EQ (loaded->getNumSamples(), 6);
+        for (int i = 0; i < 6; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                EXPECT_EQ (loaded->getSample (ch, i), expected[(size_t) (2 * i + ch)]) << "frame " << i << " ch " << ch;
+    }
+
+    // Cut short, they load the frames they hold, as other widths do.
+    BrimvatAudioProcessor::WavLoadResult result;
+    const auto whole = float64Wav (stereo, 2, false);
+    const auto loaded = import ("cut.wav", firstBytes (whole, whole.getSize() - 17), result);
+    ASSERT_NE (loaded, nullptr) << result.reason;
+    EXPECT_EQ (loaded->getNumSamples(), 4);
+    EXPECT_TRUE (result.notice.startsWith ("The file is cut short: ")) << result.notice;
+}
+
+// sox names AIFF-C files ".aifc"; the AIFF reader reads them when uncompressed. Compressed
+// encodings that no reader decodes are named as what is wrong.
+TEST_F (AudioFileImport, AifcFilesLoadAndCompressedOnesSayWhyNot)
+{
+    juce::MemoryOutputStream pcm;
+    for (int i = 0; i < 100; ++i)
+        pcm.writeShortBigEndian ((short) (i * 300 - 15000));
+
+    BrimvatAudioProcessor::WavLoadResult result;
+    const auto loaded = import ("take.aifc", aifcFile (1, 16, "NONE", pcm.getMemoryBlock()), result);
+    ASSERT_NE (loaded, nullptr) << result.reason;
+    ASSERT_EQ (loaded->getNumSamples(), 100);
+    EXPECT_EQ (loaded->getSample (0, 99), (float) (99 * 300 - 15000) / 32768.0f);
+
+    EXPECT_EQ (import ("ulaw.aifc", aifcFile (1, 16, "ulaw", pcm.getMemoryBlock()), result), nullptr);
+    EXPECT_EQ (result.reason, "The file's audio is compressed ('ulaw') and cannot be read: only uncompressed AIFF "
+                              "files can.");
+
+    auto adpcm = wavHeader (1, 8000, 4, 200);
+    adpcm[20] = 0x11; // IMA ADPCM
+    adpcm.append (pcm.getData(), 200);
+    EXPECT_EQ (import ("adpcm.wav", adpcm, result), nullptr);
+    EXPECT_EQ (result.reason, "The file's audio is stored in a compressed form (WAV format 17) that cannot be read: "
+                              "only uncompressed (PCM or floating-point) WAV files can.");
+}
+
+// A state whose file was refused, or loaded in part, reopens with the reason kept for the
+// editor, once; the path is kept whatever came of it.
+TEST_F (AudioFileImport, ARestoredImportThatFailsOrLoadsInPartIsReportedOnce)
+{
+    const auto missing = dir.getChildFile ("gone.wav");
+    const auto garbage = write ("junk.wav", juce::MemoryBlock ("RIFF but not a wave file at all", 31));
+    juce::WavAudioFormat wav;
+    const auto second = encoded (wav, 1, 48000.0, 48000, 16);
+    const auto cut = write ("cut.wav", firstBytes (second, chunkAt (second, "data") + 8 + 24000 * 2));
+    const auto good = wavFile ("good.wav");
+
+    struct Case
+    {
+        juce::String path;
+        const char* fileName;
+        bool loaded;
+        const char* says; // the reason or the notice; none when loaded whole
+    };
+    const Case cases[] = {
+        { missing.getFullPathName(), "gone.wav", false, "The file does not exist." },
+        { "relative/gone.wav", "gone.wav", false, "The file does not exist." },
+        { garbage.getFullPathName(), "junk.wav", false,
+          "The file is not in an audio format that can be read, such as WAV, AIFF or FLAC." },
+        { cut.getFullPathName(), "cut.wav", true,
+          "The file is cut short: 0.50 s of the 1.00 s its header claims "
+          "were loaded." },
+        { good.getFullPathName(), "good.wav", true, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.path);
+        BrimvatAudioProcessor p;
+        restoreWavPath (p, c.path);
+        EXPECT_EQ (p.wavPath.get(), c.path);
+        EXPECT_EQ (p.wavLoaded.load(), c.loaded);
+
+        const auto report = p.takeRestoredImportReport();
+        if (c.says == nullptr)
+        {
+            EXPECT_FALSE (report.has_value());
+            continue;
+        }
+
+        ASSERT_TRUE (report.has_value());
+        EXPECT_EQ (report->fileName, c.fileName);
+        EXPECT_EQ (report->result.loaded(), c.loaded);
+        EXPECT_EQ (c.loaded ? report->result.notice : report->result.reason, c.says);
+        EXPECT_FALSE (p.takeRestoredImportReport().has_value()) << "told once";
+
+        // A later import tells of itself: the report it replaces is gone.
+        restoreWavPath (p, missing.getFullPathName() + "-again");
+        ASSERT_TRUE (p.loadWavFile (good));
+        EXPECT_FALSE (p.takeRestoredImportReport().has_value());
+    }
+}
+
+#ifdef BRIMVATTER_FUZZ_INPUTS // the thread tests' build (BrimvatterThreadTests) names no fuzz folder
+// Files as sox, ffmpeg and flac write them (fuzz/make-real-seeds.sh keeps them, as seeds of the
+// import's fuzz target): 10 ms of a stereo tone at 48 kHz, written to pipes, with 64-bit and
+// 8-bit samples, AIFF-C, BWF and FLAC without a length. Each loads every frame, each sample as
+// those tools decode it: the checksum of their decoding (ffmpeg's; sox's for ffmpeg's AIFF
+// written to a pipe, which ffmpeg does not read back).
+TEST_F (AudioFileImport, FilesThatOtherToolsWriteLoadSampleExact)
+{
+    struct Case
+    {
+        const char* seed;
+        double checksum; // sum of sample × (frame % 97 + 1 + 7 × channel)
+    };
+
+    const Case cases[] = {
+        { "real-ffmpeg-aiff-f64", 2779.085658193 },     { "real-ffmpeg-aiff-sowt", 2778.303314209 },
+        { "real-ffmpeg-bwf-s24", 2779.085658193 },      { "real-ffmpeg-pipe-aiff-s16", 2778.303314209 },
+        { "real-ffmpeg-pipe-flac", 2778.303314209 },    { "real-ffmpeg-pipe-rf64-s16", 2778.303314209 },
+        { "real-ffmpeg-pipe-wav-s16", 2778.303314209 }, { "real-ffmpeg-wav-f64", 2779.085658193 },
+        { "real-flac-from-a-pipe", 2779.092163086 },    { "real-flac-l8", 2779.092163086 },
+        { "real-sox-aifc-s16", 2779.073822021 },        { "real-sox-pipe-aiff-s16", 2779.141113281 },
+        { "real-sox-pipe-wav-s24", 2779.122985840 },    { "real-sox-wav-f64", 2779.085658193 },
+        { "real-sox-wav-u8", 2782.070312500 },
+    };
+
+    const auto seeds = juce::File (BRIMVATTER_FUZZ_INPUTS).getChildFile ("corpus/audio-import");
+    const char* const extensions[] { ".wav", ".aiff", ".flac" };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.seed);
+        juce::MemoryBlock seed;
+        ASSERT_TRUE (seeds.getChildFile (c.seed).loadFileAsData (seed));
+        ASSERT_LT ((unsigned char) seed[0], 3);
+
+        BrimvatAudioProcessor::WavLoadResult result;
+        const auto loaded = import (juce::String (c.seed) + extensions[(unsigned char) seed[0]],
+                                    juce::MemoryBlock (seed.begin() + 1, seed.getSize() - 1), result);
+        ASSERT_NE (loaded, nullptr) << result.reason;
+        EXPECT_EQ (result.notice, "");
+        ASSERT_EQ (loaded->getNumChannels(), 2);
+        ASSERT_EQ (loaded->getNumSamples(), 480);
+
+        double checksum = 0.0;
+        for (int i = 0; i < 480; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                checksum += (double) loaded->getSample (ch, i) * (i % 97 + 1 + 7 * ch);
+        EXPECT_NEAR (checksum, c.checksum, 1.0e-6);
+    }
+}
+#endif

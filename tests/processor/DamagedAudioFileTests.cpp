@@ -3,7 +3,7 @@
 // walked before the reader opens them, without stepping through every byte of a long tail.
 #include <gtest/gtest.h>
 
-#include "processor/WavChunkWalk.h"
+#include "processor/AudioFileLayout.h"
 #include "tests/TestHelpers.h"
 
 #include <cmath>
@@ -110,24 +110,30 @@ protected:
 };
 } // namespace
 
-// JUCE's FLAC reader fills with silence whatever the decoder does not produce and reports
-// success; a decoder that gives up before the end without reading to it (on metadata it cannot
-// take) would import the whole claimed length as silence. Files that decode whole, silent
-// minutes included, still arrive whole.
-TEST_F (DamagedAudioFile, AFlacWhoseDecodingStopsShortIsRefusedAndAWholeOneLoads)
+// JUCE's FLAC reader made up as silence whatever its decoder did not produce, up to the length
+// the stream info claims, and reported success; its decoder's errors went unseen. A FLAC file
+// loads the frames that decode, in order, and says what is missing and why: cut short (the file
+// ends), or damaged (the decoder reported frames it could not decode). Nothing of the claim is
+// believed before it decodes, and files that decode whole, silent minutes included, arrive whole.
+TEST_F (DamagedAudioFile, AFlacLoadsWhatDecodesAndSaysWhyTheRestIsMissing)
 {
     const auto good = encodeFlac (tone (2, 200000));
 
     // Nine minutes of silence at 8 kHz, then a tone: the decoder reads little while it decodes
-    // the silence, and must not be taken for one that has given up.
+    // the silence.
     constexpr int silentFrames = 4400000;
     const auto silentThenTone = encodeFlac (tone (1, silentFrames + 4000, silentFrames), 8000.0);
 
     auto cut = good;
     cut.setSize (good.getSize() / 2);
 
+    // One byte in the middle flipped: that frame fails its check (its samples are lost), every
+    // other frame decodes.
+    auto oneDamagedFrame = encodeFlac (tone (2, 24000));
+    oneDamagedFrame[oneDamagedFrame.getSize() / 2] ^= 0x55;
+
     // The stream info says more blocks follow; zeros follow instead, which the decoder reads as
-    // empty stream info blocks it cannot take, one after the other, never reaching the end.
+    // empty stream info blocks it cannot take, one after the other.
     juce::MemoryBlock metadataIntoZeros (good.getData(), endOfStreamInfo);
     metadataIntoZeros = withZeros (metadataIntoZeros, 40000);
     claimFrames (metadataIntoZeros, 8000000);
@@ -143,21 +149,33 @@ TEST_F (DamagedAudioFile, AFlacWhoseDecodingStopsShortIsRefusedAndAWholeOneLoads
     auto stopsMidway = withZeros (encodeFlac (tone (2, 100000)), good.getSize() / 2);
     claimFrames (stopsMidway, 200000);
 
+    // 4000 frames whose stream info claims 50,331,392.
+    auto claimsMillions = encodeFlac (tone (2, 4000));
+    claimFrames (claimsMillions, 50331392);
+
     struct Case
     {
         const char* name;
         juce::MemoryBlock bytes;
-        int framesLoaded; // 0: refused as cut short
+        int framesLoaded; // 0: refused; -1: about half of the claim
+        const char* says; // how the notice (or the refusal) starts; none when whole
         int silentFrames = 0;
+        int wholeFrames = 0; // the frames known to be those written; 0: all
     };
 
     const Case cases[] = {
-        { "good.flac", good, 200000 },
-        { "silent-then-tone.flac", silentThenTone, silentFrames + 4000, silentFrames },
-        { "cut.flac", cut, 0 },
-        { "metadata-into-zeros.flac", metadataIntoZeros, 0 },
-        { "broken-block.flac", brokenBlock, 0 },
-        { "stops-midway.flac", stopsMidway, 0 },
+        { "good.flac", good, 200000, nullptr },
+        { "silent-then-tone.flac", silentThenTone, silentFrames + 4000, nullptr, silentFrames },
+        { "cut.flac", cut, -1, "The file is cut short: 2.22 s of the 4.17 s its header claims were loaded." },
+        { "one-damaged-frame.flac", oneDamagedFrame, 24000 - 4096,
+          "The file is damaged: some of its audio could not "
+          "be decoded. 0.41 s of the 0.50 s",
+          0, 4096 },
+        { "stops-midway.flac", stopsMidway, 100000, "The file is cut short: 2.08 s of the 4.17 s" },
+        { "claims-millions.flac", claimsMillions, 4000, "The file is cut short: 0.08 s of the 17 min 28 s" },
+        { "metadata-into-zeros.flac", metadataIntoZeros, 0,
+          "The file is damaged: none of its audio could be decoded." },
+        { "broken-block.flac", brokenBlock, 0, "The file is damaged: none of its audio could be decoded." },
     };
 
     for (const auto& c : cases)
@@ -168,15 +186,26 @@ TEST_F (DamagedAudioFile, AFlacWhoseDecodingStopsShortIsRefusedAndAWholeOneLoads
 
         if (c.framesLoaded == 0)
         {
-            EXPECT_EQ (result.status, Status::truncated) << result.reason;
-            EXPECT_TRUE (result.reason.startsWith ("The file is cut short: ")) << result.reason;
+            EXPECT_FALSE (result.loaded());
+            EXPECT_EQ (result.reason, c.says);
             continue;
         }
 
         ASSERT_TRUE (result.loaded()) << result.reason;
-        ASSERT_EQ (p.wavBuffer->getNumSamples(), c.framesLoaded);
-        for (const int i :
-             { 0, std::max (0, c.silentFrames - 1), c.silentFrames, c.framesLoaded / 2, c.framesLoaded - 1 })
+        if (c.says == nullptr)
+            EXPECT_EQ (result.notice, "");
+        else
+            EXPECT_TRUE (result.notice.startsWith (c.says)) << result.notice;
+
+        const auto frames = p.wavBuffer->getNumSamples();
+        if (c.framesLoaded > 0)
+            EXPECT_EQ (frames, c.framesLoaded);
+        else // the frames of the blocks that lie whole in the half the file keeps
+            EXPECT_NEAR (frames, 100000, 2 * 4096);
+
+        // The frames before any damage are those written.
+        const auto whole = c.wholeFrames > 0 ? c.wholeFrames : frames;
+        for (const int i : { 0, std::max (0, c.silentFrames - 1), c.silentFrames, whole / 2, whole - 1 })
             for (int ch = 0; ch < p.wavBuffer->getNumChannels(); ++ch)
             {
                 const auto expected = i < c.silentFrames ? 0.0f : toneSample (ch, i);
@@ -365,8 +394,8 @@ TEST_F (DamagedAudioFile, AWavOfEndlessChunksIsRefusedAfterABoundedWalk)
     BrimvatAudioProcessor p;
     const auto result = importOverCurrent (p, write ("endless.wav", bytes));
     EXPECT_EQ (result.status, Status::damaged);
-    EXPECT_EQ (result.reason, "The file is damaged: it is divided into more than 10,000 chunks, where a WAV file "
-                              "holds a few.");
+    EXPECT_EQ (result.reason, "The file is damaged: it is divided into more than 10,000 chunks before its audio, "
+                              "where a WAV or AIFF file holds a few.");
 }
 
 // The recorder's file: the frames it wrote, then zeros to where it stopped.
@@ -407,92 +436,158 @@ Chunk cueList (const std::vector<juce::MemoryBlock>& entries, std::optional<juce
 }
 } // namespace
 
-// JUCE's WAV reader walks a cue list until its position reaches the list's end, which it never
-// does when the list ends past the file (the import would never return), and reads the rest of
-// the file again for every entry too short for its fields. Such files are refused; a cue list
-// that the reader can walk still imports.
-TEST_F (DamagedAudioFile, ACueListTheReaderCannotWalkIsRefused)
+// JUCE's WAV reader parses every metadata chunk it passes, and each kind has ways to hurt: a
+// cue list it walks until its position reaches the list's end (never, when the list ends past the
+// file), entries too short for their fields, blocks allocated at the size a chunk claims, XML text
+// parsed past its end. It is shown such chunks as "JUNK", and nothing after the audio: files whose
+// audio is whole load, whatever their metadata; one whose audio lies past a chunk that claims
+// more than the file holds is refused as damaged.
+TEST_F (DamagedAudioFile, MetadataChunksAreNotShownToTheReader)
 {
     const auto frames = chunkOf ("data", 2 * 48);
     const auto label = cueEntry ("labl", 10, 10);
 
+    juce::MemoryOutputStream manyLabels;
+    manyLabels.write ("adtl", 4);
+    for (int i = 0; i < 10001; ++i)
+        manyLabels << cueEntry ("labl", 10, 10);
+
+    // Text ending in the lead byte of a three-byte UTF-8 sequence inside an element.
+    const auto xmlEndingInALeadByte = [] (const char* type)
+    {
+        juce::MemoryBlock text ("<BWFXML><PROJECT>\xe6", 18);
+        return Chunk { type, text, {} };
+    };
+
     struct Case
     {
         const char* what;
-        Chunk list;
-        bool loads;
-        std::vector<Chunk> after {};
+        std::vector<Chunk> before, after; // around the format and data chunks
+        std::optional<juce::uint32> riffSize = {};
+        size_t cutBytes = 0; // taken off the end
     };
 
     const Case cases[] {
-        { "labels and a region", cueList ({ label, cueEntry ("ltxt", 24, 24), cueEntry ("note", 6, 6) }), true },
-        { "an entry of another kind", cueList ({ cueEntry ("what", 3, 4), label }), true },
-        { "an entry reaching past its list but not the file",
-          cueList ({ cueEntry ("labl", 40, 10) }),
-          true,
-          { chunkOf ("JUNK", 64) } },
-        { "the list reaching past the file", cueList ({ label }, 4000), false },
-        { "an entry reaching past the file", cueList ({ label, cueEntry ("labl", 4000, 10) }), false },
-        { "a label too short for its number", cueList ({ cueEntry ("labl", 2, 2) }), false },
-        { "a region too short for its fields", cueList ({ cueEntry ("ltxt", 12, 12) }), false },
+        { "labels, a region and a note",
+          {},
+          { cueList ({ label, cueEntry ("ltxt", 24, 24), cueEntry ("note", 6, 6) }) } },
+        { "a cue list reaching past the file", {}, { cueList ({ label }, 4000) } },
+        { "a label reaching past the file", {}, { cueList ({ label, cueEntry ("labl", 4000, 10) }) } },
+        { "a label too short for its number", {}, { cueList ({ cueEntry ("labl", 2, 2) }) } },
+        { "a region too short for its fields", {}, { cueList ({ cueEntry ("ltxt", 12, 12) }) } },
+        { "a last odd label without its pad byte", {}, { cueList ({ label, cueEntry ("labl", 9, 9) }) }, {}, 1 },
+        { "10,001 labels", {}, { Chunk { "LIST", manyLabels.getMemoryBlock(), {} } } },
+        { "a sampler chunk cut by 4 bytes", {}, { chunkOf ("smpl", 60) }, {}, 4 },
+        { "an instrument chunk claiming 1.5 GiB", {}, { chunkOf ("inst", 7, 0x60000000u) } },
+        { "a broadcast chunk claiming past the end", {}, { chunkOf ("bext", 8, 1u << 20) } },
+        { "iXML ending in a lead byte, before the audio", { xmlEndingInALeadByte ("iXML") }, {} },
+        { "axml ending in a lead byte, before the audio", { xmlEndingInALeadByte ("axml") }, {} },
+        { "a cue list too short for its entries, before the audio", { cueList ({ cueEntry ("labl", 2, 2) }) }, {} },
+        { "a sampler chunk, a cue chunk and 10,001 labels before the audio",
+          { chunkOf ("smpl", 60), chunkOf ("cue ", 28), Chunk { "LIST", manyLabels.getMemoryBlock(), {} } },
+          {} },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        // The list comes last, as recorders write it, so that one reaching past the file does.
-        auto chunks = std::vector<Chunk> { fmtChunk (1), frames, c.list };
+        auto chunks = c.before;
+        chunks.push_back (fmtChunk (1));
+        chunks.push_back (frames);
         chunks.insert (chunks.end(), c.after.begin(), c.after.end());
-        const auto file = write ("cues.wav", riffFile (chunks));
+        auto bytes = riffFile (chunks, c.riffSize);
+        bytes.setSize (bytes.getSize() - c.cutBytes);
 
         BrimvatAudioProcessor p;
-        const auto result = importOverCurrent (p, file);
-        EXPECT_EQ (result.loaded(), c.loads) << result.reason;
+        const auto result = importOverCurrent (p, write ("metadata.wav", bytes));
+        ASSERT_TRUE (result.loaded()) << result.reason;
+        EXPECT_EQ (result.notice, "");
+        EXPECT_EQ (p.wavBuffer->getNumSamples(), 48);
+        EXPECT_EQ (p.wavBuffer->getSample (0, 0), (float) 0x0201 / 32768.0f);
+    }
 
-        if (c.loads)
-            EXPECT_EQ (p.wavBuffer->getNumSamples(), 48);
-        else
-            EXPECT_EQ (result.reason, "The file is damaged: its list of cue labels runs past its end or holds "
-                                      "entries too short for their contents.");
+    // Chunks before the audio that claim more than the file holds: the audio is not there.
+    for (const auto& chunk : { chunkOf ("smpl", 60, 0xfffffff0u), chunkOf ("JUNK", 60, 0x10000u) })
+    {
+        SCOPED_TRACE (chunk.type);
+        BrimvatAudioProcessor p;
+        const auto result =
+            importOverCurrent (p, write ("lost.wav", riffFile ({ fmtChunk (1), chunk, frames }, 0xffffffffu)));
+        EXPECT_EQ (result.status, Status::damaged);
+        EXPECT_EQ (result.reason, "The file is damaged: one of its chunks claims more bytes than the file holds, and "
+                                  "its audio cannot be found after it.");
     }
 }
 
-// JUCE's WAV reader copies a few kinds of chunk whole into a block of the size their header
-// states, asked for before it reads: a claim of gigabytes in a small file costs that much memory,
-// and when the block is not given the reader writes through a null one. Such a chunk must lie
-// inside the file; one that does still imports.
-TEST_F (DamagedAudioFile, AChunkTheReaderCopiesWholeMustLieInsideTheFile)
+// What JUCE's reader is shown of a file: its metadata chunks as "JUNK" (so the reader's own
+// dictionary of them stays empty), nothing past the chunks it needs.
+TEST_F (DamagedAudioFile, TheReaderIsShownTheFormatAndTheSamplesOnly)
 {
-    const auto frames = chunkOf ("data", 2 * 48);
+    const auto bytes = riffFile ({ chunkOf ("bext", 602), fmtChunk (2), cueList ({ cueEntry ("labl", 10, 10) }),
+                                   chunkOf ("data", 4 * 30), chunkOf ("smpl", 60), chunkOf ("LIST", 30) });
 
-    struct Case
+    juce::MemoryInputStream file (bytes, false);
+    const auto layout = walkWavChunks (file);
+    EXPECT_EQ (layout.container, AudioFileLayout::Container::wav);
+    EXPECT_EQ (layout.channels, 2);
+    EXPECT_EQ (layout.dataStart, 12 + (8 + 602) + (8 + 16) + (8 + 4 + 18) + 8);
+    EXPECT_EQ (layout.bytesOfSamples(), 4 * 30);
+    EXPECT_EQ (layout.viewEnd, layout.dataStart + 4 * 30) << "the chunks after the samples are not shown";
+    EXPECT_FALSE (layout.sizesAreStandIns);
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (
+        layout.showToReader (std::make_unique<juce::MemoryInputStream> (bytes, true)).release(), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, 30);
+    EXPECT_EQ (reader->metadataValues.size(), 0) << reader->metadataValues.getDescription();
+}
+
+// JUCE's AIFF reader reads every comment (COMT) and marker (MARK) a chunk's count claims, past
+// the chunk and the file: 16 chunks of 2 bytes each claiming 65,535 comments held the importing
+// thread 90 s. They are shown to it as "JUNK", and the file loads.
+TEST_F (DamagedAudioFile, AnAiffsCommentAndMarkerCountsAreNotReadPastTheirChunks)
+{
+    juce::MemoryOutputStream body;
+    body.write ("AIFFCOMM", 8);
+    body.writeIntBigEndian (18);
+    body.writeShortBigEndian (1);
+    body.writeIntBigEndian (100);
+    body.writeShortBigEndian (16);
+    const unsigned char rate[10] = { 0x40, 0x0e, 0xbb, 0x80, 0, 0, 0, 0, 0, 0 }; // 48 kHz
+    body.write (rate, 10);
+    for (const auto* kind : { "COMT", "MARK", "COMT", "MARK" })
     {
-        const char* what;
-        Chunk chunk;
-        bool loads;
-    };
-
-    const Case cases[] {
-        { "an instrument chunk inside the file", chunkOf ("inst", 7), true },
-        { "a sampler chunk inside the file", chunkOf ("smpl", 60), true },
-        { "an instrument chunk claiming 1.5 GiB", chunkOf ("inst", 7, 0x60000000u), false },
-        { "a sampler chunk claiming 4 GiB", chunkOf ("smpl", 60, 0xfffffff0u), false },
-        { "a cue chunk claiming past the end", chunkOf ("cue ", 4, 100), false },
-        { "a broadcast chunk claiming past the end", chunkOf ("bext", 8, 1u << 20), false },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.what);
-        const auto file = write ("copied.wav", riffFile ({ fmtChunk (1), frames, c.chunk }));
-
-        BrimvatAudioProcessor p;
-        const auto result = importOverCurrent (p, file);
-        EXPECT_EQ (result.loaded(), c.loads) << result.reason;
-
-        if (c.loads)
-            EXPECT_EQ (p.wavBuffer->getNumSamples(), 48);
-        else
-            EXPECT_EQ (result.reason, "The file is damaged: one of its chunks claims more bytes than the file holds.");
+        body.write (kind, 4);
+        body.writeIntBigEndian (2);
+        body.writeShortBigEndian ((short) 0xffff);
     }
+    body.write ("SSND", 4);
+    body.writeIntBigEndian (8 + 200);
+    body.writeRepeatedByte (0, 8);
+    for (int i = 0; i < 100; ++i)
+        body.writeShortBigEndian ((short) (i * 100));
+
+    juce::MemoryOutputStream out;
+    out.write ("FORM", 4);
+    out.writeIntBigEndian ((int) body.getDataSize());
+    out << body.getMemoryBlock();
+    const auto bytes = out.getMemoryBlock();
+
+    juce::MemoryInputStream file (bytes, false);
+    const auto layout = walkAiffChunks (file);
+    EXPECT_EQ (layout.container, AudioFileLayout::Container::aiff);
+    EXPECT_EQ (layout.replacements.size(), 4u) << "each comment and marker chunk is shown as JUNK";
+
+    juce::AiffAudioFormat aiff;
+    std::unique_ptr<juce::AudioFormatReader> reader (aiff.createReaderFor (
+        layout.showToReader (std::make_unique<juce::MemoryInputStream> (bytes, true)).release(), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->metadataValues.size(), 0) << reader->metadataValues.getDescription();
+
+    BrimvatAudioProcessor p;
+    const auto result = importOverCurrent (p, write ("comments.aiff", bytes));
+    ASSERT_TRUE (result.loaded()) << result.reason;
+    ASSERT_EQ (p.wavBuffer->getNumSamples(), 100);
+    EXPECT_EQ (p.wavBuffer->getSample (0, 99), 9900.0f / 32768.0f);
 }

@@ -43,6 +43,7 @@ TEST_F (CaptureRowImport, TakesDragsThatHoldAnAudioFileByItsExtension)
         { { "/music/take.AIFF" }, true },
         { { "/music/take.aif" }, true },
         { { "/music/take.flac" }, true },
+        { { "/music/take.aifc" }, true },
         { { "/music/take.ogg" }, false },
         { { "/music/take.mp3" }, false },
         { { "/music/notes.txt" }, false },
@@ -99,8 +100,8 @@ TEST_F (CaptureRowImport, ARefusedDropIsReportedAndTheCurrentFileStays)
     TextFile notes ("notes.txt", "not audio");
     TextFile fakeWav ("take.wav", "RIFF? no, just text");
     // A FLAC whose stream info claims a minute of stereo while its decoding stops at once (the
-    // metadata block after it runs on into zeros).
-    TextFile cutShort ("cut.flac", "");
+    // metadata block after it runs on into zeros): nothing of it decodes.
+    TextFile broken ("broken.flac", "");
     {
         const unsigned char streamInfo[] = {
             'f',  'L',  'a',  'C',  0x00, 0x00, 0x00, 0x22,       // a stream info block of 34 bytes; more follow
@@ -110,7 +111,7 @@ TEST_F (CaptureRowImport, ARefusedDropIsReportedAndTheCurrentFileStays)
         juce::MemoryOutputStream flac;
         flac.write (streamInfo, sizeof (streamInfo));
         flac.writeRepeatedByte (0, 16 + 40000); // the checksum, then zeros
-        cutShort.file.replaceWithData (flac.getData(), flac.getDataSize());
+        broken.file.replaceWithData (flac.getData(), flac.getDataSize());
     }
     juce::TemporaryFile folderHolder;
     const auto folder = folderHolder.getFile().getSiblingFile (folderHolder.getFile().getFileName() + " drums.wav");
@@ -123,14 +124,14 @@ TEST_F (CaptureRowImport, ARefusedDropIsReportedAndTheCurrentFileStays)
     };
     const Case cases[] = {
         { { notes.file.getFullPathName() },
-          "\"notes.txt\" could not be loaded. Only .wav, .aif, .aiff and .flac files can be imported." },
+          "\"notes.txt\" could not be loaded. Only .wav, .aif, .aiff, .aifc and .flac files can be imported." },
         { { folder.getFullPathName() },
           "\"" + folder.getFileName() + "\" could not be loaded. This is a folder, not a file." },
         { { notes.file.getFullPathName(), fakeWav.file.getFullPathName() },
           "\"take.wav\" could not be loaded. The file is not in an audio format that can be read, such as WAV, AIFF "
           "or FLAC." },
-        { { cutShort.file.getFullPathName() },
-          "\"cut.flac\" could not be loaded. The file is cut short: it holds less audio than its header claims." },
+        { { broken.file.getFullPathName() },
+          "\"broken.flac\" could not be loaded. The file is damaged: none of its audio could be decoded." },
         { { "relative/take.wav" }, "\"take.wav\" could not be loaded. The file does not exist." },
         { { "/no/such/folder/take.flac" }, "\"take.flac\" could not be loaded. The file does not exist." },
     };
@@ -167,6 +168,50 @@ TEST_F (CaptureRowImport, TheDialogsChoiceGoesThroughTheSameImport)
     EXPECT_EQ (processor.wavName.get(), wav.file().getFileName());
 }
 
+// A file that loads in part (cut short) is loaded and what is missing is said; a session whose
+// file was refused or loaded in part tells it when the editor opens, once, as an import would.
+TEST_F (CaptureRowImport, AFileLoadedInPartAndARestoredImportsProblemAreTold)
+{
+    TempSineWav wav;
+    ASSERT_TRUE (wav.ok);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (wav.file().loadFileAsData (bytes));
+    TextFile cut ("cut.wav", "");
+    cut.file.replaceWithData (bytes.getData(), bytes.getSize() - 2000);
+
+    auto& editor = open();
+    editor.importAudioFile (cut.file);
+    EXPECT_EQ (processor.wavName.get(), "cut.wav");
+    ASSERT_EQ (dialogs->dialogs.size(), 1u);
+    EXPECT_EQ (dialogs->dialogs.front().title, "Audio file loaded in part");
+    EXPECT_TRUE (
+        dialogs->dialogs.front().message.startsWith ("\"cut.wav\" was loaded in part. The file is cut short: "))
+        << dialogs->dialogs.front().message;
+    EXPECT_EQ (dialogs->dialogs.front().buttons.joinIntoString ("|"), "OK");
+
+    // A session restored while no editor was open names a file that is gone.
+    current.reset();
+    const auto gone = cut.file.getSiblingFile ("gone.wav").getFullPathName();
+    {
+        auto state = processor.createPresetState();
+        state.setProperty ("wavPath", gone, nullptr);
+        juce::MemoryBlock block;
+        processor.copyXmlToBinary (*state.createXml(), block);
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+    }
+    EXPECT_EQ (processor.wavPath.get(), gone);
+
+    auto& reopened = open();
+    pollOnce (reopened);
+    ASSERT_EQ (dialogs->dialogs.size(), 1u);
+    EXPECT_EQ (dialogs->dialogs.front().title, "Audio file not loaded");
+    EXPECT_EQ (dialogs->dialogs.front().message, "\"gone.wav\" could not be loaded. The file does not exist.");
+    EXPECT_EQ (processor.wavName.get(), "cut.wav") << "the file held stays";
+
+    pollOnce (reopened);
+    EXPECT_EQ (dialogs->dialogs.size(), 1u) << "told once";
+}
+
 TEST_F (CaptureRowImport, TheImportButtonAsksForAnAudioFileAndImportsTheChoice)
 {
     auto& editor = open();
@@ -179,7 +224,7 @@ TEST_F (CaptureRowImport, TheImportButtonAsksForAnAudioFileAndImportsTheChoice)
     const auto& chooser = dialogs->choosers.back();
     EXPECT_EQ (chooser.title, "Import Audio File");
     EXPECT_EQ (chooser.start, juce::File::getSpecialLocation (juce::File::userHomeDirectory));
-    EXPECT_EQ (chooser.patterns, "*.wav;*.aif;*.aiff;*.flac");
+    EXPECT_EQ (chooser.patterns, "*.wav;*.aif;*.aiff;*.aifc;*.flac");
     EXPECT_EQ (chooser.browserFlags, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles);
 
     // Cancelled, or a file gone meanwhile: nothing is loaded and nothing is said.

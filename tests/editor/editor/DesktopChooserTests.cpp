@@ -76,7 +76,7 @@ TEST_F (DesktopChooser, TheImportButtonImportsTheFileTheChooserAnswersWith)
         const auto call = desktop.nextCall();
         ASSERT_NE (call.pid, 0);
         EXPECT_TRUE (call.arguments.contains ("--title=Import Audio File")) << call.arguments.joinIntoString (" ");
-        EXPECT_TRUE (call.arguments.contains ("--file-filter=*.wav *.aif *.aiff *.flac"))
+        EXPECT_TRUE (call.arguments.contains ("--file-filter=*.wav *.aif *.aiff *.aifc *.flac"))
             << call.arguments.joinIntoString (" ");
         ASSERT_TRUE (runMessageLoopUntil ([&] { return StandInDesktopChooser::answered (call); }))
             << "the answer never reached the editor";
