@@ -599,6 +599,32 @@ TEST_F (AudioFileImport, NonFiniteSamplesOfAFloatFileBecomeSilence)
 }
 
 #if JUCE_LINUX && ! defined(BRIMVATTER_SANITIZED)
+/** Inside a death test's child: a processor holding good, then the process's address space
+    capped at what it uses now plus headroomMiB. Exits 2 when good does not load, 3 when no cap
+    can be set. */
+static std::unique_ptr<BrimvatAudioProcessor> holdingUnderAnAddressCap (const juce::File& good, int headroomMiB)
+{
+    auto p = std::make_unique<BrimvatAudioProcessor>();
+    if (! p->loadWavFile (good))
+        std::_Exit (2);
+
+    // The thumbnail reads the held file on a thread of its own. Its allocations (a new
+    // thread's first one reserves an arena of many MiB) must be over before the cap, or one
+    // of them fails inside JUCE, which goes on with a null block, instead of the import's.
+    for (int i = 0; i < 30000 && ! p->thumbnail.isFullyLoaded(); ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+    long pages = 0;
+    std::ifstream ("/proc/self/statm") >> pages;
+    const rlim_t cap = (rlim_t) pages * (rlim_t) sysconf (_SC_PAGESIZE) + ((rlim_t) headroomMiB << 20);
+    const rlimit limit { cap, cap };
+    if (setrlimit (RLIMIT_AS, &limit) != 0)
+        std::_Exit (3);
+    return p;
+}
+#endif
+
+#if JUCE_LINUX && ! defined(BRIMVATTER_SANITIZED)
 // Memory running out while the samples are allocated is a refusal like the others. The
 // import runs in a child process whose address space is capped just above what it uses, so
 // the 512 MiB the header claims cannot be had. (A sanitizer's allocator does not fail softly.)
@@ -613,23 +639,8 @@ TEST_F (AudioFileImport, NoMemoryIsARefusalThatKeepsTheCurrentFile)
 
     const auto importUnderCap = [&]
     {
-        BrimvatAudioProcessor p;
-        if (! p.loadWavFile (good))
-            std::_Exit (2);
-
-        // The thumbnail reads the held file on a thread of its own. Its allocations (a new
-        // thread's first one reserves an arena of many MiB) must be over before the cap, or one
-        // of them fails inside JUCE, which goes on with a null block, instead of the import's.
-        for (int i = 0; i < 30000 && ! p.thumbnail.isFullyLoaded(); ++i)
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-
-        long pages = 0;
-        std::ifstream ("/proc/self/statm") >> pages;
-        const rlim_t cap = (rlim_t) pages * (rlim_t) sysconf (_SC_PAGESIZE) + (rlim_t) (128 << 20);
-        const rlimit limit { cap, cap };
-        if (setrlimit (RLIMIT_AS, &limit) != 0)
-            std::_Exit (3);
-
+        const auto held = holdingUnderAnAddressCap (good, 128);
+        auto& p = *held;
         const auto result = p.tryLoadWavFile (huge);
         const bool kept = p.wavName.get() == "good.wav" && p.wavBuffer->getNumSamples() == 1000;
         std::fprintf (stderr, "%s\n", result.reason.toRawUTF8());
@@ -942,21 +953,8 @@ TEST_F (AudioFileImport, AClaimThatTheFileDoesNotHoldIsNeverAllocated)
     const auto good = wavFile ("good.wav");
     const auto importUnderCap = [&]
     {
-        BrimvatAudioProcessor p;
-        if (! p.loadWavFile (good))
-            std::_Exit (2);
-
-        // As in NoMemoryIsARefusalThatKeepsTheCurrentFile: the thumbnail's thread allocates first.
-        for (int i = 0; i < 30000 && ! p.thumbnail.isFullyLoaded(); ++i)
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-
-        long pages = 0;
-        std::ifstream ("/proc/self/statm") >> pages;
-        const rlim_t cap = (rlim_t) pages * (rlim_t) sysconf (_SC_PAGESIZE) + (rlim_t) (96 << 20);
-        const rlimit limit { cap, cap };
-        if (setrlimit (RLIMIT_AS, &limit) != 0)
-            std::_Exit (3);
-
+        const auto held = holdingUnderAnAddressCap (good, 96);
+        auto& p = *held;
         int code = 0;
         for (const auto& [file, framesHeld] : { std::pair { wavClaim, 10 }, { aiffClaim, 10 }, { flacClaim, 4000 } })
         {

@@ -67,10 +67,7 @@ TEST_F (DesktopChooser, TheImportButtonImportsTheFileTheChooserAnswersWith)
     for (const auto& answer : answers)
     {
         SCOPED_TRACE (answer.what);
-        if (answer.chosen == juce::File())
-            desktop.cancel();
-        else
-            desktop.answer (answer.chosen);
+        desktop.answer (answer.chosen); // none: cancelled
 
         button->triggerClick();
         const auto call = desktop.nextCall();
@@ -111,10 +108,7 @@ TEST_F (DesktopChooser, ThePresetFolderIsTheOneTheChooserAnswersWith)
     for (const auto& answer : answers)
     {
         SCOPED_TRACE (answer.what);
-        if (answer.chosen == juce::File())
-            desktop.cancel();
-        else
-            desktop.answer (answer.chosen);
+        desktop.answer (answer.chosen); // none: cancelled
 
         bar.chooseFolder();
         const auto call = desktop.nextCall();

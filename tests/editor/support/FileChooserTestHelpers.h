@@ -124,11 +124,13 @@ public:
         workingFolder.setAsCurrentWorkingDirectory();
     }
 
-    /** The next chooser prints chosen's path and exits, as zenity does when a file is chosen. */
+    /** The next chooser prints chosen's path and exits, as zenity does when a file is chosen;
+        with no file (juce::File()) it is cancelled. */
     void answer (const juce::File& chosen)
     {
         clearAnswer();
-        answers.getChildFile ("answer").replaceWithText (chosen.getFullPathName());
+        if (chosen != juce::File())
+            answers.getChildFile ("answer").replaceWithText (chosen.getFullPathName());
     }
 
     /** The next chooser prints nothing and exits 1, as zenity does when it is cancelled. */
