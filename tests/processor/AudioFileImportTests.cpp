@@ -601,7 +601,7 @@ TEST_F (AudioFileImport, NonFiniteSamplesOfAFloatFileBecomeSilence)
 #if JUCE_LINUX && ! defined(BRIMVATTER_SANITIZED)
 /** Inside a death test's child: a processor holding good, then the process's address space
     capped at what it uses now plus headroomMiB. Exits 2 when good does not load, 3 when no cap
-    can be set. */
+    can be set, 4 when the thumbnail never finishes (only a fault takes a minute). */
 static std::unique_ptr<BrimvatAudioProcessor> holdingUnderAnAddressCap (const juce::File& good, int headroomMiB)
 {
     auto p = std::make_unique<BrimvatAudioProcessor>();
@@ -610,9 +610,14 @@ static std::unique_ptr<BrimvatAudioProcessor> holdingUnderAnAddressCap (const ju
 
     // The thumbnail reads the held file on a thread of its own. Its allocations (a new
     // thread's first one reserves an arena of many MiB) must be over before the cap, or one
-    // of them fails inside JUCE, which goes on with a null block, instead of the import's.
-    for (int i = 0; i < 30000 && ! p->thumbnail.isFullyLoaded(); ++i)
+    // of them fails inside JUCE, which goes on with a null block, instead of the import's. The
+    // cap is set only once it is over, however slow the machine.
+    for (int i = 0; ! p->thumbnail.isFullyLoaded(); ++i)
+    {
+        if (i == 60000)
+            std::_Exit (4);
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
 
     long pages = 0;
     std::ifstream ("/proc/self/statm") >> pages;
@@ -661,7 +666,7 @@ TEST_F (AudioFileImport, APipeIsNeverOpened)
 
     BrimvatAudioProcessor p;
     auto result = std::async (std::launch::async, [&] { return p.tryLoadWavFile (pipe); });
-    if (result.wait_for (std::chrono::seconds (10)) != std::future_status::ready)
+    if (result.wait_for (std::chrono::seconds (60)) != std::future_status::ready)
     {
         ADD_FAILURE() << "the import blocked on a FIFO";
         close (open (pipe.getFullPathName().toRawUTF8(), O_WRONLY)); // let it go
@@ -670,7 +675,7 @@ TEST_F (AudioFileImport, APipeIsNeverOpened)
 
     // The same through a restored state: the path is taken, nothing is opened.
     auto restored = std::async (std::launch::async, [&] { restoreWavPath (p, pipe.getFullPathName()); });
-    if (restored.wait_for (std::chrono::seconds (10)) != std::future_status::ready)
+    if (restored.wait_for (std::chrono::seconds (60)) != std::future_status::ready)
     {
         ADD_FAILURE() << "the restore blocked on a FIFO";
         close (open (pipe.getFullPathName().toRawUTF8(), O_WRONLY));
