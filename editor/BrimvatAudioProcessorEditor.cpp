@@ -38,6 +38,7 @@ BrimvatAudioProcessorEditor::BrimvatAudioProcessorEditor (BrimvatAudioProcessor&
     addMonitorSelection();
     createPanelSwitches();
     addOverlaysAndMacros();
+    holdRestoredImportReports();
 
     const bool simple = audioProcessor.simpleView.load();
     simpleToggle.setToggleState (simple, juce::dontSendNotification);

@@ -167,7 +167,7 @@ void BrimvatAudioProcessorEditor::timerCallback()
         bufferView.repaint();
     }
 
-    showRestoredImportReport();
+    heldNotices.showWhenOnScreen (*this, *dialogs);
 }
 
 void BrimvatAudioProcessorEditor::pollDetectedPitch()

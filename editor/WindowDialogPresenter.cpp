@@ -14,6 +14,59 @@ std::optional<bool>& desktopChooserAnswerSet()
     static std::optional<bool> answer;
     return answer;
 }
+
+/** A dialog that holds back its own editor's window alone. JUCE keeps one modal state for the
+    whole process, and a host runs every instance of the plug-in in one process: a dialog open in
+    one editor held back every other editor's window, its dialogs included, so that the OK of a
+    message in one window did nothing until the message in another was answered. */
+class DialogWindow final : public juce::AlertWindow
+{
+public:
+    explicit DialogWindow (const juce::String& title)
+        : juce::AlertWindow (title, juce::String(), juce::MessageBoxIconType::NoIcon)
+    {
+    }
+
+    // JUCE asks only the front modal component; it answers for every modal one behind it too.
+    bool canModalEventBeSentToComponent (const juce::Component* target) override
+    {
+        if (target == nullptr)
+            return false;
+
+        auto& modal = *juce::ModalComponentManager::getInstance();
+        for (int i = 0; i < modal.getNumModalComponents(); ++i)
+        {
+            auto* front = modal.getModalComponent (i);
+            if (front == nullptr || front == target || front->isParentOf (target))
+                return true;
+
+            // JUCE's own (a menu, a file chooser) holds back everything outside it.
+            auto* dialog = dynamic_cast<DialogWindow*> (front);
+            if (dialog == nullptr || dialog->holdsBack (*target))
+                return false;
+        }
+        return true;
+    }
+
+    // JUCE brings every modal window to the front and gives the front one the focus: with a
+    // dialog open in another editor, a click in this one would raise that editor's window.
+    void inputAttemptWhenModal() override {}
+
+private:
+    /** Its own editor's window is held back, apart from the other dialogs in it: each answers
+        by itself. */
+    bool holdsBack (const juce::Component& target) const
+    {
+        auto* window = getTopLevelComponent();
+        if (window != &target && ! window->isParentOf (&target))
+            return false;
+
+        for (auto* c = &target; c != nullptr; c = c->getParentComponent())
+            if (dynamic_cast<const DialogWindow*> (c) != nullptr)
+                return false;
+        return true;
+    }
+};
 } // namespace
 
 std::unique_ptr<juce::AlertWindow> createDialogWindow (juce::Component& host, const juce::String& title,
@@ -21,7 +74,7 @@ std::unique_ptr<juce::AlertWindow> createDialogWindow (juce::Component& host, co
 {
     // Without text the window lays nothing out yet; the message goes in once the window takes
     // host's look and feel, and every button or field added afterwards lays it out again.
-    auto window = std::make_unique<juce::AlertWindow> (title, juce::String(), juce::MessageBoxIconType::NoIcon);
+    auto window = std::make_unique<DialogWindow> (title);
     host.addChildComponent (*window);
     window->setMessage (message);
     return window;
@@ -62,6 +115,24 @@ void WindowDialogPresenter::confirm (const juce::String& title, const juce::Stri
           {
               if (result == 1 && action)
                   action();
+          });
+}
+
+void WindowDialogPresenter::tell (const juce::String& title, const juce::String& message,
+                                  std::function<void (bool)> onEnd)
+{
+    auto window = createDialogWindow (host, title, message);
+    window->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
+
+    // Escape answers it as OK does: JUCE ends a dialog with 0 both for Escape and when the
+    // window it is in leaves the screen, and only the latter leaves the message unread.
+    window->getButton (0)->addShortcut (juce::KeyPress (juce::KeyPress::escapeKey));
+
+    show (std::move (window),
+          [onEnd = std::move (onEnd)] (juce::AlertWindow&, int result)
+          {
+              if (onEnd)
+                  onEnd (result == 1);
           });
 }
 

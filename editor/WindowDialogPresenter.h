@@ -24,7 +24,8 @@ std::unique_ptr<juce::AlertWindow> createDialogWindow (juce::Component& host, co
     scale with it) centred on it, modal and asynchronous; JUCE's popup menu; the desktop's own
     file chooser, or where the desktop has none a ThemedFileChooser in host's look and feel. The
     windows, the menu and the choosers belong to it: when it goes, whatever is still open is
-    closed and none of their handlers runs. Message thread only. */
+    closed and none of their handlers runs. A dialog holds back its own editor's window alone,
+    never another editor's. Message thread only. */
 class WindowDialogPresenter final : public DialogPresenter
 {
 public:
@@ -33,6 +34,7 @@ public:
 
     void confirm (const juce::String& title, const juce::String& message, const juce::String& buttonText,
                   std::function<void()> action) override;
+    void tell (const juce::String& title, const juce::String& message, std::function<void (bool)> onEnd) override;
     void askForText (const juce::String& title, const juce::String& message, std::vector<TextField> fields,
                      const juce::String& buttonText, std::function<void (const juce::StringArray&)> onAnswer) override;
     void showMenu (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult) override;
