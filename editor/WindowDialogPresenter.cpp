@@ -25,6 +25,8 @@ public:
     explicit DialogWindow (const juce::String& title)
         : juce::AlertWindow (title, juce::String(), juce::MessageBoxIconType::NoIcon)
     {
+        // Tab goes round its fields and buttons: the editor behind it is held back.
+        setFocusContainerType (FocusContainerType::keyboardFocusContainer);
     }
 
     // JUCE asks only the front modal component; it answers for every modal one behind it too.
@@ -104,6 +106,7 @@ WindowDialogPresenter::~WindowDialogPresenter()
 void WindowDialogPresenter::confirm (const juce::String& title, const juce::String& message,
                                      const juce::String& buttonText, std::function<void()> action)
 {
+    keepFocusToGiveBack();
     auto window = createDialogWindow (host, title, message);
     window->addButton (buttonText, 1, juce::KeyPress (juce::KeyPress::returnKey));
 
@@ -121,6 +124,7 @@ void WindowDialogPresenter::confirm (const juce::String& title, const juce::Stri
 void WindowDialogPresenter::tell (const juce::String& title, const juce::String& message,
                                   std::function<void (bool)> onEnd)
 {
+    keepFocusToGiveBack();
     auto window = createDialogWindow (host, title, message);
     window->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
 
@@ -140,6 +144,7 @@ void WindowDialogPresenter::askForText (const juce::String& title, const juce::S
                                         std::vector<TextField> fields, const juce::String& buttonText,
                                         std::function<void (const juce::StringArray&)> onAnswer)
 {
+    keepFocusToGiveBack();
     auto window = createDialogWindow (host, title, message);
 
     juce::StringArray names;
@@ -175,6 +180,7 @@ void WindowDialogPresenter::askForText (const juce::String& title, const juce::S
 
 void WindowDialogPresenter::showMenu (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult)
 {
+    keepFocusToGiveBack();
     menuOpen = true;
     menu.showMenuAsync (
         juce::PopupMenu::Options().withTargetComponent (&target),
@@ -185,6 +191,14 @@ void WindowDialogPresenter::showMenu (juce::PopupMenu menu, juce::Component& tar
             self->menuOpen = false;
             if (onResult)
                 onResult (result);
+
+            // JUCE deletes the menu's window only after this returns.
+            juce::MessageManager::callAsync (
+                [self]
+                {
+                    if (self != nullptr)
+                        self->giveFocusBack();
+                });
         });
 }
 
@@ -192,7 +206,8 @@ void WindowDialogPresenter::chooseFile (const juce::String& title, const juce::F
                                         const juce::String& patterns, int browserFlags,
                                         std::function<void (const juce::File&)> onChosen)
 {
-    OpenChooser opened { title, nullptr, nullptr };
+    keepFocusToGiveBack();
+    OpenChooser opened { title, nullptr, nullptr, false };
 
     // The desktop's own chooser where there is one; otherwise JUCE's file browser, which as
     // juce::FileChooser shows it keeps JUCE's default look whatever the theme. On Windows JUCE
@@ -239,15 +254,25 @@ void WindowDialogPresenter::chooseFile (const juce::String& title, const juce::F
                                           self->choosers.end());
                 if (onChosen)
                     onChosen (chosen);
+                if (self != nullptr)
+                    self->giveFocusBack();
             });
         return;
     }
 
     chooser->launchAsync (browserFlags,
-                          [onChosen = std::move (onChosen)] (const juce::FileChooser& fc)
+                          [self = juce::WeakReference<WindowDialogPresenter> (this), chooser,
+                           onChosen = std::move (onChosen)] (const juce::FileChooser& fc)
                           {
+                              // Kept (JUCE is still inside it), no longer open.
+                              if (self != nullptr)
+                                  for (auto& open : self->choosers)
+                                      if (open.chooser.get() == chooser)
+                                          open.ended = true;
                               if (onChosen)
                                   onChosen (fc.getResult());
+                              if (self != nullptr)
+                                  self->giveFocusBack();
                           });
 }
 
@@ -311,11 +336,47 @@ void WindowDialogPresenter::show (std::unique_ptr<juce::AlertWindow> window,
                 if (self == nullptr)
                     return;
 
-                // The window is kept until its handler has read it.
-                if (const auto ended = self->takeBack (raw))
-                    onEnd (*ended, result);
+                // The window is kept until its handler has read it, and goes before the focus
+                // moves: JUCE hands its parent the focus as it goes.
+                auto ended = self->takeBack (raw);
+                if (ended == nullptr)
+                    return;
+                onEnd (*ended, result);
+                ended.reset();
+
+                if (self != nullptr)
+                    self->giveFocusBack();
             }),
         false);
+}
+
+bool WindowDialogPresenter::anythingOpen() const
+{
+    return ! openDialogs.empty() || menuOpen
+           || std::any_of (choosers.begin(), choosers.end(), [] (const OpenChooser& open) { return ! open.ended; });
+}
+
+void WindowDialogPresenter::keepFocusToGiveBack()
+{
+    if (! anythingOpen())
+        focusBefore = juce::Component::getCurrentlyFocusedComponent();
+}
+
+void WindowDialogPresenter::giveFocusBack()
+{
+    if (anythingOpen())
+        return;
+
+    auto* before = focusBefore.getComponent();
+    focusBefore = nullptr;
+
+    // JUCE would hand the focus to the first control of the window (the preset bar's Save),
+    // where one Return would act unseen: it goes back to what had it, or to the host, which
+    // acts on no key.
+    if (before != nullptr && before->isShowing() && before->isEnabled() && before->getWantsKeyboardFocus())
+        before->grabKeyboardFocus();
+    else if (host.isShowing())
+        host.grabKeyboardFocus();
 }
 
 std::unique_ptr<juce::AlertWindow> WindowDialogPresenter::takeBack (juce::AlertWindow* window)

@@ -25,7 +25,8 @@ std::unique_ptr<juce::AlertWindow> createDialogWindow (juce::Component& host, co
     file chooser, or where the desktop has none a ThemedFileChooser in host's look and feel. The
     windows, the menu and the choosers belong to it: when it goes, whatever is still open is
     closed and none of their handlers runs. A dialog holds back its own editor's window alone,
-    never another editor's. Message thread only. */
+    never another editor's; when the last of them ends, the keyboard focus goes back to what had
+    it before the first opened (or to host). Message thread only. */
 class WindowDialogPresenter final : public DialogPresenter
 {
 public:
@@ -54,6 +55,14 @@ private:
     void show (std::unique_ptr<juce::AlertWindow> window, std::function<void (juce::AlertWindow&, int)> onEnd);
     std::unique_ptr<juce::AlertWindow> takeBack (juce::AlertWindow* window);
 
+    /** Whether a dialog, the menu or a chooser is open. */
+    bool anythingOpen() const;
+    /** Before the first of them opens: what has the keyboard focus, to give it back. */
+    void keepFocusToGiveBack();
+    /** Once the last of them has ended: the focus goes back to what had it, when it still takes
+        it, or else to host. */
+    void giveFocusBack();
+
     juce::Component& host;
     std::vector<std::unique_ptr<juce::AlertWindow>> openDialogs;
     // Each kept while its dialog may be open; a new one replaces the one of the same title.
@@ -62,9 +71,11 @@ private:
         juce::String title;
         std::unique_ptr<juce::FileChooser> chooser; // the desktop's own
         std::unique_ptr<ThemedFileChooser> themed;  // or, where it has none, one drawn here
+        bool ended = false;                         // the desktop's, answered (kept until replaced)
     };
     std::vector<OpenChooser> choosers;
     bool menuOpen = false;
+    juce::Component::SafePointer<juce::Component> focusBefore;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (WindowDialogPresenter)
     JUCE_DECLARE_NON_COPYABLE (WindowDialogPresenter)

@@ -32,6 +32,14 @@ BrimvatStandaloneWindow::BrimvatStandaloneWindow (const juce::String& title, juc
     // JUCE has sized and placed the window by now, not yet shown it.
     fitInsideDisplay();
     tellWindowManager();
+
+    // The title bar's Options button took the keyboard focus at each click, and JUCE hands the
+    // focus to it when the window gets it back: one Return opened its menu again. The focus
+    // goes to the editor, whose surface takes it when no control has it.
+    for (auto* child : getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child);
+            button != nullptr && button->getButtonText() == "Options")
+            button->setWantsKeyboardFocus (false);
 }
 
 BrimvatStandaloneWindow::~BrimvatStandaloneWindow()
