@@ -13,6 +13,7 @@
 #include "processor/BrimvatAudioProcessor.h"
 #include "ui/HeldNotices.h"
 #include "ui/controls/DimCover.h"
+#include "ui/controls/HoverTooltipWindow.h"
 #include "ui/controls/LabelledKnob.h"
 #include "ui/controls/ListenButton.h"
 #include "ui/controls/MiniMacro.h"
@@ -344,7 +345,7 @@ private:
     // The messages that must reach the user, each kept by its source until answered (the
     // restored import's: holdRestoredImportReports); the poll shows them.
     HeldNotices heldNotices;
-    juce::TooltipWindow tooltipWindow { this, 600 };
+    HoverTooltipWindow tooltipWindow { this, 600 };
     VoiceMeter voiceMeter;
     BufferVisualiserComponent bufferView;
     SignalPathComponent signalPath;
