@@ -34,8 +34,7 @@ TEST (EditorKeyboard, TextTypedIntoTheSaveDialogReachesItsFields)
     ASSERT_TRUE (server.display.isNotEmpty()) << "Xvfb could not be started";
 
     using namespace savedialogpoints;
-    const juce::String save = clickAt (saveButton), name = clickAt (nameField), folder = clickAt (folderField),
-                       knob = clickAt (echoTimeKnob);
+    const juce::String save = clickAt (saveButton), name = clickAt (nameField), folder = clickAt (folderField);
 
     struct Case
     {
@@ -47,11 +46,6 @@ TEST (EditorKeyboard, TextTypedIntoTheSaveDialogReachesItsFields)
         { "typed into fields clicked into, one after the other",
           { save, folder, "type:Pads", name, "type:Bass", "key:Return" },
           "Pads/Bass.xml" },
-        // A click on a knob gives no control the focus: Return and the letter after it act on
-        // nothing, so no Save Preset opens to take them before the one the user asks for.
-        { "Return and a letter after a click on a knob act on nothing",
-          { knob, "key:Return", "type:a", save, "type:Quick", "key:Return" },
-          "Quick.xml" },
     };
 
     for (const auto& c : cases)

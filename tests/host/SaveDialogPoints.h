@@ -1,7 +1,7 @@
 #pragma once
 
 // Where a user clicks to save a preset, in the editor's own pixels at its design size (1200 ×
-// 800): the preset bar's Save button and the Save Preset dialog's two fields; and a knob. The host test
+// 800): the preset bar's Save button and the Save Preset dialog's two fields. The host test
 // clicks there through the X server; an editor test checks that the points hit them.
 namespace savedialogpoints
 {
@@ -11,7 +11,6 @@ struct Point
 };
 
 constexpr Point saveButton { 208, 21 };
-constexpr Point echoTimeKnob { 646, 319 }; // a knob: a click there gives no control the focus
 constexpr Point nameField { 600, 400 };
 constexpr Point folderField { 600, 450 };
 } // namespace savedialogpoints

@@ -167,11 +167,9 @@ TEST_F (HeldNotice, StaysUntilTheUserHasAnsweredIt)
         poll (next);
         EXPECT_EQ (dialogsShowing (next), c.answered ? "" : notLoaded);
 
-        if (! c.answered)
-        {
-            dialogsOf (next).front()->getButton (0)->triggerClick();
-            deliverPostedMessages();
-        }
+        for (auto* left : dialogsOf (next))
+            left->getButton (0)->triggerClick();
+        deliverPostedMessages();
         current.reset();
     }
 }

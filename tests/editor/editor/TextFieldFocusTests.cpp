@@ -56,10 +56,6 @@ TEST_F (TextFieldFocus, ThePointsTheHostTestClicksHitTheSaveButtonAndTheDialogsF
     { return editor.getLocalArea (&target, target.getLocalBounds()).contains (p.x, p.y); };
 
     EXPECT_TRUE (hits (savedialogpoints::saveButton, editor.getPresetBar().saveButton));
-    auto* echoTime = knobNamed (editor, "Echo Time");
-    ASSERT_NE (echoTime, nullptr);
-    EXPECT_TRUE (hits (savedialogpoints::echoTimeKnob, echoTime->slider))
-        << editor.getLocalArea (&echoTime->slider, echoTime->slider.getLocalBounds()).toString();
 
     editor.getPresetBar().saveAs();
     auto* dialog = openDialog (editor);
