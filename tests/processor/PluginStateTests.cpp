@@ -905,6 +905,9 @@ TEST (PluginState, OldStatesAreMigrated)
         { "<PARAM id=\"keyPlay\" value=\"garbage\"/><PARAM id=\"scaleKey\" value=\"1e99999\"/>", 1, 1, 0.6f },
         { "<PARAM id=\"keyPlay\"/><PARAM id=\"tuneAmount\" value=\"0.5e-3086423720\"/>", 0, 1, 1.0f },
         { "", 0, 1, 1.0f },
+        // Only a "PARAM" child names the pitch mode: an old state that holds another element
+        // with its id is migrated all the same.
+        { "<NOTE id=\"pitchMode\" value=\"2\"/><PARAM id=\"keyPlay\" value=\"2\"/>", 3, 1, 1.0f },
         // A state that has "pitchMode" is never migrated.
         { "<PARAM id=\"pitchMode\" value=\"2\"/><PARAM id=\"keyPlay\" value=\"1\"/>", 2, 0, 0.6f },
         { "<PARAM id=\"pitchMode\"/><PARAM id=\"keyPlay\" value=\"2\"/>", 0, 0, 0.6f },
