@@ -414,7 +414,10 @@ TEST_F (PresetBarTest, ACrowdedMenuShowsItsCommandsThemesAndMotionAsItOpens)
     const auto& screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
     writeCrowdedFolder (*this, screen.getHeight() / 17);
 
+    // On the screen, as in a host's window: the menu hands the keyboard focus back to it.
     makeBar (std::make_unique<WindowDialogPresenter> (host));
+    host.addAndMakeVisible (*bar);
+    showOnDesktop (host);
     bar->loadFile (preset ("Plain One.xml"));
 
     for (const int theme : Theme::all)
@@ -457,6 +460,9 @@ TEST_F (PresetBarTest, LongNamesAndPathsStayInsideTheDialogsInEveryTheme)
     writePresetFile (longButFitting + ".xml");
     writeText (preset (repeated ("n", juce::jmin (200, limit - 4)) + ".xml"), "not ours");
 
+    // On the screen, where a dialog may take the keyboard focus.
+    ignoreXErrors();
+    showOnDesktop (host);
     makeBar (std::make_unique<WindowDialogPresenter> (host));
     host.setLookAndFeel (&defaultLook());
 
