@@ -256,6 +256,13 @@ TEST_F (DialogReadability, EveryDialogOfThePresetBarAndTheImportIsReadableInEver
         bar.loadFile (preset ("missing.xml"));
         ASSERT_NO_FATAL_FAILURE (checkAndClose ("Preset not loaded", theme));
 
+        // Two files after the current preset that the arrows pass over, naming them.
+        preset ("Stray.xml").replaceWithText ("");
+        preset ("Stray cut.xml").replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<BrimvatState");
+        bar.loadFile (preset ("Pads/Warm.xml"));
+        bar.step (+1);
+        ASSERT_NO_FATAL_FAILURE (checkAndClose ("Presets passed over", theme));
+
         e.filesDropped ({ home->home().getChildFile ("notes.txt").getFullPathName() }, 10, 10);
         ASSERT_NO_FATAL_FAILURE (checkAndClose ("Audio file not loaded", theme));
 

@@ -632,7 +632,7 @@ TEST_F (PresetBarTest, LoadingSetsMissingParametersToDefaultsAndMakesValuesLegal
     EXPECT_EQ (bar->display->text, "Odd");
 }
 
-TEST_F (PresetBarTest, AFileThatIsNoPresetChangesNothing)
+TEST_F (PresetBarTest, AFileThatDoesNotLoadSaysWhyAndChangesNothing)
 {
     writePresetFile ("Good.xml");
     const auto good = preset ("Good.xml").loadFileAsString();
@@ -640,22 +640,34 @@ TEST_F (PresetBarTest, AFileThatIsNoPresetChangesNothing)
     juce::String big = good.upToLastOccurrenceOf ("</BrimvatState>", false, false);
     big << juce::String::repeatedString (" ", (int) PresetLibrary::maxPresetFileBytes) << "</BrimvatState>";
 
+    const auto notOurs = "is not a Brimvatter preset.";
+    const auto damaged = "is damaged or incomplete.";
+
     struct Case
     {
         const char* fileName;
-        juce::String content; // not written for "missing"
+        std::string content; // not written for "missing"
+        const char* reason;
     };
 
+    // clang-format off
     const Case cases[] = {
-        { "missing.xml", {} },
-        { "empty.xml", "" },
-        { "text.xml", "Warm pad, slow attack" },
-        { "cut.xml", good.substring (0, good.length() - 40) },
-        { "other.xml", "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"a\" val=\"b\"/></PROPERTIES>" },
-        { "doctype.xml",
-          "<?xml version=\"1.0\"?><!DOCTYPE BrimvatState SYSTEM \"file:///etc/passwd\"><BrimvatState/>" },
-        { "big.xml", big },
+        { "missing.xml",   {},                                                "no longer exists." },
+        { "empty.xml",     "",                                                notOurs },
+        { "text.xml",      "Warm pad, slow attack",                           notOurs },
+        { "other.xml",     "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"a\" val=\"b\"/></PROPERTIES>", notOurs },
+        { "doctype.xml",   "<?xml version=\"1.0\"?><!DOCTYPE BrimvatState SYSTEM \"file:///etc/passwd\"><BrimvatState/>",
+                           notOurs },
+        { "big.xml",       big.toStdString(),                                 notOurs },
+        { "root.xml",      "<BrimvatStateOfTheArt/>",                         notOurs },
+        { "cut.xml",       good.substring (0, good.length() - 40).toStdString(), damaged },
+        { "cut early.xml", good.substring (0, 20).toStdString(),              damaged },
+        { "cut in the root name.xml", good.substring (0, good.indexOf ("<BrimvatState") + 5).toStdString(), damaged },
+        { "hand edited.xml", "<!-- mine -->\n<brimvatstate genOrder=\"0,1,2,3,4\"><PARAM id=\"a\" value=\"1\" value=\"2\"/>"
+                             "</brimvatstate>", damaged },
+        { "bad bytes.xml", "<BrimvatState genOrder=\"\xff\xfe\"/>",           damaged },
     };
+    // clang-format on
 
     setValue (ParamId::fmPitch, 1500.0f);
     processor->presetPath.set (preset ("Good.xml").getFullPathName());
@@ -663,8 +675,11 @@ TEST_F (PresetBarTest, AFileThatIsNoPresetChangesNothing)
 
     for (const auto& c : cases)
     {
+        // JUCE deletes a file given no bytes: an empty one is made apart.
         if (juce::String (c.fileName) != "missing.xml")
-            writeText (preset (c.fileName), c.content);
+            ASSERT_TRUE (c.content.empty() ? preset (c.fileName).create().wasOk()
+                                           : preset (c.fileName).replaceWithData (c.content.data(), c.content.size()))
+                << c.fileName;
 
         log->dialogs.clear();
         bar->display->text = "stale";
@@ -672,7 +687,7 @@ TEST_F (PresetBarTest, AFileThatIsNoPresetChangesNothing)
 
         ASSERT_EQ (log->dialogs.size(), 1u) << c.fileName;
         EXPECT_EQ (log->dialogs[0].title, "Preset not loaded") << c.fileName;
-        EXPECT_EQ (log->dialogs[0].message, "\"" + juce::String (c.fileName) + "\" is not a Brimvatter preset.");
+        EXPECT_EQ (log->dialogs[0].message, "\"" + juce::String (c.fileName) + "\" " + c.reason);
         EXPECT_EQ (log->dialogs[0].buttons.joinIntoString ("|"), "OK");
         EXPECT_FALSE (log->dialogs[0].action);
         EXPECT_EQ (soundAndPath(), before) << c.fileName;
