@@ -1,6 +1,7 @@
 #include "BrimvatStandaloneWindow.h"
 #include "StandaloneSettings.h"
 
+#include "../editor/BrimvatAudioProcessorEditor.h"
 #include "../ui/look/FontWarmUp.h"
 
 namespace
@@ -8,7 +9,7 @@ namespace
 /** The Standalone application, as JUCE's own makes it but with a window that keeps to its
     display. Its settings file is the one JUCE's keeps (~/.config/Brimvatter.settings on Linux):
     the audio set-up, the plug-in's state and the window's place carry over; one that may not be
-    read (standalonesettings) is neither read nor written. */
+    read (standalonesettings) is neither read nor written, and the window says so. */
 class BrimvatStandaloneApp final : public juce::JUCEApplication
 {
 public:
@@ -36,6 +37,7 @@ public:
         const auto fonts = fontwarmup::start();
         mainWindow = std::make_unique<BrimvatStandaloneWindow> (getApplicationName(), background, createPluginHolder());
         mainWindow->setVisible (true);
+        tellSettingsNotRead();
     }
 
     void shutdown() override
@@ -72,6 +74,17 @@ public:
     }
 
 private:
+    /** A settings file that was there and not read is said in the window, by its editor. */
+    void tellSettingsNotRead()
+    {
+        auto* processor = mainWindow->getAudioProcessor();
+
+        if (auto* editor = dynamic_cast<BrimvatAudioProcessorEditor*> (
+                processor != nullptr ? processor->getActiveEditor() : nullptr))
+            editor->tellSettingsNotRead (settingsFiles.getUserFile(),
+                                         standalonesettings::notReadNotice (settingsFiles));
+    }
+
     std::unique_ptr<juce::StandalonePluginHolder> createPluginHolder()
     {
         return std::make_unique<juce::StandalonePluginHolder> (settings, false);
