@@ -18,21 +18,21 @@ constexpr juce::int64 maxSettingsFileBytes = 1 << 16;
 juce::PropertiesFile::Options options();
 
 /** Why a settings file may not be opened, in words for the user ("it is not valid UTF-8 text");
-    empty when it may: when it is missing, empty, or a regular file of at most maxBytes of
-    well-formed UTF-8 in the XML form we write, declaring no DOCTYPE or entities. Opening a pipe
-    would wait for a writer for good, JUCE's parser expands declared entities without limit,
-    JUCE's binary forms, which we never write, let a small compressed file inflate to gigabytes,
-    and text that is not UTF-8 JUCE reads as other characters (a Latin-1 letter before a blank
-    as a TAB) and would write back so. */
+    nothing when it may: when it is missing, or a regular file of at most maxBytes of well-formed
+    UTF-8 in the XML form we write, declaring no DOCTYPE or entities. Opening a pipe would wait
+    for a writer for good, JUCE's parser expands declared entities without limit, JUCE's binary
+    forms, which we never write, let a small compressed file inflate to gigabytes, and text that
+    is not UTF-8 JUCE reads as other characters (a Latin-1 letter before a blank as a TAB) and
+    would write back so. */
 juce::String whyNotSafeToRead (const juce::File& file, juce::int64 maxBytes = maxSettingsFileBytes);
 
 /** The settings of one preset bar, opened as juce::ApplicationProperties opens them (the
     user's file, with the all-users file of the same name as its read-only fallback) on the
-    first getUserSettings(), but each file only when whyNotSafeToRead finds nothing and JUCE then reads
-    it as a settings document (a file that is malformed or cut short JUCE reads as holding no
-    settings at all, and the next value stored would replace everything in it). A user's file
-    that is not read is left alone: there is no settings file object, so the defaults apply
-    and nothing is stored. */
+    first getUserSettings(), but each file only when whyNotSafeToRead finds nothing against it
+    and JUCE then reads it whole: a file that is malformed or cut short JUCE reads as holding no
+    settings at all, and the next value stored would replace everything in it (an empty file,
+    which holds nothing to lose, is read). A user's file that is not read is left alone: there is
+    no settings file object, so the defaults apply and nothing is stored. */
 class Files
 {
 public:
