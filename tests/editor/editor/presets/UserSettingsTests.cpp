@@ -24,6 +24,14 @@ juce::StringPairArray storedValues (const juce::File& settingsFile)
 
     return values;
 }
+
+/** The file's bytes as they are, whether or not they are UTF-8. */
+std::string bytesOnDisk (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return { static_cast<const char*> (block.getData()), block.getSize() };
+}
 } // namespace
 
 TEST_F (PresetBarTest, SettingsFileLivesInTheConfigFolderAndIsOnlyWrittenByAChoice)
@@ -381,7 +389,7 @@ TEST_F (PresetBarTest, ASettingsFileThatIsNotSafeToReadIsNeitherReadNorWritten)
         c.make();
         juce::int64 size = 0;
         const auto regular = PresetPaths::isRegularFile (file, size);
-        const auto before = regular ? fileBytes (file) : std::string();
+        const auto before = regular ? bytesOnDisk (file) : std::string();
         const bool read = *c.whyNotRead == 0;
 
         makeBar();
@@ -403,7 +411,7 @@ TEST_F (PresetBarTest, ASettingsFileThatIsNotSafeToReadIsNeitherReadNorWritten)
         pick (908); // motion off
         bar.reset();
         EXPECT_EQ (PresetPaths::isRegularFile (file, size), regular) << c.what;
-        EXPECT_EQ (regular ? fileBytes (file) : std::string(), before) << c.what;
+        EXPECT_EQ (regular ? bytesOnDisk (file) : std::string(), before) << c.what;
     }
 
     EXPECT_EQ (UserSettings::whyNotSafeToRead (home->home().getChildFile ("missing.settings")), "");
@@ -455,7 +463,7 @@ TEST_F (SettingsNotice, AFileNotReadIsToldOnceAndLeftAsItWas)
     pollOnce (open());
     EXPECT_TRUE (dialogs->dialogs.empty());
     current.reset();
-    EXPECT_EQ (fileBytes (file), bytes);
+    EXPECT_EQ (bytesOnDisk (file), bytes);
 
     // The Standalone hands over its own file's notice: told once as well.
     auto& again = open();
