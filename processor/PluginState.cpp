@@ -5,7 +5,6 @@
 #include "NumberText.h"
 #include "OrderCode.h"
 #include "StrictUtf8.h"
-#include "XmlInstructions.h"
 
 #include <algorithm>
 #include <cctype>
@@ -518,7 +517,7 @@ std::unique_ptr<juce::XmlElement> BrimvatAudioProcessor::parseStateXml (const ju
     if (declaresSomething (text))
         return {};
 
-    if (! hasSoundOutline (text, maxDocumentDepth) || xmlinstructions::holdsInstructionBeforeText (text.toRawUTF8()))
+    if (! hasSoundOutline (text, maxDocumentDepth))
         return {};
 
     auto xml = juce::parseXML (text);

@@ -2,6 +2,7 @@
 #include "StandaloneAutosave.h"
 #include "StandaloneSettings.h"
 
+#include "../editor/BrimvatAudioProcessorEditor.h"
 #include "../ui/look/FontWarmUp.h"
 
 namespace
@@ -10,7 +11,7 @@ namespace
     display. Its settings file is the one JUCE's keeps (~/.config/Brimvatter.settings on Linux):
     the audio set-up, the plug-in's state and the window's place carry over, written while it
     runs a moment after they change (StandaloneAutosave) and when it quits; one that may not be
-    read (standalonesettings) is neither read nor written. */
+    read (standalonesettings) is neither read nor written, and the window says so. */
 class BrimvatStandaloneApp final : public juce::JUCEApplication
 {
 public:
@@ -40,6 +41,7 @@ public:
         mainWindow = std::make_unique<BrimvatStandaloneWindow> (getApplicationName(), background, createPluginHolder());
         mainWindow->setVisible (true);
         startAutosave();
+        tellSettingsNotRead();
     }
 
     void shutdown() override
@@ -91,6 +93,17 @@ private:
         auto* holder = mainWindow != nullptr ? mainWindow->pluginHolder.get() : pluginHolder.get();
         return standaloneautosave::sessionOf (holder->processor.get(), holder->deviceManager,
                                               (bool) holder->getMuteInputValue().getValue(), mainWindow.get());
+    }
+
+    /** A settings file that was there and not read is said in the window, by its editor. */
+    void tellSettingsNotRead()
+    {
+        auto* processor = mainWindow->getAudioProcessor();
+
+        if (auto* editor = dynamic_cast<BrimvatAudioProcessorEditor*> (
+                processor != nullptr ? processor->getActiveEditor() : nullptr))
+            editor->tellSettingsNotRead (settingsFiles.getUserFile(),
+                                         standalonesettings::notReadNotice (settingsFiles));
     }
 
     std::unique_ptr<juce::StandalonePluginHolder> createPluginHolder()

@@ -155,6 +155,19 @@ int PresetBar::storedTheme() { return UserSettings::storedTheme (settings.getUse
 
 bool PresetBar::storedMotion() { return UserSettings::storedMotion (settings.getUserSettings()); }
 
+juce::String PresetBar::settingsNotice()
+{
+    const auto why = settings.whyUserFileNotRead();
+
+    if (why.isEmpty())
+        return {};
+
+    return UserSettings::notReadNotice (settings.getUserFile(), why,
+                                        "The theme, the motion switch and the preset folder are at their defaults, "
+                                        "and choices made now are not stored: the file is left as it is until it "
+                                        "is mended or removed.");
+}
+
 juce::PropertiesFile::Options PresetBar::settingsOptions() { return UserSettings::options(); }
 
 void PresetBar::confirm (const juce::String& title, const juce::String& message, const juce::String& buttonText,

@@ -45,6 +45,9 @@ public:
     int storedTheme();
     /** The stored motion switch; on when nothing is stored. */
     bool storedMotion();
+    /** What the user is told when their settings file exists and could not be read (the
+        defaults in use, nothing stored); empty when it was read or there is none. */
+    juce::String settingsNotice();
     /** The options of the settings file (UserSettings::options), for tools that prepare one. */
     static juce::PropertiesFile::Options settingsOptions();
 

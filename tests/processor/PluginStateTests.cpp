@@ -7,7 +7,6 @@
 
 #include "editor/presets/PresetLibrary.h"
 #include "processor/NumberText.h"
-#include "processor/XmlInstructions.h"
 
 #include <cmath>
 #include <cstring>
@@ -1097,15 +1096,14 @@ TEST (PluginState, AnAttributeWrittenTwiceBinaryDataOrTextInsideRefusesTheDocume
 
 TEST (PluginState, OnlyAnInstructionFollowedByTextInsideAnElementIsRefused)
 {
-    // JUCE's parser loops for ever on an instruction followed by text inside an element (it
-    // steps back before the instruction to read the text and stops at its "<"). Everything else
-    // holding "<?" is read as ever. The rule is checked on its own for every shape; the legal
-    // ones are parsed too, as states and as preset files, which the looping ones never are.
+    // An instruction followed by text inside an element leaves text in the document, which no
+    // state holds: refused. Everything else holding "<?" is read as ever, as a state and as a
+    // preset file.
     struct Case
     {
         const char* what;
         const char* inside; // the content of the root element (or, with '|', what follows it)
-        bool loops;
+        bool textAfterInstruction;
     };
 
     const Case cases[] = {
@@ -1142,9 +1140,7 @@ TEST (PluginState, OnlyAnInstructionFollowedByTextInsideAnElementIsRefused)
         const auto text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <BrimvatState genOrder=\"4,3,2,1,0\">"
                           + (split < 0 ? inside : inside.substring (0, split)) + "</BrimvatState>"
                           + (split < 0 ? juce::String() : inside.substring (split + 1));
-        EXPECT_EQ (xmlinstructions::holdsInstructionBeforeText (text.toRawUTF8()), c.loops) << c.what;
-
-        if (c.loops)
+        if (c.textAfterInstruction)
         {
             // Refused: nothing changes.
             BrimvatAudioProcessor p;

@@ -266,6 +266,16 @@ TEST_F (DialogReadability, EveryDialogOfThePresetBarAndTheImportIsReadableInEver
         e.filesDropped ({ home->home().getChildFile ("notes.txt").getFullPathName() }, 10, 10);
         ASSERT_NO_FATAL_FAILURE (checkAndClose ("Audio file not loaded", theme));
 
+        // Each file that could not be read is told once in the process: one per theme.
+        const auto unread = home->home().getChildFile (juce::String (".config/Kemlo/Brimvatter-")
+                                                       + editorscene::themeName (theme) + ".settings");
+        e.tellSettingsNotRead (unread, UserSettings::notReadNotice (unread, "it is not valid UTF-8 text",
+                                                                    "The theme, the motion switch and the preset "
+                                                                    "folder are at their defaults, and choices made "
+                                                                    "now are not stored: the file is left as it is "
+                                                                    "until it is mended or removed."));
+        ASSERT_NO_FATAL_FAILURE (checkAndClose ("Settings not read", theme));
+
         EXPECT_EQ (newestDialog (e), nullptr);
     }
 }
