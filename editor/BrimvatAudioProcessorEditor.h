@@ -119,7 +119,7 @@ public:
         the poll asks, so it shows when the editor opens or when a restore happens while it is open. */
     void showRestoredImportReport();
 
-    /** The audio-file extensions that can be imported. */
+    /** Whether path ends in an extension the import dialog lists. */
     static bool hasImportableExtension (const juce::String& path);
 
     PresetBar& getPresetBar() noexcept { return presetBar; }
