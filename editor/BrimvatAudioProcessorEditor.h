@@ -124,7 +124,7 @@ public:
         Standalone hands its own file's notice here, the editor its user settings'. */
     void tellSettingsNotRead (const juce::File& file, const juce::String& notice);
 
-    /** The audio-file extensions that can be imported. */
+    /** Whether path ends in an extension the import dialog lists. */
     static bool hasImportableExtension (const juce::String& path);
 
     PresetBar& getPresetBar() noexcept { return presetBar; }

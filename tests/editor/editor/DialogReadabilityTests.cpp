@@ -8,8 +8,10 @@
 #include "TextContrast.h"
 
 #include "editor/BrimvatAudioProcessorEditor.h"
+#include "tests/TestHelpers.h"
 #include "tools/EditorScene.h"
 
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -275,6 +277,24 @@ TEST_F (DialogReadability, EveryDialogOfThePresetBarAndTheImportIsReadableInEver
                                                                     "now are not stored: the file is left as it is "
                                                                     "until it is mended or removed."));
         ASSERT_NO_FATAL_FAILURE (checkAndClose ("Settings not read", theme));
+
+        // The import's longest notice: a recording whose sizes were never written.
+        {
+            TempSineWav wav;
+            juce::MemoryBlock bytes;
+            ASSERT_TRUE (wav.file().loadFileAsData (bytes));
+            size_t data = 12;
+            while (data + 8 < bytes.getSize() && std::memcmp (bytes.begin() + data, "data", 4) != 0)
+                ++data;
+            for (const auto sizeAt : { (size_t) 4, data + 4 })
+                for (size_t i = 0; i < 4; ++i)
+                    bytes[sizeAt + i] = 0;
+            const auto unfinished = home->home().getChildFile ("unfinished take.wav");
+            ASSERT_TRUE (unfinished.replaceWithData (bytes.getData(), bytes.getSize()));
+
+            e.filesDropped ({ unfinished.getFullPathName() }, 10, 10);
+            ASSERT_NO_FATAL_FAILURE (checkAndClose ("Audio file loaded in part", theme));
+        }
 
         EXPECT_EQ (newestDialog (e), nullptr);
     }
