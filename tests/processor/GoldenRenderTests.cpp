@@ -572,24 +572,23 @@ TEST (GoldenRender, ARegenerationRewritesOnlyTheRowsOfRendersThatMovedBeyondTheT
 
     struct Case
     {
-        const char* name;
-        Rendered now;
+        Rendered now; // its name, fingerprint and whether a flow drives it
         bool rewritten;
     };
     const Case cases[] = {
-        { "otherBits", { "otherBits", fingerprint (1.0, 1.0, 0x2222), false }, false },
-        { "withinTolerance", { "withinTolerance", fingerprint (1.0 + 5.0e-6, 1.0, 0x2222), false }, false },
-        { "moved", { "moved", fingerprint (1.001, 1.0, 0x2222), false }, true },
+        { { "otherBits", fingerprint (1.0, 1.0, 0x2222), false }, false },
+        { { "withinTolerance", fingerprint (1.0 + 5.0e-6, 1.0, 0x2222), false }, false },
+        { { "moved", fingerprint (1.001, 1.0, 0x2222), false }, true },
         // Held to its sound: 0.04 dB and 0.5 % stay, 0.4 dB does not.
-        { "flowWithinItsSound", { "flowWithinItsSound", fingerprint (1.005, 1.005, 0x2222), true }, false },
-        { "flowMoved", { "flowMoved", fingerprint (1.05, 1.0, 0x2222), true }, true },
+        { { "flowWithinItsSound", fingerprint (1.005, 1.005, 0x2222), true }, false },
+        { { "flowMoved", fingerprint (1.05, 1.0, 0x2222), true }, true },
     };
 
     std::string oldTable = "# an old header\n" + formatLine ("gone", stored) + "\n";
     std::vector<Rendered> renders;
     for (const auto& c : cases)
     {
-        oldTable += formatLine (c.name, stored) + "\n";
+        oldTable += formatLine (c.now.name, stored) + "\n";
         renders.push_back (c.now);
     }
     renders.push_back ({ "new", fingerprint (2.0, 1.0, 0x3333), false });
@@ -603,8 +602,8 @@ TEST (GoldenRender, ARegenerationRewritesOnlyTheRowsOfRendersThatMovedBeyondTheT
             lines.push_back (line);
     ASSERT_EQ (lines.size(), std::size (cases) + 1);
     for (size_t i = 0; i < std::size (cases); ++i)
-        EXPECT_EQ (lines[i], formatLine (cases[i].name, cases[i].rewritten ? cases[i].now.fp : stored))
-            << cases[i].name;
+        EXPECT_EQ (lines[i], formatLine (cases[i].now.name, cases[i].rewritten ? cases[i].now.fp : stored))
+            << cases[i].now.name;
     EXPECT_EQ (lines.back(), formatLine ("new", renders.back().fp));
 
     EXPECT_EQ (result.rewritten, (std::vector<std::string> { "moved", "flowMoved" }));
