@@ -6,6 +6,7 @@
 #include "tests/TestHelpers.h"
 
 #include "editor/presets/PresetLibrary.h"
+#include "processor/FactoryPresets.h"
 #include "processor/NumberText.h"
 
 #include <cmath>
@@ -469,9 +470,11 @@ TEST (PluginState, RestoreTakesTheStoredProgramWithoutApplyingIt)
         int program;           // current program after the restore; 5 before it
     };
 
+    const int count = (int) getFactoryPresets().size();
+    const auto last = std::to_string (count - 1), pastTheLast = std::to_string (count);
     const Case cases[] = {
-        { nullptr, 5 }, { "12", 12 }, { "0", 0 },  { "21", 21 }, { "22", 5 },
-        { "-1", 5 },    { "3x", 5 },  { " 3", 5 }, { "", 5 },    { "99999999999", 5 },
+        { nullptr, 5 }, { "12", 12 }, { "0", 0 }, { last.c_str(), count - 1 }, { pastTheLast.c_str(), 5 }, { "-1", 5 },
+        { "3x", 5 },    { " 3", 5 },  { "", 5 },  { "99999999999", 5 },
     };
 
     for (const auto& c : cases)
