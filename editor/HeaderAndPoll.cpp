@@ -171,6 +171,7 @@ void BrimvatAudioProcessorEditor::timerCallback()
     }
 
     heldNotices.showWhenOnScreen (*this, *dialogs);
+    tellUserSettingsNotRead();
 }
 
 void BrimvatAudioProcessorEditor::pollDetectedPitch()
