@@ -63,8 +63,8 @@ void ThemedFileChooser::launch (std::function<void (const juce::File&)> onEnd)
             }),
         false);
 
-    // JUCE gives the focus to the first of the window's controls, the folder box, where a path
-    // typed at once went astray; the file name box takes a name or a whole path.
+    // JUCE leaves the focus on the window itself, where a path typed at once went nowhere; the
+    // file name box takes a name or a whole path.
     if (auto* box = getFileNameBox(); box != nullptr && ! box->isReadOnly() && box->isShowing())
         box->grabKeyboardFocus();
 }

@@ -372,8 +372,10 @@ void WindowDialogPresenter::giveFocusBack()
 
     // JUCE would hand the focus to the first control of the window (the preset bar's Save),
     // where one Return would act unseen: it goes back to what had it, or to the host, which
-    // acts on no key.
-    if (before != nullptr && before->isShowing() && before->isEnabled() && before->getWantsKeyboardFocus())
+    // acts on no key. Never to another window (another editor's), which would take the
+    // keyboard from the one the user answered in.
+    if (before != nullptr && before->getTopLevelComponent() == host.getTopLevelComponent() && before->isShowing()
+        && before->isEnabled() && before->getWantsKeyboardFocus())
         before->grabKeyboardFocus();
     else if (host.isShowing())
         host.grabKeyboardFocus();

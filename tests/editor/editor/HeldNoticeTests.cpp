@@ -185,6 +185,11 @@ TEST_F (HeldNotice, EachAnswersByItselfWhileAnotherEditorShowsOne)
     left.embed (*first);
     right.embed (*other);
 
+    // The user works in the other window when the first one's notice comes.
+    WindowInput otherInput { *other->getPeer() };
+    otherInput.click (knobNamed (*other, "Echo Time")->slider);
+    ASSERT_TRUE (other->isParentOf (juce::Component::getCurrentlyFocusedComponent()));
+
     restoreNaming (processor, gone);
     restoreNaming (second, gone + "-too");
     poll (*first);
@@ -197,6 +202,8 @@ TEST_F (HeldNotice, EachAnswersByItselfWhileAnotherEditorShowsOne)
     deliverPostedMessages();
     EXPECT_EQ (dialogsShowing (*first), "") << "OK in the first window closes its notice";
     EXPECT_EQ (dialogsShowing (*other), notLoaded) << "and leaves the other's";
+    EXPECT_TRUE (first->isParentOf (juce::Component::getCurrentlyFocusedComponent()))
+        << "the keyboard stays with the window the user answered in";
 
     // The first window is the user's again, whatever the other shows.
     input.click (first->getPresetBar().saveButton);
