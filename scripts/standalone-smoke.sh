@@ -271,6 +271,19 @@ $(xprop -id "$window" WM_NORMAL_HINTS 2>&1)"
 }
 
 # The text the Standalone's settings file holds for a key; empty when it holds none.
+# The window's width once five readings in a row, a fifth of a second apart, agree (10 s at most).
+settled_width()
+{
+  local last="" same=0 w
+  for _ in $(seq 1 50); do
+    read -r _ _ w _ <<< "$(geometry)"
+    if [ "$w" = "$last" ]; then same=$((same + 1)); else same=0; last=$w; fi
+    [ "$same" -ge 4 ] && break
+    sleep 0.2
+  done
+  echo "$last"
+}
+
 stored()
 {
   sed -n "s/.*<VALUE name=\"$1\" val=\"\([^\"]*\)\".*/\1/p" "$home/.config/Brimvatter.settings" 2>/dev/null | head -n 1
@@ -335,6 +348,9 @@ case "$stage" in
       sleep 0.2
     done
     [ "$w" -ge 1800 ] || fail "the window did not grow to 1808 px (it is $w px wide)"
+    # The window manager may still correct the size to the editor's proportions (1808 or 1804 px
+    # wide, as the events arrive): the width kept is the one the window settles at.
+    w=$(settled_width)
     echo "$w" > "$home/large-width"
     close_app
     echo "standalone-smoke: $size: made large ($w px wide) and moved, settings stored"

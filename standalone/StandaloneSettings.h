@@ -66,12 +66,7 @@ inline juce::PropertiesFile* open (UserSettings::Files& files)
 /** What the user is told when the file exists and open() did not read it; empty otherwise. */
 inline juce::String notReadNotice (UserSettings::Files& files)
 {
-    const auto why = files.whyUserFileNotRead();
-
-    if (why.isEmpty())
-        return {};
-
-    return UserSettings::notReadNotice (files.getUserFile(), why,
+    return UserSettings::notReadNotice (files,
                                         "The audio set-up, the sound and the window's place are at their defaults, "
                                         "and nothing is stored when the Standalone quits: the file is left as it "
                                         "is until it is mended or removed.");

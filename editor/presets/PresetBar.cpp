@@ -157,12 +157,7 @@ bool PresetBar::storedMotion() { return UserSettings::storedMotion (settings.get
 
 juce::String PresetBar::settingsNotice()
 {
-    const auto why = settings.whyUserFileNotRead();
-
-    if (why.isEmpty())
-        return {};
-
-    return UserSettings::notReadNotice (settings.getUserFile(), why,
+    return UserSettings::notReadNotice (settings,
                                         "The theme, the motion switch and the preset folder are at their defaults, "
                                         "and choices made now are not stored: the file is left as it is until it "
                                         "is mended or removed.");

@@ -172,6 +172,12 @@ juce::String UserSettings::notReadNotice (const juce::File& file, const juce::St
     return "\"" + file.getFullPathName() + "\" could not be read: " + reason + ".\n\n" + consequence;
 }
 
+juce::String UserSettings::notReadNotice (Files& files, const juce::String& consequence)
+{
+    const auto why = files.whyUserFileNotRead();
+    return why.isEmpty() ? juce::String() : notReadNotice (files.getUserFile(), why, consequence);
+}
+
 bool UserSettings::firstTimeTold (const juce::File& file)
 {
     static std::set<juce::String> told;

@@ -70,6 +70,9 @@ private:
     consequence (what is at its defaults, and that nothing is stored in it). */
 juce::String notReadNotice (const juce::File& file, const juce::String& reason, const juce::String& consequence);
 
+/** The same for the user's file of files when it exists and was not read; empty otherwise. */
+juce::String notReadNotice (Files& files, const juce::String& consequence);
+
 /** True the first time it is asked about file in this process: a settings file that could not
     be read is told once, not again by every editor opened after. Message thread only. */
 bool firstTimeTold (const juce::File& file);
