@@ -41,8 +41,11 @@ struct Tooltips : EditorWindowTest
 
 TEST_F (Tooltips, NoTipUntilThePointerMovesInTheWindow)
 {
+    // On the screen and the active window, as a window the user just opened: JUCE shows tips
+    // only while the process is the one in the foreground.
     auto& editor = openShowingDialogs();
     showOnDesktop (editor);
+    editor.toFront (true);
     deliverPostedMessages();
 
     auto tooltipWindows = childrenOfType<juce::TooltipWindow> (editor);
