@@ -17,6 +17,13 @@
 //                      window of another client takes it and goes away US microseconds later
 //                      (by default a different pause each time, up to 2 ms), as a dialog or a
 //                      popup of another program does on a desktop
+//     play:SECONDS[,MINUTES]  SECONDS of wall time with the view open and audio processed as a DAW
+//                      processes it while its transport stands: 512-frame blocks at 48 kHz on a
+//                      thread of its own, in real time, no notes. The run loop is pumped meanwhile.
+//                      At its start, every MINUTES minutes (default 1) and at its end it prints the process's
+//                      heap in use ("heap MINUTE BYTES", malloc's own count), so that a long run
+//                      shows whether memory grows while the editor is open
+//     rest:SECONDS     the same, with no audio processed: nothing the editor shows changes
 //
 // Like GDK in Ardour, the host ends the process on any X error that reaches its handler, whichever
 // connection it came from (the plug-in's included): it names the error on stderr and exits with
@@ -40,6 +47,7 @@
 #include "pluginterfaces/vst/ivstmessage.h"
 
 #include <dlfcn.h>
+#include <malloc.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -71,6 +79,7 @@ DEF_CLASS_IID (Linux::IRunLoop)
 namespace Vst
 {
 DEF_CLASS_IID (IComponent)
+DEF_CLASS_IID (IAudioProcessor)
 DEF_CLASS_IID (IEditController)
 DEF_CLASS_IID (IComponentHandler)
 DEF_CLASS_IID (IConnectionPoint)
@@ -641,8 +650,50 @@ public:
         std::printf ("view %d x %d\n", rect.getWidth(), rect.getHeight());
     }
 
+    /** Processes audio on a thread of its own in real time until stopAudio(): 512-frame blocks
+        at 48 kHz, every bus active, no events, as a DAW does while its transport stands. */
+    void startAudio()
+    {
+        if (component->queryInterface (Vst::IAudioProcessor::iid, (void**) &processor) != kResultOk
+            || processor == nullptr)
+            throw Failure ("the component processes no audio");
+
+        Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockFrames, 48000.0 };
+        if (processor->setupProcessing (setup) != kResultOk)
+            throw Failure ("the plug-in refuses 48 kHz and 512-frame blocks");
+
+        for (const auto direction : { Vst::kInput, Vst::kOutput })
+        {
+            auto& buses = direction == Vst::kInput ? inputs : outputs;
+            buses.clear();
+            for (int32 b = 0; b < component->getBusCount (Vst::kAudio, direction); ++b)
+            {
+                Vst::BusInfo info {};
+                component->getBusInfo (Vst::kAudio, direction, b, info);
+                component->activateBus (Vst::kAudio, direction, b, true);
+                buses.push_back (Bus (info.channelCount));
+            }
+        }
+
+        component->setActive (true);
+        processor->setProcessing (true);
+        audioRunning = true;
+        audioThread = std::thread ([this] { processInRealTime(); });
+    }
+
+    void stopAudio()
+    {
+        if (! audioThread.joinable())
+            return;
+        audioRunning = false;
+        audioThread.join();
+        processor->setProcessing (false);
+        component->setActive (false);
+    }
+
     void closeView()
     {
+        stopAudio();
         if (view == nullptr)
             return;
         if (attached)
@@ -653,6 +704,58 @@ public:
     }
 
 private:
+    static constexpr int32 blockFrames = 512;
+
+    /** One bus's channels, each a block of samples. */
+    struct Bus
+    {
+        explicit Bus (int32 channels)
+            : samples ((size_t) std::max (channels, 0), std::vector<float> (blockFrames))
+        {
+            for (auto& channel : samples)
+                pointers.push_back (channel.data());
+        }
+
+        std::vector<std::vector<float>> samples;
+        std::vector<float*> pointers;
+    };
+
+    void processInRealTime()
+    {
+        std::vector<Vst::AudioBusBuffers> in (inputs.size()), out (outputs.size());
+        const auto wire = [] (std::vector<Bus>& buses, std::vector<Vst::AudioBusBuffers>& buffers)
+        {
+            for (size_t b = 0; b < buses.size(); ++b)
+            {
+                buffers[b].numChannels = (int32) buses[b].pointers.size();
+                buffers[b].channelBuffers32 = buses[b].pointers.data();
+            }
+        };
+        wire (inputs, in);
+        wire (outputs, out);
+
+        Vst::ProcessData data;
+        data.processMode = Vst::kRealtime;
+        data.symbolicSampleSize = Vst::kSample32;
+        data.numSamples = blockFrames;
+        data.numInputs = (int32) in.size();
+        data.numOutputs = (int32) out.size();
+        data.inputs = in.data();
+        data.outputs = out.data();
+
+        const auto period = std::chrono::microseconds (blockFrames * 1000000LL / 48000);
+        auto next = Clock::now();
+        while (audioRunning.load())
+        {
+            for (auto& bus : inputs)
+                for (auto& channel : bus.samples)
+                    std::fill (channel.begin(), channel.end(), 0.0f);
+            processor->process (data);
+            next += period;
+            std::this_thread::sleep_until (next);
+        }
+    }
+
     void* module = nullptr;
     bool entered = false;
     IPluginFactory* factory = nullptr;
@@ -662,6 +765,10 @@ private:
     Vst::IConnectionPoint* controllerPoint = nullptr;
     IPlugView* view = nullptr;
     bool attached = false;
+    Vst::IAudioProcessor* processor = nullptr;
+    std::vector<Bus> inputs, outputs;
+    std::thread audioThread;
+    std::atomic<bool> audioRunning { false };
     HostApplication hostApplication;
     ComponentHandler componentHandler;
 };
@@ -748,6 +855,33 @@ public:
         }
     }
 
+    /** Pumps the run loop for the given wall time; every reportEvery, and at the end, prints
+        the heap in use. */
+    void keepOpen (std::chrono::seconds length, std::chrono::minutes reportEvery)
+    {
+        const auto start = Clock::now();
+        const auto end = start + length;
+        int minute = 0;
+        reportHeap (minute);
+        for (auto report = start + reportEvery; report < end; report += reportEvery)
+        {
+            while (Clock::now() < report)
+                runLoop.pumpOnce (std::chrono::milliseconds (20));
+            minute += (int) reportEvery.count();
+            reportHeap (minute);
+        }
+        while (Clock::now() < end)
+            runLoop.pumpOnce (std::chrono::milliseconds (20));
+        reportHeap ((int) std::chrono::duration_cast<std::chrono::minutes> (Clock::now() - start).count());
+    }
+
+    static void reportHeap (int minute)
+    {
+        const auto info = mallinfo2();
+        std::printf ("heap %d %zu\n", minute, (size_t) (info.uordblks + info.hblkhd));
+        std::fflush (stdout);
+    }
+
     void waitForFile (const std::filesystem::path& folder)
     {
         std::vector<std::string> files;
@@ -799,7 +933,8 @@ int run (int argc, char** argv)
     {
         std::fprintf (
             stderr,
-            "usage: brimvat-view-host PLUGIN.vst3 [click:X,Y | type:TEXT | key:NAME | wait-file:FOLDER | steal-focus:N[,US]]...\n");
+            "usage: brimvat-view-host PLUGIN.vst3 [click:X,Y | type:TEXT | key:NAME | wait-file:FOLDER | steal-focus:N[,US] "
+            "| play:SECONDS[,MINUTES] | rest:SECONDS[,MINUTES]]...\n");
         return 2;
     }
 
@@ -849,6 +984,20 @@ int run (int argc, char** argv)
             driver.key (arg);
         else if (verb == "wait-file")
             driver.waitForFile (arg);
+        else if (verb == "play" || verb == "rest")
+        {
+            int seconds = -1, minutes = 1, used = 0;
+            const auto whole = [&] { return used == (int) arg.size(); };
+            const bool read =
+                (std::sscanf (arg.c_str(), "%d%n", &seconds, &used) == 1 && whole())
+                || (std::sscanf (arg.c_str(), "%d,%d%n", &seconds, &minutes, &used) == 2 && whole() && minutes > 0);
+            if (! read || seconds < 0)
+                throw Failure (verb + ": expected SECONDS or SECONDS,MINUTES, not " + arg);
+            if (verb == "play")
+                plugin.startAudio();
+            driver.keepOpen (std::chrono::seconds (seconds), std::chrono::minutes (minutes));
+            plugin.stopAudio();
+        }
         else if (verb == "steal-focus")
         {
             int count = -1, pauseUs = -1, used = 0;
