@@ -3,6 +3,9 @@
 #include "ui/look/BrimFonts.h"
 #include "ui/look/TextLayouts.h"
 
+#include <clocale>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 using editortest::shown;
@@ -126,4 +129,32 @@ TEST_F (TextLayoutsTest, AMissOnAFullCacheStartsAgainFromEmpty)
 
     TextLayouts::drawText (g, "one more", area, juce::Justification::centred, true);
     EXPECT_EQ (TextLayouts::cacheSize(), 1u);
+}
+
+// A plug-in lays out text inside its host's process. Shaping asks for the user's language, which
+// the environment names; the process's locale is the host's (a host that writes numbers into its
+// session files relies on it) and must stay as the host set it.
+TEST_F (TextLayoutsTest, LayingOutTextLeavesTheProcessLocaleAsTheHostSetIt)
+{
+    const std::string hostLocale = std::setlocale (LC_ALL, nullptr);
+    const char* const userLocale = std::getenv ("LC_ALL");
+    const std::string savedUserLocale = userLocale != nullptr ? userLocale : "";
+    ::setenv ("LC_ALL", "C.UTF-8", 1); // the user's environment names a locale other than the process's
+    std::setlocale (LC_ALL, "C");
+
+    paintImage (
+        100, 30, 1.0f,
+        [] (juce::Graphics& g)
+        {
+            g.setFont (BrimFonts::regular (12.0f));
+            TextLayouts::drawText (g, "Locale 1.5", { 0.0f, 0.0f, 100.0f, 30.0f }, juce::Justification::centred, true);
+        });
+    const std::string after = std::setlocale (LC_ALL, nullptr);
+
+    if (userLocale != nullptr)
+        ::setenv ("LC_ALL", savedUserLocale.c_str(), 1);
+    else
+        ::unsetenv ("LC_ALL");
+    std::setlocale (LC_ALL, hostLocale.c_str());
+    EXPECT_EQ (after, "C");
 }
