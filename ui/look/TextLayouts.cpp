@@ -1,9 +1,8 @@
 #include "TextLayouts.h"
 
+#include "RecentCache.h"
 #include "TextCacheKey.h"
 #include "ui/render/DeviceTransform.h"
-
-#include <unordered_map>
 
 namespace TextLayouts
 {
@@ -42,10 +41,22 @@ struct LayoutCache final : juce::DeletedAtShutdown
 {
     ~LayoutCache() override { clearSingletonInstance(); }
 
-    std::unordered_map<LayoutKey, juce::GlyphArrangement, LayoutKeyHash> layouts;
+    RecentCache<LayoutKey, juce::GlyphArrangement, LayoutKeyHash> layouts { cacheMaxEntries, cacheMaxBytes };
 
     JUCE_DECLARE_SINGLETON_INLINE (LayoutCache, false)
 };
+
+/** What a layout kept in the cache takes on the heap: its key and text, its glyphs (a copied
+    arrangement keeps room for about half as many again) and the cache's own bookkeeping (a
+    node of the map, one of the list of ages and one of the map of ages, each with the
+    allocator's own header). */
+std::size_t bytesOf (const LayoutKey& key, const juce::GlyphArrangement& layout)
+{
+    constexpr std::size_t bookkeeping = 16 * sizeof (void*);
+    const auto glyphs = (std::size_t) layout.getNumGlyphs();
+    return sizeof (LayoutKey) + sizeof (juce::GlyphArrangement) + bookkeeping + 32 + key.text.getNumBytesAsUTF8()
+           + (glyphs + glyphs / 2 + 8) * sizeof (juce::PositionedGlyph);
+}
 
 /** The layout Graphics::drawText makes: the line at the origin, justified in a box of the
     area's size. */
@@ -78,21 +89,28 @@ void drawText (const juce::Graphics& g, const juce::String& text, juce::Rectangl
     }
 
     auto& layouts = LayoutCache::getInstance()->layouts;
-    auto found = layouts.find (key);
-    if (found == layouts.end())
+    auto* found = layouts.find (key);
+    if (found == nullptr)
     {
-        if (layouts.size() >= cacheMaxEntries)
-            layouts.clear();
-        auto arrangement = layOut (key);
-        found = layouts.emplace (std::move (key), std::move (arrangement)).first;
+        // A fresh arrangement reserves room for 128 glyphs; its copy holds only what it needs.
+        const auto fresh = layOut (key);
+        juce::GlyphArrangement kept (fresh);
+        const auto bytes = bytesOf (key, kept);
+        found = &layouts.add (std::move (key), std::move (kept), bytes);
     }
-    found->second.draw (g, where);
+    found->draw (g, where);
 }
 
 std::size_t cacheSize()
 {
     const auto* cache = LayoutCache::getInstanceWithoutCreating();
     return cache != nullptr ? cache->layouts.size() : 0;
+}
+
+std::size_t cacheBytes()
+{
+    const auto* cache = LayoutCache::getInstanceWithoutCreating();
+    return cache != nullptr ? cache->layouts.bytes() : 0;
 }
 
 void clearCache()

@@ -8,21 +8,29 @@
     last 128 layouts it made; one paint of the whole editor draws several hundred texts, so
     there every text missed and was shaped anew. drawText here draws exactly what
     Graphics::drawText draws (the same layout, in the context's current font and colour, at the
-    same place), from a cache that holds every text of the editor. Message thread only (a
-    paint elsewhere lays its text out without the cache). Like JUCE's own it lives as long as
-    the process's GUI (JUCE deletes it as it shuts down), so a reopened editor finds its lines
-    laid out; a miss that finds it full empties it first. */
+    same place), from a cache that holds the texts of the editor (RecentCache: the layouts
+    used longest ago go first past its bounds, so read-outs whose text keeps changing take
+    turns in the room the editor's still texts leave). Message thread only (a paint elsewhere
+    lays its text out without the cache). Like JUCE's own it lives as long as the process's GUI
+    (JUCE deletes it as it shuts down), so a reopened editor finds its lines laid out. */
 namespace TextLayouts
 {
 /** As g.drawText (text, area, justification, useEllipsesIfTooBig). */
 void drawText (const juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
                juce::Justification justification, bool useEllipsesIfTooBig);
 
-/** Layouts the cache holds before a miss empties it. */
+/** The most layouts the cache holds: every view's texts at one size and pixel scale, with room
+    to spare (about 1,100 of them over every page). */
 constexpr std::size_t cacheMaxEntries = 3000;
+
+/** The most bytes the cache's layouts take, counted from their parts (key, text, glyphs). */
+constexpr std::size_t cacheMaxBytes = 1536u * 1024u;
 
 /** The number of layouts held. */
 std::size_t cacheSize();
+
+/** The bytes they take, as the bound counts them. */
+std::size_t cacheBytes();
 
 /** Forgets every layout. */
 void clearCache();

@@ -3,7 +3,11 @@
 #include "ui/look/BrimFonts.h"
 #include "ui/look/TextLayouts.h"
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <clocale>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -114,21 +118,43 @@ TEST_F (TextLayoutsTest, APaintOffTheMessageThreadLeavesTheCacheAlone)
     EXPECT_TRUE (samePixels (offThread, reference));
 }
 
-TEST_F (TextLayoutsTest, AMissOnAFullCacheStartsAgainFromEmpty)
+// A read-out whose text changes on every tick (a level, a detected pitch) must not make the
+// cache grow for as long as the editor is open: past its bounds the layouts used longest ago go.
+// The heap is what the host sees grow.
+TEST_F (TextLayoutsTest, ChangingTextsLeaveTheHeapFlatPastTheCachesBound)
 {
-    juce::Image image (juce::Image::ARGB, 50, 20, true);
+    juce::Image image (juce::Image::ARGB, 80, 20, true);
     juce::Graphics g (image);
     g.setFont (BrimFonts::regular (10.0f));
-    const juce::Rectangle<float> area (0.0f, 0.0f, 50.0f, 20.0f);
-    for (int k = 0; k < (int) TextLayouts::cacheMaxEntries; ++k)
-        TextLayouts::drawText (g, juce::String (k), area, juce::Justification::centred, true);
-    EXPECT_EQ (TextLayouts::cacheSize(), TextLayouts::cacheMaxEntries);
+    const juce::Rectangle<float> area (0.0f, 0.0f, 80.0f, 20.0f);
+    const auto draw = [&] (const juce::String& text)
+    { TextLayouts::drawText (g, text, area, juce::Justification::centred, true); };
+    const auto paintTick = [&] (int tick)
+    {
+        for (int k = 0; k < 40; ++k)
+            draw ("CAPTION " + juce::String (k)); // the still texts of a paint
+        draw (juce::String (tick) + " Hz");       // and a read-out that changes
+    };
 
-    TextLayouts::drawText (g, "7", area, juce::Justification::centred, true);
-    EXPECT_EQ (TextLayouts::cacheSize(), TextLayouts::cacheMaxEntries) << "a hit changes nothing";
+    // Past the bound (about 3,000 ticks here) the heap stays where it is, tick after tick.
+    int tick = 0;
+    for (; tick < 3500; ++tick)
+        paintTick (tick);
+    std::size_t least = SIZE_MAX, most = 0;
+    for (; tick < 8000; ++tick)
+    {
+        paintTick (tick);
+        if (tick % 250 == 0)
+        {
+            const auto heap = (std::size_t) mallinfo2().uordblks;
+            least = std::min (least, heap);
+            most = std::max (most, heap);
+        }
+    }
 
-    TextLayouts::drawText (g, "one more", area, juce::Justification::centred, true);
-    EXPECT_EQ (TextLayouts::cacheSize(), 1u);
+    EXPECT_LE (TextLayouts::cacheBytes(), TextLayouts::cacheMaxBytes);
+    EXPECT_LE (TextLayouts::cacheSize(), TextLayouts::cacheMaxEntries);
+    EXPECT_LE (most - least, 64u * 1024u) << "the heap went from " << least << " to " << most << " bytes";
 }
 
 // A plug-in lays out text inside its host's process. Shaping asks for the user's language, which
