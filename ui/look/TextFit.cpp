@@ -75,7 +75,7 @@ float fittingHeight (const juce::String& text, const juce::Font& font, float roo
     float height = wanted;
     for (int attempt = 0; attempt < 6 && height >= floor; ++attempt)
     {
-        const float width = juce::GlyphArrangement::getStringWidth (font.withHeight (height), text);
+        const float width = TextLayouts::lineWidth (font.withHeight (height), text);
         if (width <= room)
             return height;
         height = juce::jmin (height * 0.995f, height * room / width);
@@ -91,7 +91,7 @@ Choice choose (const juce::String& text, const juce::Font& font, float width, fl
     const float size = font.getHeight();
     const float kerning = font.getExtraKerningFactor();
     const float squeeze = font.getHorizontalScale();
-    const auto widthOf = [&text] (const juce::Font& f) { return juce::GlyphArrangement::getStringWidth (f, text); };
+    const auto widthOf = [&text] (const juce::Font& f) { return TextLayouts::lineWidth (f, text); };
 
     const float natural = widthOf (font);
     if (natural <= room || natural <= 0.0f)

@@ -4,6 +4,8 @@
 #include "TextCacheKey.h"
 #include "ui/render/DeviceTransform.h"
 
+#include <array>
+
 namespace TextLayouts
 {
 namespace
@@ -35,6 +37,31 @@ struct LayoutKeyHash
     }
 };
 
+/** A line shaped to measure it (lineWidth), whole, at the origin. */
+struct MeasuredLine
+{
+    juce::Font font { juce::FontOptions {} };
+    juce::String text;
+    juce::GlyphArrangement line;
+    float width = 0.0f;
+};
+
+/** The lines measured last: a fitted text is measured just before it is drawn. */
+struct MeasuredLines
+{
+    static constexpr std::size_t kept = 16;
+    std::array<MeasuredLine, kept> lines {};
+    std::size_t next = 0;
+
+    const MeasuredLine* find (const juce::Font& font, const juce::String& text) const
+    {
+        for (const auto& m : lines)
+            if (m.text == text && m.font == font)
+                return &m;
+        return nullptr;
+    }
+};
+
 /** The layouts hold fonts and with them typefaces: JUCE deletes the cache as it shuts down,
     before its leak counters look. */
 struct LayoutCache final : juce::DeletedAtShutdown
@@ -42,6 +69,7 @@ struct LayoutCache final : juce::DeletedAtShutdown
     ~LayoutCache() override { clearSingletonInstance(); }
 
     RecentCache<LayoutKey, juce::GlyphArrangement, LayoutKeyHash> layouts { cacheMaxEntries, cacheMaxBytes };
+    MeasuredLines measured;
 
     JUCE_DECLARE_SINGLETON_INLINE (LayoutCache, false)
 };
@@ -59,11 +87,20 @@ std::size_t bytesOf (const LayoutKey& key, const juce::GlyphArrangement& layout)
 }
 
 /** The layout Graphics::drawText makes: the line at the origin, justified in a box of the
-    area's size. */
-juce::GlyphArrangement layOut (const LayoutKey& key)
+    area's size; made from a line measured lately when there is one (on the message thread). */
+juce::GlyphArrangement layOut (const LayoutKey& key, const MeasuredLines* lines)
 {
     juce::GlyphArrangement arrangement;
-    arrangement.addCurtailedLineOfText (key.font, key.text, 0.0f, 0.0f, key.width, key.ellipsis);
+
+    // A line that fits its box whole is shaped alike with the box's width as without (the
+    // cut and the ellipsis only come in past it), so one measured just before is taken as it
+    // is; one that comes within a hundredth of a unit of the edge is shaped again.
+    if (const auto* measured = lines != nullptr ? lines->find (key.font, key.text) : nullptr;
+        measured != nullptr && measured->width + 0.01f <= key.width)
+        arrangement = measured->line;
+    else
+        arrangement.addCurtailedLineOfText (key.font, key.text, 0.0f, 0.0f, key.width, key.ellipsis);
+
     arrangement.justifyGlyphs (0, arrangement.getNumGlyphs(), 0.0f, 0.0f, key.width, key.height,
                                juce::Justification (key.justification));
     return arrangement;
@@ -84,21 +121,37 @@ void drawText (const juce::Graphics& g, const juce::String& text, juce::Rectangl
     // The cache is the message thread's; a paint on another thread lays out its own.
     if (! juce::MessageManager::existsAndIsCurrentThread())
     {
-        layOut (key).draw (g, where);
+        layOut (key, nullptr).draw (g, where);
         return;
     }
 
-    auto& layouts = LayoutCache::getInstance()->layouts;
+    auto& cache = *LayoutCache::getInstance();
+    auto& layouts = cache.layouts;
     auto* found = layouts.find (key);
     if (found == nullptr)
     {
         // A fresh arrangement reserves room for 128 glyphs; its copy holds only what it needs.
-        const auto fresh = layOut (key);
+        const auto fresh = layOut (key, &cache.measured);
         juce::GlyphArrangement kept (fresh);
         const auto bytes = bytesOf (key, kept);
         found = &layouts.add (std::move (key), std::move (kept), bytes);
     }
     found->draw (g, where);
+}
+
+float lineWidth (const juce::Font& font, const juce::String& text)
+{
+    juce::GlyphArrangement line;
+    line.addLineOfText (font, text, 0.0f, 0.0f);
+    const auto width = line.getBoundingBox (0, line.getNumGlyphs(), true).getWidth();
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        auto& measured = LayoutCache::getInstance()->measured;
+        measured.lines[measured.next] = { font, text, std::move (line), width };
+        measured.next = (measured.next + 1) % MeasuredLines::kept;
+    }
+    return width;
 }
 
 std::size_t cacheSize()
@@ -116,6 +169,9 @@ std::size_t cacheBytes()
 void clearCache()
 {
     if (auto* cache = LayoutCache::getInstanceWithoutCreating())
+    {
         cache->layouts.clear();
+        cache->measured = {};
+    }
 }
 } // namespace TextLayouts

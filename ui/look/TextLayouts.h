@@ -20,11 +20,16 @@ void drawText (const juce::Graphics& g, const juce::String& text, juce::Rectangl
                juce::Justification justification, bool useEllipsesIfTooBig);
 
 /** The most layouts the cache holds: every view's texts at one size and pixel scale, with room
-    to spare (about 1,100 of them over every page). */
+    to spare (about 400 of them over every page, 330 KB as counted below). */
 constexpr std::size_t cacheMaxEntries = 3000;
 
 /** The most bytes the cache's layouts take, counted from their parts (key, text, glyphs). */
 constexpr std::size_t cacheMaxBytes = 1536u * 1024u;
+
+/** As GlyphArrangement::getStringWidth (font, text). On the message thread the line it shapes
+    is kept a while (its last sixteen): drawn soon after in a box it fits, as a fitted text is
+    (TextFit), its layout is made from it instead of being shaped again. */
+float lineWidth (const juce::Font& font, const juce::String& text);
 
 /** The number of layouts held. */
 std::size_t cacheSize();

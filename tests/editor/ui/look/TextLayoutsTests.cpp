@@ -39,7 +39,8 @@ struct TextLayoutsTest : ::testing::Test
 
 // The cached layout must draw what Graphics::drawText draws, pixel for pixel: the same line,
 // cut with an ellipsis or not, placed the same way in every justification, at fractional
-// positions and pixel scales, the second time (from the cache) as the first.
+// positions and pixel scales, the second time (from the cache) as the first, and when the line
+// was measured just before (its layout is then made from the measured line).
 TEST_F (TextLayoutsTest, DrawsExactlyWhatGraphicsDrawTextDraws)
 {
     struct Case
@@ -87,6 +88,12 @@ TEST_F (TextLayoutsTest, DrawsExactlyWhatGraphicsDrawTextDraws)
             const auto reference = draw (false);
             EXPECT_TRUE (samePixels (draw (true), reference)) << c.text << " at x" << c.scale << " (laid out)";
             EXPECT_TRUE (samePixels (draw (true), reference)) << c.text << " at x" << c.scale << " (from the cache)";
+
+            // Measured first, as a fitted text is: the layout is made from the measured line.
+            TextLayouts::clearCache();
+            EXPECT_FLOAT_EQ (TextLayouts::lineWidth (font, c.text),
+                             juce::GlyphArrangement::getStringWidth (font, c.text));
+            EXPECT_TRUE (samePixels (draw (true), reference)) << c.text << " at x" << c.scale << " (measured first)";
         }
     }
     EXPECT_GT (TextLayouts::cacheSize(), 0u);
