@@ -8,7 +8,7 @@
 //                        would. repaints_per_tick counts the repaint calls that reached the window,
 //                        pixels_per_tick the area they cover. Without a window or a wall clock it
 //                        does the same work on every run: under callgrind the instructions of
-//                        restStep are the editor's cost per tick at rest.
+//                        measuredRestStep are the editor's cost per tick at rest.
 //   Editor/RestLoad      the editor in a window on the (virtual) desktop for 3 s with the message
 //                        loop running as in a host: the message thread's CPU time per second of
 //                        wall time (load_pct, percent of one core).
@@ -80,10 +80,9 @@ struct RestingEditor
     std::unique_ptr<BrimvatAudioProcessorEditor> editor;
 };
 
-/** One step of the timers and the window's paint of what they invalidated (a function of its
-    own, so that an instruction count can be limited to it). */
-[[gnu::noinline]] void restStep (editortest::TimerSteps& timers, editortest::RepaintRecorder& recorder,
-                                 juce::Component& editor, juce::Image& image)
+/** One step of the timers and the window's paint of what they invalidated. */
+void restStep (editortest::TimerSteps& timers, editortest::RepaintRecorder& recorder, juce::Component& editor,
+               juce::Image& image)
 {
     timers.step();
     if (recorder.regions().isEmpty())
@@ -91,6 +90,14 @@ struct RestingEditor
     juce::Graphics g (image);
     g.reduceClipRegion (recorder.regions());
     editor.paintEntireComponent (g, true);
+}
+
+/** A measured step (a function of its own, so that an instruction count can be limited to it:
+    callgrind --toggle-collect='*measuredRestStep*'). */
+[[gnu::noinline]] void measuredRestStep (editortest::TimerSteps& timers, editortest::RepaintRecorder& recorder,
+                                         juce::Component& editor, juce::Image& image)
+{
+    restStep (timers, recorder, editor, image);
 }
 
 void RestRepaints (benchmark::State& state)
@@ -119,7 +126,7 @@ void RestRepaints (benchmark::State& state)
         {
             recorder.clear();
             const auto start = threadSeconds();
-            restStep (timers, recorder, editor, image);
+            measuredRestStep (timers, recorder, editor, image);
             state.SetIterationTime (threadSeconds() - start);
             calls += recorder.calls();
             for (const auto& r : recorder.regions())

@@ -29,6 +29,9 @@
 // connection it came from (the plug-in's included): it names the error on stderr and exits with
 // status 3. Its own requests about windows that may be gone are trapped, as GDK traps its own.
 //
+// Once the view's first paint shows it prints "first paint W ms, cpu C ms": the wall time from the
+// host asking for the view, and the CPU time every thread of the process spent meanwhile.
+//
 // DISPLAY names the X server; it must offer XTEST. Exit status 0 when every step was done; else
 // the reason goes to stderr. A wait gives up after a minute: only a step that never happens ends
 // by that bound.
@@ -49,6 +52,7 @@
 #include <dlfcn.h>
 #include <malloc.h>
 #include <poll.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -403,6 +407,21 @@ struct HostWindow
 
     /** Whether the plug-in has made its window inside the socket and it is on screen. */
     bool pluginWindowShows() const { return pluginWindow() != 0; }
+
+    /** Whether anything but the socket's black shows down the middle of the window: the
+        plug-in's first paint has reached the screen (it puts a whole painted image at once). */
+    bool showsAPaint (int width, int height) const
+    {
+        const xerrors::XErrorTrap trap (display);
+        auto* column = XGetImage (display, socket, width / 2, 0, 1, (unsigned) height, AllPlanes, ZPixmap);
+        if (column == nullptr)
+            return false;
+        bool painted = false;
+        for (int y = 0; y < height && ! painted; ++y)
+            painted = XGetPixel (column, 0, y) != 0;
+        XDestroyImage (column);
+        return painted;
+    }
 };
 
 //==============================================================================
@@ -647,8 +666,11 @@ public:
         if (view->attached (reinterpret_cast<void*> (window.socket), kPlatformTypeX11EmbedWindowID) != kResultOk)
             throw Failure ("the view does not attach to the window");
         attached = true;
+        viewSize = rect;
         std::printf ("view %d x %d\n", rect.getWidth(), rect.getHeight());
     }
+
+    ViewRect viewSize;
 
     /** Processes audio on a thread of its own in real time until stopAudio(): 512-frame blocks
         at 48 kHz, every bus active, no events, as a DAW does while its transport stands. */
@@ -783,15 +805,17 @@ public:
     {
     }
 
-    /** Runs the plug-in's run loop until done() holds; throws with what after the bound. */
-    void pumpUntil (const std::function<bool()>& done, const std::string& what)
+    /** Runs the plug-in's run loop until done() holds, asking at least every `every`; throws
+        with what after the bound. */
+    void pumpUntil (const std::function<bool()>& done, const std::string& what,
+                    std::chrono::milliseconds every = std::chrono::milliseconds (20))
     {
         const auto giveUp = Clock::now() + waitBound;
         while (! done())
         {
             if (Clock::now() > giveUp)
                 throw Failure (what);
-            runLoop.pumpOnce (std::chrono::milliseconds (20));
+            runLoop.pumpOnce (every);
         }
     }
 
@@ -958,10 +982,27 @@ int run (int argc, char** argv)
     RunLoop runLoop;
     PlugFrame frame (window, runLoop);
     LoadedPlugin plugin (argv[1]);
+
+    // The opening, as a user waits for it: from the host asking for the view until its first
+    // paint shows, in wall time and in the CPU time of every thread of the process.
+    const auto cpuSeconds = []
+    {
+        timespec t {};
+        clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
+        return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
+    };
+    const auto openStart = Clock::now();
+    const auto openCpuStart = cpuSeconds();
     plugin.openView (window, frame);
 
     Driver driver (window, runLoop);
     driver.pumpUntil ([&] { return window.pluginWindowShows(); }, "the plug-in's window never showed");
+    driver.pumpUntil ([&] { return window.showsAPaint (plugin.viewSize.getWidth(), plugin.viewSize.getHeight()); },
+                      "the plug-in never painted its window", std::chrono::milliseconds (5));
+    std::printf ("first paint %.1f ms, cpu %.1f ms\n",
+                 std::chrono::duration<double, std::milli> (Clock::now() - openStart).count(),
+                 1000.0 * (cpuSeconds() - openCpuStart));
+    std::fflush (stdout);
 
     for (int i = 2; i < argc; ++i)
     {
