@@ -15,8 +15,8 @@ using LedTextCache = RecentCache<juce::String, juce::Image>;
     JUCE shuts down). */
 LedTextCache& ledTextCache();
 
-/** The most images the cache holds. */
-constexpr std::size_t ledTextCacheMaxEntries = 600;
+/** The most images the cache holds (every view shows about 55). */
+constexpr std::size_t ledTextCacheMaxEntries = 300;
 
 /** The most pixel bytes its images hold: a read-out as large as a whole view is megabytes at a
     high pixel density. */

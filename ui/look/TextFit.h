@@ -43,9 +43,10 @@ void drawLine (juce::Graphics& g, const juce::String& text, juce::Rectangle<floa
     and draw differently, and what is drawn would then depend on which came first. */
 juce::String exactly (float v);
 
-/** The most fits remembered, and the most bytes they take with their keys. */
-constexpr std::size_t cacheMaxEntries = 4000;
-constexpr std::size_t cacheMaxBytes = 768u * 1024u;
+/** The most fits remembered (every view needs about 320 at one pixel scale), and the most bytes
+    they take with their keys. */
+constexpr std::size_t cacheMaxEntries = 1000;
+constexpr std::size_t cacheMaxBytes = 256u * 1024u;
 
 /** The number of fits remembered. */
 std::size_t cacheSize();

@@ -19,12 +19,13 @@ namespace TextLayouts
 void drawText (const juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
                juce::Justification justification, bool useEllipsesIfTooBig);
 
-/** The most layouts the cache holds: every view's texts at one size and pixel scale, with room
-    to spare (about 400 of them over every page, 330 KB as counted below). */
-constexpr std::size_t cacheMaxEntries = 3000;
+/** The most layouts the cache holds: every view's texts at one size (about 400 of them over
+    every page, 330 KB as counted below) twice over, so that read-outs whose text keeps changing
+    find the cache at its bound soon after the editor opens and leave it there. */
+constexpr std::size_t cacheMaxEntries = 800;
 
 /** The most bytes the cache's layouts take, counted from their parts (key, text, glyphs). */
-constexpr std::size_t cacheMaxBytes = 1536u * 1024u;
+constexpr std::size_t cacheMaxBytes = 640u * 1024u;
 
 /** As GlyphArrangement::getStringWidth (font, text). On the message thread the line it shapes
     is kept a while (its last sixteen): drawn soon after in a box it fits, as a fitted text is

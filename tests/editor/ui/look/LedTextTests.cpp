@@ -162,19 +162,20 @@ TEST_F (LedText, PastTheEntryBoundTheImagesUsedLongestAgoGo)
         return false;
     };
 
-    for (int n = 0; n < 600; ++n)
+    const int bound = (int) ledTextCacheMaxEntries;
+    for (int n = 0; n < bound; ++n)
         drawNumber (n);
-    EXPECT_EQ (ledTextCache().size(), 600u);
+    EXPECT_EQ (ledTextCache().size(), ledTextCacheMaxEntries);
 
     drawNumber (0); // drawn again: now the newest
-    drawNumber (600);
-    drawNumber (601);
-    EXPECT_EQ (ledTextCache().size(), 600u);
+    drawNumber (bound);
+    drawNumber (bound + 1);
+    EXPECT_EQ (ledTextCache().size(), ledTextCacheMaxEntries);
     EXPECT_TRUE (holds (0)) << "used lately";
     EXPECT_FALSE (holds (1)) << "the oldest went first";
     EXPECT_FALSE (holds (2));
     EXPECT_TRUE (holds (3));
-    EXPECT_TRUE (holds (601));
+    EXPECT_TRUE (holds (bound + 1));
 }
 
 TEST_F (LedText, PastTheByteBoundTheImagesUsedLongestAgoGoAsFarAsNeeded)

@@ -143,12 +143,12 @@ TEST_F (TextLayoutsTest, ChangingTextsLeaveTheHeapFlatPastTheCachesBound)
         draw (juce::String (tick) + " Hz");       // and a read-out that changes
     };
 
-    // Past the bound (about 3,000 ticks here) the heap stays where it is, tick after tick.
+    // Past the bound (a thousand ticks or so here) the heap stays where it is, tick after tick.
     int tick = 0;
-    for (; tick < 3500; ++tick)
+    for (; tick < (int) TextLayouts::cacheMaxEntries + 500; ++tick)
         paintTick (tick);
     std::size_t least = SIZE_MAX, most = 0;
-    for (; tick < 8000; ++tick)
+    for (; tick < 6000; ++tick)
     {
         paintTick (tick);
         if (tick % 250 == 0)
