@@ -23,29 +23,52 @@
 
 namespace editortest
 {
+/** The timer of a component of ours, private bases included, or null: the one list of the
+    views that keep a timer, which the golden pictures, the rest tests and benchmarks step. The
+    tooltip window is left alone: it follows the real mouse. */
+inline juce::Timer* timerOfComponent (juce::Component& c)
+{
+    if (dynamic_cast<juce::TooltipWindow*> (&c) != nullptr)
+        return nullptr;
+    if (auto* t = dynamic_cast<juce::Timer*> (&c))
+        return t;
+
+    // C-style casts reach the private juce::Timer bases.
+    if (auto* x = dynamic_cast<BrimvatAudioProcessorEditor*> (&c))
+        return &(juce::Timer&) *x;
+    if (auto* x = dynamic_cast<SignalPathComponent*> (&c))
+        return &(juce::Timer&) *x;
+    if (auto* x = dynamic_cast<BufferVisualiserComponent*> (&c))
+        return &(juce::Timer&) *x;
+    if (auto* x = dynamic_cast<XYScopeComponent*> (&c))
+        return &(juce::Timer&) *x;
+    if (auto* x = dynamic_cast<VoiceMeter*> (&c))
+        return &(juce::Timer&) *x;
+    if (auto* x = dynamic_cast<ModalResonatorDisplay*> (&c))
+        return &(juce::Timer&) *x;
+    if (auto* x = dynamic_cast<PitchKeyboard*> (&c))
+        return &(juce::Timer&) *x;
+    if (auto* x = dynamic_cast<SectionPanel*> (&c))
+        return &(juce::Timer&) *x;
+    if (auto* x = dynamic_cast<ListenButton*> (&c))
+        return &(juce::Timer&) *x;
+    if (auto* x = dynamic_cast<InfoOverlay*> (&c))
+        return &(juce::Timer&) *x;
+    if (auto* x = dynamic_cast<ArpOverlay*> (&c))
+        return &(juce::Timer&) *x;
+    if (auto* x = dynamic_cast<ArpStepGrid*> (&c))
+        return &(juce::Timer&) *x;
+    return nullptr;
+}
+
 /** Every timer of root and the components below it whose type keeps one, running or not. */
 inline std::vector<juce::Timer*> timersBelow (juce::Component& root)
 {
     std::vector<juce::Timer*> timers;
-    const auto add = [&] (auto* component)
-    {
-        if (component != nullptr)
-            timers.push_back ((juce::Timer*) component);
-    };
     const std::function<void (juce::Component&)> collect = [&] (juce::Component& c)
     {
-        add (dynamic_cast<BrimvatAudioProcessorEditor*> (&c));
-        add (dynamic_cast<SignalPathComponent*> (&c));
-        add (dynamic_cast<BufferVisualiserComponent*> (&c));
-        add (dynamic_cast<XYScopeComponent*> (&c));
-        add (dynamic_cast<VoiceMeter*> (&c));
-        add (dynamic_cast<ModalResonatorDisplay*> (&c));
-        add (dynamic_cast<PitchKeyboard*> (&c));
-        add (dynamic_cast<SectionPanel*> (&c));
-        add (dynamic_cast<ListenButton*> (&c));
-        add (dynamic_cast<InfoOverlay*> (&c));
-        add (dynamic_cast<ArpOverlay*> (&c));
-        add (dynamic_cast<ArpStepGrid*> (&c));
+        if (auto* timer = timerOfComponent (c))
+            timers.push_back (timer);
         for (auto* child : c.getChildren())
             collect (*child);
     };
