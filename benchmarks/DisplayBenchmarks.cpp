@@ -15,6 +15,8 @@
 // per tick (repaints_per_tick: the areas a tick invalidates).
 #include <benchmark/benchmark.h>
 
+#include "EditorBenchmarkHelpers.h"
+
 #include "editor/BrimvatAudioProcessorEditor.h"
 #include "editor/overlays/InfoOverlay.h"
 #include "processor/BrimvatAudioProcessor.h"
@@ -193,12 +195,7 @@ void VoiceMeterDisplay (benchmark::State& state)
     runDisplay<VoiceMeter> (state, 168, 20, [] (VoiceMeter&, LiveRig&) {});
 }
 
-double threadSeconds()
-{
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
-}
+using editorbench::threadSeconds;
 
 void EditorTick (benchmark::State& state)
 {

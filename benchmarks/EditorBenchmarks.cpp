@@ -16,6 +16,8 @@
 // does not count. The user settings are kept in a scratch folder for the run.
 #include <benchmark/benchmark.h>
 
+#include "EditorBenchmarkHelpers.h"
+
 #include "editor/BrimvatAudioProcessorEditor.h"
 #include "tests/editor/support/RepaintRecorder.h"
 #include "tools/EditorScene.h"
@@ -30,14 +32,7 @@
 
 namespace
 {
-/** CPU time of the calling thread in seconds: a paint's own cost, whatever else the machine
-    runs meanwhile (the figures are per core). */
-double threadSeconds()
-{
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
-}
+using editorbench::threadSeconds;
 
 /** A processor playing program 12 with notes, an editor on it in theme `theme` at `width`. */
 struct EditorRig

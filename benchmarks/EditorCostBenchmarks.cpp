@@ -42,6 +42,8 @@
 // The user settings are kept in a scratch folder for the run.
 #include <benchmark/benchmark.h>
 
+#include "EditorBenchmarkHelpers.h"
+
 #include "editor/BrimvatAudioProcessorEditor.h"
 #include "editor/overlays/InfoLive.h"
 #include "tools/EditorScene.h"
@@ -67,12 +69,7 @@
 
 namespace
 {
-double threadSeconds()
-{
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
-}
+using editorbench::threadSeconds;
 
 /** CPU time of every thread of the process (the fonts' warm-up's included) in seconds. */
 double processSeconds()
@@ -183,25 +180,8 @@ void SteadyLoad (benchmark::State& state)
             rig.button ("Info").onClick();
 
         RealTimeAudio audio (rig.processor);
-        auto* mm = juce::MessageManager::getInstance();
-        mm->runDispatchLoopUntil (500); // first paints, caches filled
-
-        double load = 0.0;
-        for (auto _ : state)
-        {
-            const auto wallStart = juce::Time::getMillisecondCounterHiRes();
-            const auto cpuStart = threadSeconds();
-            // The thread waits for messages as a host's message loop does. runDispatchLoopUntil
-            // would look for them every millisecond, a cost of its own that no host has. The
-            // loop cannot run again after this stop: the measurement is the last thing it runs.
-            juce::Timer::callAfterDelay (3000, [mm] { mm->stopDispatchLoop(); });
-            mm->runDispatchLoop();
-            const auto cpu = threadSeconds() - cpuStart;
-            const auto wall = 0.001 * (juce::Time::getMillisecondCounterHiRes() - wallStart);
-            state.SetIterationTime (cpu);
-            load = 100.0 * cpu / wall;
-        }
-        state.counters["load_pct"] = load;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (500); // first paints, caches filled
+        editorbench::measureMessageThreadLoad (state);
         rig.editor->removeFromDesktop();
     }
 }

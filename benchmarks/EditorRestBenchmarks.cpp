@@ -16,6 +16,8 @@
 // The user settings are kept in a scratch folder for the run.
 #include <benchmark/benchmark.h>
 
+#include "EditorBenchmarkHelpers.h"
+
 #include "editor/BrimvatAudioProcessorEditor.h"
 #include "tests/editor/support/EditorTimers.h"
 #include "tests/editor/support/RepaintRecorder.h"
@@ -31,12 +33,7 @@
 
 namespace
 {
-double threadSeconds()
-{
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
-}
+using editorbench::threadSeconds;
 
 /** The pages of the benchmark's first argument: the main view, SIMPLE, ARP, then the help
     overlay's pages. */
@@ -147,23 +144,9 @@ void RestLoad (benchmark::State& state)
         RestingEditor rig ((int) state.range (0), state.range (1) != 0);
         rig.editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         rig.editor->setVisible (true);
-        auto* mm = juce::MessageManager::getInstance();
-        mm->runDispatchLoopUntil (7000); // first paints; fades, glows and falling levels come to rest
-
-        double load = 0.0;
-        for (auto _ : state)
-        {
-            const auto wallStart = juce::Time::getMillisecondCounterHiRes();
-            const auto cpuStart = threadSeconds();
-            // Waits for messages as a host's loop does (see Editor/SteadyLoad); the loop cannot
-            // run again after this stop, so the measurement is the last thing it runs.
-            juce::Timer::callAfterDelay (3000, [mm] { mm->stopDispatchLoop(); });
-            mm->runDispatchLoop();
-            const auto cpu = threadSeconds() - cpuStart;
-            state.SetIterationTime (cpu);
-            load = 100.0 * cpu / (0.001 * (juce::Time::getMillisecondCounterHiRes() - wallStart));
-        }
-        state.counters["load_pct"] = load;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (
+            7000); // first paints; fades, glows and falling levels come to rest
+        editorbench::measureMessageThreadLoad (state);
         rig.editor->removeFromDesktop();
     }
     ledTextCache().clear();
