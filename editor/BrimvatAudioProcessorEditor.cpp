@@ -93,6 +93,20 @@ void BrimvatAudioProcessorEditor::loadStoredTheme()
     presetBar.onThemeChanged = [this] (int theme) { themeChanged (theme); };
 }
 
+void BrimvatAudioProcessorEditor::tellUserSettingsNotRead()
+{
+    if (std::exchange (settingsNoticeAsked, true))
+        return;
+
+    tellSettingsNotRead (presetBar.settings.getUserFile(), presetBar.settingsNotice());
+}
+
+void BrimvatAudioProcessorEditor::tellSettingsNotRead (const juce::File& file, const juce::String& notice)
+{
+    if (notice.isNotEmpty() && UserSettings::firstTimeTold (file))
+        dialogs->confirm ("Settings not read", notice, "OK", nullptr);
+}
+
 void BrimvatAudioProcessorEditor::themeChanged (int theme)
 {
     lookAndFeel.setTheme (theme);

@@ -119,7 +119,12 @@ public:
         the poll asks, so it shows when the editor opens or when a restore happens while it is open. */
     void showRestoredImportReport();
 
-    /** The audio-file extensions that can be imported. */
+    /** Tells the user that the settings file named file could not be read (notice: what
+        became of it, from UserSettings::notReadNotice), once per process for each file: the
+        Standalone hands its own file's notice here, the editor its user settings'. */
+    void tellSettingsNotRead (const juce::File& file, const juce::String& notice);
+
+    /** Whether path ends in an extension the import dialog lists. */
     static bool hasImportableExtension (const juce::String& path);
 
     PresetBar& getPresetBar() noexcept { return presetBar; }
@@ -288,6 +293,9 @@ private:
 
     // Construction steps, in the order the constructor runs them.
     void loadStoredTheme();
+    /** The notice that the user settings could not be read, asked of the preset bar at the
+        first poll, when the editor is up and about to be seen. */
+    void tellUserSettingsNotRead();
     void addDisplaysAndCaptureRow();
     void addPanels();
     void setUpPanelChoosers();
@@ -391,6 +399,7 @@ private:
     ArpOverlay arpOverlay;
     juce::TextButton infoButton { "Info" };
     int lastStutterCount = 0;
+    bool settingsNoticeAsked = false;
     InfoOverlay infoOverlay;
 
     // Header pitch and monitor controls.

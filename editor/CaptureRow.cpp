@@ -1,23 +1,30 @@
 #include "BrimvatAudioProcessorEditor.h"
 
+#include "processor/AudioFileKind.h"
+
 // The capture row above the capture buffer view (display toggles, preview, import) and the
 // import of audio files by dialog or by dropping them on the editor.
 
 namespace
 {
-// AIFF-C (".aifc", as sox names it) is read by the AIFF reader.
+// The names the import dialog lists; AIFF-C (".aifc", as sox names it) is read by the AIFF
+// reader. A dropped file is imported by what it holds, whatever its name.
 const juce::StringArray importableExtensions { ".wav", ".aif", ".aiff", ".aifc", ".flac" };
 
-/** Why a dropped entry that the import was not given cannot be imported. */
-juce::String dropRefusal (const juce::String& path)
+/** The entry of a drop to import: the first that holds audio the import reads, whatever its
+    name; otherwise the one the user most likely meant (the first named as an audio file, or
+    the first), for the import to say why it cannot be loaded. */
+juce::String entryToImport (const juce::StringArray& files)
 {
-    if (! BrimvatAudioProcessorEditor::hasImportableExtension (path))
-        return "Only .wav, .aif, .aiff, .aifc and .flac files can be imported.";
+    for (const auto& path : files)
+        if (juce::File::isAbsolutePath (path) && audioFileKindOf (juce::File (path)).isReadable())
+            return path;
 
-    if (juce::File::isAbsolutePath (path) && juce::File (path).isDirectory())
-        return "This is a folder, not a file.";
+    for (const auto& path : files)
+        if (BrimvatAudioProcessorEditor::hasImportableExtension (path))
+            return path;
 
-    return "The file does not exist.";
+    return files[0];
 }
 
 juce::String fileNameOf (const juce::String& path)
@@ -125,10 +132,9 @@ bool BrimvatAudioProcessorEditor::hasImportableExtension (const juce::String& pa
 
 bool BrimvatAudioProcessorEditor::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    for (const auto& path : files)
-        if (hasImportableExtension (path))
-            return true;
-    return false;
+    // Every file drag: the import reads a file by what it holds, and a drop it cannot import is
+    // answered with the reason rather than ignored.
+    return ! files.isEmpty();
 }
 
 void BrimvatAudioProcessorEditor::fileDragEnter (const juce::StringArray&, int, int)
@@ -151,24 +157,12 @@ void BrimvatAudioProcessorEditor::filesDropped (const juce::StringArray& files, 
     if (files.isEmpty())
         return;
 
-    // The first entry that is an existing audio file by its extension; nothing else reaches
-    // the import (a text file or a folder among the drop must not replace the current file).
-    for (const auto& path : files)
-        if (hasImportableExtension (path) && juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile())
-        {
-            importAudioFile (juce::File (path));
-            return;
-        }
-
-    // Nothing to import: name the entry the user most likely meant.
-    auto named = files[0];
-    for (const auto& path : files)
-        if (hasImportableExtension (path))
-        {
-            named = path;
-            break;
-        }
-
-    dialogs->confirm ("Audio file not loaded",
-                      "\"" + fileNameOf (named) + "\" could not be loaded. " + dropRefusal (named), "OK", {});
+    // A refused import leaves the current file as it is, so a text file or a folder among the
+    // drop replaces nothing; the import says why it was refused.
+    const auto path = entryToImport (files);
+    if (juce::File::isAbsolutePath (path))
+        importAudioFile (juce::File (path));
+    else
+        dialogs->confirm ("Audio file not loaded",
+                          "\"" + fileNameOf (path) + "\" could not be loaded. The file does not exist.", "OK", {});
 }

@@ -168,6 +168,7 @@ void BrimvatAudioProcessorEditor::timerCallback()
     }
 
     showRestoredImportReport();
+    tellUserSettingsNotRead();
 }
 
 void BrimvatAudioProcessorEditor::pollDetectedPitch()

@@ -12,25 +12,18 @@ juce::String PanelKnobs::formatStutterRate (float value)
 
 std::array<BrimvatAudioProcessorEditor::PanelParts, PanelTable::count> BrimvatAudioProcessorEditor::partsOfPanels()
 {
-    std::array<PanelParts, PanelTable::count> parts { {
-        { &input.panel, {} },
-        { &figure.panel, {} },
-        { &shiftRing.panel, {} },
-        { &echo.panel, {} },
-        { &reverb.panel, {} },
-        { &filter.panel, {} },
-        { &resonator.panel, {} },
-        { &voices.panel, {} },
-        { &envelope.panel, {} },
-        { &position.panel, {} },
-        { &loop.panel, {} },
-        { &limiter.panel, {} },
-        { &stutter.panel, {} },
-        { &bounce.panel, {} },
-        { &asr.panel, {} },
-        { &tune.panel, {} },
-        { &output.panel, {} },
-    } };
+    // In PanelId order. A std::array would take a list one short and leave the last panel null.
+    SectionPanel* const panels[] = {
+        &input.panel,     &figure.panel, &shiftRing.panel, &echo.panel,     &reverb.panel, &filter.panel,
+        &resonator.panel, &voices.panel, &envelope.panel,  &position.panel, &loop.panel,   &limiter.panel,
+        &stutter.panel,   &bounce.panel, &asr.panel,       &tune.panel,     &output.panel,
+    };
+    static_assert (sizeof (panels) / sizeof (panels[0]) == PanelTable::count,
+                   "every panel of PanelTable needs its group's panel here, in PanelId order");
+
+    std::array<PanelParts, PanelTable::count> parts {};
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        parts[i].panel = panels[i];
 
     for (const auto& row : PanelKnobs::rows)
         parts[(std::size_t) row.panel].knobs.push_back (&row.knob (*this));

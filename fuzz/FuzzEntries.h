@@ -47,12 +47,13 @@ Verdict readPreset (const std::uint8_t* data, std::size_t size);
 Verdict walkPresetFolder (const std::uint8_t* data, std::size_t size);
 
 /** The bytes as an audio file to import. Layout: one byte choosing the file's extension
-    (byte % 4: ".wav", ".aiff", ".flac", ".ogg"), then the file's contents. The processor
-    holds a small WAV file before the import. Rules: a refused file leaves that file in place
-    (samples, name, path, rate) and says why; a loaded file holds at most as many frames as
-    its bytes can encode in its format, at most the import's channel and sample limits,
-    finite samples at a usable rate, and its name; only a loaded file carries a notice (what
-    is missing of it), a sentence. */
+    (byte % 5: ".wav", ".aiff", ".flac", ".ogg", none), then the file's contents; the import
+    reads a file by what its bytes hold, so the name need not match. The processor holds a
+    small WAV file before the import. Rules: a refused file leaves that file in place (samples,
+    name, path, rate) and says why; a loaded file holds at most as many frames as its bytes can
+    encode in the format its first bytes name, at most the import's channel and sample limits,
+    finite samples at a usable rate, and its name; only a loaded file carries a notice (what is
+    missing of it), a sentence. */
 Verdict importAudioFile (const std::uint8_t* data, std::size_t size);
 
 /** The bytes as a host's render session on a fresh, seeded processor. Layout: a header of

@@ -305,6 +305,12 @@ void writeAudioFiles()
     auto vorbis = encode (ogg, tone (1, 512), 44100.0, 16, 0);
     fixOggSerial (vorbis);
     put ("audio-import", "ogg-mono", '\3' + vorbis);
+
+    // Files under another format's name, or none: the import reads them by what they hold.
+    put ("audio-import", "flac-16-stereo-named-wav", '\0' + encode (flac, tone (2, 256), 44100.0, 16));
+    put ("audio-import", "wav-16-mono-named-flac", '\2' + encode (wav, tone (1, 64), 44100.0, 16));
+    put ("audio-import", "aiff-16-stereo-without-extension", '\4' + encode (aiff, tone (2, 64), 44100.0, 16));
+    put ("audio-import", "ogg-mono-named-aiff", '\1' + vorbis);
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 // Import of an audio file as the WAV source: decoded whole on the calling thread, then
 // swapped in under the lock that the audio thread only ever tries.
+#include "AudioFileKind.h"
 #include "AudioFileLayout.h"
 #include "BrimvatAudioProcessor.h"
 
@@ -29,15 +30,17 @@ bool isOneOf (const unsigned char* header, std::initializer_list<const char*> na
     return false;
 }
 
-/** The chunks JUCE's WAV reader reads; past a chunk of size 0 of any other kind it stops. */
-bool wavReaderKnowsChunk (const unsigned char* header)
+/** Whether a chunk's header names a chunk: four printable characters. Zeros there (a recorder's
+    zero tail) end the chunks, for the walk and for JUCE's reader. */
+bool namesAChunk (const unsigned char* header)
 {
-    return isOneOf (header,
-                    { "fmt ", "data", "bext", "smpl", "inst", "INST", "cue ", "axml", "iXML", "LIST", "acid", "Trkn" });
+    for (int i = 0; i < 4; ++i)
+        if (header[i] < 0x20 || header[i] > 0x7e)
+            return false;
+    return true;
 }
 
-/** The chunks JUCE's WAV reader parses for its metadata. Shown as "JUNK" (only when they are
-    not empty: past an empty chunk of a kind it does not know, that reader stops). */
+/** The chunks JUCE's WAV reader parses for its metadata. Shown as "JUNK". */
 bool wavReaderParsesMetadata (const unsigned char* header)
 {
     return isOneOf (header, { "bext", "smpl", "inst", "INST", "cue ", "axml", "iXML", "LIST", "acid", "Trkn" });
@@ -50,6 +53,14 @@ bool aiffReaderParsesMetadata (const unsigned char* header)
 }
 
 Replacement shownAsJunk (juce::int64 offset) { return { offset, 4, { 'J', 'U', 'N', 'K' } }; }
+
+Replacement littleEndian32 (juce::int64 offset, juce::uint32 value)
+{
+    Replacement r { offset, 4, {} };
+    for (int i = 0; i < 4; ++i)
+        r.bytes[(size_t) i] = (char) ((value >> (8 * i)) & 0xff);
+    return r;
+}
 
 Replacement littleEndian64 (juce::int64 offset, juce::uint64 value)
 {
@@ -99,7 +110,8 @@ AudioFileLayout walkWavChunks (juce::InputStream& source)
     if (in.read (header, 12) != 12 || ! isChunk (header + 8, "WAVE"))
         return found;
 
-    const bool rf64 = isChunk (header, "RF64");
+    // BW64 lays its sizes out as RF64 does.
+    const bool rf64 = isChunk (header, "RF64") || isChunk (header, "BW64");
     if (! rf64 && ! isChunk (header, "RIFF"))
         return found;
 
@@ -108,6 +120,13 @@ AudioFileLayout walkWavChunks (juce::InputStream& source)
     juce::int64 pos = 12;
     juce::int64 end = 8 + (juce::int64) juce::ByteOrder::littleEndianInt (header + 4);
     juce::int64 rf64DataSize = 0;
+
+    // A recorder that never finished its file leaves the RIFF size 0: the chunks run to the end
+    // of the file. The reader, which would read no chunk, is shown the size after the walk.
+    const bool riffSizeUnwritten = ! rf64 && end == 8;
+    const auto riffEnd = end; // what the RIFF size claims
+    if (riffSizeUnwritten)
+        end = total;
 
     if (rf64)
     {
@@ -184,15 +203,20 @@ AudioFileLayout walkWavChunks (juce::InputStream& source)
             else
             {
                 found.sizesAreStandIns = isWavStandInSize ((juce::uint32) size, blockAlign);
+
+                // A data size of 0 with bytes after it that the RIFF size does not claim: the
+                // sizes were never written, and the samples run to the end of the file.
+                found.recordingUnfinished = size == 0 && riffEnd <= found.dataStart && total > found.dataStart;
+                found.sizesAreStandIns = found.sizesAreStandIns || found.recordingUnfinished;
             }
 
             found.dataEnd = found.sizesAreStandIns ? total : found.dataStart + size;
         }
-        else if (size == 0 && ! wavReaderKnowsChunk (chunk))
+        else if (size == 0 && ! namesAChunk (chunk))
         {
             break;
         }
-        else if (size > 0 && wavReaderParsesMetadata (chunk))
+        else if (wavReaderParsesMetadata (chunk))
         {
             found.replacements.push_back (shownAsJunk (pos));
         }
@@ -206,6 +230,16 @@ AudioFileLayout walkWavChunks (juce::InputStream& source)
 
     found.chunkRunsPastTheEnd = ! hasData && pos > total;
     found.viewEnd = std::min (std::max (pos, found.dataEnd), total); // stand-ins: to the end
+
+    if (riffSizeUnwritten)
+    {
+        // The reader is shown the chunks up to the samples: with the size of an unfinished
+        // recording's samples left at 0, it would go on to take them for chunks.
+        const auto shownEnd = found.recordingUnfinished ? found.dataStart : found.viewEnd;
+        found.replacements.insert (found.replacements.begin(),
+                                   littleEndian32 (4, (juce::uint32) std::min<juce::int64> (shownEnd - 8, 0xffffffff)));
+    }
+
     return found;
 }
 
@@ -333,17 +367,69 @@ juce::String withThousands (juce::int64 value)
 }
 
 /** A length of audio as a person reads it: "0.25 s", "12.5 s", "4 min 12 s", "6 h 12 min". Under
-    ten seconds, or beside a length under ten seconds (`besideFrames`), to a hundredth. */
-juce::String durationText (juce::int64 frames, double rate, juce::int64 besideFrames = 0)
+    ten seconds, or beside a length under ten seconds (`besideFrames`), to a hundredth. Each step
+    of `finer` (up to 3) shows more: seconds to a thousandth at most, and the seconds of a length
+    in hours. Seconds are cut down where rounding would carry them into the next minute. */
+juce::String durationText (juce::int64 frames, double rate, juce::int64 besideFrames = 0, int finer = 0)
 {
     const auto seconds = (double) frames / rate;
+    // `value` to `decimals` places, rounded unless that reaches `below` (0: always cut down).
+    const auto fixed = [] (double value, int decimals, double below)
+    {
+        const auto scale = std::pow (10.0, decimals);
+        auto units = std::round (value * scale);
+        if (units >= below * scale)
+            units = std::floor (value * scale + 1.0e-7); // a little above: an exact edge stays on it
+        return decimals == 0 ? juce::String ((juce::int64) units) : juce::String (units / scale, decimals);
+    };
+
     if (seconds < 60.0)
-        return juce::String (seconds, seconds < 10.0 || (double) besideFrames / rate < 10.0 ? 2 : 1) + " s";
+    {
+        const int decimals = seconds < 10.0 || (double) besideFrames / rate < 10.0 ? 2 : 1;
+        return fixed (seconds, std::min (3, decimals + finer), 60.0) + " s";
+    }
 
     const auto whole = (juce::int64) seconds;
+    const auto secondsOfMinute = [&] (int decimals)
+    { return fixed (seconds - (double) (whole - whole % 60), decimals, 0.0) + " s"; };
+
     if (whole < 3600)
-        return juce::String (whole / 60) + " min " + juce::String (whole % 60) + " s";
-    return withThousands (whole / 3600) + " h " + juce::String (whole % 3600 / 60) + " min";
+        return juce::String (whole / 60) + " min " + secondsOfMinute (finer == 0 ? 0 : std::min (3, finer + 1));
+
+    const auto hours = withThousands (whole / 3600) + " h " + juce::String (whole % 3600 / 60) + " min";
+    return finer == 0 ? hours : hours + " " + secondsOfMinute (std::min (3, 2 * (finer - 1)));
+}
+
+/** How much audio a file holds: its length, or its frames where the length would read as none. */
+juce::String heldText (juce::int64 frames, double rate)
+{
+    const auto text = durationText (frames, rate);
+    if (! text.containsOnly ("0. s"))
+        return text;
+    return withThousands (frames) + (frames == 1 ? " frame" : " frames");
+}
+
+/** What loaded of a file beside what its header claims, "X of the Y", so that X always reads as
+    less than Y: where the two would read the same, both are shown finer, and where a thousandth
+    of a second still cannot tell them apart, or the part would read as none, frames are counted
+    instead. (Rounding keeps their order, and neither form carries seconds into the next
+    minute.) */
+juce::String partText (juce::int64 loaded, juce::int64 claimed, double rate)
+{
+    bool readsAsNone = true;
+    for (int finer = 0; finer <= 3; ++finer)
+    {
+        const auto part = durationText (loaded, rate, claimed, finer);
+        const auto whole = durationText (claimed, rate, claimed, finer);
+        readsAsNone = part.containsOnly ("0. s");
+        if (part != whole && ! readsAsNone)
+            return part + " of the " + whole;
+    }
+
+    const auto frames = withThousands (loaded);
+    if (readsAsNone && (double) claimed >= rate) // a second or more claimed: "10 frames of the 1 h 33 min"
+        return frames + (loaded == 1 ? " frame" : " frames") + " of the " + durationText (claimed, rate, claimed);
+    return frames + " of the " + withThousands (claimed) + " frames";
 }
 
 /** Refuses what is not a regular file, without opening it: opening a FIFO or a device
@@ -398,12 +484,35 @@ bool isFormat (const juce::AudioFormat& format, const juce::AudioFormat& kind)
     return format.getFormatName() == kind.getFormatName();
 }
 
-/** Whether the import offers the file to `format`: by its extensions, and AIFF-C files (".aifc",
-    as sox names them) to the AIFF reader, which reads uncompressed AIFF-C. */
-bool formatTakes (juce::AudioFormat& format, const juce::File& file)
+/** Whether `format` is the reader of files of `kind`. */
+bool readsKind (const juce::AudioFormat& format, AudioFileKind::Format kind)
 {
-    return format.canHandleFile (file)
-           || (isFormat (format, juce::AiffAudioFormat()) && file.hasFileExtension ("aifc"));
+    using Format = AudioFileKind::Format;
+    switch (kind)
+    {
+        case Format::wav: return isFormat (format, juce::WavAudioFormat());
+        case Format::aiff: return isFormat (format, juce::AiffAudioFormat());
+        case Format::flac: return isFormat (format, juce::FlacAudioFormat());
+        case Format::oggVorbis: return isFormat (format, juce::OggVorbisAudioFormat());
+        case Format::unknown:
+        case Format::notRead: break;
+    }
+    return false;
+}
+
+/** Whether the import offers the file to `format`. A file is known by its first bytes and goes
+    to the reader of what it holds, whatever its name; one that none of those readers reads is
+    offered by its extension to the others (the platform's own reader, where there is one). */
+bool formatTakes (juce::AudioFormat& format, const juce::File& file, const AudioFileKind& kind)
+{
+    using Format = AudioFileKind::Format;
+    if (kind.isReadable())
+        return readsKind (format, kind.format);
+
+    for (const auto known : { Format::wav, Format::aiff, Format::flac, Format::oggVorbis })
+        if (readsKind (format, known))
+            return false;
+    return format.canHandleFile (file);
 }
 
 /** A file as a reader is shown it: up to an end, with some of its bytes replaced (see
@@ -548,14 +657,15 @@ struct Opened
 
 /** The reader for `file` from the first format that takes it and reads its contents. WAV and
     AIFF readers are shown the file as its layout says; 64-bit float samples are read by our own. */
-Opened openReader (juce::AudioFormatManager& formats, const juce::File& file, const AudioFileLayout& layout)
+Opened openReader (juce::AudioFormatManager& formats, const juce::File& file, const AudioFileKind& kind,
+                   const AudioFileLayout& layout)
 {
     Opened opened;
 
     for (int i = 0; i < formats.getNumKnownFormats() && opened.reader == nullptr; ++i)
     {
         auto* format = formats.getKnownFormat (i);
-        if (! formatTakes (*format, file))
+        if (! formatTakes (*format, file, kind))
             continue;
 
         std::unique_ptr<juce::InputStream> stream = file.createInputStream();
@@ -590,11 +700,29 @@ Opened openReader (juce::AudioFormatManager& formats, const juce::File& file, co
     return opened;
 }
 
-/** Why no reader took a WAV or AIFF file, when its layout tells more than that it is not audio. */
-juce::String whyNotRead (const AudioFileLayout& layout)
+/** A WAV file's encoding by its format tag: "A-law WAV", or "WAV format 4660" for a tag without
+    a name known here. */
+juce::String wavEncodingName (int tag)
 {
+    static const std::pair<int, const char*> names[] = {
+        { 0x0002, "MS ADPCM" },  { 0x0006, "A-law" },    { 0x0007, "\xc2\xb5-law" },
+        { 0x0011, "IMA ADPCM" }, { 0x0031, "GSM 6.10" }, { 0x0055, "MP3" },
+    };
+    for (const auto& [known, name] : names)
+        if (tag == known)
+            return juce::String::fromUTF8 (name) + " WAV";
+    return "WAV format " + juce::String (tag);
+}
+
+/** Why no reader took the file: the format its first bytes name, or what the layout of a WAV or
+    AIFF file tells; otherwise that it is not audio that can be read. */
+juce::String whyNotRead (const AudioFileKind& kind, const AudioFileLayout& layout)
+{
+    if (kind.format == AudioFileKind::Format::notRead)
+        return "The file's format, " + kind.name + ", cannot be read; WAV, AIFF and FLAC files can.";
+
     if (layout.container == Container::wav && layout.formatTag > 1 && layout.formatTag != 3)
-        return "The file's audio is stored in a compressed form (WAV format " + juce::String (layout.formatTag)
+        return "The file's audio is stored in a compressed form (" + wavEncodingName (layout.formatTag)
                + ") that cannot be read: only uncompressed (PCM or floating-point) WAV files can.";
 
     if (layout.container == Container::aiff && layout.hasFormat && layout.compression.isNotEmpty()
@@ -617,7 +745,7 @@ Result partly (juce::int64 loaded, juce::int64 claimed, double rate, bool damage
                                                          + claim + ".");
 
     Result result;
-    const auto part = durationText (loaded, rate, claimed) + " of the " + claim + " its header claims were loaded.";
+    const auto part = partText (loaded, claimed, rate) + " its header claims were loaded.";
     if (! damaged)
         result.notice = "The file is cut short: " + part;
     else if (loaded < claimed)
@@ -666,6 +794,7 @@ BrimvatAudioProcessor::WavLoadResult BrimvatAudioProcessor::tryLoadWavFile (cons
     // and a failed allocation (here or inside a reader) leaves the current file in place.
     try
     {
+        AudioFileKind kind;
         AudioFileLayout layout;
         {
             juce::FileInputStream stream (file);
@@ -676,6 +805,7 @@ BrimvatAudioProcessor::WavLoadResult BrimvatAudioProcessor::tryLoadWavFile (cons
                                                                     : "The file could not be opened: " + error + ".");
             }
 
+            kind = audioFileKindOf (stream);
             layout = walkAudioFileChunks (stream);
         }
 
@@ -694,14 +824,14 @@ BrimvatAudioProcessor::WavLoadResult BrimvatAudioProcessor::tryLoadWavFile (cons
                 return refused (Status::damaged, "The file is damaged: one of its chunks claims more bytes than the "
                                                  "file holds, and its audio cannot be found after it.");
             return layout.hasFormat ? refused (Status::noSamples, "The file holds no audio.")
-                                    : refused (Status::notAudio, whyNotRead (layout));
+                                    : refused (Status::notAudio, whyNotRead (kind, layout));
         }
 
-        auto opened = openReader (formatManager, file, layout);
+        auto opened = openReader (formatManager, file, kind, layout);
         reader = std::move (opened.reader);
 
         if (reader == nullptr)
-            return refused (Status::notAudio, whyNotRead (layout));
+            return refused (Status::notAudio, whyNotRead (kind, layout));
 
         const auto channels = (int) reader->numChannels;
         fileRate = reader->sampleRate;
@@ -754,6 +884,12 @@ BrimvatAudioProcessor::WavLoadResult BrimvatAudioProcessor::tryLoadWavFile (cons
             else if (length < 1)
             {
                 return refused (Status::noSamples, "The file holds no audio.");
+            }
+            else if (layout.recordingUnfinished)
+            {
+                result.notice = "The file is cut short: its recording was never finished (its header gives no "
+                                "length); the "
+                                + heldText (length, fileRate) + " of audio it holds were loaded.";
             }
 
             reader->lengthInSamples = length;

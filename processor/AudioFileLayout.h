@@ -12,16 +12,18 @@
     JUCE's readers parse every metadata chunk they pass (cue lists, comments, sampler and
     broadcast chunks, XML), for a dictionary the import never uses, and each kind has ways to
     hurt: a block allocated at the size a chunk claims, a list walked for ever, a count of
-    comments read far past the chunk and the file, XML text parsed past its end. The reader is
+    comments read far past the chunk and the file. The reader is
     therefore shown the file only up to the end of the chunks it needs (the format and the
     sample chunk), with every chunk it would parse for metadata shown as "JUNK", which it passes
-    over. Sizes that a writer leaves as stand-ins when it writes to a pipe are recognised, and
-    where the reader could not get past them, shown as the real ones.
+    over. Sizes that a writer leaves as stand-ins when it writes to a pipe, or never writes at
+    all (a recorder that died), are recognised, and where the reader could not get past them,
+    shown as the real ones.
 
     The walk passes the chunks that reader passes, as it passes them: from the first chunk to
-    where the RIFF or FORM size (in RF64 the size in "ds64") or the end of the file says the file
-    ends, stopping (WAV) at a chunk of size 0 of a kind the reader does not know. It reads
-    through a buffer and takes a bounded number of steps. */
+    where the RIFF or FORM size (in RF64 and BW64 the size in "ds64") or the end of the file says
+    the file ends, stopping (WAV) at an empty chunk whose name is not four printable characters
+    (zeros: the chunks have ended). It reads through a buffer and takes a bounded number of
+    steps. */
 struct AudioFileLayout
 {
     enum class Container
@@ -62,8 +64,12 @@ struct AudioFileLayout
         of the file when the size is a stand-in. May lie past the end of the file. */
     juce::int64 dataEnd = -1;
     /** True when the sizes are those a writer leaves when it cannot go back to fill them in (a
-        pipe): the samples run to the end of the file. */
+        pipe), or left unwritten: the samples run to the end of the file. */
     bool sizesAreStandIns = false;
+    /** True when the sizes were never written (WAV): a data size of 0 with samples after it that
+        the RIFF size does not claim, as a recorder leaves a file it never finished. The file may
+        be cut short: the import says so. */
+    bool recordingUnfinished = false;
 
     /** The bytes of samples the file holds: from dataStart to dataEnd or the end of the file. */
     juce::int64 bytesOfSamples() const noexcept
@@ -99,7 +105,7 @@ struct AudioFileLayout
     static constexpr int maxChunks = 10000;
 };
 
-/** Walks a RIFF or RF64 WAVE file in `in` from its start, through a buffer of its own. */
+/** Walks a RIFF, RF64 or BW64 WAVE file in `in` from its start, through a buffer of its own. */
 AudioFileLayout walkWavChunks (juce::InputStream& in);
 
 /** Walks a FORM AIFF or AIFC file in `in` from its start, through a buffer of its own. */

@@ -18,6 +18,6 @@ struct FactoryPreset
     juce::String arpSteps;
 };
 
-/** The 22 programs, built on the first call (thread-safe) and shared by every instance;
+/** The programs, built on the first call (thread-safe) and shared by every instance;
     the program index is the position in the table. Never called on the audio thread. */
 const std::vector<FactoryPreset>& getFactoryPresets();

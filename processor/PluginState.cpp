@@ -5,13 +5,13 @@
 #include "NumberText.h"
 #include "OrderCode.h"
 #include "StrictUtf8.h"
-#include "XmlInstructions.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -517,7 +517,7 @@ std::unique_ptr<juce::XmlElement> BrimvatAudioProcessor::parseStateXml (const ju
     if (declaresSomething (text))
         return {};
 
-    if (! hasSoundOutline (text, maxDocumentDepth) || xmlinstructions::holdsInstructionBeforeText (text.toRawUTF8()))
+    if (! hasSoundOutline (text, maxDocumentDepth))
         return {};
 
     auto xml = juce::parseXML (text);
@@ -684,7 +684,11 @@ void BrimvatAudioProcessor::applyState (juce::ValueTree state)
     // left there that this reader overflows on, misreads or turns into NaN or an out-of-range
     // value: anything but a plain number in range is written back as the legal value it reads
     // as. A plain number in range keeps its text (JUCE's reader reads it to the same value), so
-    // a saved state restores and saves again unchanged.
+    // a saved state restores and saves again unchanged. The values are kept here too: once the
+    // tree holds this state, the message thread's flush of parameter values writes into its
+    // children, so they are not read again from this thread.
+    std::vector<std::optional<float>> restoredValue ((size_t) parameters.size());
+
     for (auto* p : parameters)
     {
         auto* param = dynamic_cast<juce::RangedAudioParameter*> (p);
@@ -696,6 +700,7 @@ void BrimvatAudioProcessor::applyState (juce::ValueTree state)
         const auto& value = child.getProperty ("value");
         const auto stored = NumberText::readDouble (value);
         const auto legal = legalPlainValue (*param, stored);
+        restoredValue[(size_t) p->getParameterIndex()] = legal;
         const auto& range = param->getNormalisableRange();
         const bool keepsItsText = (! value.isString() || NumberText::isPlainNumber (value.toString()))
                                   && stored >= range.start && stored <= range.end
@@ -737,16 +742,9 @@ void BrimvatAudioProcessor::applyState (juce::ValueTree state)
     }
 
     for (auto* p : parameters)
-    {
         if (auto* param = dynamic_cast<juce::RangedAudioParameter*> (p))
-        {
-            const auto& child = childOf[(size_t) p->getParameterIndex()];
-
-            if (child.isValid() && child.hasProperty ("value"))
-                param->setValueNotifyingHost (param->convertTo0to1 (
-                    legalPlainValue (*param, NumberText::readDouble (child.getProperty ("value")))));
-        }
-    }
+            if (const auto& value = restoredValue[(size_t) p->getParameterIndex()])
+                param->setValueNotifyingHost (param->convertTo0to1 (*value));
 }
 
 void BrimvatAudioProcessor::migrateOldPitchState (juce::ValueTree& state)

@@ -15,16 +15,21 @@
 # 3. Made large and moved on a 2400 × 1600 display and closed, then opened from those settings
 #    on 1024 × 600 with the panel and the top strip: it fits there too; closed there and opened
 #    on 2400 × 1600 again, it has the large size it was given.
+# 4. On 1280 × 1024 with the window manager, killed after a change (SIGKILL, as a crash or a
+#    power cut ends it): its Gain knob dragged and its window moved, it is killed once its
+#    settings file holds both (the script waits for the file, not for a time); the file is whole,
+#    and the Standalone reopens where it was moved, with the state written before the kill.
 #
 # Fails on a crash, a window that never shows or does not fit, missing limits, a hang on
-# quitting or a non-zero exit. Takes about a minute (a first start on a fresh machine, which
-# builds the font cache, may take longer: each window gets 60 s to show).
+# quitting, a change the kill lost or a non-zero exit. Takes about a minute (a first start on a
+# fresh machine, which builds the font cache, may take longer: each window gets 60 s to show).
 # Usage: scripts/standalone-smoke.sh [path of the Standalone executable]
 # Environment: BRIMVATTER_BUILD_DIR (default build/), where the executable is looked for;
 # BRIMVATTER_SMOKE_PICTURES=<folder> writes a picture of each small display there
 # (standalone-1366x768.png, standalone-1024x600.png, standalone-1024x600-smallest.png,
 # standalone-1366x768-panel.png, standalone-1024x600-panel-margin.png,
-# standalone-1024x600-panel-margin-smallest.png, standalone-1024x600-from-2400x1600.png;
+# standalone-1024x600-panel-margin-smallest.png, standalone-1024x600-from-2400x1600.png,
+# standalone-no-audio-output.png;
 # needs ImageMagick's import).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -59,7 +64,7 @@ if [ -z "$stage" ]; then
     shift
     xvfb-run -a -s "-screen 0 ${size}x24 -nolisten tcp" "$0" --stage "$@"
   }
-  mkdir "$homes"/plain "$homes"/1366 "$homes"/1024 "$homes"/1366-panel "$homes"/1024-panel "$homes"/large
+  mkdir "$homes"/plain "$homes"/1366 "$homes"/1024 "$homes"/1366-panel "$homes"/1024-panel "$homes"/large "$homes"/kill
   on_display 1280x1024 plain "$app" "$homes/plain"
   on_display 1366x768 screen "$app" "$homes/1366" bare
   on_display 1024x600 screen "$app" "$homes/1024" bare
@@ -68,6 +73,7 @@ if [ -z "$stage" ]; then
   on_display 2400x1600 grow "$app" "$homes/large" bare
   on_display 1024x600 restore "$app" "$homes/large" panel-margin
   on_display 2400x1600 return "$app" "$homes/large" bare
+  on_display 1280x1024 kill "$app" "$homes/kill" bare
   echo "standalone-smoke: all runs passed"
   exit 0
 fi
@@ -264,6 +270,25 @@ expect_limits()
 $(xprop -id "$window" WM_NORMAL_HINTS 2>&1)"
 }
 
+# The text the Standalone's settings file holds for a key; empty when it holds none.
+# The window's width once five readings in a row, a fifth of a second apart, agree (10 s at most).
+settled_width()
+{
+  local last="" same=0 w
+  for _ in $(seq 1 50); do
+    read -r _ _ w _ <<< "$(geometry)"
+    if [ "$w" = "$last" ]; then same=$((same + 1)); else same=0; last=$w; fi
+    [ "$same" -ge 4 ] && break
+    sleep 0.2
+  done
+  echo "$last"
+}
+
+stored()
+{
+  sed -n "s/.*<VALUE name=\"$1\" val=\"\([^\"]*\)\".*/\1/p" "$home/.config/Brimvatter.settings" 2>/dev/null | head -n 1
+}
+
 picture()
 {
   [ -n "${BRIMVATTER_SMOKE_PICTURES:-}" ] || return 0
@@ -323,6 +348,9 @@ case "$stage" in
       sleep 0.2
     done
     [ "$w" -ge 1800 ] || fail "the window did not grow to 1808 px (it is $w px wide)"
+    # The window manager may still correct the size to the editor's proportions (1808 or 1804 px
+    # wide, as the events arrive): the width kept is the one the window settles at.
+    w=$(settled_width)
     echo "$w" > "$home/large-width"
     close_app
     echo "standalone-smoke: $size: made large ($w px wide) and moved, settings stored"
@@ -350,6 +378,57 @@ case "$stage" in
     [ "$w" -eq "$large" ] || fail "opened $w px wide on a large display again, not the $large px it was made"
     quit_app
     echo "standalone-smoke: $size: opened on a large display again, $w px wide as it was made"
+    ;;
+  kill)
+    # A change is written while the Standalone runs, a moment after it was made: killed then
+    # (as a crash or a power cut ends it), it reopens with the change and where it was moved.
+    start_window_manager
+    start_app
+    close_app
+    settings="$home/.config/Brimvatter.settings"
+    opened=$(stored filterState)
+    [ -n "$opened" ] || fail "closed, it stored no state in $settings"
+
+    start_app
+    # The input's Gain knob (at 178, 320 in the editor's 1200 × 800 design, which is scaled to
+    # the window's width and sits at its bottom, below the title bar and any notice) dragged up.
+    read -r x y w h <<< "$(geometry)"
+    editor_w=$((w - 8))
+    editor_h=$((editor_w * 2 / 3))
+    knob_x=$((x + 4 + 178 * editor_w / 1200))
+    knob_y=$((y + h - 4 - editor_h + 320 * editor_h / 800))
+    xdotool mousemove --sync "$knob_x" "$knob_y" mousedown 1
+    for step in $(seq 1 12); do xdotool mousemove --sync "$knob_x" $((knob_y - 5 * step)); done
+    xdotool mouseup 1
+    xdotool mousemove 0 "$(( ${size#*x} - 1 ))"
+    timeout 10 xdotool windowmove --sync "$window" 20 150 2>/dev/null || true
+    read -r moved_x moved_y _ <<< "$(geometry)"
+
+    # Waits for what is written, however long the machine takes (60 s at most).
+    for _ in $(seq 1 600); do
+      changed=$(stored filterState)
+      [ -n "$changed" ] && [ "$changed" != "$opened" ] && [ "$(stored windowX)" = "$moved_x" ] \
+        && [ "$(stored windowY)" = "$moved_y" ] && break
+      sleep 0.1
+    done
+    [ -n "$changed" ] && [ "$changed" != "$opened" ] || fail "the Gain knob was dragged, and 60 s later the settings file still holds the state it opened with"
+    [ "$(stored windowX) $(stored windowY)" = "$moved_x $moved_y" ] \
+      || fail "the window was moved to $moved_x $moved_y, and 60 s later the settings file holds $(stored windowX) $(stored windowY)"
+    picture "standalone-no-audio-output"
+    kill -KILL "$pid"
+    wait "$pid" 2>/dev/null || true
+    pid=""
+    grep -q '</PROPERTIES>' "$settings" || fail "killed, it left its settings file cut short"
+    [ "$(stored filterState)" = "$changed" ] || fail "killed, it left another state in its settings file"
+
+    # Reopened: where it was moved, with the state written before the kill, which it stores
+    # again unchanged when closed.
+    start_app
+    read -r x y _ <<< "$(geometry)"
+    [ "$x $y" = "$moved_x $moved_y" ] || fail "reopened after the kill at $x $y, not at $moved_x $moved_y where it was moved"
+    close_app
+    [ "$(stored filterState)" = "$changed" ] || fail "reopened after the kill, it did not come back with the state written before it"
+    echo "standalone-smoke: $size: a change written while running, killed, reopened with it and in its place"
     ;;
   *)
     echo "standalone-smoke: unknown stage $stage" >&2

@@ -1,14 +1,17 @@
 #include "BrimvatStandaloneWindow.h"
+#include "StandaloneAutosave.h"
 #include "StandaloneSettings.h"
 
+#include "../editor/BrimvatAudioProcessorEditor.h"
 #include "../ui/look/FontWarmUp.h"
 
 namespace
 {
 /** The Standalone application, as JUCE's own makes it but with a window that keeps to its
     display. Its settings file is the one JUCE's keeps (~/.config/Brimvatter.settings on Linux):
-    the audio set-up, the plug-in's state and the window's place carry over; one that may not be
-    read (standalonesettings) is neither read nor written. */
+    the audio set-up, the plug-in's state and the window's place carry over, written while it
+    runs a moment after they change (StandaloneAutosave) and when it quits; one that may not be
+    read (standalonesettings) is neither read nor written, and the window says so. */
 class BrimvatStandaloneApp final : public juce::JUCEApplication
 {
 public:
@@ -25,6 +28,7 @@ public:
         if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
         {
             pluginHolder = createPluginHolder();
+            startAutosave();
             return;
         }
 
@@ -36,10 +40,17 @@ public:
         const auto fonts = fontwarmup::start();
         mainWindow = std::make_unique<BrimvatStandaloneWindow> (getApplicationName(), background, createPluginHolder());
         mainWindow->setVisible (true);
+        startAutosave();
+        tellSettingsNotRead();
     }
 
     void shutdown() override
     {
+        // What changed since the last write is kept however the application ends in order.
+        if (autosave != nullptr)
+            autosave->saveNow();
+
+        autosave = nullptr;
         pluginHolder = nullptr;
         mainWindow = nullptr;
 
@@ -72,6 +83,29 @@ public:
     }
 
 private:
+    void startAutosave()
+    {
+        autosave = std::make_unique<StandaloneAutosave> (settings, [this] { return session(); });
+    }
+
+    StandaloneAutosave::Session session()
+    {
+        auto* holder = mainWindow != nullptr ? mainWindow->pluginHolder.get() : pluginHolder.get();
+        return standaloneautosave::sessionOf (holder->processor.get(), holder->deviceManager,
+                                              (bool) holder->getMuteInputValue().getValue(), mainWindow.get());
+    }
+
+    /** A settings file that was there and not read is said in the window, by its editor. */
+    void tellSettingsNotRead()
+    {
+        auto* processor = mainWindow->getAudioProcessor();
+
+        if (auto* editor = dynamic_cast<BrimvatAudioProcessorEditor*> (
+                processor != nullptr ? processor->getActiveEditor() : nullptr))
+            editor->tellSettingsNotRead (settingsFiles.getUserFile(),
+                                         standalonesettings::notReadNotice (settingsFiles));
+    }
+
     std::unique_ptr<juce::StandalonePluginHolder> createPluginHolder()
     {
         return std::make_unique<juce::StandalonePluginHolder> (settings, false);
@@ -81,6 +115,7 @@ private:
     juce::PropertiesFile* settings = nullptr; // in settingsFiles; none when the file may not be read
     std::unique_ptr<BrimvatStandaloneWindow> mainWindow;
     std::unique_ptr<juce::StandalonePluginHolder> pluginHolder;
+    std::unique_ptr<StandaloneAutosave> autosave; // reads the window or the holder above
 };
 } // namespace
 

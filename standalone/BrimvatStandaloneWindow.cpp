@@ -29,7 +29,16 @@ BrimvatStandaloneWindow::BrimvatStandaloneWindow (const juce::String& title, juc
                                                   std::unique_ptr<juce::StandalonePluginHolder> holder)
     : StandaloneFilterWindow (title, backgroundColour, afterFontWarmUp (std::move (holder)))
 {
-    // JUCE has sized and placed the window by now, not yet shown it.
+    // JUCE has sized and placed the window by now, not yet shown it. A notice showing at the
+    // start makes the window taller by its strip, before the window is fitted to the display.
+    notice =
+        std::make_unique<NoAudioOutputNotice> (getDeviceManager(), [this] { pluginHolder->showAudioSettingsDialog(); });
+    notice->onShownOrHidden = [this] { noticeShownOrHidden(); };
+    Component::addChildComponent (*notice);
+
+    if (notice->isVisible())
+        setSize (getWidth(), getHeight() + NoAudioOutputNotice::height);
+
     fitInsideDisplay();
     tellWindowManager();
 }
@@ -37,6 +46,7 @@ BrimvatStandaloneWindow::BrimvatStandaloneWindow (const juce::String& title, juc
 BrimvatStandaloneWindow::~BrimvatStandaloneWindow()
 {
     cancelPendingUpdate();
+    notice = nullptr; // it listens to the device manager, which JUCE's window deletes
     standalonewindow::stopTellingWindowManager();
 }
 
@@ -60,9 +70,36 @@ juce::Rectangle<int> BrimvatStandaloneWindow::usableArea() const
                                          workArea.isEmpty() ? workArea : logicalInside (workArea, *display));
 }
 
+juce::BorderSize<int> BrimvatStandaloneWindow::getContentComponentBorder() const
+{
+    auto border = StandaloneFilterWindow::getContentComponentBorder();
+
+    if (notice != nullptr && notice->isVisible())
+        border.setTop (border.getTop() + NoAudioOutputNotice::height);
+
+    return border;
+}
+
+void BrimvatStandaloneWindow::noticeShownOrHidden()
+{
+    // The window grows or shrinks by the strip; the content, and so the editor, keeps its size.
+    // The window manager holds the window to the proportions it was told, so it is told the new
+    // frame first: told after, it would have cut the new height to the old proportions.
+    const auto change = notice->isVisible() ? NoAudioOutputNotice::height : -NoAudioOutputNotice::height;
+    tellWindowManager (change);
+    setSize (getWidth(), getHeight() + change);
+}
+
 void BrimvatStandaloneWindow::resized()
 {
     StandaloneFilterWindow::resized();
+
+    if (notice != nullptr)
+    {
+        const auto border = getContentComponentBorder();
+        notice->setBounds (border.getLeft(), border.getTop() - NoAudioOutputNotice::height,
+                           getWidth() - border.getLeftAndRight(), NoAudioOutputNotice::height);
+    }
 
     // Grown past the display (a reset restores the editor's default size): shrunk again once
     // the resize that did it has finished.
@@ -110,7 +147,7 @@ void BrimvatStandaloneWindow::fitInsideDisplay()
     setTopLeftPosition (fit.window.getPosition());
 }
 
-void BrimvatStandaloneWindow::tellWindowManager()
+void BrimvatStandaloneWindow::tellWindowManager (int heightToCome)
 {
     auto* peer = getPeer();
     auto* editor = getEditor();
@@ -118,6 +155,6 @@ void BrimvatStandaloneWindow::tellWindowManager()
     if (peer == nullptr || editor == nullptr || editor->getConstrainer() == nullptr)
         return;
 
-    const juce::Point<int> frame (getWidth() - editor->getWidth(), getHeight() - editor->getHeight());
+    const juce::Point<int> frame (getWidth() - editor->getWidth(), getHeight() + heightToCome - editor->getHeight());
     standalonewindow::tellWindowManager (*peer, standalonewindow::hintsFor (frame, *editor->getConstrainer()));
 }

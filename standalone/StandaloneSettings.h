@@ -1,14 +1,14 @@
 #pragma once
 
 #include "../editor/presets/UserSettings.h"
-#include "processor/XmlInstructions.h"
 
 /** The Standalone's own settings file, the one JUCE's Standalone keeps: the audio set-up, the
     plug-in's state and the window's place (~/.config/Brimvatter.settings on Linux). It is
     opened under the rules of the plug-in's settings file (UserSettings::Files): a file that is
-    not a regular file of a sane size in the XML form JUCE writes, or that holds a document
-    declaring entities, is not read; the Standalone then starts on its defaults and writes
-    nothing over it. Message thread only. */
+    not a regular file of a sane size of UTF-8 in the XML form JUCE writes, that JUCE does not
+    read whole (cut short, malformed), or that holds a document declaring entities, is not read;
+    the Standalone then starts on its defaults, says so in its window and writes nothing over
+    it. Message thread only. */
 namespace standalonesettings
 {
 /** A larger file is not read. Most of a file is the plug-in's state as base64, about 8 KB. */
@@ -29,16 +29,13 @@ inline juce::PropertiesFile::Options options()
     return o;
 }
 
-/** True when a value holds a DOCTYPE, an entity declaration or, inside an element, an
-    instruction followed by text. JUCE reads the audio set-up back as an XML document of its
-    own, and its parser runs on without end on some declared entities (a value of about a hundred
-    bytes took gigabytes) and loops for ever on that instruction; the documents JUCE writes hold
-    neither. */
+/** True when a value holds a DOCTYPE or an entity declaration. JUCE reads the audio set-up back
+    as an XML document of its own, and its parser runs on without end on some declared entities
+    (a value of about a hundred bytes took gigabytes); the documents JUCE writes hold none. */
 inline bool holdsDeclarations (juce::PropertySet& set)
 {
     for (const auto& value : set.getAllProperties().getAllValues())
-        if (value.containsIgnoreCase ("<!DOCTYPE") || value.containsIgnoreCase ("<!ENTITY")
-            || xmlinstructions::holdsInstructionBeforeText (value.toRawUTF8()))
+        if (value.containsIgnoreCase ("<!DOCTYPE") || value.containsIgnoreCase ("<!ENTITY"))
             return true;
 
     return false;
@@ -50,12 +47,28 @@ inline juce::PropertiesFile* open (UserSettings::Files& files)
     files.setStorageParameters (options(), maxFileBytes);
     auto* settings = files.getUserSettings();
 
-    if (settings == nullptr || holdsDeclarations (*settings))
+    if (settings != nullptr && holdsDeclarations (*settings))
+    {
+        files.refuseUserFile ("a value in it declares a document type or entities");
         return nullptr;
+    }
 
-    if (auto* fallback = settings->getFallbackPropertySet(); fallback != nullptr && holdsDeclarations (*fallback))
+    if (auto* fallback = settings != nullptr ? settings->getFallbackPropertySet() : nullptr;
+        fallback != nullptr && holdsDeclarations (*fallback))
+    {
+        files.refuseUserFile ("the all-users settings file it falls back on declares a document type or entities");
         return nullptr;
+    }
 
     return settings;
+}
+
+/** What the user is told when the file exists and open() did not read it; empty otherwise. */
+inline juce::String notReadNotice (UserSettings::Files& files)
+{
+    return UserSettings::notReadNotice (files,
+                                        "The audio set-up, the sound and the window's place are at their defaults, "
+                                        "and nothing is stored when the Standalone quits: the file is left as it "
+                                        "is until it is mended or removed.");
 }
 } // namespace standalonesettings

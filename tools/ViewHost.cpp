@@ -17,6 +17,15 @@
 //                      window of another client takes it and goes away US microseconds later
 //                      (by default a different pause each time, up to 2 ms), as a dialog or a
 //                      popup of another program does on a desktop
+//     resize:W,H       resizes the view as a host does when its window's edge is dragged: the size
+//                      the view accepts of W x H (checkSizeConstraint), then onSize
+//     scale:F          sets the view's content scale factor, as a host on a screen of that scale
+//     close            removes the view, releases it and closes the host's window
+//     open             makes a new view in a new window, as on the host's first opening
+//     wm-atoms         makes the atoms a window manager makes when it starts on the display
+//
+// The host makes none of the window manager's atoms itself before wm-atoms: on a bare X server
+// the plug-in finds none, as under a validating host with no window manager.
 //
 // Like GDK in Ardour, the host ends the process on any X error that reaches its handler, whichever
 // connection it came from (the plug-in's included): it names the error on stderr and exits with
@@ -33,6 +42,7 @@
 
 #include "pluginterfaces/base/ipluginbase.h"
 #include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -51,7 +61,6 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <initializer_list>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -59,12 +68,13 @@
 #include <utility>
 #include <vector>
 
-#include "HeadlessDisplay.h" // uses <initializer_list> without including it
+#include "HeadlessDisplay.h"
 
 namespace Steinberg
 {
 DEF_CLASS_IID (IPlugView)
 DEF_CLASS_IID (IPlugFrame)
+DEF_CLASS_IID (IPlugViewContentScaleSupport)
 DEF_CLASS_IID (Linux::IEventHandler)
 DEF_CLASS_IID (Linux::ITimerHandler)
 DEF_CLASS_IID (Linux::IRunLoop)
@@ -333,6 +343,17 @@ struct HostWindow
         XMapWindow (display, socket);
         XMapWindow (display, top);
         XSync (display, False);
+    }
+
+    /** Closes the window, the plug-in's windows inside it with it, as a host closes its plug-in
+        window once the view was removed. */
+    void destroy()
+    {
+        if (top == 0)
+            return;
+        XDestroyWindow (display, top);
+        XSync (display, False);
+        top = socket = 0;
     }
 
     void resize (int width, int height)
@@ -647,9 +668,40 @@ public:
             return;
         if (attached)
             view->removed();
+        attached = false;
         view->setFrame (nullptr);
         view->release();
         view = nullptr;
+    }
+
+    bool hasView() const { return view != nullptr; }
+
+    /** As a host does when the user drags its window's edge: the view first names the size it
+        accepts, then the window takes that size and the view is told. */
+    void resizeView (HostWindow& window, int width, int height)
+    {
+        ViewRect rect (0, 0, width, height);
+        if (view->canResize() == kResultTrue)
+            view->checkSizeConstraint (&rect);
+        else if (view->getSize (&rect) != kResultOk)
+            throw Failure ("resize: the view tells no size");
+        window.resize (rect.getWidth(), rect.getHeight());
+        if (view->onSize (&rect) != kResultOk)
+            throw Failure ("resize: the view refuses its new size");
+        std::printf ("view %d x %d\n", rect.getWidth(), rect.getHeight());
+    }
+
+    /** As a host does when its window moves to a screen of another scale, or its scale changes. */
+    void scaleView (float factor)
+    {
+        IPlugViewContentScaleSupport* scaling = nullptr;
+        if (view->queryInterface (IPlugViewContentScaleSupport::iid, (void**) &scaling) != kResultOk
+            || scaling == nullptr)
+            throw Failure ("scale: the view cannot be scaled");
+        const auto result = scaling->setContentScaleFactor (factor);
+        scaling->release();
+        if (result != kResultOk)
+            throw Failure ("scale: the view refuses the scale");
     }
 
 private:
@@ -686,6 +738,12 @@ public:
                 throw Failure (what);
             runLoop.pumpOnce (std::chrono::milliseconds (20));
         }
+    }
+
+    /** Until the plug-in has nothing left to read: its X events, the messages it posted itself. */
+    void pumpUntilIdle()
+    {
+        pumpUntil ([this] { return ! runLoop.anyReadable(); }, "the plug-in never finished handling the step");
     }
 
     void click (int x, int y)
@@ -799,7 +857,8 @@ int run (int argc, char** argv)
     {
         std::fprintf (
             stderr,
-            "usage: brimvat-view-host PLUGIN.vst3 [click:X,Y | type:TEXT | key:NAME | wait-file:FOLDER | steal-focus:N[,US]]...\n");
+            "usage: brimvat-view-host PLUGIN.vst3 [click:X,Y | type:TEXT | key:NAME | wait-file:FOLDER | steal-focus:N[,US]\n"
+            "                                      | resize:W,H | scale:F | close | open | wm-atoms]...\n");
         return 2;
     }
 
@@ -817,9 +876,6 @@ int run (int argc, char** argv)
     if (! XTestQueryExtension (window.display, &event, &error, &major, &minor))
         throw Failure ("the X server offers no XTEST extension");
 
-    // A bare X server has no window manager to have made the atoms JUCE uses unchecked.
-    headlessdisplay::makeWindowStateAtoms();
-
     RunLoop runLoop;
     PlugFrame frame (window, runLoop);
     LoadedPlugin plugin (argv[1]);
@@ -834,6 +890,12 @@ int run (int argc, char** argv)
         const auto colon = step.find (':');
         const auto verb = step.substr (0, colon);
         const auto arg = colon == std::string::npos ? std::string() : step.substr (colon + 1);
+
+        const bool needsView = verb != "open" && verb != "wait-file" && verb != "wm-atoms";
+        if (needsView && ! plugin.hasView())
+            throw Failure (step + ": no view is open");
+        if (verb == "open" && plugin.hasView())
+            throw Failure ("open: the view is open already");
 
         if (verb == "click")
         {
@@ -859,6 +921,43 @@ int run (int argc, char** argv)
             if (! read || count < 0)
                 throw Failure ("steal-focus: expected N or N,MICROSECONDS, not " + arg);
             driver.stealFocus (count, pauseUs);
+        }
+        else if (verb == "resize")
+        {
+            int width = 0, height = 0;
+            char extra = 0;
+            if (std::sscanf (arg.c_str(), "%d,%d%c", &width, &height, &extra) != 2 || width <= 0 || height <= 0)
+                throw Failure ("resize: expected WIDTH,HEIGHT, not " + arg);
+            plugin.resizeView (window, width, height);
+            driver.pumpUntilIdle();
+        }
+        else if (verb == "scale")
+        {
+            float factor = 0;
+            char extra = 0;
+            if (std::sscanf (arg.c_str(), "%f%c", &factor, &extra) != 1 || ! (factor > 0))
+                throw Failure ("scale: expected a factor above 0, not " + arg);
+            plugin.scaleView (factor);
+            driver.pumpUntilIdle();
+        }
+        else if (verb == "close")
+        {
+            plugin.closeView();
+            window.destroy();
+            driver.pumpUntilIdle();
+        }
+        else if (verb == "wm-atoms")
+        {
+            // On the host's connection, which stays open: the server keeps them as long.
+            for (const char* name : headlessdisplay::windowManagerAtoms)
+                XInternAtom (window.display, name, False);
+            XSync (window.display, False);
+        }
+        else if (verb == "open")
+        {
+            plugin.openView (window, frame);
+            driver.pumpUntil ([&] { return window.pluginWindowShows(); }, "the plug-in's window never showed");
+            driver.pumpUntilIdle();
         }
         else
             throw Failure ("unknown step " + step);

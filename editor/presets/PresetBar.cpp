@@ -5,6 +5,7 @@
 
 #include "PresetLibrary.h"
 #include "PresetPaths.h"
+#include "PresetTexts.h"
 #include "UserSettings.h"
 #include "ui/look/BrimColours.h"
 #include "ui/look/BrimFonts.h"
@@ -15,7 +16,15 @@ namespace
 {
 constexpr int firstUserPresetId = 1000;
 
-juce::String quoted (const juce::String& s) { return "\"" + s + "\""; }
+/** The most rows above the commands (the folder items, the themes, the motion switch: about
+    220 pixels) with which the whole menu still stands in one column on a screen 768 pixels
+    high; with more, the commands start a column of their own. */
+constexpr int maxRowsAboveCommands = 28;
+
+/** The files a message about passed-over presets names one by one; it counts the rest. */
+constexpr int maxFilesNamed = 6;
+
+using PresetTexts::quotedName;
 
 enum MenuId
 {
@@ -59,7 +68,30 @@ juce::File childOnPath (const juce::File& f, const juce::File& folder)
 juce::String menuText (const juce::File& f)
 {
     const auto name = f.getFileNameWithoutExtension();
-    return name.isNotEmpty() ? name : f.getFileName();
+    return PresetTexts::shortened (name.isNotEmpty() ? name : f.getFileName());
+}
+
+/** Why a file did not load, as the end of a sentence that starts with its name. */
+juce::String whyNotLoaded (PresetLibrary::ReadProblem problem)
+{
+    switch (problem)
+    {
+        case PresetLibrary::ReadProblem::missing: return "no longer exists";
+        case PresetLibrary::ReadProblem::unreadable: return "could not be read";
+        case PresetLibrary::ReadProblem::damaged: return "is damaged or incomplete";
+        case PresetLibrary::ReadProblem::none:
+        case PresetLibrary::ReadProblem::notAPreset: break;
+    }
+
+    return "is not a Brimvatter preset";
+}
+
+/** How much a name of limit bytes holds, in the letters people type. */
+juce::String lettersIn (int limit)
+{
+    return juce::String (limit) + " letters of the English alphabet or digits, " + juce::String (limit / 2)
+           + " accented, Greek or Cyrillic letters, " + juce::String (limit / 3)
+           + " Chinese, Japanese or Korean characters, or " + juce::String (limit / 4) + " emoji";
 }
 } // namespace
 
@@ -73,6 +105,7 @@ PresetBar::PresetBar (BrimvatAudioProcessor& p, DialogPresenter& presenter)
     presetFolder =
         UserSettings::presetFolderFromText (stored != nullptr ? stored->getValue ("presetFolder") : juce::String());
     presetFolder.createDirectory();
+    PresetLibrary::removeLeftoversOfSaves (presetFolder, juce::Time::getCurrentTime());
 
     prevButton = std::make_unique<StepButton> ("Previous preset", false);
     nextButton = std::make_unique<StepButton> ("Next preset", true);
@@ -122,6 +155,14 @@ int PresetBar::storedTheme() { return UserSettings::storedTheme (settings.getUse
 
 bool PresetBar::storedMotion() { return UserSettings::storedMotion (settings.getUserSettings()); }
 
+juce::String PresetBar::settingsNotice()
+{
+    return UserSettings::notReadNotice (settings,
+                                        "The theme, the motion switch and the preset folder are at their defaults, "
+                                        "and choices made now are not stored: the file is left as it is until it "
+                                        "is mended or removed.");
+}
+
 juce::PropertiesFile::Options PresetBar::settingsOptions() { return UserSettings::options(); }
 
 void PresetBar::confirm (const juce::String& title, const juce::String& message, const juce::String& buttonText,
@@ -154,11 +195,17 @@ void PresetBar::showMenu()
     if (snapshot.isEmpty())
         menu.addItem (noneYetId, "(none yet: Save As stores one here)", false, false);
 
-    menu.addSeparator();
+    // Below a long list the commands, the themes and the motion switch would be reached only by
+    // scrolling: they head a column of their own instead, which shows as the menu opens.
+    if (menu.getNumItems() > maxRowsAboveCommands)
+        menu.addColumnBreak();
+    else
+        menu.addSeparator();
+
     menu.addItem (saveAsId, "Save As...");
 
     if (isUser)
-        menu.addItem (deleteId, "Delete \"" + processor.getCurrentPresetName() + "\"",
+        menu.addItem (deleteId, "Delete " + quotedName (processor.getCurrentPresetName()),
                       PresetLibrary::isDeletablePreset (current, presetFolder), false);
     else
         menu.addItem (deleteId, "Delete", false, false);
@@ -215,7 +262,8 @@ void PresetBar::addPresetItems (juce::PopupMenu& menu, const juce::Array<juce::F
 
         juce::PopupMenu subMenu;
         addPresetItems (subMenu, snapshot, i, runEnd, sub, current, isUser);
-        menu.addSubMenu (sub.getFileName(), subMenu, true, nullptr, isUser && current.isAChildOf (sub));
+        menu.addSubMenu (PresetTexts::shortened (sub.getFileName()), subMenu, true, nullptr,
+                         isUser && current.isAChildOf (sub));
         i = runEnd;
     }
 }
@@ -281,16 +329,67 @@ void PresetBar::step (int delta)
 
     // A current preset that is not listed (deleted, or outside the folder) counts as the one
     // just before the first user preset.
-    const int position = processor.presetPath.get().isEmpty() ? processor.getCurrentProgram()
-                                                              : numPrograms + files.indexOf (currentFile());
-    const int next = ((position + delta) % total + total) % total;
+    int position = processor.presetPath.get().isEmpty() ? processor.getCurrentProgram()
+                                                        : numPrograms + files.indexOf (currentFile());
+    std::vector<std::pair<juce::File, PresetLibrary::ReadProblem>> passedOver;
 
-    if (next < numPrograms)
-        selectProgram (next);
-    else
-        loadFile (files[next - numPrograms]);
+    // A file that does not load would stop the arrows at it for good: they go on to the next
+    // one that loads. The factory programs always do, so the walk ends within one round.
+    for (int tries = 0; tries < total; ++tries)
+    {
+        position = ((position + delta) % total + total) % total;
 
+        if (position < numPrograms)
+        {
+            selectProgram (position);
+            break;
+        }
+
+        const auto& file = files.getReference (position - numPrograms);
+        const auto problem = tryLoad (file);
+
+        if (problem == PresetLibrary::ReadProblem::none)
+            break;
+
+        passedOver.emplace_back (file, problem);
+    }
+
+    reportPassedOver (passedOver);
     refresh();
+}
+
+void PresetBar::reportPassedOver (const std::vector<std::pair<juce::File, PresetLibrary::ReadProblem>>& files)
+{
+    // Each file is named once: every later press passes it over silently.
+    juce::StringArray lines;
+    int unnamed = 0;
+
+    for (const auto& [file, problem] : files)
+    {
+        if (reportedAsPassedOver.count (file.getFullPathName()) != 0)
+            continue;
+
+        reportedAsPassedOver.insert (file.getFullPathName());
+
+        if (lines.size() < maxFilesNamed)
+            lines.add (quotedName (file.getFileName()) + " " + whyNotLoaded (problem) + ".");
+        else
+            ++unnamed;
+    }
+
+    if (lines.isEmpty())
+        return;
+
+    if (lines.size() == 1)
+    {
+        confirm ("Preset passed over", lines[0].dropLastCharacters (1) + ": the arrows passed over it.", "OK", {});
+        return;
+    }
+
+    if (unnamed > 0)
+        lines.add ("And " + juce::String (unnamed) + (unnamed == 1 ? " more file." : " more files."));
+
+    confirm ("Presets passed over", lines.joinIntoString ("\n") + "\n\nThe arrows passed over them.", "OK", {});
 }
 
 //==============================================================================
@@ -300,21 +399,31 @@ juce::Array<juce::File> PresetBar::userPresets() const { return PresetLibrary::l
 
 void PresetBar::loadFile (const juce::File& file)
 {
-    auto state = PresetLibrary::readPresetFile (file);
+    const auto problem = tryLoad (file);
+
+    if (problem != PresetLibrary::ReadProblem::none)
+        confirm ("Preset not loaded", quotedName (file.getFileName()) + " " + whyNotLoaded (problem) + ".", "OK", {});
+
+    refresh();
+}
+
+PresetLibrary::ReadProblem PresetBar::tryLoad (const juce::File& file)
+{
+    auto problem = PresetLibrary::ReadProblem::none;
+    auto state = PresetLibrary::readPresetFile (file, problem);
 
     if (! state.isValid())
-    {
-        confirm ("Preset not loaded", quoted (file.getFileName()) + " is not a Brimvatter preset.", "OK", {});
-        refresh();
-        return;
-    }
+        return problem;
 
     // A parameter the file does not name returns to its default, not to the value it had. The
     // processor makes every stored value legal as it applies them.
     PresetLibrary::fillMissingParameters (state, processor.getParameters());
     processor.applyState (state);
     processor.presetPath.set (file.getFullPathName());
-    refresh();
+
+    // Mended since it was passed over: should it fail again, that is news.
+    reportedAsPassedOver.erase (file.getFullPathName());
+    return PresetLibrary::ReadProblem::none;
 }
 
 void PresetBar::saveAs()
@@ -343,7 +452,7 @@ void PresetBar::saveChosen (const juce::String& nameText, const juce::String& fo
 
     if (target.existsAsFile())
     {
-        confirm ("Replace Preset", quoted (target.getFileNameWithoutExtension()) + " already exists. Replace it?",
+        confirm ("Replace Preset", quotedName (target.getFileNameWithoutExtension()) + " already exists. Replace it?",
                  "Replace",
                  [safe = juce::Component::SafePointer<PresetBar> (this), target]
                  {
@@ -358,6 +467,15 @@ void PresetBar::saveChosen (const juce::String& nameText, const juce::String& fo
 
 void PresetBar::writePreset (const juce::File& file)
 {
+    // Checked before a folder of the way is made, so that such a save leaves nothing behind.
+    if (const auto tooLong = PresetLibrary::findTooLongName (file, presetFolder);
+        tooLong && PresetPaths::isInsideFolder (file, presetFolder))
+    {
+        reportNotSaved (file, *tooLong);
+        refresh();
+        return;
+    }
+
     const auto written = [&]
     {
         // Checked before anything is created, and again once the folders exist.
@@ -380,9 +498,19 @@ void PresetBar::writePreset (const juce::File& file)
     refresh();
 }
 
-void PresetBar::reportNotSaved (const juce::File& file)
+void PresetBar::reportNotSaved (const juce::File& file, std::optional<PresetLibrary::TooLongName> tooLong)
 {
-    confirm ("Preset not saved", "Could not write " + file.getFullPathName(), "OK", {});
+    auto message = "Could not write " + PresetTexts::pathForMessage (file);
+
+    if (tooLong.has_value())
+    {
+        message << "\n\nThe " << (tooLong->isFolder ? "folder name " : "name ") << quotedName (tooLong->name)
+                << " is too long: " << (tooLong->isFolder ? "a folder's" : "a preset's") << " name may take at most "
+                << tooLong->limit << " bytes, which is " << lettersIn (tooLong->limit) << ". This one takes "
+                << tooLong->bytes << ".";
+    }
+
+    confirm ("Preset not saved", message, "OK", {});
 }
 
 void PresetBar::deleteCurrent()
@@ -393,7 +521,7 @@ void PresetBar::deleteCurrent()
     if (! PresetLibrary::isDeletablePreset (file, presetFolder))
         return;
 
-    confirm ("Delete Preset", "Move " + quoted (file.getFileNameWithoutExtension()) + " to the Trash?", "Delete",
+    confirm ("Delete Preset", "Move " + quotedName (file.getFileNameWithoutExtension()) + " to the Trash?", "Delete",
              [safe = juce::Component::SafePointer<PresetBar> (this), file]
              {
                  if (auto* bar = safe.getComponent())
@@ -414,7 +542,8 @@ void PresetBar::deleteConfirmed (const juce::File& file)
 
     if (! PresetLibrary::moveToTrash (file))
     {
-        confirm ("Preset not deleted", "Could not move " + file.getFullPathName() + " to the Trash.", "OK", {});
+        confirm ("Preset not deleted", "Could not move " + PresetTexts::pathForMessage (file) + " to the Trash.", "OK",
+                 {});
         refresh();
         return;
     }
@@ -434,6 +563,7 @@ void PresetBar::setFolder (const juce::File& folder)
     const auto defaultFolder = UserSettings::defaultPresetFolder();
     presetFolder = PresetPaths::isUsableFolder (folder) ? folder : defaultFolder;
     presetFolder.createDirectory();
+    PresetLibrary::removeLeftoversOfSaves (presetFolder, juce::Time::getCurrentTime());
 
     auto* file = settings.getUserSettings();
 

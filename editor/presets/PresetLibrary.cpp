@@ -6,12 +6,20 @@
 #include "processor/StrictUtf8.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <limits>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+#include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace
@@ -64,6 +72,7 @@ struct Walk
     std::vector<juce::File> realAncestors; // where the folders being walked really are
     int entriesSeen = 0;
     juce::Array<juce::File> found;
+    juce::Array<juce::File> leftovers; // of killed saves, by name only
 
     bool full() const noexcept { return entriesSeen >= PresetLibrary::maxFolderEntries; }
 
@@ -88,6 +97,8 @@ struct Walk
                           // *.xml is none, and reading a pipe would wait for a writer for good.
                           if (isFolder)
                               subFolders.add (f);
+                          else if (PresetLibrary::isLeftoverOfSave (f))
+                              leftovers.add (f);
                           else if (f.getFileExtension().equalsIgnoreCase (".xml")
                                    && ! PresetLibrary::isLeftoverOfWrite (f) && PresetPaths::isRegularFile (f, size))
                               files.add (f);
@@ -149,24 +160,52 @@ void makeTrashFolders()
     trash.getChildFile ("info").createDirectory();
 }
 #endif
-} // namespace
 
-//==============================================================================
-juce::Array<juce::File> PresetLibrary::listPresets (const juce::File& folder)
+/** The walk of folder as listPresets makes it; nothing found when folder is no place for presets. */
+Walk walkOf (const juce::File& folder)
 {
-    if (! PresetPaths::isWellFormed (folder) || ! folder.isDirectory())
-        return {};
-
     Walk walk;
+
+    if (! PresetPaths::isWellFormed (folder) || ! folder.isDirectory())
+        return walk;
+
     walk.realRoot = PresetPaths::realLocation (folder);
 
     if (walk.realRoot == juce::File())
-        return {};
+        return walk;
 
     walk.realAncestors.push_back (walk.realRoot);
     walk.folder (folder, 0);
-    return walk.found;
+    return walk;
 }
+
+/** The XML declaration and root element every save of ours begins with. */
+constexpr const char ourDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+constexpr const char ourRoot[] = "<BrimvatState";
+
+/** True when text (n bytes) starts with prefix, or is a start of it cut short; letter case counts
+    only when exactCase. */
+bool startsWithOrIsCutFrom (const char* text, size_t n, const char* prefix, bool exactCase)
+{
+    const auto length = std::strlen (prefix);
+    const auto compared = juce::jmin (n, length);
+
+    for (size_t i = 0; i < compared; ++i)
+    {
+        const auto a = (unsigned char) text[i], b = (unsigned char) prefix[i];
+
+        if (exactCase ? a != b : std::tolower (a) != std::tolower (b))
+            return false;
+    }
+
+    return true;
+}
+
+bool isXmlBlank (char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+} // namespace
+
+//==============================================================================
+juce::Array<juce::File> PresetLibrary::listPresets (const juce::File& folder) { return walkOf (folder).found; }
 
 bool PresetLibrary::caseBlindLess (const juce::File& a, const juce::File& b)
 {
@@ -271,9 +310,24 @@ void PresetLibrary::fillMissingParameters (juce::ValueTree& state,
 
 juce::ValueTree PresetLibrary::readPresetFile (const juce::File& file)
 {
-    juce::int64 size = 0;
+    ReadProblem ignored;
+    return readPresetFile (file, ignored);
+}
 
-    if (! PresetPaths::isRegularFile (file, size) || size <= 0 || size > maxPresetFileBytes)
+juce::ValueTree PresetLibrary::readPresetFile (const juce::File& file, ReadProblem& problem)
+{
+    juce::int64 size = 0;
+    problem = ReadProblem::notAPreset;
+
+    if (! PresetPaths::isRegularFile (file, size))
+    {
+        if (! file.exists() && ! file.isSymbolicLink())
+            problem = ReadProblem::missing;
+
+        return {};
+    }
+
+    if (size <= 0 || size > maxPresetFileBytes)
         return {};
 
     juce::MemoryBlock bytes;
@@ -281,7 +335,10 @@ juce::ValueTree PresetLibrary::readPresetFile (const juce::File& file)
         juce::FileInputStream in (file);
 
         if (! in.openedOk())
+        {
+            problem = ReadProblem::unreadable;
             return {};
+        }
 
         // Never more than the limit, even when the file grew since it was measured.
         in.readIntoMemoryBlock (bytes, (ssize_t) maxPresetFileBytes + 1);
@@ -303,7 +360,13 @@ juce::ValueTree PresetLibrary::readPresetFile (const juce::File& file)
     auto state = BrimvatAudioProcessor::readStateDocument (data, numBytes);
 
     if (! state.isValid())
+    {
+        // What is refused stays refused; only the reason told differs.
+        problem = beginsAsOurDocument (data, numBytes) ? ReadProblem::damaged : ReadProblem::notAPreset;
         return {};
+    }
+
+    problem = ReadProblem::none;
 
     for (const auto& name : BrimvatAudioProcessor::hostOnlyAttributes())
         state.removeProperty (name, nullptr);
@@ -327,11 +390,116 @@ juce::ValueTree PresetLibrary::readPresetFile (const juce::File& file)
     return state;
 }
 
+bool PresetLibrary::beginsAsOurDocument (const char* data, size_t numBytes)
+{
+    const auto* p = data;
+    const auto* end = data + numBytes;
+
+    if (numBytes >= 3 && std::memcmp (p, "\xef\xbb\xbf", 3) == 0)
+        p += 3;
+
+    const auto skipBlanks = [&]
+    {
+        while (p < end && isXmlBlank (*p))
+            ++p;
+    };
+
+    skipBlanks();
+
+    // A file cut inside the declaration a save writes is one of ours.
+    if (p < end && startsWithOrIsCutFrom (p, (size_t) (end - p), ourDeclaration, true)
+        && (size_t) (end - p) < std::strlen (ourDeclaration))
+        return true;
+
+    // Past what ends at marker; false when the text ends first.
+    const auto skipPast = [&] (std::string_view marker)
+    {
+        const auto* found = std::search (p, end, marker.begin(), marker.end());
+        p = found == end ? end : found + marker.size();
+        return found != end;
+    };
+
+    if (end - p >= 5 && std::memcmp (p, "<?xml", 5) == 0 && ! skipPast ("?>"))
+        return false;
+
+    for (skipBlanks(); end - p >= 4 && std::memcmp (p, "<!--", 4) == 0; skipBlanks())
+        if (! skipPast ("-->"))
+            return false;
+
+    const auto rest = (size_t) (end - p);
+    const auto rootLength = std::strlen (ourRoot);
+
+    if (rest == 0 || ! startsWithOrIsCutFrom (p, rest, ourRoot, false))
+        return false;
+
+    // "<BrimvatState" itself, or cut short inside it (not a declaration alone)...
+    if (rest <= rootLength)
+        return rest >= 2;
+
+    // ... or followed by what ends an element's name.
+    const auto next = p[rootLength];
+    return isXmlBlank (next) || next == '/' || next == '>';
+}
+
 juce::MemoryBlock PresetLibrary::presetFileBytes (const juce::XmlElement& state)
 {
     juce::MemoryOutputStream out;
     state.writeTo (out, {});
     return out.getMemoryBlock();
+}
+
+int PresetLibrary::longestName (const juce::File& folder)
+{
+    constexpr int usual = 255; // what the common file systems allow
+
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    auto existing = folder;
+
+    while (! existing.isDirectory() && existing.getParentDirectory() != existing)
+        existing = existing.getParentDirectory();
+
+    const auto limit = ::pathconf (existing.getFullPathName().toRawUTF8(), _PC_NAME_MAX);
+    return limit > 0 && limit < std::numeric_limits<int>::max() ? (int) limit : usual;
+#else
+    juce::ignoreUnused (folder);
+    return usual;
+#endif
+}
+
+std::optional<PresetLibrary::TooLongName> PresetLibrary::findTooLongName (const juce::File& target,
+                                                                          const juce::File& presetFolder)
+{
+    if (! target.isAChildOf (presetFolder))
+        return {};
+
+    juce::StringArray names;
+
+    for (auto f = target; f != presetFolder && f.getParentDirectory() != f; f = f.getParentDirectory())
+        names.insert (0, f.getFileName());
+
+    auto folder = presetFolder;
+
+    for (int i = 0; i < names.size(); ++i)
+    {
+        const auto isFolder = i < names.size() - 1;
+        const auto limit = longestName (folder);
+        const auto bytes = (int) names[i].getNumBytesAsUTF8();
+
+        if (bytes > limit)
+        {
+            if (isFolder)
+                return TooLongName { names[i], true, bytes, limit };
+
+            const auto extension = target.getFileExtension();
+            const auto extensionBytes = (int) extension.getNumBytesAsUTF8();
+            return TooLongName { target.getFileNameWithoutExtension(), false, bytes - extensionBytes,
+                                 limit - extensionBytes };
+        }
+
+        folder = folder.getChildFile (names[i]);
+    }
+
+    return {};
 }
 
 bool PresetLibrary::replaceFileWith (const juce::File& target, const juce::MemoryBlock& bytes)
@@ -341,8 +509,73 @@ bool PresetLibrary::replaceFileWith (const juce::File& target, const juce::Memor
 
     // A short hidden name: the target's own name may already be as long as the system allows,
     // and a leftover never shows up as a preset.
-    const auto temporary = target.getParentDirectory().getNonexistentChildFile (
-        ".brimvatter-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()), ".part", false);
+    const auto temporaryStem = []
+    {
+        const auto random = (juce::uint32) juce::Random::getSystemRandom().nextInt();
+        return ".brimvatter-" + juce::String::toHexString ((juce::int64) random).paddedLeft ('0', 8);
+    };
+
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    const auto folder = target.getParentDirectory();
+
+    for (int attempt = 0; attempt < 8; ++attempt)
+    {
+        const auto temporary = folder.getChildFile (temporaryStem() + ".part");
+        const auto* path = temporary.getFullPathName().toRawUTF8();
+        const int fd = ::open (path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+
+        if (fd < 0)
+        {
+            if (errno == EEXIST)
+                continue;
+
+            return false;
+        }
+
+        // The lock tells a tidy-up that this file is being written. A tidy-up that took the file
+        // between its creation and the lock has removed it: then the name no longer leads to it,
+        // and another name is tried.
+        while (::flock (fd, LOCK_EX) != 0 && errno == EINTR)
+        {
+        }
+
+        struct stat opened, named;
+
+        if (::fstat (fd, &opened) != 0 || ::lstat (path, &named) != 0 || opened.st_dev != named.st_dev
+            || opened.st_ino != named.st_ino)
+        {
+            ::close (fd);
+            continue;
+        }
+
+        const auto* data = static_cast<const char*> (bytes.getData());
+        size_t written = 0;
+
+        while (written < bytes.getSize())
+        {
+            const auto n = ::write (fd, data + written, bytes.getSize() - written);
+
+            if (n < 0 && errno == EINTR)
+                continue;
+
+            if (n <= 0)
+                break; // a full disk, or a file-size limit
+
+            written += (size_t) n;
+        }
+
+        const bool renamed = written == bytes.getSize() && ::rename (path, target.getFullPathName().toRawUTF8()) == 0;
+
+        if (! renamed)
+            ::unlink (path);
+
+        ::close (fd); // gives up the lock once the name is the target's, or gone
+        return renamed;
+    }
+
+    return false;
+#else
+    const auto temporary = target.getParentDirectory().getNonexistentChildFile (temporaryStem(), ".part", false);
     const juce::TemporaryFile temp (target, temporary);
 
     {
@@ -362,6 +595,59 @@ bool PresetLibrary::replaceFileWith (const juce::File& target, const juce::Memor
         return false;
 
     return temp.overwriteTargetFileWithTemporary();
+#endif
+}
+
+bool PresetLibrary::isLeftoverOfSave (const juce::File& f)
+{
+    const auto name = f.getFileName();
+    constexpr int prefixLength = 12; // ".brimvatter-"
+
+    if (! name.startsWith (".brimvatter-") || ! name.endsWith (".part"))
+        return false;
+
+    // Also the names of earlier builds: up to 8 hex digits, and a counter when one was taken.
+    const auto digits = name.substring (prefixLength, name.length() - 5);
+    return digits.length() >= 1 && digits.length() <= 12 && digits.containsOnly ("0123456789abcdef");
+}
+
+int PresetLibrary::removeLeftoversOfSaves (const juce::File& folder, juce::Time now)
+{
+    int removed = 0;
+
+    for (const auto& f : walkOf (folder).leftovers)
+    {
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+        const auto* path = f.getFullPathName().toRawUTF8();
+
+        // Never through a link, never waiting on a pipe.
+        const int fd = ::open (path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+
+        if (fd < 0)
+            continue;
+
+        struct stat opened, named;
+
+        // Held by a writer, or on a file system without locks: left alone. The name is checked
+        // to lead to the file locked, and unlinked only while the lock is held.
+        const bool removable = ::flock (fd, LOCK_EX | LOCK_NB) == 0 && ::fstat (fd, &opened) == 0
+                               && S_ISREG (opened.st_mode) && ::lstat (path, &named) == 0
+                               && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino
+                               && now.toMilliseconds() - (juce::int64) opened.st_mtime * 1000 >= leftoverQuietMs;
+
+        if (removable && ::unlink (path) == 0)
+            ++removed;
+
+        ::close (fd);
+#else
+        // A file another process has open cannot be deleted here.
+        if (! f.isSymbolicLink() && f.existsAsFile()
+            && now.toMilliseconds() - f.getLastModificationTime().toMilliseconds() >= leftoverQuietMs && f.deleteFile())
+            ++removed;
+#endif
+    }
+
+    return removed;
 }
 
 bool PresetLibrary::moveToTrash (const juce::File& f)

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <optional>
+
 /** The user preset files: listing the preset folder, cleaning what the user types into a
     file name, reading, writing and trashing preset files. Plain functions on files and value
     trees; the preset bar calls them and reports their failures. Message thread only. */
@@ -64,12 +66,48 @@ bool isDeletablePreset (const juce::File& f, const juce::File& presetFolder);
     child at the end holding its default plain value, so that applying the state resets it. */
 void fillMissingParameters (juce::ValueTree& state, const juce::Array<juce::AudioProcessorParameter*>& parameters);
 
+/** Why a file gave no preset state. */
+enum class ReadProblem
+{
+    none,
+    missing,    // no file of that name (any more)
+    unreadable, // there, but could not be opened
+    notAPreset, // not a regular file, empty, too large, or a document that is not ours
+    damaged     // begins as a document of ours does, but the rest does not read: cut short, not
+                // well-formed, or holding what no save of ours writes
+};
+
 /** The preset state in a file, ready for the processor's applyState; an invalid tree when the
     file is missing, not a regular file, larger than maxPresetFileBytes, empty, or not a state
     document the processor reads (BrimvatAudioProcessor::readStateDocument: well-formed UTF-8,
     no zero byte, no attribute twice). A UTF-8 byte order mark is skipped. Host-only attributes
-    and children other than "PARAM" are left out. Missing parameters are not filled in. */
+    and children other than "PARAM" are left out. Missing parameters are not filled in. With an
+    invalid tree, problem says why. */
+juce::ValueTree readPresetFile (const juce::File& file, ReadProblem& problem);
 juce::ValueTree readPresetFile (const juce::File& file);
+
+/** True when the bytes begin as a preset or state document of ours does: after a byte order
+    mark, blanks, an XML declaration and comments, the root element "BrimvatState" (any case),
+    or a start of our own declaration and root cut short. The rest is not looked at. */
+bool beginsAsOurDocument (const char* data, size_t numBytes);
+
+/** The most bytes (UTF-8) one name may take in folder: what its file system answers for the
+    nearest folder that exists, 255 when it cannot say. */
+int longestName (const juce::File& folder);
+
+/** A name of a save target that its file system cannot hold. */
+struct TooLongName
+{
+    juce::String name;     // as typed and cleaned: a folder's name, or the preset's name without ".xml"
+    bool isFolder = false; // a folder on the way to the preset, or the preset's own name
+    int bytes = 0;         // the bytes the name takes
+    int limit = 0;         // the bytes it may take (for the preset's name, less those of ".xml")
+};
+
+/** The first name on the way from presetFolder to target (the folders, then target's own name)
+    longer than its file system allows; none when every name fits, or target is not inside
+    presetFolder as written. */
+std::optional<TooLongName> findTooLongName (const juce::File& target, const juce::File& presetFolder);
 
 /** The bytes of a preset file: the XML declaration, then the state document, indented, with
     CR LF line ends. */
@@ -77,8 +115,24 @@ juce::MemoryBlock presetFileBytes (const juce::XmlElement& state);
 
 /** Writes bytes to target through a temporary file in the same folder that replaces target
     only once every byte is written, so that a failed write leaves an existing file as it was.
-    False when anything failed. */
+    The temporary file is hidden and named like ".brimvatter-0a1b2c3d.part" (isLeftoverOfSave);
+    while it exists the writer holds an exclusive lock on it (flock), so that a tidy-up of
+    another instance leaves it alone. False when anything failed. */
 bool replaceFileWith (const juce::File& target, const juce::MemoryBlock& bytes);
+
+/** True for a name like ".brimvatter-0a1b2c3d.part": the temporary file of replaceFileWith,
+    left behind when a save was killed before it renamed it. */
+bool isLeftoverOfSave (const juce::File& f);
+
+/** A leftover is not removed until it has stood this long unchanged: a writer that takes no lock
+    (an older build in another host) writes its whole file within a moment of creating it. */
+constexpr juce::int64 leftoverQuietMs = 60 * 1000;
+
+/** Removes what killed saves left under folder (walked as listPresets walks it): files named
+    as isLeftoverOfSave says that are regular files (a link is never followed), that no writer
+    holds locked, and that were last changed at least leftoverQuietMs before now. Where the
+    file system takes no locks, nothing is removed. Returns the number removed. */
+int removeLeftoversOfSaves (const juce::File& folder, juce::Time now);
 
 /** Moves f to the desktop's trash; true when it is gone from its place (a missing file counts).
     On Linux the trash folders are created first when missing. */

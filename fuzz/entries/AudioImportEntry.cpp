@@ -8,21 +8,23 @@ using namespace FuzzSupport;
 
 namespace
 {
-const char* const extensions[] { ".wav", ".aiff", ".flac", ".ogg" };
+const char* const extensions[] { ".wav", ".aiff", ".flac", ".ogg", "" };
 
-/** The most frames per channel a file of `bytes` bytes can encode in the format of
-    `extension`, whatever its header claims. WAV and AIFF store every sample in at least one
-    byte. A FLAC frame takes at least eight bytes and holds at most 65535 samples per
-    channel. A Vorbis packet takes at least a byte and adds at most 4096 frames. */
-juce::int64 mostFramesIn (const juce::String& extension, juce::int64 bytes, int channels)
+/** The most frames per channel a file of `bytes` bytes can encode, whatever its header claims,
+    in the format its first four bytes name: the import reads a file by what it holds, not by
+    its name. WAV and AIFF store every sample in at least one byte. A Vorbis packet takes at
+    least a byte and adds at most 4096 frames. Anything else can only be FLAC (alone or after a
+    tag): a FLAC frame takes at least eight bytes and holds at most 65535 samples per channel. */
+juce::int64 mostFramesIn (const std::string& head, juce::int64 bytes, int channels)
 {
-    if (extension == ".flac")
-        return (bytes / 8 + 1) * 65535;
+    for (const char* uncompressed : { "RIFF", "RF64", "BW64", "FORM" })
+        if (head == uncompressed)
+            return bytes / juce::jmax (1, channels);
 
-    if (extension == ".ogg")
+    if (head == "OggS")
         return bytes * 4096;
 
-    return bytes / juce::jmax (1, channels);
+    return (bytes / 8 + 1) * 65535;
 }
 
 /** The file held before the import: a short stereo 16-bit WAV, written once per process. */
@@ -88,7 +90,7 @@ struct Held
     double sum = 0.0;
 };
 
-FuzzEntries::Verdict checkLoaded (BrimvatAudioProcessor& p, const juce::File& file, const juce::String& extension)
+FuzzEntries::Verdict checkLoaded (BrimvatAudioProcessor& p, const juce::File& file, const std::string& head)
 {
     const auto* buffer = p.wavBuffer.get();
 
@@ -106,10 +108,10 @@ FuzzEntries::Verdict checkLoaded (BrimvatAudioProcessor& p, const juce::File& fi
         return "the loaded file is larger than an import may be: " + std::to_string (channels) + " channels of "
                + std::to_string (frames) + " frames";
 
-    if (frames > mostFramesIn (extension, file.getSize(), channels))
+    if (frames > mostFramesIn (head, file.getSize(), channels))
         return "the loaded file holds " + std::to_string (frames) + " frames of " + std::to_string (channels)
-               + " channels, more than its " + std::to_string (file.getSize()) + " bytes can encode as "
-               + extension.toStdString();
+               + " channels, more than its " + std::to_string (file.getSize()) + " bytes can encode in a file "
+               + "beginning \"" + head + "\"";
 
     for (int ch = 0; ch < channels; ++ch)
         for (int i = 0; i < (int) frames; ++i)
@@ -129,13 +131,14 @@ FuzzEntries::Verdict checkLoaded (BrimvatAudioProcessor& p, const juce::File& fi
 FuzzEntries::Verdict FuzzEntries::importAudioFile (const std::uint8_t* data, std::size_t size)
 {
     ByteReader in (data, size);
-    const juce::String extension = extensions[in.byte() % 4];
+    const juce::String extension = extensions[in.byte() % 5];
 
     // A new name per import: the processor's thumbnail may still be reading the last file.
     static int count = 0;
     const juce::File file (scratchFolder() + "/import-" + std::to_string (++count) + extension.toStdString());
 
-    if (! writeFile (file.getFullPathName().toStdString(), in.bytes (in.remaining())))
+    const auto contents = in.bytes (in.remaining());
+    if (! writeFile (file.getFullPathName().toStdString(), contents))
         return {};
 
     Verdict verdict;
@@ -149,7 +152,7 @@ FuzzEntries::Verdict FuzzEntries::importAudioFile (const std::uint8_t* data, std
         const auto result = p.tryLoadWavFile (file);
 
         if (result.loaded())
-            verdict = checkLoaded (p, file, extension);
+            verdict = checkLoaded (p, file, contents.substr (0, 4));
         else if (! (Held (p) == before))
             verdict = "a refused import changed the file held before it";
         else if (result.reason.isEmpty())

@@ -3,6 +3,7 @@
 #include "TemporaryHome.h"
 #include "tools/HeadlessDisplay.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -33,6 +34,9 @@ struct JuceGuiEnvironment : ::testing::Environment
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
 };
 
+// The source file whose JUCE assertions are expected at the moment (ExpectedJuceAssertions).
+std::atomic<const char*> expectedAssertionSource { nullptr };
+
 // Builds that log JUCE's assertions (the AddressSanitizer build defines JUCE_LOG_ASSERTIONS;
 // elsewhere a failed jassert does nothing) send every failed jassert, JUCE's and ours, here.
 // Inside a test it fails that test; outside any test (set-up, shut-down, JUCE's leak counters
@@ -43,6 +47,10 @@ class FailingAssertionLog final : public juce::Logger
     {
         std::fprintf (stderr, "%s\n", message.toRawUTF8());
         if (! message.startsWith ("JUCE Assertion failure"))
+            return;
+
+        if (const auto* expected = expectedAssertionSource.load();
+            expected != nullptr && message.startsWith (juce::String ("JUCE Assertion failure in ") + expected + ":"))
             return;
 
         if (::testing::UnitTest::GetInstance()->current_test_info() != nullptr)
@@ -58,6 +66,14 @@ class FailingAssertionLog final : public juce::Logger
 } // namespace
 
 BrimvatLookAndFeel& editortest::defaultLook() { return *defaultLookAndFeel; }
+
+editortest::ExpectedJuceAssertions::ExpectedJuceAssertions (const char* sourceFileName)
+{
+    [[maybe_unused]] const auto* before = expectedAssertionSource.exchange (sourceFileName);
+    jassert (before == nullptr); // one at a time
+}
+
+editortest::ExpectedJuceAssertions::~ExpectedJuceAssertions() { expectedAssertionSource = nullptr; }
 
 int main (int argc, char** argv)
 {

@@ -5,6 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_core/juce_core.h>
 
+#include "processor/FactoryPresets.h"
 #include "processor/ParameterIds.h"
 
 namespace
@@ -52,9 +53,11 @@ TEST (HeadlessHost, LoadsThePluginAndRendersAFiniteStereoWav)
     ASSERT_EQ (run.exitCode, 0) << run.output;
     EXPECT_TRUE (run.output.contains ("name: Brimvatter")) << run.output;
     EXPECT_TRUE (run.output.contains ("parameters: " + juce::String (ParameterIds::count) + " (")) << run.output;
-    EXPECT_TRUE (run.output.contains ("programs: 22")) << run.output;
-    EXPECT_TRUE (run.output.contains ("0: Init\n")) << run.output;
-    EXPECT_TRUE (run.output.contains ("21: Glitch Rolls\n")) << run.output;
+    // The plug-in offers the host every program of the table, by number and name.
+    const auto& programs = getFactoryPresets();
+    EXPECT_TRUE (run.output.contains ("programs: " + juce::String (programs.size()) + "\n")) << run.output;
+    for (size_t i = 0; i < programs.size(); ++i)
+        EXPECT_TRUE (run.output.contains (" " + juce::String (i) + ": " + programs[i].name + "\n")) << run.output;
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
@@ -270,8 +273,10 @@ TEST (HeadlessHost, BadInputsFailWithAMessage)
     {
         const char* what;
         juce::StringArray args;
-        const char* message;
+        juce::String message;
     };
+    const int programs = (int) getFactoryPresets().size();
+    const auto programRange = "--program must be from 0 to " + juce::String (programs - 1);
 
     const Case cases[] = {
         { "missing plug-in", { dir.getChildFile ("nowhere.vst3").getFullPathName() }, "plug-in not found" },
@@ -317,8 +322,8 @@ TEST (HeadlessHost, BadInputsFailWithAMessage)
         { "program not a number",
           { BRIMVATTER_VST3_PATH, "--program", "abc" },
           "--program must be a program number from 0" },
-        { "program negative", { BRIMVATTER_VST3_PATH, "--program", "-1" }, "--program must be from 0 to 21" },
-        { "program one past the last", { BRIMVATTER_VST3_PATH, "--program", "22" }, "--program must be from 0 to 21" },
+        { "program negative", { BRIMVATTER_VST3_PATH, "--program", "-1" }, programRange },
+        { "program one past the last", { BRIMVATTER_VST3_PATH, "--program", juce::String (programs) }, programRange },
         { "program first without a state",
           { BRIMVATTER_VST3_PATH, "--program", "5", "--program-first" },
           "--program-first needs --program and --state" },

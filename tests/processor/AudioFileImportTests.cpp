@@ -1047,7 +1047,7 @@ TEST_F (AudioFileImport, AifcFilesLoadAndCompressedOnesSayWhyNot)
     adpcm[20] = 0x11; // IMA ADPCM
     adpcm.append (pcm.getData(), 200);
     EXPECT_EQ (import ("adpcm.wav", adpcm, result), nullptr);
-    EXPECT_EQ (result.reason, "The file's audio is stored in a compressed form (WAV format 17) that cannot be read: "
+    EXPECT_EQ (result.reason, "The file's audio is stored in a compressed form (IMA ADPCM WAV) that cannot be read: "
                               "only uncompressed (PCM or floating-point) WAV files can.");
 }
 
@@ -1159,3 +1159,300 @@ TEST_F (AudioFileImport, FilesThatOtherToolsWriteLoadSampleExact)
     }
 }
 #endif
+
+//==============================================================================
+namespace
+{
+/** A WAV's samples as RF64 (or BW64) with its sizes in "ds64", as libsndfile writes it. */
+juce::MemoryBlock asRf64 (const juce::MemoryBlock& wav, const char* kind)
+{
+    const auto fmt = chunkAt (wav, "fmt ");
+    const auto data = chunkAt (wav, "data");
+    const auto dataBytes = (juce::int64) wav.getSize() - (juce::int64) data - 8;
+
+    juce::MemoryOutputStream out;
+    out.write (kind, 4);
+    out.writeInt (-1);
+    out.write ("WAVEds64", 8);
+    out.writeInt (28);
+    out.writeInt64 (4 + 36 + (juce::int64) (data - fmt) + 8 + dataBytes); // RIFF size
+    out.writeInt64 (dataBytes);
+    out.writeInt64 (0); // frames
+    out.writeInt (0);   // table entries
+    out.write (wav.begin() + fmt, data - fmt);
+    out.write ("data", 4);
+    out.writeInt (-1);
+    out.write (wav.begin() + data + 8, (size_t) dataBytes);
+    return out.getMemoryBlock();
+}
+
+/** An ID3v2.4 tag of `padding` bytes, its size in seven bits of each of four bytes. */
+juce::MemoryBlock id3Tag (int padding)
+{
+    juce::MemoryOutputStream out;
+    out.write ("ID3\x04\x00\x00", 6);
+    for (int shift = 21; shift >= 0; shift -= 7)
+        out.writeByte ((char) ((padding >> shift) & 0x7f));
+    out.writeRepeatedByte (0, (size_t) padding);
+    return out.getMemoryBlock();
+}
+
+/** An empty chunk of the given kind inserted before the first chunk of kind `before`, the
+    RIFF size grown to match. */
+juce::MemoryBlock withEmptyChunk (juce::MemoryBlock wav, const char* kind, const char* before)
+{
+    const auto at = chunkAt (wav, before);
+    juce::MemoryBlock empty (8, true);
+    std::memcpy (empty.getData(), kind, 4);
+    wav.insert (empty.getData(), 8, at);
+    putLittleEndian (wav, 4, (juce::uint32) wav.getSize() - 8);
+    return wav;
+}
+
+/** The first page of an Ogg stream whose first packet begins with `packet`. */
+juce::MemoryBlock oggPage (const char* packet, size_t length)
+{
+    juce::MemoryOutputStream out;
+    out.write ("OggS\x00\x02", 6); // version 0, the stream's first page
+    out.writeRepeatedByte (0, 8);  // granule position
+    out.writeInt (0x1234);         // serial number
+    out.writeInt (0);              // page number
+    out.writeInt (0);              // checksum
+    out.writeByte (1);             // one segment
+    out.writeByte ((char) 51);
+    out.write (packet, length);
+    out.writeRepeatedByte (0, 51 - length);
+    return out.getMemoryBlock();
+}
+} // namespace
+
+// A file is read by what its first bytes say it holds, whatever its name: a FLAC named ".wav",
+// a WAV named ".aiff" or with no extension, an RF64 named ".rf64". Under every name it loads as
+// under its own, and the variants other tools write (RF64 and BW64 with their sizes in "ds64",
+// a FLAC after an ID3v2 tag, empty chunks a recorder leaves before the format or the samples)
+// load as the plain file.
+TEST_F (AudioFileImport, FilesKnownByWhatTheyHoldLoadWhateverTheirName)
+{
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    juce::FlacAudioFormat flac;
+    juce::OggVorbisAudioFormat ogg;
+    constexpr int frames = 2400;
+
+    const auto wav16 = encoded (wav, 2, 48000.0, frames, 16);
+    const auto aiff24 = encoded (aiff, 1, 44100.0, frames, 24);
+    const auto flac16 = encoded (flac, 2, 48000.0, frames, 16);
+    const auto vorbis = encoded (ogg, 2, 48000.0, frames, 32);
+
+    auto id3Flac = id3Tag (300);
+    id3Flac.append (flac16.getData(), flac16.getSize());
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock bytes;
+        juce::MemoryBlock plain; // the same audio as its own format's writer leaves it
+        const char* plainName;
+    };
+    const Case cases[] = {
+        { "WAV", wav16, wav16, "plain.wav" },
+        { "AIFF", aiff24, aiff24, "plain.aiff" },
+        { "FLAC", flac16, flac16, "plain.flac" },
+        { "Ogg Vorbis", vorbis, vorbis, "plain.ogg" },
+        { "RF64", asRf64 (wav16, "RF64"), wav16, "plain.wav" },
+        { "BW64", asRf64 (wav16, "BW64"), wav16, "plain.wav" },
+        { "FLAC after an ID3v2 tag", id3Flac, flac16, "plain.flac" },
+        { "WAV with an empty chunk before its samples", withEmptyChunk (wav16, "FLLR", "data"), wav16, "plain.wav" },
+        { "WAV with empty chunks before its format",
+          withEmptyChunk (withEmptyChunk (wav16, "id3 ", "fmt "), "JUNK", "fmt "), wav16, "plain.wav" },
+    };
+
+    for (const auto& c : cases)
+    {
+        BrimvatAudioProcessor::WavLoadResult plainResult;
+        const auto reference = import (c.plainName, c.plain, plainResult);
+        ASSERT_NE (reference, nullptr) << c.what << ": " << plainResult.reason;
+
+        for (const auto* extension : { ".wav", ".aiff", ".flac", ".ogg", ".rf64", "" })
+        {
+            SCOPED_TRACE (juce::String (c.what) + " named \"take" + extension + "\"");
+            BrimvatAudioProcessor::WavLoadResult result;
+            const auto loaded = import (juce::String ("take") + extension, c.bytes, result);
+            ASSERT_NE (loaded, nullptr) << result.reason;
+            EXPECT_EQ (result.notice, "");
+            EXPECT_EQ (loaded->getNumSamples(), reference->getNumSamples());
+            expectSameFrames (*loaded, *reference);
+        }
+    }
+}
+
+// Formats known by their first bytes that no reader here reads are named, as are the compressed
+// encodings of WAV files; bytes that no format begins with get the general reason.
+TEST_F (AudioFileImport, FormatsKnownButNotReadAreNamed)
+{
+    const auto wavOfFormat = [] (int tag)
+    {
+        auto bytes = wavHeader (1, 8000, 8, 200);
+        putLittleEndian (bytes, 20, (juce::uint32) tag | (1u << 16)); // the tag, then one channel
+        bytes.append (juce::HeapBlock<char> (200, true).get(), 200);
+        return bytes;
+    };
+    const auto startingWith = [] (const char* head, size_t length)
+    {
+        juce::MemoryBlock bytes (head, length);
+        bytes.append (juce::HeapBlock<char> (400, true).get(), 400);
+        return bytes;
+    };
+
+    auto mp3 = id3Tag (100);
+    mp3.append ("\xff\xfb\x90\x64", 4); // an MPEG-1 layer III frame's header
+    mp3.append (juce::HeapBlock<char> (400, true).get(), 400);
+    auto textAfterATag = id3Tag (20);
+    textAfterATag.append ("just some words", 15);
+    auto rifx = wavHeader (1, 8000, 16, 200);
+    std::memcpy (rifx.getData(), "RIFX", 4);
+
+    const juce::String notRead = "cannot be read; WAV, AIFF and FLAC files can.";
+    const juce::String compressed = "that cannot be read: only uncompressed (PCM or floating-point) WAV files can.";
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        juce::String reason;
+    };
+    const Case cases[] = {
+        { "take.w64", startingWith ("riff\x2e\x91\xcf\x11\xa5\xd6\x28\xdb\x04\xc1\x00\x00", 16),
+          "The file's format, Wave64, " + notRead },
+        { "take.caf", startingWith ("caff\x00\x01\x00\x00", 8), "The file's format, CAF, " + notRead },
+        { "take.flac", oggPage ("\177FLAC\1\0\0\1", 9), "The file's format, Ogg FLAC, " + notRead },
+        { "take.ogg", oggPage ("OpusHead\x01\x02", 10), "The file's format, Ogg Opus, " + notRead },
+        { "take.mp3", mp3, "The file's format, MP3, " + notRead },
+        { "big-endian.wav", rifx, "The file's format, RIFX (big-endian WAV), " + notRead },
+        { "a-law.wav", wavOfFormat (6), "The file's audio is stored in a compressed form (A-law WAV) " + compressed },
+        { "mu-law.wav", wavOfFormat (7),
+          juce::String::fromUTF8 ("The file's audio is stored in a compressed form (\xc2\xb5-law WAV) ") + compressed },
+        { "gsm.wav", wavOfFormat (0x31),
+          "The file's audio is stored in a compressed form (GSM 6.10 WAV) " + compressed },
+        { "unheard-of.wav", wavOfFormat (0x1234),
+          "The file's audio is stored in a compressed form (WAV format 4660) " + compressed },
+        { "tagged-text.mp3", textAfterATag,
+          "The file is not in an audio format that can be read, such as WAV, AIFF or FLAC." },
+        { "vorbis-less.ogg", oggPage ("\x80theora", 7),
+          "The file is not in an audio format that can be read, such as WAV, AIFF or FLAC." },
+    };
+
+    for (const auto& c : cases)
+    {
+        BrimvatAudioProcessor::WavLoadResult result;
+        EXPECT_EQ (import (c.name, c.bytes, result), nullptr) << c.name;
+        EXPECT_EQ (result.status, BrimvatAudioProcessor::WavLoadResult::Status::notAudio) << c.name;
+        EXPECT_EQ (result.reason, c.reason) << c.name;
+    }
+}
+
+// A recorder writes a WAV's sizes when it stops: one that died, or a file still being
+// recorded, leaves a data size of 0 with its audio after it, and a RIFF size of 0 or one that
+// ends where the samples begin. The audio loads to the end of the file, and the notice says why
+// the length is not known. An empty file that says so stays refused.
+TEST_F (AudioFileImport, ARecordingWhoseSizesWereNeverWrittenLoadsToTheEndOfTheFile)
+{
+    juce::WavAudioFormat wav;
+    constexpr int frames = 2400; // 0.05 s
+    const auto whole = encoded (wav, 2, 48000.0, frames, 16);
+    const auto data = chunkAt (whole, "data");
+
+    const auto withSizes = [&] (juce::uint32 riff, juce::uint32 dataSize, size_t cut = 0)
+    {
+        auto bytes = firstBytes (whole, whole.getSize() - cut);
+        putLittleEndian (bytes, 4, riff);
+        putLittleEndian (bytes, data + 4, dataSize);
+        return bytes;
+    };
+    const auto samples = (juce::uint32) (whole.getSize() - data - 8);
+
+    const juce::String unfinished = "The file is cut short: its recording was never finished (its header gives no "
+                                    "length); the 0.05 s of audio it holds were loaded.";
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock bytes;
+        int framesLoaded;
+        juce::String notice;
+    };
+    const Case cases[] = {
+        { "both sizes 0", withSizes (0, 0), frames, unfinished },
+        { "both sizes 0, ending inside a frame", withSizes (0, 0, 3), frames - 1, unfinished },
+        { "the RIFF size ending where the samples begin", withSizes ((juce::uint32) data, 0), frames, unfinished },
+        { "only the RIFF size 0", withSizes (0, samples), frames, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        BrimvatAudioProcessor::WavLoadResult reference, result;
+        const auto expected = import ("whole.wav", whole, reference);
+        const auto loaded = import ("recording.wav", c.bytes, result);
+        ASSERT_NE (loaded, nullptr) << result.reason;
+        EXPECT_EQ (loaded->getNumSamples(), c.framesLoaded);
+        expectSameFrames (*loaded, *expected);
+        EXPECT_EQ (result.notice, c.notice);
+    }
+
+    // Nothing after an empty sample chunk but what the RIFF size claims: no audio.
+    auto emptyThenList = firstBytes (whole, data + 8);
+    emptyThenList.append ("LIST\x04\x00\x00\x00INFO", 12);
+    putLittleEndian (emptyThenList, 4, (juce::uint32) emptyThenList.getSize() - 8);
+    putLittleEndian (emptyThenList, data + 4, 0);
+
+    for (const auto& bytes : { withSizes ((juce::uint32) data, 0, samples), withSizes (0, 0, samples), emptyThenList })
+    {
+        BrimvatAudioProcessor::WavLoadResult result;
+        EXPECT_EQ (import ("empty.wav", bytes, result), nullptr);
+        EXPECT_EQ (result.reason, "The file holds no audio.");
+    }
+}
+
+// The notice of a file cut short gives what loaded beside what its header claims so that the
+// first always reads as less: with more digits where the two would read the same, and in frames
+// where a thousandth of a second cannot tell them apart or the part would read as nothing.
+TEST_F (AudioFileImport, TheNoticeOfAFileCutShortNeverReadsAsWhole)
+{
+    const auto cutWav = [] (int channels, juce::uint32 rate, int bits, juce::int64 claimedFrames, juce::int64 heldBytes)
+    {
+        const auto frameBytes = channels * bits / 8;
+        auto bytes = wavHeader (channels, rate, bits, (juce::uint32) (claimedFrames * frameBytes));
+        bytes.append (juce::HeapBlock<char> ((size_t) heldBytes, true).get(), (size_t) heldBytes);
+        return bytes;
+    };
+    const auto float64 = float64Wav (std::vector<double> (24000, 0.25), 1, false); // 0.5 s
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock bytes;
+        const char* part;
+    };
+    const Case cases[] = {
+        { "24-bit stereo, 2 s less a kilobyte", cutWav (2, 48000, 24, 96000, 96000 * 6 - 1024),
+          "1.996 s of the 2.000 s" },
+        { "64-bit float, 0.5 s less 3 bytes", firstBytes (float64, float64.getSize() - 3),
+          "23,999 of the 24,000 frames" },
+        { "10 frames of 1 h 33 min", cutWav (1, 48000, 16, 268000000, 20), "10 frames of the 1 h 33 min" },
+        { "a frame of 1 h 33 min", cutWav (1, 48000, 16, 268000000, 2), "1 frame of the 1 h 33 min" },
+        { "10 frames of 0.25 s", cutWav (1, 48000, 16, 12000, 20), "10 of the 12,000 frames" },
+        { "half a millisecond short", cutWav (1, 48000, 16, 48048, 48020 * 2), "1.000 s of the 1.001 s" },
+        { "a tenth of a millisecond short", cutWav (1, 48000, 16, 48010, 48005 * 2), "48,005 of the 48,010 frames" },
+        { "4 min 12.2 s of 4 min 12.5 s", cutWav (1, 8000, 16, 2020000, 2017600 * 2),
+          "4 min 12.20 s of the 4 min 12.50 s" },
+        { "half of a second", cutWav (1, 48000, 16, 48000, 24000 * 2), "0.50 s of the 1.00 s" },
+    };
+
+    for (const auto& c : cases)
+    {
+        BrimvatAudioProcessor::WavLoadResult result;
+        ASSERT_NE (import ("cut.wav", c.bytes, result), nullptr) << c.what << ": " << result.reason;
+        EXPECT_EQ (result.notice, juce::String ("The file is cut short: ") + c.part + " its header claims were loaded.")
+            << c.what;
+    }
+}

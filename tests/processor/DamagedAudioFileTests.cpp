@@ -332,9 +332,11 @@ juce::int64 readerChannels (const juce::MemoryBlock& bytes)
 } // namespace
 
 // The channel counts are read before JUCE's reader opens the file (past 127 channels it breaks),
-// so the walk must pass every format chunk the reader passes; it stops where the reader stops,
-// reads through a buffer and takes a bounded number of steps, so that a long tail of zeros (a
-// recorder that died before writing its sizes) costs a read or two, not two per 8 bytes.
+// so the walk must pass every format chunk the reader passes: empty chunks too, and a file whose
+// RIFF size was never written to its end. It stops where zeros stand in a chunk's place, as the
+// reader does, reads through a buffer and takes a bounded number of steps, so that a long tail
+// of zeros (a recorder that died before writing its sizes) costs a read or two, not two per 8
+// bytes.
 TEST_F (DamagedAudioFile, TheWavChunkWalkSeesWhatTheReaderReadsInAFewReads)
 {
     const auto fmt3 = fmtChunk (3);
@@ -356,10 +358,12 @@ TEST_F (DamagedAudioFile, TheWavChunkWalkSeesWhatTheReaderReadsInAFewReads)
         { "data before the format", riffFile ({ data, fmt3 }), 3 },
         { "two formats, the larger first", riffFile ({ fmtChunk (5), fmtChunk (2), data }), 5 },
         { "RIFF size ending before the format", riffFile ({ chunkOf ("JUNK", 28), fmt3, data }, 4 + 8 + 28), 0 },
-        { "RIFF size zero", riffFile ({ fmt3, data }, 0), 0 },
+        { "RIFF size never written", riffFile ({ fmt3, data }, 0), 3 },
         { "sizes right, then MiBs of zeros", riffFile ({ fmt3, data }, {}, fourMiB), 3 },
         { "RIFF size never written, then MiBs of zeros", riffFile ({ fmt3, data }, 0xffffffffu, fourMiB), 3 },
-        { "an unknown chunk of size 0 before the format", riffFile ({ chunkOf ("none", 0), fmt3, data }), 0 },
+        { "an unknown chunk of size 0 before the format", riffFile ({ chunkOf ("none", 0), fmt3, data }), 3 },
+        { "zeros where a chunk should be, then the format",
+          riffFile ({ chunkOf ("\0\0\0\0", 0), fmt3, data }, 0xffffffffu), 0 },
         { "a list of size 0 before the format", riffFile ({ chunkOf ("LIST", 0), fmt3, data }), 3 },
         { "RF64", rf64File ({ fmt3, data }, true), 3 },
         { "RF64 without its sizes", rf64File ({ fmt3, data }, false), 0 },
@@ -438,8 +442,8 @@ Chunk cueList (const std::vector<juce::MemoryBlock>& entries, std::optional<juce
 
 // JUCE's WAV reader parses every metadata chunk it passes, and each kind has ways to hurt: a
 // cue list it walks until its position reaches the list's end (never, when the list ends past the
-// file), entries too short for their fields, blocks allocated at the size a chunk claims, XML text
-// parsed past its end. It is shown such chunks as "JUNK", and nothing after the audio: files whose
+// file), entries too short for their fields, blocks allocated at the size a chunk claims. It is
+// shown such chunks as "JUNK", and nothing after the audio: files whose
 // audio is whole load, whatever their metadata; one whose audio lies past a chunk that claims
 // more than the file holds is refused as damaged.
 TEST_F (DamagedAudioFile, MetadataChunksAreNotShownToTheReader)

@@ -15,11 +15,14 @@
 //
 // To write the table anew after an intended change of the sound:
 //     BRIMVATTER_REGENERATE_GOLDEN=1 build/tests/processor/BrimvatterTests --gtest_filter='GoldenRender*'
+// It rewrites only the rows whose renders moved beyond what the check allows, adds the rows of
+// new renders and drops those of renders gone, and names each.
 #include <gtest/gtest.h>
 
 #include "processor/FactoryPresets.h"
 #include "tests/TestHelpers.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -349,10 +352,17 @@ std::string formatLine (const std::string& name, const Fingerprint& fp)
     return line.str();
 }
 
-std::map<std::string, Fingerprint> readTable (const std::string& path)
+/** A row of the table: its text as written, and the fingerprint it holds. */
+struct Row
 {
-    std::map<std::string, Fingerprint> table;
-    std::ifstream in (path);
+    std::string text;
+    Fingerprint fp;
+};
+
+std::map<std::string, Row> parseTable (const std::string& tableText)
+{
+    std::map<std::string, Row> table;
+    std::istringstream in (tableText);
     std::string text;
     while (std::getline (in, text))
     {
@@ -366,9 +376,17 @@ std::map<std::string, Fingerprint> readTable (const std::string& path)
             line >> v;
         line >> std::hex >> fp.hash;
         if (line)
-            table[name] = fp;
+            table[name] = { text, fp };
     }
     return table;
+}
+
+std::string readFile (const std::string& path)
+{
+    std::ifstream in (path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 bool withinTolerance (double expected, double actual)
@@ -376,6 +394,105 @@ bool withinTolerance (double expected, double actual)
     return std::abs (expected - actual)
            <= absoluteTolerance + relativeTolerance * std::max (std::abs (expected), std::abs (actual));
 }
+
+/** Where a render's figures lie beyond what the table allows, one text each; none when it
+    matches. The check and the regeneration both go by this, so a regeneration rewrites exactly
+    the rows a check would fail on. */
+std::vector<std::string> differences (const Fingerprint& expected, const Fingerprint& actual, bool flowDriven)
+{
+    std::vector<std::string> found;
+    const auto note = [&found] (const auto&... parts)
+    {
+        std::ostringstream text;
+        text.precision (9);
+        (text << ... << parts);
+        found.push_back (text.str());
+    };
+
+    if (! flowDriven)
+    {
+        for (size_t k = 0; k < actual.figures.size(); ++k)
+            if (! withinTolerance (expected.figures[k], actual.figures[k]))
+                note ("figure ", k, ": expected ", expected.figures[k], ", got ", actual.figures[k]);
+        return found;
+    }
+
+    for (int segment = 0; segment < numSegments; ++segment)
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto where = "segment " + std::to_string (segment) + " channel " + std::to_string (ch) + ": ";
+            const double rmsWas = expected.rms (segment, ch), rms = actual.rms (segment, ch);
+            if ((rmsWas >= soundingRms) != (rms >= soundingRms))
+                note (where, "sounding ", rmsWas, " then, ", rms, " now");
+            if (rmsWas < soundingRms || rms < soundingRms)
+                continue;
+
+            if (std::abs (20.0 * std::log10 (rms / rmsWas)) > levelToleranceDb)
+                note (where, "level ", rmsWas, " then, ", rms, " now");
+            const double centroidWas = expected.centroid (segment, ch), centroid = actual.centroid (segment, ch);
+            if (std::abs (centroid - centroidWas) > centroidTolerance * centroidWas)
+                note (where, "centroid ", centroidWas, " Hz then, ", centroid, " Hz now");
+        }
+    return found;
+}
+
+/** A case rendered: its name, its fingerprint and whether a chaotic flow drives it. */
+struct Rendered
+{
+    std::string name;
+    Fingerprint fp;
+    bool flowDriven = false;
+};
+
+/** The table written anew, and which rows it changed. */
+struct Regeneration
+{
+    std::string table;
+    std::vector<std::string> rewritten, added, dropped;
+};
+
+/** The table for these renders, in their order. A row whose render still matches it by the
+    check's own rule stays as it was written: only a render that moved beyond the tolerance
+    rewrites its row, so a regeneration for one change does not also rewrite the rows of renders
+    that differ from another build's in their last bits (the flow-driven ones above all). */
+Regeneration regenerate (const std::string& oldTable, const std::vector<Rendered>& renders)
+{
+    auto old = parseTable (oldTable);
+    Regeneration result;
+    std::ostringstream out;
+    out << "# Golden renders: name, then per segment rms L, peak L, rms R, peak R, then per segment the\n"
+           "# spectral centroid (Hz) of L and R, then the bits' hash.\n"
+           "# Written by BRIMVATTER_REGENERATE_GOLDEN=1 BrimvatterTests --gtest_filter='GoldenRender*'.\n";
+    for (const auto& r : renders)
+    {
+        const auto found = old.find (r.name);
+        if (found != old.end() && differences (found->second.fp, r.fp, r.flowDriven).empty())
+            out << found->second.text << '\n';
+        else
+        {
+            (found == old.end() ? result.added : result.rewritten).push_back (r.name);
+            out << formatLine (r.name, r.fp) << '\n';
+        }
+        if (found != old.end())
+            old.erase (found);
+    }
+    for (const auto& [name, row] : old)
+        result.dropped.push_back (name);
+    result.table = out.str();
+    return result;
+}
+
+std::string joined (const std::vector<std::string>& names)
+{
+    std::string text;
+    for (const auto& name : names)
+        text += (text.empty() ? "" : ", ") + name;
+    return text.empty() ? "none" : text;
+}
+
+const char* const regenerateStep =
+    "store its render with BRIMVATTER_REGENERATE_GOLDEN=1 build/tests/processor/BrimvatterTests "
+    "--gtest_filter='GoldenRender*' (docs/testing.md)";
 } // namespace
 
 TEST (GoldenRender, EveryProgramAndEveryBlockOnMatchTheTable)
@@ -388,53 +505,43 @@ TEST (GoldenRender, EveryProgramAndEveryBlockOnMatchTheTable)
 
     if (juce::SystemStats::getEnvironmentVariable ("BRIMVATTER_REGENERATE_GOLDEN", {}).isNotEmpty())
     {
-        std::ofstream out (tablePath);
-        out << "# Golden renders: name, then per segment rms L, peak L, rms R, peak R, then per segment the\n"
-               "# spectral centroid (Hz) of L and R, then the bits' hash.\n"
-               "# Written by BRIMVATTER_REGENERATE_GOLDEN=1 BrimvatterTests --gtest_filter='GoldenRender*'.\n";
+        std::vector<Rendered> renders;
         for (const auto& c : cases)
-            out << formatLine (c.name, render (c)) << '\n';
+        {
+            Rendered r { c.name, {}, false };
+            r.fp = render (c, &r.flowDriven);
+            renders.push_back (r);
+        }
+        const auto regenerated = regenerate (readFile (tablePath), renders);
+        std::ofstream out (tablePath);
+        out << regenerated.table;
         ASSERT_TRUE (out.good()) << "could not write " << tablePath;
-        GTEST_SKIP() << "golden table written to " << tablePath;
+        GTEST_SKIP() << "golden table written to " << tablePath << "; rewritten: " << joined (regenerated.rewritten)
+                     << "; added: " << joined (regenerated.added) << "; dropped: " << joined (regenerated.dropped);
     }
 
-    const auto table = readTable (tablePath);
-    ASSERT_EQ (table.size(), cases.size()) << "the table " << tablePath << " does not list every render";
+    const auto table = parseTable (readFile (tablePath));
+    for (const auto& c : cases)
+        if (table.count (c.name) == 0)
+            ADD_FAILURE() << "the table " << tablePath << " has no row for " << c.name << ": " << regenerateStep;
+    for (const auto& [name, row] : table)
+        if (std::none_of (cases.begin(), cases.end(), [&name = name] (const Case& c) { return c.name == name; }))
+            ADD_FAILURE() << "the table " << tablePath << " has a row for " << name
+                          << ", which nothing renders: write the table anew (docs/testing.md)";
 
     int bitExact = 0;
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         const auto found = table.find (c.name);
-        ASSERT_NE (found, table.end());
+        if (found == table.end())
+            continue;
         bool flowDriven = false;
         const auto actual = render (c, &flowDriven);
-        const auto& expected = found->second;
+        const auto& expected = found->second.fp;
 
-        if (flowDriven)
-        {
-            for (int segment = 0; segment < numSegments; ++segment)
-                for (int ch = 0; ch < 2; ++ch)
-                {
-                    SCOPED_TRACE (testing::Message() << "segment " << segment << " channel " << ch);
-                    const double rmsWas = expected.rms (segment, ch), rms = actual.rms (segment, ch);
-                    EXPECT_EQ (rmsWas >= soundingRms, rms >= soundingRms) << rmsWas << " then, " << rms << " now";
-                    if (rmsWas < soundingRms || rms < soundingRms)
-                        continue;
-
-                    EXPECT_LE (std::abs (20.0 * std::log10 (rms / rmsWas)), levelToleranceDb)
-                        << "level " << rmsWas << " then, " << rms << " now";
-                    const double centroidWas = expected.centroid (segment, ch);
-                    EXPECT_LE (std::abs (actual.centroid (segment, ch) - centroidWas), centroidTolerance * centroidWas)
-                        << "centroid " << centroidWas << " Hz then, " << actual.centroid (segment, ch) << " Hz now";
-                }
-        }
-        else
-        {
-            for (size_t k = 0; k < actual.figures.size(); ++k)
-                EXPECT_TRUE (withinTolerance (expected.figures[k], actual.figures[k]))
-                    << "figure " << k << ": expected " << expected.figures[k] << ", got " << actual.figures[k];
-        }
+        for (const auto& difference : differences (expected, actual, flowDriven))
+            ADD_FAILURE() << difference;
 
         // Silence everywhere would match a table of silence: the renders must sound.
         EXPECT_GT (*std::max_element (actual.figures.begin(), actual.figures.begin() + numSegments * 4), 1.0e-3);
@@ -446,4 +553,66 @@ TEST (GoldenRender, EveryProgramAndEveryBlockOnMatchTheTable)
                       << ": within tolerance, not bit-exact\n";
     }
     std::cout << "[ golden   ] " << bitExact << " of " << cases.size() << " renders bit-exact\n";
+}
+
+TEST (GoldenRender, ARegenerationRewritesOnlyTheRowsOfRendersThatMovedBeyondTheTolerance)
+{
+    // Every level 0.01, every centroid 1000 Hz; then moved as each case says.
+    const auto fingerprint = [] (double levelScale, double centroidScale, std::uint64_t hash)
+    {
+        Fingerprint fp;
+        for (int k = 0; k < numSegments * 4; ++k)
+            fp.figures[(size_t) k] = 0.01 * levelScale;
+        for (int k = numSegments * 4; k < numSegments * 6; ++k)
+            fp.figures[(size_t) k] = 1000.0 * centroidScale;
+        fp.hash = hash;
+        return fp;
+    };
+    const auto stored = fingerprint (1.0, 1.0, 0x1111);
+
+    struct Case
+    {
+        Rendered now; // its name, fingerprint and whether a flow drives it
+        bool rewritten;
+    };
+    const Case cases[] = {
+        { { "otherBits", fingerprint (1.0, 1.0, 0x2222), false }, false },
+        { { "withinTolerance", fingerprint (1.0 + 5.0e-6, 1.0, 0x2222), false }, false },
+        { { "moved", fingerprint (1.001, 1.0, 0x2222), false }, true },
+        // Held to its sound: 0.04 dB and 0.5 % stay, 0.4 dB does not.
+        { { "flowWithinItsSound", fingerprint (1.005, 1.005, 0x2222), true }, false },
+        { { "flowMoved", fingerprint (1.05, 1.0, 0x2222), true }, true },
+    };
+
+    std::string oldTable = "# an old header\n" + formatLine ("gone", stored) + "\n";
+    std::vector<Rendered> renders;
+    for (const auto& c : cases)
+    {
+        oldTable += formatLine (c.now.name, stored) + "\n";
+        renders.push_back (c.now);
+    }
+    renders.push_back ({ "new", fingerprint (2.0, 1.0, 0x3333), false });
+
+    const auto result = regenerate (oldTable, renders);
+
+    std::vector<std::string> lines;
+    std::istringstream in (result.table);
+    for (std::string line; std::getline (in, line);)
+        if (! line.empty() && line[0] != '#')
+            lines.push_back (line);
+    ASSERT_EQ (lines.size(), std::size (cases) + 1);
+    for (size_t i = 0; i < std::size (cases); ++i)
+        EXPECT_EQ (lines[i], formatLine (cases[i].now.name, cases[i].rewritten ? cases[i].now.fp : stored))
+            << cases[i].now.name;
+    EXPECT_EQ (lines.back(), formatLine ("new", renders.back().fp));
+
+    EXPECT_EQ (result.rewritten, (std::vector<std::string> { "moved", "flowMoved" }));
+    EXPECT_EQ (result.added, (std::vector<std::string> { "new" }));
+    EXPECT_EQ (result.dropped, (std::vector<std::string> { "gone" }));
+
+    // The table written back reads as it was meant.
+    const auto reread = parseTable (result.table);
+    EXPECT_EQ (reread.size(), renders.size());
+    EXPECT_EQ (reread.at ("otherBits").fp.hash, stored.hash);
+    EXPECT_EQ (reread.at ("moved").fp.hash, 0x2222u);
 }

@@ -6,8 +6,8 @@
 #include "tests/TestHelpers.h"
 
 #include "editor/presets/PresetLibrary.h"
+#include "processor/FactoryPresets.h"
 #include "processor/NumberText.h"
-#include "processor/XmlInstructions.h"
 
 #include <cmath>
 #include <cstring>
@@ -470,9 +470,11 @@ TEST (PluginState, RestoreTakesTheStoredProgramWithoutApplyingIt)
         int program;           // current program after the restore; 5 before it
     };
 
+    const int count = (int) getFactoryPresets().size();
+    const auto last = std::to_string (count - 1), pastTheLast = std::to_string (count);
     const Case cases[] = {
-        { nullptr, 5 }, { "12", 12 }, { "0", 0 },  { "21", 21 }, { "22", 5 },
-        { "-1", 5 },    { "3x", 5 },  { " 3", 5 }, { "", 5 },    { "99999999999", 5 },
+        { nullptr, 5 }, { "12", 12 }, { "0", 0 }, { last.c_str(), count - 1 }, { pastTheLast.c_str(), 5 }, { "-1", 5 },
+        { "3x", 5 },    { " 3", 5 },  { "", 5 },  { "99999999999", 5 },
     };
 
     for (const auto& c : cases)
@@ -905,6 +907,9 @@ TEST (PluginState, OldStatesAreMigrated)
         { "<PARAM id=\"keyPlay\" value=\"garbage\"/><PARAM id=\"scaleKey\" value=\"1e99999\"/>", 1, 1, 0.6f },
         { "<PARAM id=\"keyPlay\"/><PARAM id=\"tuneAmount\" value=\"0.5e-3086423720\"/>", 0, 1, 1.0f },
         { "", 0, 1, 1.0f },
+        // Only a "PARAM" child names the pitch mode: an old state that holds another element
+        // with its id is migrated all the same.
+        { "<NOTE id=\"pitchMode\" value=\"2\"/><PARAM id=\"keyPlay\" value=\"2\"/>", 3, 1, 1.0f },
         // A state that has "pitchMode" is never migrated.
         { "<PARAM id=\"pitchMode\" value=\"2\"/><PARAM id=\"keyPlay\" value=\"1\"/>", 2, 0, 0.6f },
         { "<PARAM id=\"pitchMode\"/><PARAM id=\"keyPlay\" value=\"2\"/>", 0, 0, 0.6f },
@@ -1094,15 +1099,14 @@ TEST (PluginState, AnAttributeWrittenTwiceBinaryDataOrTextInsideRefusesTheDocume
 
 TEST (PluginState, OnlyAnInstructionFollowedByTextInsideAnElementIsRefused)
 {
-    // JUCE's parser loops for ever on an instruction followed by text inside an element (it
-    // steps back before the instruction to read the text and stops at its "<"). Everything else
-    // holding "<?" is read as ever. The rule is checked on its own for every shape; the legal
-    // ones are parsed too, as states and as preset files, which the looping ones never are.
+    // An instruction followed by text inside an element leaves text in the document, which no
+    // state holds: refused. Everything else holding "<?" is read as ever, as a state and as a
+    // preset file.
     struct Case
     {
         const char* what;
         const char* inside; // the content of the root element (or, with '|', what follows it)
-        bool loops;
+        bool textAfterInstruction;
     };
 
     const Case cases[] = {
@@ -1139,9 +1143,7 @@ TEST (PluginState, OnlyAnInstructionFollowedByTextInsideAnElementIsRefused)
         const auto text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <BrimvatState genOrder=\"4,3,2,1,0\">"
                           + (split < 0 ? inside : inside.substring (0, split)) + "</BrimvatState>"
                           + (split < 0 ? juce::String() : inside.substring (split + 1));
-        EXPECT_EQ (xmlinstructions::holdsInstructionBeforeText (text.toRawUTF8()), c.loops) << c.what;
-
-        if (c.loops)
+        if (c.textAfterInstruction)
         {
             // Refused: nothing changes.
             BrimvatAudioProcessor p;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "processor/BrimvatAudioProcessor.h"
+#include "processor/FactoryPresets.h"
 
 #include <optional>
 #include <thread>
@@ -167,7 +168,7 @@ TEST (ProcessorShell, CurrentPresetName)
         { "/presets/Warm Pad.xml", 0, "Warm Pad" },
         { "/presets/no extension", 0, "no extension" },
         { "/presets/two.dots.xml", 0, "two.dots" },
-        { "", 22, "" },
+        { "", (int) getFactoryPresets().size(), "" },
         { "", -1, "" },
     };
 

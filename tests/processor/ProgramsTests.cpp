@@ -32,6 +32,9 @@ std::vector<float> allValues (BrimvatAudioProcessor& p)
     return values;
 }
 
+/** The programs that have shipped, at their numbers: saved sessions and hosts' automation recall a
+    program by its number, so these never move. A program added after them is held by the golden
+    renders. */
 const char* const programNames[] {
     "Init",
     "Pings",
@@ -61,11 +64,15 @@ const char* const programNames[] {
 TEST (Programs, NamesInOrder)
 {
     BrimvatAudioProcessor p;
-    ASSERT_EQ (p.getNumPrograms(), 22);
-    for (int i = 0; i < 22; ++i)
+    const int count = (int) getFactoryPresets().size();
+    ASSERT_EQ (p.getNumPrograms(), count);
+
+    // Hosts recall a program by its number: the programs shipped keep theirs, new ones follow.
+    ASSERT_GE (count, (int) std::size (programNames));
+    for (int i = 0; i < (int) std::size (programNames); ++i)
         EXPECT_EQ (p.getProgramName (i), juce::String (programNames[i])) << i;
 
-    for (int bad : { -1, 22, std::numeric_limits<int>::min(), std::numeric_limits<int>::max() })
+    for (int bad : { -1, count, std::numeric_limits<int>::min(), std::numeric_limits<int>::max() })
         EXPECT_EQ (p.getProgramName (bad), "") << bad;
 
     p.changeProgramName (3, "Renamed");
@@ -107,21 +114,26 @@ TEST (Programs, TableHoldsWhatTheInstrumentShips)
         ParamId::arpVelocity,
     };
 
+    static_assert (std::size (rows) == std::size (programNames));
+
     BrimvatAudioProcessor p;
     const auto& presets = getFactoryPresets();
-    ASSERT_EQ (presets.size(), 22u);
-    EXPECT_EQ (&presets, &getFactoryPresets()); // built once, shared
+    ASSERT_GE (presets.size(), std::size (rows)); // the programs shipped, new ones after them
+    EXPECT_EQ (&presets, &getFactoryPresets());   // built once, shared
 
     size_t total = 0;
     for (size_t i = 0; i < presets.size(); ++i)
     {
         const auto& preset = presets[i];
-        EXPECT_EQ (preset.name, juce::String (programNames[i]));
-        EXPECT_EQ ((int) preset.values.size(), rows[i].pairs) << preset.name;
-        EXPECT_EQ (preset.genOrder, rows[i].genOrder) << preset.name;
-        EXPECT_EQ (preset.outOrder, rows[i].outOrder) << preset.name;
-        EXPECT_EQ (preset.arpSteps.isNotEmpty(), preset.name == "Glitch Rolls") << preset.name;
-        total += preset.values.size();
+        if (i < std::size (rows))
+        {
+            EXPECT_EQ (preset.name, juce::String (programNames[i]));
+            EXPECT_EQ ((int) preset.values.size(), rows[i].pairs) << preset.name;
+            EXPECT_EQ (preset.genOrder, rows[i].genOrder) << preset.name;
+            EXPECT_EQ (preset.outOrder, rows[i].outOrder) << preset.name;
+            EXPECT_EQ (preset.arpSteps.isNotEmpty(), preset.name == "Glitch Rolls") << preset.name;
+            total += preset.values.size();
+        }
 
         std::map<juce::String, float> named;
         for (const auto& [id, value] : preset.values)
@@ -131,6 +143,8 @@ TEST (Programs, TableHoldsWhatTheInstrumentShips)
             EXPECT_EQ (neverNamed.count (id), 0u) << preset.name << ": " << id;
         }
 
+        if (i >= std::size (rows))
+            continue;
         if (rows[i].inputMode < 0)
             EXPECT_EQ (named.count (ParamId::inputMode), 0u);
         else
@@ -265,7 +279,8 @@ TEST (Programs, OutOfRangeIndicesDoNothing)
     p.presetPath.set ("/presets/mine.xml");
     const auto before = allValues (p);
 
-    for (int bad : { -1, 22, std::numeric_limits<int>::min(), std::numeric_limits<int>::max() })
+    for (int bad :
+         { -1, (int) getFactoryPresets().size(), std::numeric_limits<int>::min(), std::numeric_limits<int>::max() })
     {
         p.setCurrentProgram (bad);
         EXPECT_EQ (p.getCurrentProgram(), 4) << bad;

@@ -6,6 +6,7 @@
 // restores the whole floating-point status on return, so its sticky flags cannot be read.)
 #include <gtest/gtest.h>
 
+#include "processor/FactoryPresets.h"
 #include "tests/TestHelpers.h"
 
 #include <cfenv>
@@ -304,7 +305,7 @@ TEST_P (StressRenderAtRate, EveryProgramStaysCleanUnderDensePlaying)
     const double playSeconds = 30.0 * spanScale;
 
     const int programs = BrimvatAudioProcessor().getNumPrograms();
-    ASSERT_EQ (programs, 22);
+    ASSERT_EQ (programs, (int) getFactoryPresets().size());
 
     for (int program = 0; program < programs; ++program)
     {

@@ -173,7 +173,7 @@ void SignalPathPainter::paintTiles (juce::Graphics& g, const SignalPathState& s,
             // A veil with diagonal hatching over a tile after the soloed point: not heard.
             juce::Graphics::ScopedSaveState saved (g);
             g.reduceClipRegion (outerPixels (tile));
-            g.setColour (palette.lcd.bg.withAlpha ((juce::uint8) 0x99));
+            g.setColour (SignalPathTiles::surfacesOf (palette).panel.withAlpha ((juce::uint8) 0x99));
             g.fillRect (tile);
             g.setColour (palette.lcd.dim.withAlpha ((juce::uint8) 0x59));
             for (float d = tile.getX() - tile.getHeight(); d < tile.getRight(); d += 7.0f)

@@ -28,7 +28,8 @@ using BlockFacts::Block;
 // b + 1, the output block b is node b + 9; the output tile is drawn after the stutter, so table
 // order and display order differ at the end.
 constexpr int nodeOf (Block block) noexcept { return (int) block; }
-static_assert (std::size (BlockFacts::rows) == SignalPathState::nodeCount);
+static_assert (std::size (BlockFacts::rows) == SignalPathState::nodeCount,
+               "a node for every block: nodeCount, and the block's place in readBlockOrder");
 static_assert (nodeOf (Block::shiftRing) == 1 + GenBlock::shiftRing
                && nodeOf (Block::resonator) == 1 + GenBlock::resonator);
 static_assert (nodeOf (Block::bounce) == 9 + OutBlock::bounce && nodeOf (Block::asr) == 9 + OutBlock::asr);

@@ -53,8 +53,9 @@ void SignalPathStillLayer::refresh (const SignalPathState& s, juce::Rectangle<in
         .add (toImage.mat12)
         .add (s.lampMask());
     const auto& lcd = palette.lcd;
-    for (const auto& colour :
-         { palette.panelBorder, lcd.bg, lcd.bg2, lcd.text, lcd.dim, lcd.faint, lcd.grid, lcd.track, lcd.amber })
+    const auto surfaces = SignalPathTiles::surfacesOf (palette);
+    for (const auto& colour : { surfaces.frame, surfaces.panel, surfaces.body, lcd.text, lcd.dim, lcd.faint, lcd.grid,
+                                lcd.track, lcd.amber })
         stillLayer.add (colour);
     for (int i : s.displayOrder)
         stillLayer.add ((std::uint32_t) i);

@@ -31,17 +31,20 @@ juce::Colour zoneColourFor (BlockFacts::Zone zone, const LcdPalette& lcd)
 struct TileLook
 {
     const LcdPalette& lcd;
-    juce::Colour accent, zoneColour;
+    juce::Colour body, accent, zoneColour;
     bool on, listened, hot;
 };
 
 TileLook lookOf (const SignalPathState& s, int index, bool floating, const BrimPalette& palette)
 {
     const auto& node = s.nodes[(size_t) index];
-    return {
-        palette.lcd,         accentFor (node.zone, palette.lcd), zoneColourFor (node.zone, palette.lcd), node.isOn(),
-        s.isListened (node), index == s.hoverIndex || floating
-    };
+    return { palette.lcd,
+             SignalPathTiles::surfacesOf (palette).body,
+             accentFor (node.zone, palette.lcd),
+             zoneColourFor (node.zone, palette.lcd),
+             node.isOn(),
+             s.isListened (node),
+             index == s.hoverIndex || floating };
 }
 
 juce::Colour traceColourOf (const TileLook& look)
@@ -96,7 +99,7 @@ void buildColumns (const SignalPathState::Node& node, const Tile& t, float scale
 
 void paintFrame (juce::Graphics& g, const Tile& t, const TileLook& look, bool floating)
 {
-    g.setColour (floating ? look.lcd.bg2.brighter (0.12f) : (look.hot ? look.lcd.bg2.brighter (0.05f) : look.lcd.bg2));
+    g.setColour (floating ? look.body.brighter (0.12f) : (look.hot ? look.body.brighter (0.05f) : look.body));
     g.fillRoundedRectangle (t.x, t.y, t.w, t.h, 4.0f);
 
     if (floating)
@@ -143,7 +146,7 @@ void paintCaption (juce::Graphics& g, const SignalPathState::Node& node, const T
     else
     {
         // Dimmed, and still readable: which block is off is worth reading.
-        g.setColour (legibleOn (look.lcd.dim, look.lcd.bg2));
+        g.setColour (legibleOn (look.lcd.dim, look.body));
         TextFit::drawLine (g, node.label, labelArea, juce::Justification::centredLeft, g.getCurrentFont());
     }
 }
@@ -175,9 +178,9 @@ TileText readoutOf (float level, const TileLook& look, juce::Rectangle<float> bo
 {
     const float db = LevelGlow::toDb (level);
     if (! look.on)
-        return { "OFF", box, juce::Justification::centredRight, legibleOn (look.lcd.dim, look.lcd.bg2), false };
+        return { "OFF", box, juce::Justification::centredRight, legibleOn (look.lcd.dim, look.body), false };
     return { db <= -59.9f ? juce::String ("-inf") : juce::String (juce::roundToInt (db)), box,
-             juce::Justification::centredRight, legibleOn (look.zoneColour.withAlpha (0.85f), look.lcd.bg2), true };
+             juce::Justification::centredRight, legibleOn (look.zoneColour.withAlpha (0.85f), look.body), true };
 }
 
 /** A text laid from its kept image where the painter keeps one and it can, else drawn. */
@@ -295,11 +298,17 @@ void SignalPathTiles::paint (juce::Graphics& g, const SignalPathState& s, int in
         paintBufferGauge (g, t, look, still, moving, s.bufferSeconds, kept);
 }
 
+SignalPathTiles::Surfaces SignalPathTiles::surfacesOf (const BrimPalette& palette)
+{
+    return { palette.panelBorder.darker (0.35f), palette.lcd.bg, palette.lcd.bg2 };
+}
+
 void SignalPathTiles::paintPanel (juce::Graphics& g, float width, float height, const BrimPalette& palette)
 {
-    g.setColour (palette.panelBorder.darker (0.35f));
+    const auto surfaces = surfacesOf (palette);
+    g.setColour (surfaces.frame);
     g.fillRoundedRectangle (0.0f, 0.0f, width, height, 4.0f);
-    g.setColour (palette.lcd.bg);
+    g.setColour (surfaces.panel);
     g.fillRoundedRectangle (3.0f, 3.0f, std::max (0.0f, width - 6.0f), std::max (0.0f, height - 6.0f), 2.0f);
 }
 

@@ -30,6 +30,16 @@ struct Kept
     const juce::RectangleList<float>* bandColumns = nullptr; // its columns, when the band built them
 };
 
+/** The view's surfaces in a palette: the frame round the view, the panel behind the tiles (and the
+    veil over those not heard), a tile's body (the background of its texts). The painters take
+    them from here alone, and so do the tests that check their pixels: a surface given another
+    colour of the palette changes here only. */
+struct Surfaces
+{
+    juce::Colour frame, panel, body;
+};
+Surfaces surfacesOf (const BrimPalette& palette);
+
 /** Draws the node's tile into r (its bounds); a floating tile is the one being dragged.
     scopeColumns: scratch kept by the caller to reuse its storage. */
 void paint (juce::Graphics& g, const SignalPathState& state, int index, juce::Rectangle<float> r, bool floating,

@@ -2,6 +2,10 @@
 #include "FileChooserTestHelpers.h"
 #include "PresetTestHelpers.h"
 
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+#include <sys/stat.h>
+#endif
+
 // Audio files reach the WAV source by the import dialog or by a drop on the editor: which drags
 // the editor takes, the highlight while a file hovers, what a drop hands to the import, and how
 // a refused file is reported while the current one stays.
@@ -28,32 +32,21 @@ struct TextFile
 
 using CaptureRowImport = EditorWindowTest;
 
-TEST_F (CaptureRowImport, TakesDragsThatHoldAnAudioFileByItsExtension)
+// Every file drag is taken: the import reads a file by what it holds, whatever its name, and a
+// drop it cannot import is answered with the reason, never met with silence.
+TEST_F (CaptureRowImport, TakesEveryFileDrag)
 {
     auto& editor = open();
-    struct Case
-    {
-        juce::StringArray files;
-        bool interested;
-    };
-    const Case cases[] = {
-        { {}, false },
-        { { "/music/take.wav" }, true },
-        { { "/music/TAKE.WAV" }, true },
-        { { "/music/take.AIFF" }, true },
-        { { "/music/take.aif" }, true },
-        { { "/music/take.flac" }, true },
-        { { "/music/take.aifc" }, true },
-        { { "/music/take.ogg" }, false },
-        { { "/music/take.mp3" }, false },
-        { { "/music/notes.txt" }, false },
-        { { "/music/folder" }, false },
-        { { "/music/take.wav.txt" }, false },
-        { { "/music/notes.txt", "/music/take.wav" }, true },
-    };
-
-    for (const auto& c : cases)
-        EXPECT_EQ (editor.isInterestedInFileDrag (c.files), c.interested) << c.files.joinIntoString (", ");
+    EXPECT_FALSE (editor.isInterestedInFileDrag ({}));
+    for (const juce::StringArray files : { juce::StringArray { "/music/take.wav" },
+                                           { "/music/TAKE.AIFF" },
+                                           { "/music/take.ogg" },
+                                           { "/music/take.mp3" },
+                                           { "/music/notes.txt" },
+                                           { "/music/folder" },
+                                           { "/music/take" },
+                                           { "/music/a.txt", "/music/b.wav" } })
+        EXPECT_TRUE (editor.isInterestedInFileDrag (files)) << files.joinIntoString (", ");
 }
 
 TEST_F (CaptureRowImport, HighlightsTheCaptureViewWhileAFileHovers)
@@ -90,6 +83,92 @@ TEST_F (CaptureRowImport, ADroppedAudioFileBecomesTheWavSource)
     EXPECT_EQ (childrenOfType<BufferVisualiserComponent> (editor).front()->wavName, wav.file().getFileName());
 }
 
+// A dropped file is imported by what it holds: audio under any name loads, and among several
+// entries the first that holds audio is taken, whatever the names of those before it.
+TEST_F (CaptureRowImport, ADroppedFileImportsByWhatItHoldsWhateverItsName)
+{
+    auto& editor = open();
+    TempSineWav wav;
+    ASSERT_TRUE (wav.ok);
+    TextFile notes ("notes.wav", "a text named as a recording");
+
+    for (const juce::String name : { "take.mp3", "take", "take.txt" })
+    {
+        SCOPED_TRACE (name);
+        const auto renamed = notes.folder.getFile().getChildFile (name);
+        ASSERT_TRUE (wav.file().copyFileTo (renamed));
+
+        dialogs->dialogs.clear();
+        editor.filesDropped ({ notes.file.getFullPathName(), renamed.getFullPathName() }, 300, 120);
+        EXPECT_EQ (processor.wavName.get(), name);
+        EXPECT_TRUE (dialogs->dialogs.empty()) << dialogs->dialogs.front().message;
+    }
+}
+
+// The window's peer keeps the component last under a drag and asks again only when it changes.
+// A drop that no component took (a file refused, or text, which nothing in the editor takes)
+// once left it at "no target": the next drop at the same place, with no leave between (an X11
+// drag after a drop sends none), vanished. Driven through the peer as JUCE's X11 drag code
+// drives it: moves, then the drop.
+TEST_F (CaptureRowImport, ADropAfterOneNobodyTookImportsWithoutALeaveBetween)
+{
+    ignoreXErrors();
+    auto& editor = open();
+    showOnDesktop (editor);
+    auto* peer = editor.getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    auto* view = childrenOfType<BufferVisualiserComponent> (editor).front();
+    const auto over = editor.getLocalArea (view, view->getLocalBounds()).getCentre();
+
+    TempSineWav wav;
+    ASSERT_TRUE (wav.ok);
+    TextFile notes ("notes.txt", "not audio");
+
+    const auto drag = [&] (const juce::StringArray& files, const juce::String& text)
+    {
+        juce::ComponentPeer::DragInfo info;
+        info.files = files;
+        info.text = text;
+        for (const auto step : { juce::Point<int> (-40, -30), juce::Point<int> (0, 0) })
+        {
+            info.position = over + step;
+            peer->handleDragMove (info);
+        }
+        const auto taken = peer->handleDragDrop (info);
+        deliverPostedMessages(); // the peer hands the drop over in a message of its own
+        return taken;
+    };
+
+    struct Case
+    {
+        const char* what;
+        juce::StringArray files;
+        juce::String text;
+        size_t messages; // what the first drop says
+    };
+    const Case firstDrops[] = {
+        { "a text file", { notes.file.getFullPathName() }, {}, 1 },
+        { "a file that is gone", { notes.file.getSiblingFile ("gone.txt").getFullPathName() }, {}, 1 },
+        { "text", {}, "some words from a browser", 0 },
+    };
+
+    for (const auto& c : firstDrops)
+    {
+        SCOPED_TRACE (c.what);
+        processor.wavName.set ({});
+        dialogs->dialogs.clear();
+
+        drag (c.files, c.text);
+        EXPECT_EQ (dialogs->dialogs.size(), c.messages);
+        EXPECT_TRUE (processor.wavName.isEmpty());
+
+        EXPECT_TRUE (drag ({ wav.file().getFullPathName() }, {})) << "the editor takes the next drop";
+        EXPECT_EQ (processor.wavName.get(), wav.file().getFileName());
+        EXPECT_EQ (dialogs->dialogs.size(), c.messages);
+    }
+}
+
 TEST_F (CaptureRowImport, ARefusedDropIsReportedAndTheCurrentFileStays)
 {
     auto& editor = open();
@@ -122,9 +201,10 @@ TEST_F (CaptureRowImport, ARefusedDropIsReportedAndTheCurrentFileStays)
         juce::StringArray files;
         juce::String message; // how the message starts
     };
-    const Case cases[] = {
+    std::vector<Case> cases {
         { { notes.file.getFullPathName() },
-          "\"notes.txt\" could not be loaded. Only .wav, .aif, .aiff, .aifc and .flac files can be imported." },
+          "\"notes.txt\" could not be loaded. The file is not in an audio format that can be read, such as WAV, AIFF "
+          "or FLAC." },
         { { folder.getFullPathName() },
           "\"" + folder.getFileName() + "\" could not be loaded. This is a folder, not a file." },
         { { notes.file.getFullPathName(), fakeWav.file.getFullPathName() },
@@ -136,6 +216,14 @@ TEST_F (CaptureRowImport, ARefusedDropIsReportedAndTheCurrentFileStays)
         { { "/no/such/folder/take.flac" }, "\"take.flac\" could not be loaded. The file does not exist." },
     };
 
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    // The drop looks at what a file holds: a pipe is never opened (that would wait for a writer).
+    const auto pipe = notes.folder.getFile().getChildFile ("take");
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    cases.push_back ({ { pipe.getFullPathName() },
+                       "\"take\" could not be loaded. This is not a regular file (a pipe or a device, say)." });
+#endif
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.files.joinIntoString (", "));
@@ -145,7 +233,6 @@ TEST_F (CaptureRowImport, ARefusedDropIsReportedAndTheCurrentFileStays)
         const auto& dialog = dialogs->dialogs.front();
         EXPECT_EQ (dialog.title, "Audio file not loaded");
         EXPECT_TRUE (dialog.message.startsWith (c.message)) << dialog.message;
-        EXPECT_FALSE (dialog.message.containsIgnoreCase ("ogg")) << "the editor takes no Ogg file";
         EXPECT_EQ (dialog.buttons.joinIntoString ("|"), "OK");
         EXPECT_FALSE (dialog.action) << "a message, no question";
         EXPECT_EQ (processor.wavName.get(), loadedName);

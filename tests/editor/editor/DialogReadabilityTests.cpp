@@ -8,8 +8,10 @@
 #include "TextContrast.h"
 
 #include "editor/BrimvatAudioProcessorEditor.h"
+#include "tests/TestHelpers.h"
 #include "tools/EditorScene.h"
 
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -256,8 +258,43 @@ TEST_F (DialogReadability, EveryDialogOfThePresetBarAndTheImportIsReadableInEver
         bar.loadFile (preset ("missing.xml"));
         ASSERT_NO_FATAL_FAILURE (checkAndClose ("Preset not loaded", theme));
 
+        // Two files after the current preset that the arrows pass over, naming them.
+        preset ("Stray.xml").replaceWithText ("");
+        preset ("Stray cut.xml").replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<BrimvatState");
+        bar.loadFile (preset ("Pads/Warm.xml"));
+        bar.step (+1);
+        ASSERT_NO_FATAL_FAILURE (checkAndClose ("Presets passed over", theme));
+
         e.filesDropped ({ home->home().getChildFile ("notes.txt").getFullPathName() }, 10, 10);
         ASSERT_NO_FATAL_FAILURE (checkAndClose ("Audio file not loaded", theme));
+
+        // Each file that could not be read is told once in the process: one per theme.
+        const auto unread = home->home().getChildFile (juce::String (".config/Kemlo/Brimvatter-")
+                                                       + editorscene::themeName (theme) + ".settings");
+        e.tellSettingsNotRead (unread, UserSettings::notReadNotice (unread, "it is not valid UTF-8 text",
+                                                                    "The theme, the motion switch and the preset "
+                                                                    "folder are at their defaults, and choices made "
+                                                                    "now are not stored: the file is left as it is "
+                                                                    "until it is mended or removed."));
+        ASSERT_NO_FATAL_FAILURE (checkAndClose ("Settings not read", theme));
+
+        // The import's longest notice: a recording whose sizes were never written.
+        {
+            TempSineWav wav;
+            juce::MemoryBlock bytes;
+            ASSERT_TRUE (wav.file().loadFileAsData (bytes));
+            size_t data = 12;
+            while (data + 8 < bytes.getSize() && std::memcmp (bytes.begin() + data, "data", 4) != 0)
+                ++data;
+            for (const auto sizeAt : { (size_t) 4, data + 4 })
+                for (size_t i = 0; i < 4; ++i)
+                    bytes[sizeAt + i] = 0;
+            const auto unfinished = home->home().getChildFile ("unfinished take.wav");
+            ASSERT_TRUE (unfinished.replaceWithData (bytes.getData(), bytes.getSize()));
+
+            e.filesDropped ({ unfinished.getFullPathName() }, 10, 10);
+            ASSERT_NO_FATAL_FAILURE (checkAndClose ("Audio file loaded in part", theme));
+        }
 
         EXPECT_EQ (newestDialog (e), nullptr);
     }

@@ -8,6 +8,7 @@
 
 #include "EditorWindowTestHelpers.h"
 #include "LiveAudio.h"
+#include "processor/FactoryPresets.h"
 
 #include <atomic>
 #include <chrono>
@@ -42,7 +43,7 @@ TEST_F (EditorConcurrency, PollsPaintsAndImportsWhileAudioAndHostThreadsRun)
             {
                 switch (rng() % 4)
                 {
-                    case 0: processor.setCurrentProgram ((int) (rng() % 22)); break;
+                    case 0: processor.setCurrentProgram ((int) (rng() % getFactoryPresets().size())); break;
                     case 1: processor.setStateInformation (savedState.getData(), (int) savedState.getSize()); break;
                     case 2:
                     {

@@ -93,6 +93,7 @@ TEST (StandaloneSettings, TheFileAsJuceWritesItIsReadAndKept)
 #if JUCE_LINUX
         EXPECT_EQ (settings->getFile(), file);
 #endif
+        EXPECT_EQ (standalonesettings::notReadNotice (files), "");
     }
     EXPECT_FALSE (file.exists());
 
@@ -128,14 +129,15 @@ TEST (StandaloneSettings, TheFileAsJuceWritesItIsReadAndKept)
 
 TEST (StandaloneSettings, AnAudioSetUpHoldingInstructionsJuceReadsIsRead)
 {
-    // Only an instruction followed by text inside an element makes JUCE's parser loop; comments
-    // holding "<?" and instructions elsewhere it reads as ever.
+    // JUCE reads the audio set-up back as a document of its own: instructions in it, followed
+    // by text or not, and "<?" in its comments are read as any other markup.
     const editortest::TemporaryHome home;
     const auto file = settingsFile (home);
 
     for (const auto* setup : { "<DEVICESETUP deviceType=\"ALSA\"><!-- was <?xml version=\"1.0\"?> --></DEVICESETUP>",
                                "<?xml version=\"1.0\"?><DEVICESETUP deviceType=\"ALSA\"/><?editor x?>",
-                               "<DEVICESETUP deviceType=\"ALSA\"><?x?><IN name=\"a\"/></DEVICESETUP>" })
+                               "<DEVICESETUP deviceType=\"ALSA\"><?x?><IN name=\"a\"/></DEVICESETUP>",
+                               "<DEVICESETUP deviceType=\"ALSA\"><?x?>text</DEVICESETUP>" })
     {
         writeBytes (file, "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"audioSetup\" val=\""
                               + juce::String (setup)
@@ -162,6 +164,7 @@ TEST (StandaloneSettings, AFileThatMayNotBeReadGivesDefaultsAndIsNotWrittenOver)
     {
         const char* what;
         std::function<void()> make;
+        const char* whyNotRead;
     };
 
     const Case cases[] = {
@@ -172,19 +175,24 @@ TEST (StandaloneSettings, AFileThatMayNotBeReadGivesDefaultsAndIsNotWrittenOver)
           {
               file.getParentDirectory().createDirectory();
               ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
-          } },
+          },
+          "it is not a regular file" },
 #endif
         { "larger than the limit",
-          [&] { writeBytes (file, xmlOfSize ((size_t) standalonesettings::maxFileBytes + 1)); } },
+          [&] { writeBytes (file, xmlOfSize ((size_t) standalonesettings::maxFileBytes + 1)); },
+          "it is larger than 1 MB" },
         // 16 KB that JUCE inflates to 16 MiB as it opens them; the ratio is a thousand to one.
-        { "JUCE's compressed form", [&] { writeJuceForm (juce::PropertiesFile::storeAsCompressedBinary, 16 << 20); } },
-        { "JUCE's binary form", [&] { writeJuceForm (juce::PropertiesFile::storeAsBinary, 100); } },
+        { "JUCE's compressed form", [&] { writeJuceForm (juce::PropertiesFile::storeAsCompressedBinary, 16 << 20); },
+          "it is not in the XML form settings are kept in" },
+        { "JUCE's binary form", [&] { writeJuceForm (juce::PropertiesFile::storeAsBinary, 100); },
+          "it is not in the XML form settings are kept in" },
         { "entities declared in the file",
           [&]
           {
               writeBytes (file, "<?xml version=\"1.0\"?><!DOCTYPE PROPERTIES [<!ENTITY x \"87\">]>"
                                 "<PROPERTIES><VALUE name=\"windowX\" val=\"&x;\"/></PROPERTIES>");
-          } },
+          },
+          "it declares a document type or entities" },
         // Read back as a document of its own, this one never ends and takes gigabytes.
         { "entities declared in the audio set-up",
           [&]
@@ -194,15 +202,38 @@ TEST (StandaloneSettings, AFileThatMayNotBeReadGivesDefaultsAndIsNotWrittenOver)
                                 "&quot;&amp;e0; &amp;e0; &amp;e0; &amp;e0;&quot;&gt;]&gt;"
                                 "&lt;DEVICESETUP deviceType=&quot;&amp;e1;&quot;/&gt;\"/>"
                                 "<VALUE name=\"windowX\" val=\"87\"/></PROPERTIES>");
-          } },
-        // Read back as a document of its own, this one is parsed for ever.
-        { "an instruction followed by text in the audio set-up",
+          },
+          "a value in it declares a document type or entities" },
+        // JUCE reads text that is not UTF-8 as other characters and a file it cannot parse
+        // as holding nothing; either way it wrote its defaults over the file at quit.
+        { "a device name ending in a lead byte",
           [&]
           {
-              writeBytes (file, "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"audioSetup\" val=\""
-                                "&lt;DEVICESETUP&gt;&lt;?x?&gt;text&lt;/DEVICESETUP&gt;\"/>"
+              writeBytes (file,
+                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n  <VALUE name=\"audioSetup\">\n"
+                          "    <DEVICESETUP deviceType=\"ALSA\" audioOutputDeviceName=\"x\xe6");
+          },
+          "it is not valid UTF-8 text" },
+        { "a Latin-1 letter in a device name",
+          [&]
+          {
+              writeBytes (file, "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"audioSetup\"><DEVICESETUP "
+                                "deviceType=\"ALSA\" audioOutputDeviceName=\"Caf\xe9 speakers\"/></VALUE>"
                                 "<VALUE name=\"windowX\" val=\"87\"/></PROPERTIES>");
-          } },
+          },
+          "it is not valid UTF-8 text" },
+        { "cut short",
+          [&]
+          {
+              {
+                  juce::PropertiesFile settings (standalonesettings::options());
+                  storeAsTheStandaloneDoes (settings);
+              }
+              const auto whole = onDisk (file);
+              ASSERT_GT (whole.size(), 4000u);
+              writeBytes (file, whole.substr (0, 4000));
+          },
+          "it is not a well-formed XML settings document" },
     };
 
     for (const auto& c : cases)
@@ -220,6 +251,15 @@ TEST (StandaloneSettings, AFileThatMayNotBeReadGivesDefaultsAndIsNotWrittenOver)
 
             if (settings != nullptr)
                 storeAsTheStandaloneDoes (*settings);
+
+            // What the window tells: the file and why, that the defaults are in use, and that
+            // nothing is stored.
+            EXPECT_EQ (standalonesettings::notReadNotice (files),
+                       "\"" + file.getFullPathName() + "\" could not be read: " + c.whyNotRead
+                           + ".\n\nThe audio set-up, the sound and the window's place are at their defaults, "
+                             "and nothing is stored when the Standalone quits: the file is left as it is until it "
+                             "is mended or removed.")
+                << c.what;
         }
 
         EXPECT_EQ (onDisk (file), before) << c.what;

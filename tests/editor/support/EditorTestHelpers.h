@@ -208,6 +208,19 @@ inline void writePictureIfAsked (const juce::Image& image, const juce::String& n
     palette, as an editor's children paint in their editor's. Dark unless a test chooses another. */
 BrimvatLookAndFeel& defaultLook();
 
+/** While one lives, a failed jassert in JUCE's source file of that name (as the assertion
+    names it: "juce_SimpleShapedText.cpp") fails no test: for a test that does on purpose what
+    the assertion warns about, such as drawing a letter no typeface has. Every other assertion
+    fails as before. Only builds that log JUCE's assertions raise any (EditorTestMain.cpp). */
+class ExpectedJuceAssertions
+{
+public:
+    explicit ExpectedJuceAssertions (const char* sourceFileName);
+    ~ExpectedJuceAssertions();
+
+    JUCE_DECLARE_NON_COPYABLE (ExpectedJuceAssertions)
+};
+
 /** Chooses the theme components painted alone paint in (a Theme). */
 inline void useTheme (int theme) { defaultLook().setTheme (theme); }
 

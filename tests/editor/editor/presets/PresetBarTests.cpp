@@ -4,6 +4,7 @@
 #include "PresetTestHelpers.h"
 
 #include "editor/presets/PresetLibrary.h"
+#include "processor/FactoryPresets.h"
 #include "ui/look/BrimvatLookAndFeel.h"
 
 #if JUCE_LINUX
@@ -52,7 +53,7 @@ juce::StringArray describeAll (const std::vector<MenuEntry>& entries, bool withF
     juce::StringArray lines;
 
     for (const auto& e : entries)
-        if (withFactoryItems || ! (e.depth == 1 && e.id >= 1 && e.id <= 22))
+        if (withFactoryItems || ! (e.depth == 1 && e.id >= 1 && e.id <= (int) getFactoryPresets().size()))
             lines.add (e.describe());
 
     return lines;
@@ -102,7 +103,7 @@ TEST_F (PresetMenuTest, MenuLayoutAndTexts)
     // The factory sub-menu: every program by name, the current one ticked.
     juce::StringArray factory;
     for (const auto& e : entries)
-        if (e.depth == 1 && e.id >= 1 && e.id <= 22)
+        if (e.depth == 1 && e.id >= 1 && e.id <= (int) getFactoryPresets().size())
             factory.add (e.describe());
 
     ASSERT_EQ (factory.size(), processor->getNumPrograms());
@@ -256,7 +257,7 @@ TEST_F (PresetMenuTest, IdsOutsideEveryRangeAndDismissalOnlyRefresh)
 {
     const auto before = soundAndPath();
 
-    for (const int id : { 0, -1, -2, 23, 999, 1006, 5000 })
+    for (const int id : { 0, -1, -2, (int) getFactoryPresets().size() + 1, 999, 1006, 5000 })
     {
         bar->display->text = "stale";
         pick (id);
@@ -289,7 +290,8 @@ TEST_F (PresetMenuTest, AMenuAnswersFromItsOwnSnapshot)
 TEST_F (PresetBarTest, SteppingWrapsThroughFactoryThenUserPresets)
 {
     const int nF = processor->getNumPrograms();
-    ASSERT_EQ (nF, 22);
+    ASSERT_EQ (nF, (int) getFactoryPresets().size());
+    const auto last = "factory:" + juce::String (nF - 1), beforeLast = "factory:" + juce::String (nF - 2);
 
     struct Case
     {
@@ -301,21 +303,21 @@ TEST_F (PresetBarTest, SteppingWrapsThroughFactoryThenUserPresets)
 
     // clang-format off
     const Case cases[] = {
-        { false, "factory:21",       +1, "factory:0" },
-        { false, "factory:0",        -1, "factory:21" },
+        { false, last,               +1, "factory:0" },
+        { false, "factory:0",        -1, last },
         { false, "factory:5",        +1, "factory:6" },
-        { true,  "factory:21",       +1, "Pads/C.xml" },
+        { true,  last,               +1, "Pads/C.xml" },
         { true,  "factory:0",        -1, "B.xml" },
         { true,  "Pads/C.xml",       +1, "A.xml" },
-        { true,  "Pads/C.xml",       -1, "factory:21" },
+        { true,  "Pads/C.xml",       -1, last },
         { true,  "B.xml",            +1, "factory:0" },
         { true,  "A.xml",            -1, "Pads/C.xml" },
         { true,  "gone.xml",         +1, "Pads/C.xml" },
-        { true,  "gone.xml",         -1, "factory:20" },
+        { true,  "gone.xml",         -1, beforeLast },
         { true,  "rel:Pads/C.xml",   +1, "Pads/C.xml" },
-        { true,  "rel:Pads/C.xml",   -1, "factory:20" },
+        { true,  "rel:Pads/C.xml",   -1, beforeLast },
         { false, "gone.xml",         +1, "factory:0" },
-        { false, "gone.xml",         -1, "factory:20" },
+        { false, "gone.xml",         -1, beforeLast },
     };
     // clang-format on
 
@@ -397,7 +399,7 @@ TEST_F (PresetMenuTest, OnlyFactoryPicksAndStepsTellTheHost)
         EXPECT_EQ (notices.programChanges, c.programChanges) << c.what;
     }
 
-    EXPECT_EQ (processor->getCurrentProgram(), 21);
+    EXPECT_EQ (processor->getCurrentProgram(), processor->getNumPrograms() - 1);
 }
 
 //==============================================================================
@@ -632,7 +634,7 @@ TEST_F (PresetBarTest, LoadingSetsMissingParametersToDefaultsAndMakesValuesLegal
     EXPECT_EQ (bar->display->text, "Odd");
 }
 
-TEST_F (PresetBarTest, AFileThatIsNoPresetChangesNothing)
+TEST_F (PresetBarTest, AFileThatDoesNotLoadSaysWhyAndChangesNothing)
 {
     writePresetFile ("Good.xml");
     const auto good = preset ("Good.xml").loadFileAsString();
@@ -640,22 +642,34 @@ TEST_F (PresetBarTest, AFileThatIsNoPresetChangesNothing)
     juce::String big = good.upToLastOccurrenceOf ("</BrimvatState>", false, false);
     big << juce::String::repeatedString (" ", (int) PresetLibrary::maxPresetFileBytes) << "</BrimvatState>";
 
+    const auto notOurs = "is not a Brimvatter preset.";
+    const auto damaged = "is damaged or incomplete.";
+
     struct Case
     {
         const char* fileName;
-        juce::String content; // not written for "missing"
+        std::string content; // not written for "missing"
+        const char* reason;
     };
 
+    // clang-format off
     const Case cases[] = {
-        { "missing.xml", {} },
-        { "empty.xml", "" },
-        { "text.xml", "Warm pad, slow attack" },
-        { "cut.xml", good.substring (0, good.length() - 40) },
-        { "other.xml", "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"a\" val=\"b\"/></PROPERTIES>" },
-        { "doctype.xml",
-          "<?xml version=\"1.0\"?><!DOCTYPE BrimvatState SYSTEM \"file:///etc/passwd\"><BrimvatState/>" },
-        { "big.xml", big },
+        { "missing.xml",   {},                                                "no longer exists." },
+        { "empty.xml",     "",                                                notOurs },
+        { "text.xml",      "Warm pad, slow attack",                           notOurs },
+        { "other.xml",     "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"a\" val=\"b\"/></PROPERTIES>", notOurs },
+        { "doctype.xml",   "<?xml version=\"1.0\"?><!DOCTYPE BrimvatState SYSTEM \"file:///etc/passwd\"><BrimvatState/>",
+                           notOurs },
+        { "big.xml",       big.toStdString(),                                 notOurs },
+        { "root.xml",      "<BrimvatStateOfTheArt/>",                         notOurs },
+        { "cut.xml",       good.substring (0, good.length() - 40).toStdString(), damaged },
+        { "cut early.xml", good.substring (0, 20).toStdString(),              damaged },
+        { "cut in the root name.xml", good.substring (0, good.indexOf ("<BrimvatState") + 5).toStdString(), damaged },
+        { "hand edited.xml", "<!-- mine -->\n<brimvatstate genOrder=\"0,1,2,3,4\"><PARAM id=\"a\" value=\"1\" value=\"2\"/>"
+                             "</brimvatstate>", damaged },
+        { "bad bytes.xml", "<BrimvatState genOrder=\"\xff\xfe\"/>",           damaged },
     };
+    // clang-format on
 
     setValue (ParamId::fmPitch, 1500.0f);
     processor->presetPath.set (preset ("Good.xml").getFullPathName());
@@ -663,8 +677,11 @@ TEST_F (PresetBarTest, AFileThatIsNoPresetChangesNothing)
 
     for (const auto& c : cases)
     {
+        // JUCE deletes a file given no bytes: an empty one is made apart.
         if (juce::String (c.fileName) != "missing.xml")
-            writeText (preset (c.fileName), c.content);
+            ASSERT_TRUE (c.content.empty() ? preset (c.fileName).create().wasOk()
+                                           : preset (c.fileName).replaceWithData (c.content.data(), c.content.size()))
+                << c.fileName;
 
         log->dialogs.clear();
         bar->display->text = "stale";
@@ -672,7 +689,7 @@ TEST_F (PresetBarTest, AFileThatIsNoPresetChangesNothing)
 
         ASSERT_EQ (log->dialogs.size(), 1u) << c.fileName;
         EXPECT_EQ (log->dialogs[0].title, "Preset not loaded") << c.fileName;
-        EXPECT_EQ (log->dialogs[0].message, "\"" + juce::String (c.fileName) + "\" is not a Brimvatter preset.");
+        EXPECT_EQ (log->dialogs[0].message, "\"" + juce::String (c.fileName) + "\" " + c.reason);
         EXPECT_EQ (log->dialogs[0].buttons.joinIntoString ("|"), "OK");
         EXPECT_FALSE (log->dialogs[0].action);
         EXPECT_EQ (soundAndPath(), before) << c.fileName;
@@ -806,8 +823,8 @@ TEST_F (PresetBarTest, ThePressOnTheNameOpensTheMenuAndTheArrowsStep)
     bar->prevButton->triggerClick();
     bar->prevButton->triggerClick();
     deliverPostedMessages();
-    EXPECT_EQ (processor->getCurrentProgram(), 21);
-    EXPECT_EQ (bar->display->text, processor->getProgramName (21));
+    EXPECT_EQ (processor->getCurrentProgram(), processor->getNumPrograms() - 1);
+    EXPECT_EQ (bar->display->text, processor->getProgramName (processor->getNumPrograms() - 1));
 }
 
 TEST_F (PresetBarTest, RefreshShowsTheProcessorsCurrentName)

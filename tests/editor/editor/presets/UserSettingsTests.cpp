@@ -1,5 +1,6 @@
 // The settings file: where it lives, what the stored texts mean, that opening writes nothing,
 // and the folder and theme choices that write it.
+#include "EditorWindowTestHelpers.h"
 #include "PresetTestHelpers.h"
 
 #include "editor/presets/PresetPaths.h"
@@ -22,6 +23,14 @@ juce::StringPairArray storedValues (const juce::File& settingsFile)
             values.set (e->getStringAttribute ("name"), e->getStringAttribute ("val"));
 
     return values;
+}
+
+/** The file's bytes as they are, whether or not they are UTF-8. */
+std::string bytesOnDisk (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return { static_cast<const char*> (block.getData()), block.getSize() };
 }
 } // namespace
 
@@ -277,41 +286,90 @@ TEST_F (PresetBarTest, ASettingsFileThatIsNotSafeToReadIsNeitherReadNorWritten)
     {
         const char* what;
         std::function<void()> make;
-        bool read;
+        const char* whyNotRead; // "": read
     };
 
     const Case cases[] = {
-        { "JUCE's binary form (never ours)", [&] { writeJuceForm (juce::PropertiesFile::storeAsBinary); }, false },
+        { "JUCE's binary form (never ours)", [&] { writeJuceForm (juce::PropertiesFile::storeAsBinary); },
+          "it is not in the XML form settings are kept in" },
         // A compressed file of 1 MB can claim 2 GiB of values, all inflated as it opens.
-        { "JUCE's compressed form", [&] { writeJuceForm (juce::PropertiesFile::storeAsCompressedBinary); }, false },
+        { "JUCE's compressed form", [&] { writeJuceForm (juce::PropertiesFile::storeAsCompressedBinary); },
+          "it is not in the XML form settings are kept in" },
         { "declared entities",
           [&]
           {
               writeBytes ("<?xml version=\"1.0\"?><!DOCTYPE PROPERTIES [<!ENTITY t \"light\">]>"
                           "<PROPERTIES><VALUE name=\"panelTheme\" val=\"&t;\"/></PROPERTIES>");
           },
-          false },
-        // JUCE's parser never gets past an instruction followed by text inside an element.
+          "it declares a document type or entities" },
+        // JUCE reads text that is not UTF-8 as other characters (and writes them back so), and
+        // a file it cannot parse as holding nothing: the next choice would replace it all.
+        { "one Latin-1 letter in a comment",
+          [&]
+          {
+              writeBytes ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
+                          "  <VALUE name=\"panelTheme\" val=\"light\"/>\n"
+                          "  <VALUE name=\"presetFolder\" val=\"/home/me/M\xc3\xbcller Presets\"/>\n"
+                          "  <!-- copied from the old machine \xe9 -->\n</PROPERTIES>\n");
+          },
+          "it is not valid UTF-8 text" },
+        { "a Latin-1 letter in a value",
+          [&]
+          {
+              writeBytes ("<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"panelTheme\" val=\"light\"/>"
+                          "<VALUE name=\"presetFolder\" val=\"/home/me/caf\xe9 x\"/></PROPERTIES>");
+          },
+          "it is not valid UTF-8 text" },
+        { "text ending in a lead byte",
+          [&]
+          {
+              writeBytes ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
+                          "  <VALUE name=\"panelTheme\" val=\"light\"/>\n\xe6");
+          },
+          "it is not valid UTF-8 text" },
+        { "an attribute value ending in a lead byte",
+          [&]
+          {
+              writeBytes ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
+                          "  <VALUE name=\"motion\" val=\"0\"/>\n  <VALUE name=\"panelTheme\" val=\"\xe6");
+          },
+          "it is not valid UTF-8 text" },
+        { "cut short",
+          [&]
+          {
+              writeBytes ("<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"panelTheme\" val=\"light\"/>"
+                          "<VALUE name=\"presetFolder\" val=\"/home/me/Pre");
+          },
+          "it is not a well-formed XML settings document" },
+        { "another root element",
+          [&]
+          { writeBytes ("<?xml version=\"1.0\"?><SETTINGS><VALUE name=\"panelTheme\" val=\"light\"/></SETTINGS>"); },
+          "it is not a well-formed XML settings document" },
+        // Instructions and "<?" in a comment JUCE reads as any other markup.
         { "an instruction inside, then text",
-          [&] { writeBytes ("<?xml version=\"1.0\"?><PROPERTIES><?x?>light</PROPERTIES>"); }, false },
-        // Every other instruction, and "<?" in a comment, JUCE reads as ever.
+          [&]
+          {
+              writeBytes ("<?xml version=\"1.0\"?><PROPERTIES><?x?>text"
+                          "<VALUE name=\"panelTheme\" val=\"light\"/></PROPERTIES>");
+          },
+          "" },
         { "a comment holding an instruction",
           [&]
           {
               writeBytes ("<?xml version=\"1.0\"?><PROPERTIES><!-- was <?xml version=\"1.0\"?> -->"
                           "<VALUE name=\"panelTheme\" val=\"light\"/></PROPERTIES>");
           },
-          true },
+          "" },
         { "instructions before an element and after the root",
           [&]
           {
               writeBytes ("<?xml version=\"1.0\"?><PROPERTIES><?x?><VALUE name=\"panelTheme\" val=\"light\"/>"
                           "</PROPERTIES><?editor saved-by=\"hand\"?>");
           },
-          true },
+          "" },
         { "larger than the limit", [&] { writeBytes (xmlOfSize ((size_t) UserSettings::maxSettingsFileBytes + 1)); },
-          false },
-        { "at the limit", [&] { writeBytes (xmlOfSize ((size_t) UserSettings::maxSettingsFileBytes)); }, true },
+          "it is larger than 64 KB" },
+        { "at the limit", [&] { writeBytes (xmlOfSize ((size_t) UserSettings::maxSettingsFileBytes)); }, "" },
 #if JUCE_LINUX || JUCE_MAC
         // Opening it would wait for a writer for good, with the host's window frozen.
         { "a pipe",
@@ -320,7 +378,7 @@ TEST_F (PresetBarTest, ASettingsFileThatIsNotSafeToReadIsNeitherReadNorWritten)
               file.getParentDirectory().createDirectory();
               ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
           },
-          false },
+          "it is not a regular file" },
 #endif
     };
 
@@ -331,21 +389,88 @@ TEST_F (PresetBarTest, ASettingsFileThatIsNotSafeToReadIsNeitherReadNorWritten)
         c.make();
         juce::int64 size = 0;
         const auto regular = PresetPaths::isRegularFile (file, size);
-        const auto before = regular ? fileBytes (file) : std::string();
+        const auto before = regular ? bytesOnDisk (file) : std::string();
+        const bool read = *c.whyNotRead == 0;
 
         makeBar();
-        EXPECT_EQ (UserSettings::isSafeToRead (file), c.read) << c.what;
-        EXPECT_EQ (bar->settings.getUserSettings() != nullptr, c.read) << c.what;
-        EXPECT_EQ (bar->storedTheme(), c.read ? Theme::light : Theme::constructivist) << c.what;
+        EXPECT_EQ (bar->settings.whyUserFileNotRead(), c.whyNotRead) << c.what;
+        EXPECT_EQ (bar->settings.getUserSettings() != nullptr, read) << c.what;
+        EXPECT_EQ (bar->storedTheme(), read ? Theme::light : Theme::constructivist) << c.what;
 
-        if (c.read)
+        // What the editor tells: the file and why, then that the defaults are in use.
+        const auto notice = bar->settingsNotice();
+        EXPECT_EQ (notice.upToFirstOccurrenceOf ("\n", false, false),
+                   read ? juce::String()
+                        : "\"" + file.getFullPathName() + "\" could not be read: " + c.whyNotRead + ".")
+            << c.what;
+
+        if (read)
             continue;
 
         pick (905); // "Panel: Dark"
+        pick (908); // motion off
         bar.reset();
         EXPECT_EQ (PresetPaths::isRegularFile (file, size), regular) << c.what;
-        EXPECT_EQ (regular ? fileBytes (file) : std::string(), before) << c.what;
+        EXPECT_EQ (regular ? bytesOnDisk (file) : std::string(), before) << c.what;
     }
 
-    EXPECT_TRUE (UserSettings::isSafeToRead (home->home().getChildFile ("missing.settings")));
+    EXPECT_EQ (UserSettings::whyNotSafeToRead (home->home().getChildFile ("missing.settings")), "");
+
+    // An empty file holds nothing to lose: it is read as holding nothing, and a choice is stored.
+    bar.reset();
+    file.deleteFile();
+    ASSERT_TRUE (file.create());
+    makeBar();
+    EXPECT_EQ (bar->settings.whyUserFileNotRead(), "");
+    pick (906); // "Panel: Light"
+    bar.reset();
+    EXPECT_EQ (storedValues (file)["panelTheme"], "light");
+}
+
+using SettingsNotice = EditorWindowTest;
+
+// A settings file that could not be read is told at the editor's first poll, once in the
+// process however many editors open after, and stays as it was through the choices made.
+TEST_F (SettingsNotice, AFileNotReadIsToldOnceAndLeftAsItWas)
+{
+    const auto file = UserSettings::options().getDefaultFile();
+    const std::string bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
+                              "  <VALUE name=\"panelTheme\" val=\"light\"/>\n"
+                              "  <!-- copied from the old machine \xe9 -->\n</PROPERTIES>\n";
+    file.getParentDirectory().createDirectory();
+    ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+
+    auto& editor = open();
+    pollOnce (editor);
+    ASSERT_EQ (dialogs->dialogs.size(), 1u);
+    EXPECT_EQ (dialogs->dialogs.front().title, "Settings not read");
+    EXPECT_EQ (dialogs->dialogs.front().message,
+               "\"" + file.getFullPathName()
+                   + "\" could not be read: it is not valid UTF-8 text.\n\nThe theme, the motion switch and the "
+                     "preset folder are at their defaults, and choices made now are not stored: the file is left "
+                     "as it is until it is mended or removed.");
+    EXPECT_EQ (dialogs->dialogs.front().buttons.joinIntoString ("|"), "OK");
+    EXPECT_EQ (editor.getPalette().theme, Theme::constructivist);
+
+    // A choice applies and is not stored.
+    editor.getPresetBar().showMenu();
+    dialogs->menus.back().onResult (908); // motion off
+    EXPECT_FALSE (BrimColours::motion);
+    pollOnce (editor);
+    EXPECT_EQ (dialogs->dialogs.size(), 1u) << "told once";
+
+    // Another editor of the process (a second instance, or this one opened again) says nothing.
+    pollOnce (open());
+    EXPECT_TRUE (dialogs->dialogs.empty());
+    current.reset();
+    EXPECT_EQ (bytesOnDisk (file), bytes);
+
+    // The Standalone hands over its own file's notice: told once as well.
+    auto& again = open();
+    const auto standaloneFile = file.getSiblingFile ("Standalone.settings");
+    again.tellSettingsNotRead (standaloneFile, "\"" + standaloneFile.getFullPathName() + "\" could not be read.");
+    again.tellSettingsNotRead (standaloneFile, "\"" + standaloneFile.getFullPathName() + "\" could not be read.");
+    ASSERT_EQ (dialogs->dialogs.size(), 1u);
+    EXPECT_EQ (dialogs->dialogs.front().title, "Settings not read");
+    BrimColours::motion = true;
 }

@@ -25,6 +25,9 @@ constexpr int editorHeight = 78;
 const juce::StringArray identityLabels { "SOURCE", "SHIFT/RING", "ECHO",   "REVERB", "FILTER",  "RESONATOR", "LIMITER",
                                          "BUFFER", "VOICES",     "BOUNCE", "ASR",    "STUTTER", "OUTPUT" };
 
+/** The view's surfaces in the palette shown, taken as its painters take them. */
+SignalPathTiles::Surfaces surfaces() { return SignalPathTiles::surfacesOf (shown()); }
+
 int packOrder (std::initializer_list<int> slots)
 {
     int code = 0, k = 0;
@@ -506,13 +509,13 @@ TEST_F (SignalPathTest, TooltipAndCursorFollowTheTileUnderTheMouse)
     const juce::Point<int> inside ((int) filter.getX() + 20, 30);
     rig.view.mouseMove (mouseEventAt (rig.view, filter.getCentre()));
     EXPECT_TRUE (
-        colourNear (editortest::renderComponent (rig.view), inside.x, inside.y, shown().lcd.bg2.brighter (0.05f), 0));
+        colourNear (editortest::renderComponent (rig.view), inside.x, inside.y, surfaces().body.brighter (0.05f), 0));
 
     // Leaving keeps the text and cursor but forgets the hover; the empty space clears both.
     rig.view.mouseExit (mouseEventAt (rig.view, { -5.0f, -5.0f }));
     EXPECT_EQ (Access::hoverIndex (rig.view), -1);
     EXPECT_TRUE (rig.view.getTooltip().startsWith ("Filter"));
-    EXPECT_TRUE (colourNear (editortest::renderComponent (rig.view), inside.x, inside.y, shown().lcd.bg2, 0));
+    EXPECT_TRUE (colourNear (editortest::renderComponent (rig.view), inside.x, inside.y, surfaces().body, 0));
 
     rig.view.mouseMove (mouseEventAt (rig.view, rig.centre ("ECHO")));
     rig.view.mouseMove (mouseEventAt (rig.view, { 2.0f, 2.0f }));
@@ -536,10 +539,10 @@ TEST_F (SignalPathTest, BeforePreparation)
             const auto image = editortest::renderComponent (rig.view, scale);
             const auto at = [scale] (float v) { return (int) (v * scale); };
 
-            EXPECT_TRUE (colourNear (image, at (1), at (39), shown().panelBorder.darker (0.35f), 0)) << "frame";
-            EXPECT_TRUE (colourNear (image, at (4), at (39), shown().lcd.bg, 0)) << "panel";
+            EXPECT_TRUE (colourNear (image, at (1), at (39), surfaces().frame, 0)) << "frame";
+            EXPECT_TRUE (colourNear (image, at (4), at (39), surfaces().panel, 0)) << "panel";
             const auto source = TileGeometry (rig.tile ("SOURCE"));
-            EXPECT_TRUE (colourNear (image, at (source.x + 30), at (source.top() + 4), shown().lcd.bg2, 0))
+            EXPECT_TRUE (colourNear (image, at (source.x + 30), at (source.top() + 4), surfaces().body, 0))
                 << "tile body";
 
             // Every label lit in its zone colour, except the stutter, which is off by default.
@@ -552,16 +555,16 @@ TEST_F (SignalPathTest, BeforePreparation)
                 const auto area = geometry.label().withTrimmedRight (node.showGrip ? 9.0f : 0.0f);
                 const auto compare = geometry.label().withTrimmedRight (node.showGrip ? 13.0f : 0.0f);
                 if (label == "STUTTER")
-                    EXPECT_TRUE (drawnAsAlone (image, scale, compare, shown().lcd.bg2,
+                    EXPECT_TRUE (drawnAsAlone (image, scale, compare, surfaces().body,
                                                [&] (juce::Graphics& g)
                                                {
-                                                   g.setColour (legibleOn (shown().lcd.dim, shown().lcd.bg2));
+                                                   g.setColour (legibleOn (shown().lcd.dim, surfaces().body));
                                                    TextFit::drawLine (g, label, area, juce::Justification::centredLeft,
                                                                       font);
                                                }));
                 else
                     EXPECT_TRUE (drawnAsAlone (
-                        image, scale, compare, shown().lcd.bg2,
+                        image, scale, compare, surfaces().body,
                         displaytest::ledText (
                             label, area, font, juce::Justification::centredLeft,
                             node.zone == BlockFacts::Zone::playback ? shown().lcd.amber : shown().lcd.text, true)))
@@ -571,22 +574,22 @@ TEST_F (SignalPathTest, BeforePreparation)
             // A silent tap reads "-inf"; an off block "OFF"; the empty buffer "0.0 / 20 s".
             const auto sourceReadout = source.readout().withTrimmedBottom (1.5f);
             EXPECT_TRUE (drawnAsAlone (
-                image, scale, sourceReadout, shown().lcd.bg2,
+                image, scale, sourceReadout, surfaces().body,
                 displaytest::ledText ("-inf", source.readout(), BrimFonts::regular (10.5f),
                                       juce::Justification::centredRight,
-                                      legibleOn (shown().lcd.text.withAlpha (0.85f), shown().lcd.bg2), false)));
+                                      legibleOn (shown().lcd.text.withAlpha (0.85f), surfaces().body), false)));
             const auto stutter = TileGeometry (rig.tile ("STUTTER"));
-            EXPECT_TRUE (drawnAsAlone (image, scale, stutter.readout().withTrimmedBottom (1.5f), shown().lcd.bg2,
+            EXPECT_TRUE (drawnAsAlone (image, scale, stutter.readout().withTrimmedBottom (1.5f), surfaces().body,
                                        [&] (juce::Graphics& g)
                                        {
                                            g.setFont (BrimFonts::regular (10.5f));
-                                           g.setColour (legibleOn (shown().lcd.dim, shown().lcd.bg2));
+                                           g.setColour (legibleOn (shown().lcd.dim, surfaces().body));
                                            g.drawText ("OFF", stutter.readout(), juce::Justification::centredRight,
                                                        true);
                                        }));
             const auto buffer = TileGeometry (rig.tile ("BUFFER"));
             EXPECT_TRUE (
-                drawnAsAlone (image, scale, buffer.bufferText(), shown().lcd.bg2,
+                drawnAsAlone (image, scale, buffer.bufferText(), surfaces().body,
                               displaytest::ledText ("0.0 / 20 s", buffer.bufferText(), BrimFonts::regular (10.5f),
                                                     juce::Justification::centred, shown().lcd.text, false)));
         }
@@ -633,7 +636,7 @@ TEST_F (SignalPathTest, AfterAudio)
             const auto buffer = TileGeometry (rig.tile ("BUFFER"));
             const auto text = juce::String (std::min (20.0f, Access::bufferSeconds (rig.view)), 1) + " / 20 s";
             EXPECT_EQ (text, "3.1 / 20 s");
-            EXPECT_TRUE (drawnAsAlone (image, scale, buffer.bufferText(), shown().lcd.bg2,
+            EXPECT_TRUE (drawnAsAlone (image, scale, buffer.bufferText(), surfaces().body,
                                        displaytest::ledText (text, buffer.bufferText(), BrimFonts::regular (10.5f),
                                                              juce::Justification::centred, shown().lcd.text, false)));
 
@@ -644,13 +647,13 @@ TEST_F (SignalPathTest, AfterAudio)
                 const float db = std::max (20.0f * std::log10 (node.level), -60.0f);
                 const auto readout = TileGeometry (node.bounds).readout();
                 EXPECT_TRUE (drawnAsAlone (
-                    image, scale, readout.withTrimmedBottom (1.5f), shown().lcd.bg2,
+                    image, scale, readout.withTrimmedBottom (1.5f), surfaces().body,
                     displaytest::ledText (
                         db <= -59.9f ? juce::String ("-inf") : juce::String (juce::roundToInt (db)), readout,
                         BrimFonts::regular (10.5f), juce::Justification::centredRight,
                         legibleOn ((node.zone == BlockFacts::Zone::playback ? shown().lcd.amber : shown().lcd.text)
                                        .withAlpha (0.85f),
-                                   shown().lcd.bg2),
+                                   surfaces().body),
                         false)))
                     << label << " at " << db << " dB";
             }
@@ -679,7 +682,7 @@ TEST_F (SignalPathTest, TheBufferReadoutMovesInStepsOfAtLeastFiveHundredths)
 
     // Past 20 s (never recorded, but a longer buffer would) the text stops at 20.0.
     const auto buffer = TileGeometry (rig.tile ("BUFFER"));
-    EXPECT_TRUE (drawnAsAlone (editortest::renderComponent (rig.view), 1.0f, buffer.bufferText(), shown().lcd.bg2,
+    EXPECT_TRUE (drawnAsAlone (editortest::renderComponent (rig.view), 1.0f, buffer.bufferText(), surfaces().body,
                                displaytest::ledText ("20.0 / 20 s", buffer.bufferText(), BrimFonts::regular (10.5f),
                                                      juce::Justification::centred, shown().lcd.text, false)));
 
@@ -702,13 +705,13 @@ TEST_F (SignalPathTest, ArrowsAreAmberFromTheArrowIntoTheVoicesOn)
             const float start = rig.tileAt (p).getRight() + 2.0f;
             const auto colour = p >= 7 ? shown().lcd.amber : shown().lcd.text;
             EXPECT_TRUE (colourNear (image, (int) std::ceil (start * scale) + 2, (int) (39.0f * scale),
-                                     shown().lcd.bg.overlaidWith (colour.withAlpha ((juce::uint8) 140))))
+                                     surfaces().panel.overlaidWith (colour.withAlpha ((juce::uint8) 140))))
                 << "arrow " << p << " at x" << scale;
 
             // The head: alpha 0.7 near its tip.
             const float end = rig.tileAt (p + 1).getX() - 2.0f;
             EXPECT_TRUE (colourNear (image, (int) std::floor ((end - 4.0f) * scale), (int) (39.0f * scale),
-                                     shown().lcd.bg.overlaidWith (colour.withAlpha ((juce::uint8) 179))))
+                                     surfaces().panel.overlaidWith (colour.withAlpha ((juce::uint8) 179))))
                 << "head " << p << " at x" << scale;
         }
     }
@@ -724,7 +727,7 @@ TEST_F (SignalPathTest, ArrowsAreAmberFromTheArrowIntoTheVoicesOn)
     const float end = live.tileAt (1).getX() - 2.0f;
     const auto head = (juce::uint8) juce::roundToInt (255.0f * (0.75f + 0.25f * f));
     EXPECT_TRUE (colourNear (image, (int) std::floor ((end - 4.0f) * 2.0f), 78,
-                             shown().lcd.bg.overlaidWith (shown().lcd.text.withAlpha (head))));
+                             surfaces().panel.overlaidWith (shown().lcd.text.withAlpha (head))));
 }
 
 TEST_F (SignalPathTest, SoloShadesEveryTileBehindTheListenedPoint)
@@ -768,14 +771,14 @@ TEST_F (SignalPathTest, SoloShadesEveryTileBehindTheListenedPoint)
                    || std::fmod ((float) (x + y + 1) / 2.0f - t.getX() - t.getY() + 700.0f, 7.0f) > 4.0f)
                 ++x;
             EXPECT_TRUE (
-                colourNear (solo, x, y, shown().lcd.bg2.overlaidWith (shown().lcd.bg.withAlpha ((juce::uint8) 0x99))))
+                colourNear (solo, x, y, surfaces().body.overlaidWith (surfaces().panel.withAlpha ((juce::uint8) 0x99))))
                 << "position " << p;
         }
 
         // The soloed tile is heard: not shaded, and listened tiles have the 1.5 outline.
         const auto own = rig.tileAt (c.soloPosition);
         EXPECT_TRUE (colourNear (solo, (int) ((own.getX() + 10.0f) * 2.0f), (int) ((own.getY() + 25.0f) * 2.0f),
-                                 shown().lcd.bg2, 0));
+                                 surfaces().body, 0));
         for (int p : c.listened)
             EXPECT_TRUE (
                 colourNear (solo, (int) std::ceil ((rig.tileAt (p).getX() - 0.25f) * 2.0f), 78, shown().lcd.text, 1))
@@ -806,10 +809,10 @@ TEST_F (SignalPathTest, LevelReadouts)
         for (float scale : { 1.0f, 2.0f })
             EXPECT_TRUE (drawnAsAlone (
                 editortest::renderComponent (rig.view, scale), scale, source.readout().withTrimmedBottom (1.5f),
-                shown().lcd.bg2,
+                surfaces().body,
                 displaytest::ledText (c.text, source.readout(), BrimFonts::regular (10.5f),
                                       juce::Justification::centredRight,
-                                      legibleOn (shown().lcd.text.withAlpha (0.85f), shown().lcd.bg2), false)))
+                                      legibleOn (shown().lcd.text.withAlpha (0.85f), surfaces().body), false)))
                 << c.level << " at x" << scale;
     }
 
@@ -821,18 +824,18 @@ TEST_F (SignalPathTest, LevelReadouts)
     Access::tick (rig.view);
     const auto echo = TileGeometry (rig.tile ("ECHO"));
     const auto image = editortest::renderComponent (rig.view, 2.0f);
-    EXPECT_TRUE (drawnAsAlone (image, 2.0f, echo.readout().withTrimmedBottom (1.5f), shown().lcd.bg2,
+    EXPECT_TRUE (drawnAsAlone (image, 2.0f, echo.readout().withTrimmedBottom (1.5f), surfaces().body,
                                [&] (juce::Graphics& g)
                                {
                                    g.setFont (BrimFonts::regular (10.5f));
-                                   g.setColour (legibleOn (shown().lcd.dim, shown().lcd.bg2));
+                                   g.setColour (legibleOn (shown().lcd.dim, surfaces().body));
                                    g.drawText ("OFF", echo.readout(), juce::Justification::centredRight, true);
                                }));
     EXPECT_TRUE (colourNear (image, (int) ((echo.x + 20.0f) * 2.0f), (int) ((echo.y + 2.0f) * 2.0f),
-                             shown().lcd.bg2.overlaidWith (shown().lcd.text.withAlpha ((juce::uint8) 76))));
+                             surfaces().body.overlaidWith (shown().lcd.text.withAlpha ((juce::uint8) 76))));
     const auto shift = TileGeometry (rig.tile ("SHIFT/RING"));
     EXPECT_TRUE (colourNear (image, (int) ((shift.x + 20.0f) * 2.0f), (int) ((shift.y + 2.0f) * 2.0f),
-                             shown().lcd.bg2.overlaidWith (shown().lcd.text.withAlpha ((juce::uint8) 204))));
+                             surfaces().body.overlaidWith (shown().lcd.text.withAlpha ((juce::uint8) 204))));
 }
 
 TEST_F (SignalPathTest, AHundredPixelScopeHasTwoHundredColumnsAtTwiceTheScale)
@@ -846,7 +849,7 @@ TEST_F (SignalPathTest, AHundredPixelScopeHasTwoHundredColumnsAtTwiceTheScale)
     scope.ring[128] = 1.0f; // one full-scale value in the middle of the ring
     Access::tick (rig.view);
 
-    const auto trace = shown().lcd.bg2.overlaidWith (shown().lcd.text.withAlpha (0.75f));
+    const auto trace = surfaces().body.overlaidWith (shown().lcd.text.withAlpha (0.75f));
     struct Case
     {
         float scale;
@@ -862,7 +865,7 @@ TEST_F (SignalPathTest, AHundredPixelScopeHasTwoHundredColumnsAtTwiceTheScale)
         for (int x = c.firstLit - 3; x <= c.lastLit + 3; ++x)
         {
             const bool lit = x >= c.firstLit && x <= c.lastLit;
-            EXPECT_TRUE (colourNear (image, x, row, lit ? trace : shown().lcd.bg2))
+            EXPECT_TRUE (colourNear (image, x, row, lit ? trace : surfaces().body))
                 << "column " << x << " at x" << c.scale;
         }
     }
@@ -905,12 +908,12 @@ TEST_F (SignalPathTest, ADraggedTileLiftsAndAMarkerShowsWhereItWouldGo)
     const float markerX = rig.tile ("REVERB").getX() - 7.0f;
     EXPECT_TRUE (colourNear (image, px (markerX), px (10.0f), shown().lcd.text, 0));
     EXPECT_TRUE (colourNear (image, px (markerX), px (60.0f), shown().lcd.text, 0));
-    EXPECT_TRUE (colourNear (image, px (markerX - 3.0f), px (10.0f), shown().lcd.bg, 0));
+    EXPECT_TRUE (colourNear (image, px (markerX - 3.0f), px (10.0f), surfaces().panel, 0));
 
     // Echo's own place is an empty slot; the lifted copy is brighter, 2 higher, 50 to the left,
     // outlined in the accent at 1.5.
-    EXPECT_TRUE (colourNear (image, px (echo.getX() + 40.0f), px (30.0f), shown().lcd.bg, 0));
-    EXPECT_TRUE (colourNear (image, px (echo.getX() - 30.0f), px (30.0f), shown().lcd.bg2.brighter (0.12f), 0));
+    EXPECT_TRUE (colourNear (image, px (echo.getX() + 40.0f), px (30.0f), surfaces().panel, 0));
+    EXPECT_TRUE (colourNear (image, px (echo.getX() - 30.0f), px (30.0f), surfaces().body.brighter (0.12f), 0));
     EXPECT_TRUE (colourNear (image, px (echo.getX() - 30.0f), px (70.0f), shown().lcd.text, 1))
         << "bottom edge 69.75..71.25";
 }
