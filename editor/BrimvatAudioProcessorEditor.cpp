@@ -38,6 +38,7 @@ BrimvatAudioProcessorEditor::BrimvatAudioProcessorEditor (BrimvatAudioProcessor&
     addMonitorSelection();
     createPanelSwitches();
     addOverlaysAndMacros();
+    holdRestoredImportReports();
 
     const bool simple = audioProcessor.simpleView.load();
     simpleToggle.setToggleState (simple, juce::dontSendNotification);
@@ -52,6 +53,8 @@ BrimvatAudioProcessorEditor::BrimvatAudioProcessorEditor (BrimvatAudioProcessor&
 
     content.onPaint = [this] (juce::Graphics& g) { paintBackdrop (g); };
     moveChildrenIntoContent();
+    // The keyboard alone gives a control the focus; a click leaves it where it was.
+    keyboardfocus::keepClicksFromTakingFocus (content);
     setInitialSize();
 
     updateInputModeControls();

@@ -11,7 +11,9 @@
 #include "editor/overlays/SimplePage.h"
 #include "editor/presets/PresetBar.h"
 #include "processor/BrimvatAudioProcessor.h"
+#include "ui/HeldNotices.h"
 #include "ui/controls/DimCover.h"
+#include "ui/controls/HoverTooltipWindow.h"
 #include "ui/controls/LabelledKnob.h"
 #include "ui/controls/ListenButton.h"
 #include "ui/controls/MiniMacro.h"
@@ -115,9 +117,10 @@ public:
     /** Imports file as the WAV source; a refusal is shown to the user ("Audio file not
         loaded") and the current file stays, and so is what is missing of a file loaded in part. */
     void importAudioFile (const juce::File& file);
-    /** Shows what a restored state's import came to when it was refused or loaded in part, once;
-        the poll asks, so it shows when the editor opens or when a restore happens while it is open. */
-    void showRestoredImportReport();
+    /** Makes what a restored state's import came to, when it was refused or loaded in part, one
+        of the held notices: the poll shows it once the editor is on the screen, when it opens or
+        when a restore happens while it is open, and again until the user has answered it. */
+    void holdRestoredImportReports();
 
     /** Tells the user that the settings file named file could not be read (notice: what
         became of it, from UserSettings::notReadNotice), once per process for each file: the
@@ -347,7 +350,10 @@ private:
     std::vector<std::pair<SectionPanel*, std::unique_ptr<DimCover>>> dimCovers;
     // Before everything that asks it for a dialog; it closes what is still open when it goes.
     std::unique_ptr<DialogPresenter> dialogs;
-    juce::TooltipWindow tooltipWindow { this, 600 };
+    // The messages that must reach the user, each kept by its source until answered (the
+    // restored import's: holdRestoredImportReports); the poll shows them.
+    HeldNotices heldNotices;
+    HoverTooltipWindow tooltipWindow { this, 600 };
     VoiceMeter voiceMeter;
     BufferVisualiserComponent bufferView;
     SignalPathComponent signalPath;

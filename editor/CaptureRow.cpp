@@ -2,6 +2,9 @@
 
 #include "processor/AudioFileKind.h"
 
+#include <optional>
+#include <utility>
+
 // The capture row above the capture buffer view (display toggles, preview, import) and the
 // import of audio files by dialog or by dropping them on the editor.
 
@@ -32,16 +35,25 @@ juce::String fileNameOf (const juce::String& path)
     return juce::File::createFileWithoutCheckingPath (path).getFileName();
 }
 
-/** The message of an import that was refused or loaded in part; none for a file loaded whole. */
+/** The title and message of an import that was refused or loaded in part; none for a file
+    loaded whole. */
+std::optional<std::pair<juce::String, juce::String>>
+    importResultText (const juce::String& fileName, const BrimvatAudioProcessor::WavLoadResult& result)
+{
+    if (! result.loaded())
+        return std::pair<juce::String, juce::String> ("Audio file not loaded",
+                                                      "\"" + fileName + "\" could not be loaded. " + result.reason);
+    if (result.notice.isNotEmpty())
+        return std::pair<juce::String, juce::String> ("Audio file loaded in part",
+                                                      "\"" + fileName + "\" was loaded in part. " + result.notice);
+    return std::nullopt;
+}
+
 void tellImportResult (DialogPresenter& dialogs, const juce::String& fileName,
                        const BrimvatAudioProcessor::WavLoadResult& result)
 {
-    if (! result.loaded())
-        dialogs.confirm ("Audio file not loaded", "\"" + fileName + "\" could not be loaded. " + result.reason, "OK",
-                         {});
-    else if (result.notice.isNotEmpty())
-        dialogs.confirm ("Audio file loaded in part", "\"" + fileName + "\" was loaded in part. " + result.notice, "OK",
-                         {});
+    if (const auto text = importResultText (fileName, result))
+        dialogs.confirm (text->first, text->second, "OK", {});
 }
 } // namespace
 
@@ -116,10 +128,24 @@ void BrimvatAudioProcessorEditor::importAudioFile (const juce::File& file)
     tellImportResult (*dialogs, file.getFileName(), audioProcessor.tryLoadWavFile (file));
 }
 
-void BrimvatAudioProcessorEditor::showRestoredImportReport()
+void BrimvatAudioProcessorEditor::holdRestoredImportReports()
 {
-    if (const auto report = audioProcessor.takeRestoredImportReport())
-        tellImportResult (*dialogs, report->fileName, report->result);
+    // The processor keeps the report until the user has answered it: the notice survives
+    // editors a host makes and destroys unseen, and one closed before it was answered.
+    heldNotices.add (
+        [&p = audioProcessor]() -> std::optional<HeldNotices::Notice>
+        {
+            const auto report = p.restoredImportReportToTell();
+            if (! report.has_value())
+                return std::nullopt;
+
+            const auto text = importResultText (report->fileName, report->result);
+            if (! text.has_value())
+                return std::nullopt;
+
+            return HeldNotices::Notice { text->first, text->second,
+                                         [&p, told = *report] { p.dropRestoredImportReport (told); } };
+        });
 }
 
 bool BrimvatAudioProcessorEditor::hasImportableExtension (const juce::String& path)

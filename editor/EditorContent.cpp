@@ -1,6 +1,6 @@
 #include "EditorContent.h"
 
-EditorContent::EditorContent() = default;
+EditorContent::EditorContent() { setWantsKeyboardFocus (true); }
 
 EditorContent::~EditorContent() = default;
 
@@ -8,4 +8,11 @@ void EditorContent::paint (juce::Graphics& g)
 {
     if (onPaint)
         onPaint (g);
+}
+
+void EditorContent::paintOverChildren (juce::Graphics& g) { focusRing.paint (g); }
+
+std::unique_ptr<juce::ComponentTraverser> EditorContent::createKeyboardFocusTraverser()
+{
+    return keyboardfocus::createTraverser (*this);
 }

@@ -92,6 +92,9 @@ void BrimvatAudioProcessorEditor::simpleToggleClicked()
     simpleToggle.setToggleState (simple, juce::dontSendNotification);
     if (simplePage != nullptr)
         simplePage->setVisible (simple);
+
+    // A control the page now covers keeps no focus that Return could act on unseen.
+    keyboardfocus::dropFocusIfUnreachable (content);
 }
 
 void BrimvatAudioProcessorEditor::arpButtonClicked()
@@ -167,7 +170,7 @@ void BrimvatAudioProcessorEditor::timerCallback()
         bufferView.repaint();
     }
 
-    showRestoredImportReport();
+    heldNotices.showWhenOnScreen (*this, *dialogs);
     tellUserSettingsNotRead();
 }
 

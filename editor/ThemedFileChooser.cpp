@@ -31,6 +31,14 @@ ThemedFileChooser::~ThemedFileChooser()
     window.setLookAndFeel (nullptr);
 }
 
+juce::TextEditor* ThemedFileChooser::getFileNameBox() const noexcept
+{
+    for (auto* child : browser.getChildren())
+        if (auto* box = dynamic_cast<juce::TextEditor*> (child))
+            return box;
+    return nullptr;
+}
+
 void ThemedFileChooser::launch (std::function<void (const juce::File&)> onEnd)
 {
     window.centreWithDefaultSize (nullptr);
@@ -54,4 +62,9 @@ void ThemedFileChooser::launch (std::function<void (const juce::File&)> onEnd)
                     onEnd (chosen);
             }),
         false);
+
+    // JUCE leaves the focus on the window itself, where a path typed at once went nowhere; the
+    // file name box takes a name or a whole path.
+    if (auto* box = getFileNameBox(); box != nullptr && ! box->isReadOnly() && box->isShowing())
+        box->grabKeyboardFocus();
 }

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/controls/KeyboardFocus.h"
+
 #include <functional>
 
 /** The file chooser the editor draws itself where the desktop has none of its own (Linux
@@ -20,17 +22,28 @@ public:
     /** Closes the window if it is open; the handler given to launch then never runs. */
     ~ThemedFileChooser();
 
-    /** Shows the window, modal, centred on the screen, and returns at once. onEnd gets the
-        chosen file, or File() when the window was cancelled or closed. Once only. */
+    /** Shows the window, modal, centred on the screen, with the keyboard focus in its file name
+        box, and returns at once. onEnd gets the chosen file, or File() when the window was
+        cancelled or closed. Once only. */
     void launch (std::function<void (const juce::File&)> onEnd);
 
     juce::FileChooserDialogBox& getWindow() noexcept { return window; }
     juce::FileBrowserComponent& getBrowser() noexcept { return browser; }
+    /** The browser's file name box, where a typed name or path goes; null if it has none. */
+    juce::TextEditor* getFileNameBox() const noexcept;
 
 private:
+    /** JUCE's window, with the ring round the control that has the keyboard focus. */
+    struct Window final : juce::FileChooserDialogBox
+    {
+        using juce::FileChooserDialogBox::FileChooserDialogBox;
+        void paintOverChildren (juce::Graphics& g) override { focusRing.paint (g); }
+        keyboardfocus::Ring focusRing { *this };
+    };
+
     juce::WildcardFileFilter filter;
     juce::FileBrowserComponent browser;
-    juce::FileChooserDialogBox window;
+    Window window;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ThemedFileChooser)
     JUCE_DECLARE_NON_COPYABLE (ThemedFileChooser)

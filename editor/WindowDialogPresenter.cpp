@@ -14,6 +14,61 @@ std::optional<bool>& desktopChooserAnswerSet()
     static std::optional<bool> answer;
     return answer;
 }
+
+/** A dialog that holds back its own editor's window alone. JUCE keeps one modal state for the
+    whole process, and a host runs every instance of the plug-in in one process: a dialog open in
+    one editor held back every other editor's window, its dialogs included, so that the OK of a
+    message in one window did nothing until the message in another was answered. */
+class DialogWindow final : public juce::AlertWindow
+{
+public:
+    explicit DialogWindow (const juce::String& title)
+        : juce::AlertWindow (title, juce::String(), juce::MessageBoxIconType::NoIcon)
+    {
+        // Tab goes round its fields and buttons: the editor behind it is held back.
+        setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    }
+
+    // JUCE asks only the front modal component; it answers for every modal one behind it too.
+    bool canModalEventBeSentToComponent (const juce::Component* target) override
+    {
+        if (target == nullptr)
+            return false;
+
+        auto& modal = *juce::ModalComponentManager::getInstance();
+        for (int i = 0; i < modal.getNumModalComponents(); ++i)
+        {
+            auto* front = modal.getModalComponent (i);
+            if (front == nullptr || front == target || front->isParentOf (target))
+                return true;
+
+            // JUCE's own (a menu, a file chooser) holds back everything outside it.
+            auto* dialog = dynamic_cast<DialogWindow*> (front);
+            if (dialog == nullptr || dialog->holdsBack (*target))
+                return false;
+        }
+        return true;
+    }
+
+    // JUCE brings every modal window to the front and gives the front one the focus: with a
+    // dialog open in another editor, a click in this one would raise that editor's window.
+    void inputAttemptWhenModal() override {}
+
+private:
+    /** Its own editor's window is held back, apart from the other dialogs in it: each answers
+        by itself. */
+    bool holdsBack (const juce::Component& target) const
+    {
+        auto* window = getTopLevelComponent();
+        if (window != &target && ! window->isParentOf (&target))
+            return false;
+
+        for (auto* c = &target; c != nullptr; c = c->getParentComponent())
+            if (dynamic_cast<const DialogWindow*> (c) != nullptr)
+                return false;
+        return true;
+    }
+};
 } // namespace
 
 std::unique_ptr<juce::AlertWindow> createDialogWindow (juce::Component& host, const juce::String& title,
@@ -21,7 +76,7 @@ std::unique_ptr<juce::AlertWindow> createDialogWindow (juce::Component& host, co
 {
     // Without text the window lays nothing out yet; the message goes in once the window takes
     // host's look and feel, and every button or field added afterwards lays it out again.
-    auto window = std::make_unique<juce::AlertWindow> (title, juce::String(), juce::MessageBoxIconType::NoIcon);
+    auto window = std::make_unique<DialogWindow> (title);
     host.addChildComponent (*window);
     window->setMessage (message);
     return window;
@@ -51,6 +106,7 @@ WindowDialogPresenter::~WindowDialogPresenter()
 void WindowDialogPresenter::confirm (const juce::String& title, const juce::String& message,
                                      const juce::String& buttonText, std::function<void()> action)
 {
+    keepFocusToGiveBack();
     auto window = createDialogWindow (host, title, message);
     window->addButton (buttonText, 1, juce::KeyPress (juce::KeyPress::returnKey));
 
@@ -65,10 +121,30 @@ void WindowDialogPresenter::confirm (const juce::String& title, const juce::Stri
           });
 }
 
+void WindowDialogPresenter::tell (const juce::String& title, const juce::String& message,
+                                  std::function<void (bool)> onEnd)
+{
+    keepFocusToGiveBack();
+    auto window = createDialogWindow (host, title, message);
+    window->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
+
+    // Escape answers it as OK does: JUCE ends a dialog with 0 both for Escape and when the
+    // window it is in leaves the screen, and only the latter leaves the message unread.
+    window->getButton (0)->addShortcut (juce::KeyPress (juce::KeyPress::escapeKey));
+
+    show (std::move (window),
+          [onEnd = std::move (onEnd)] (juce::AlertWindow&, int result)
+          {
+              if (onEnd)
+                  onEnd (result == 1);
+          });
+}
+
 void WindowDialogPresenter::askForText (const juce::String& title, const juce::String& message,
                                         std::vector<TextField> fields, const juce::String& buttonText,
                                         std::function<void (const juce::StringArray&)> onAnswer)
 {
+    keepFocusToGiveBack();
     auto window = createDialogWindow (host, title, message);
 
     juce::StringArray names;
@@ -104,6 +180,7 @@ void WindowDialogPresenter::askForText (const juce::String& title, const juce::S
 
 void WindowDialogPresenter::showMenu (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult)
 {
+    keepFocusToGiveBack();
     menuOpen = true;
     menu.showMenuAsync (
         juce::PopupMenu::Options().withTargetComponent (&target),
@@ -114,6 +191,14 @@ void WindowDialogPresenter::showMenu (juce::PopupMenu menu, juce::Component& tar
             self->menuOpen = false;
             if (onResult)
                 onResult (result);
+
+            // JUCE deletes the menu's window only after this returns.
+            juce::MessageManager::callAsync (
+                [self]
+                {
+                    if (self != nullptr)
+                        self->giveFocusBack();
+                });
         });
 }
 
@@ -121,7 +206,8 @@ void WindowDialogPresenter::chooseFile (const juce::String& title, const juce::F
                                         const juce::String& patterns, int browserFlags,
                                         std::function<void (const juce::File&)> onChosen)
 {
-    OpenChooser opened { title, nullptr, nullptr };
+    keepFocusToGiveBack();
+    OpenChooser opened { title, nullptr, nullptr, false };
 
     // The desktop's own chooser where there is one; otherwise JUCE's file browser, which as
     // juce::FileChooser shows it keeps JUCE's default look whatever the theme. On Windows JUCE
@@ -168,15 +254,25 @@ void WindowDialogPresenter::chooseFile (const juce::String& title, const juce::F
                                           self->choosers.end());
                 if (onChosen)
                     onChosen (chosen);
+                if (self != nullptr)
+                    self->giveFocusBack();
             });
         return;
     }
 
     chooser->launchAsync (browserFlags,
-                          [onChosen = std::move (onChosen)] (const juce::FileChooser& fc)
+                          [self = juce::WeakReference<WindowDialogPresenter> (this), chooser,
+                           onChosen = std::move (onChosen)] (const juce::FileChooser& fc)
                           {
+                              // Kept (JUCE is still inside it), no longer open.
+                              if (self != nullptr)
+                                  for (auto& open : self->choosers)
+                                      if (open.chooser.get() == chooser)
+                                          open.ended = true;
                               if (onChosen)
                                   onChosen (fc.getResult());
+                              if (self != nullptr)
+                                  self->giveFocusBack();
                           });
 }
 
@@ -240,11 +336,49 @@ void WindowDialogPresenter::show (std::unique_ptr<juce::AlertWindow> window,
                 if (self == nullptr)
                     return;
 
-                // The window is kept until its handler has read it.
-                if (const auto ended = self->takeBack (raw))
-                    onEnd (*ended, result);
+                // The window is kept until its handler has read it, and goes before the focus
+                // moves: JUCE hands its parent the focus as it goes.
+                auto ended = self->takeBack (raw);
+                if (ended == nullptr)
+                    return;
+                onEnd (*ended, result);
+                ended.reset();
+
+                if (self != nullptr)
+                    self->giveFocusBack();
             }),
         false);
+}
+
+bool WindowDialogPresenter::anythingOpen() const
+{
+    return ! openDialogs.empty() || menuOpen
+           || std::any_of (choosers.begin(), choosers.end(), [] (const OpenChooser& open) { return ! open.ended; });
+}
+
+void WindowDialogPresenter::keepFocusToGiveBack()
+{
+    if (! anythingOpen())
+        focusBefore = juce::Component::getCurrentlyFocusedComponent();
+}
+
+void WindowDialogPresenter::giveFocusBack()
+{
+    if (anythingOpen())
+        return;
+
+    auto* before = focusBefore.getComponent();
+    focusBefore = nullptr;
+
+    // JUCE would hand the focus to the first control of the window (the preset bar's Save),
+    // where one Return would act unseen: it goes back to what had it, or to the host, which
+    // acts on no key. Never to another window (another editor's), which would take the
+    // keyboard from the one the user answered in.
+    if (before != nullptr && before->getTopLevelComponent() == host.getTopLevelComponent() && before->isShowing()
+        && before->isEnabled() && before->getWantsKeyboardFocus())
+        before->grabKeyboardFocus();
+    else if (host.isShowing())
+        host.grabKeyboardFocus();
 }
 
 std::unique_ptr<juce::AlertWindow> WindowDialogPresenter::takeBack (juce::AlertWindow* window)

@@ -24,7 +24,9 @@ std::unique_ptr<juce::AlertWindow> createDialogWindow (juce::Component& host, co
     scale with it) centred on it, modal and asynchronous; JUCE's popup menu; the desktop's own
     file chooser, or where the desktop has none a ThemedFileChooser in host's look and feel. The
     windows, the menu and the choosers belong to it: when it goes, whatever is still open is
-    closed and none of their handlers runs. Message thread only. */
+    closed and none of their handlers runs. A dialog holds back its own editor's window alone,
+    never another editor's; when the last of them ends, the keyboard focus goes back to what had
+    it before the first opened (or to host). Message thread only. */
 class WindowDialogPresenter final : public DialogPresenter
 {
 public:
@@ -33,6 +35,7 @@ public:
 
     void confirm (const juce::String& title, const juce::String& message, const juce::String& buttonText,
                   std::function<void()> action) override;
+    void tell (const juce::String& title, const juce::String& message, std::function<void (bool)> onEnd) override;
     void askForText (const juce::String& title, const juce::String& message, std::vector<TextField> fields,
                      const juce::String& buttonText, std::function<void (const juce::StringArray&)> onAnswer) override;
     void showMenu (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> onResult) override;
@@ -52,6 +55,14 @@ private:
     void show (std::unique_ptr<juce::AlertWindow> window, std::function<void (juce::AlertWindow&, int)> onEnd);
     std::unique_ptr<juce::AlertWindow> takeBack (juce::AlertWindow* window);
 
+    /** Whether a dialog, the menu or a chooser is open. */
+    bool anythingOpen() const;
+    /** Before the first of them opens: what has the keyboard focus, to give it back. */
+    void keepFocusToGiveBack();
+    /** Once the last of them has ended: the focus goes back to what had it, when it still takes
+        it, or else to host. */
+    void giveFocusBack();
+
     juce::Component& host;
     std::vector<std::unique_ptr<juce::AlertWindow>> openDialogs;
     // Each kept while its dialog may be open; a new one replaces the one of the same title.
@@ -60,9 +71,11 @@ private:
         juce::String title;
         std::unique_ptr<juce::FileChooser> chooser; // the desktop's own
         std::unique_ptr<ThemedFileChooser> themed;  // or, where it has none, one drawn here
+        bool ended = false;                         // the desktop's, answered (kept until replaced)
     };
     std::vector<OpenChooser> choosers;
     bool menuOpen = false;
+    juce::Component::SafePointer<juce::Component> focusBefore;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (WindowDialogPresenter)
     JUCE_DECLARE_NON_COPYABLE (WindowDialogPresenter)

@@ -1021,12 +1021,17 @@ void BrimvatAudioProcessor::importRestoredFile (const juce::String& path)
         RestoredImportReport { juce::File::createFileWithoutCheckingPath (path).getFileName(), std::move (result) };
 }
 
-std::optional<BrimvatAudioProcessor::RestoredImportReport> BrimvatAudioProcessor::takeRestoredImportReport()
+std::optional<BrimvatAudioProcessor::RestoredImportReport> BrimvatAudioProcessor::restoredImportReportToTell() const
 {
     const juce::ScopedLock reporting (restoredImportReportLock);
-    auto report = std::move (restoredImportReport);
-    restoredImportReport.reset();
-    return report;
+    return restoredImportReport;
+}
+
+void BrimvatAudioProcessor::dropRestoredImportReport (const RestoredImportReport& told)
+{
+    const juce::ScopedLock reporting (restoredImportReportLock);
+    if (restoredImportReport.has_value() && restoredImportReport->tellsTheSameAs (told))
+        restoredImportReport.reset();
 }
 
 void BrimvatAudioProcessor::showImportInThumbnail()

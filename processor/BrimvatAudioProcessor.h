@@ -433,13 +433,24 @@ public:
     {
         juce::String fileName;
         WavLoadResult result;
+
+        /** The same file with the same outcome: a user who answered one has read the other. */
+        bool tellsTheSameAs (const RestoredImportReport& other) const noexcept
+        {
+            return fileName == other.fileName && result.status == other.result.status
+                   && result.reason == other.result.reason && result.notice == other.result.notice;
+        }
     };
     /** Imports the file a restored state names (setStateInformation), keeping what the editor
         should tell about it: a refusal (a missing file included) or a notice. */
     void importRestoredFile (const juce::String& path);
-    /** The report of the last restored import, once: the editor shows it when it opens or when a
-        restore happens while it is open. Any later import clears it. */
-    std::optional<RestoredImportReport> takeRestoredImportReport();
+    /** The report of the last restored import, until the user has answered it: a host may make
+        and destroy editors that are never shown, so only an editor on the screen shows it, and
+        it stays until dropRestoredImportReport. Any later import clears it. */
+    std::optional<RestoredImportReport> restoredImportReportToTell() const;
+    /** Drops the report once the user has answered told; a report that tells of something else
+        (a restore meanwhile) stays. */
+    void dropRestoredImportReport (const RestoredImportReport& told);
     /** The most an import may decode: channels x frames float samples (1 GiB; about 93
         minutes of mono or 46 of stereo at 48 kHz). */
     static constexpr juce::int64 maxImportSamples = juce::int64 (1) << 28;
@@ -466,7 +477,7 @@ private:
     void showImportInThumbnail();
     void takePendingThumbnailReader();
 
-    juce::CriticalSection restoredImportReportLock;
+    mutable juce::CriticalSection restoredImportReportLock;
     std::optional<RestoredImportReport> restoredImportReport;
 
     struct ThumbnailUpdater final : public juce::AsyncUpdater

@@ -127,7 +127,10 @@ for variant in "${variants[@]}"; do
       build_tests "$root/build-asan" "address,undefined" BrimvatterEngineTests BrimvatterTests BrimvatterEditorTests
       run_tests asan-engine "$root/build-asan/tests/engine/BrimvatterEngineTests" '*' "$jobs"
       run_tests asan "$root/build-asan/tests/processor/BrimvatterTests" '*' "$jobs"
-      run_tests asan-editor "$root/build-asan/tests/editor/BrimvatterEditorTests" '*' "$jobs"
+      # The tests of the display's one keyboard focus and pointer run alone, after the others.
+      alone=$(head -n 1 "$root/tests/editor/alone-on-the-display.txt")
+      run_tests asan-editor "$root/build-asan/tests/editor/BrimvatterEditorTests" "-$alone" "$jobs"
+      run_tests asan-editor-alone "$root/build-asan/tests/editor/BrimvatterEditorTests" "$alone" 1
       ;;
     tsan)
       build_tests "$root/build-tsan" "thread" BrimvatterThreadTests BrimvatterEditorConcurrencyTests

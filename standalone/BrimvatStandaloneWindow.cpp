@@ -41,6 +41,14 @@ BrimvatStandaloneWindow::BrimvatStandaloneWindow (const juce::String& title, juc
 
     fitInsideDisplay();
     tellWindowManager();
+
+    // The title bar's Options button took the keyboard focus at each click and kept it once its
+    // menu had closed, where nothing showed it: one Return opened the menu again. It takes none;
+    // the editor's surface holds the focus when no control has it.
+    for (auto* child : getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child);
+            button != nullptr && button->getButtonText() == "Options")
+            button->setWantsKeyboardFocus (false);
 }
 
 BrimvatStandaloneWindow::~BrimvatStandaloneWindow()

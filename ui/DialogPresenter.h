@@ -22,6 +22,14 @@ public:
     virtual void confirm (const juce::String& title, const juce::String& message, const juce::String& buttonText,
                           std::function<void()> action) = 0;
 
+    /** A message that must reach the user: a dialog with the title, the message and a single
+        "OK" button, which Return and Escape press too. onEnd gets true once the user has
+        answered it, false when it ended unanswered (taken off the screen with the window it
+        was in), so that its sender may show it again; nothing runs when the presenter goes with
+        it still open. Returns at once. */
+    virtual void tell (const juce::String& title, const juce::String& message,
+                       std::function<void (bool answered)> onEnd) = 0;
+
     /** One text field of a question: the name it is known by, the text it starts with and the
         caption shown with it. */
     struct TextField

@@ -1052,8 +1052,8 @@ TEST_F (AudioFileImport, AifcFilesLoadAndCompressedOnesSayWhyNot)
 }
 
 // A state whose file was refused, or loaded in part, reopens with the reason kept for the
-// editor, once; the path is kept whatever came of it.
-TEST_F (AudioFileImport, ARestoredImportThatFailsOrLoadsInPartIsReportedOnce)
+// editor until the user has answered it; the path is kept whatever came of it.
+TEST_F (AudioFileImport, ARestoredImportThatFailsOrLoadsInPartIsReportedUntilAnswered)
 {
     const auto missing = dir.getChildFile ("gone.wav");
     const auto garbage = write ("junk.wav", juce::MemoryBlock ("RIFF but not a wave file at all", 31));
@@ -1088,7 +1088,7 @@ TEST_F (AudioFileImport, ARestoredImportThatFailsOrLoadsInPartIsReportedOnce)
         EXPECT_EQ (p.wavPath.get(), c.path);
         EXPECT_EQ (p.wavLoaded.load(), c.loaded);
 
-        const auto report = p.takeRestoredImportReport();
+        const auto report = p.restoredImportReportToTell();
         if (c.says == nullptr)
         {
             EXPECT_FALSE (report.has_value());
@@ -1099,12 +1099,24 @@ TEST_F (AudioFileImport, ARestoredImportThatFailsOrLoadsInPartIsReportedOnce)
         EXPECT_EQ (report->fileName, c.fileName);
         EXPECT_EQ (report->result.loaded(), c.loaded);
         EXPECT_EQ (c.loaded ? report->result.notice : report->result.reason, c.says);
-        EXPECT_FALSE (p.takeRestoredImportReport().has_value()) << "told once";
+        EXPECT_TRUE (p.restoredImportReportToTell().has_value()) << "kept while nobody answered it";
+
+        // Answered: gone, and a restore that tells the same again is dropped by that answer too.
+        p.dropRestoredImportReport (*report);
+        EXPECT_FALSE (p.restoredImportReportToTell().has_value()) << "told once";
+        restoreWavPath (p, c.path);
+        p.dropRestoredImportReport (*report);
+        EXPECT_FALSE (p.restoredImportReportToTell().has_value());
+
+        // An answer to an older report leaves one that tells of another file.
+        restoreWavPath (p, missing.getFullPathName() + "-again");
+        p.dropRestoredImportReport (*report);
+        ASSERT_TRUE (p.restoredImportReportToTell().has_value());
+        EXPECT_EQ (p.restoredImportReportToTell()->fileName, "gone.wav-again");
 
         // A later import tells of itself: the report it replaces is gone.
-        restoreWavPath (p, missing.getFullPathName() + "-again");
         ASSERT_TRUE (p.loadWavFile (good));
-        EXPECT_FALSE (p.takeRestoredImportReport().has_value());
+        EXPECT_FALSE (p.restoredImportReportToTell().has_value());
     }
 }
 

@@ -34,6 +34,7 @@ const ThemedColour neutralColours[] = {
     { &BrimPalette::textPrimary,   0xffe2e0da, 0xff232321, 0xff141414 },
     { &BrimPalette::textSecondary, 0xffaaa8a2, 0xff4b4a46, 0xff3b3a36 },
     { &BrimPalette::textDim,       0xff6d6e73, 0xff8c8a85, 0xff9d9580 },
+    { &BrimPalette::focusRing,     0xff66ccff, 0xff0b3d91, 0xff1740b8 },
 };
 
 /** A colour of the LCD palette: the green palette serves the dark and the light theme, the warm

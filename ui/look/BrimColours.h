@@ -39,6 +39,9 @@ struct BrimPalette
 
     juce::Colour background, header, panel, panelBorder, display, control, keyEdge, knobBody, track;
     juce::Colour textPrimary, textSecondary, textDim;
+    // The ring round the control that has the keyboard focus: at least 3 : 1 against every
+    // surface it is drawn on (background, header, panel, control), and apart from the accents.
+    juce::Colour focusRing;
     // The side accents: the playback side's panels and knobs, the generation side's.
     juce::Colour playback, generate;
     LcdPalette lcd;

@@ -256,7 +256,8 @@ TEST_F (CaptureRowImport, TheDialogsChoiceGoesThroughTheSameImport)
 }
 
 // A file that loads in part (cut short) is loaded and what is missing is said; a session whose
-// file was refused or loaded in part tells it when the editor opens, once, as an import would.
+// file was refused or loaded in part tells it when the editor is on the screen, as an import
+// would, once the user has answered it.
 TEST_F (CaptureRowImport, AFileLoadedInPartAndARestoredImportsProblemAreTold)
 {
     TempSineWav wav;
@@ -289,14 +290,19 @@ TEST_F (CaptureRowImport, AFileLoadedInPartAndARestoredImportsProblemAreTold)
     EXPECT_EQ (processor.wavPath.get(), gone);
 
     auto& reopened = open();
+    showOnDesktop (reopened);
     pollOnce (reopened);
     ASSERT_EQ (dialogs->dialogs.size(), 1u);
     EXPECT_EQ (dialogs->dialogs.front().title, "Audio file not loaded");
     EXPECT_EQ (dialogs->dialogs.front().message, "\"gone.wav\" could not be loaded. The file does not exist.");
+    EXPECT_EQ (dialogs->dialogs.front().buttons.joinIntoString ("|"), "OK");
     EXPECT_EQ (processor.wavName.get(), "cut.wav") << "the file held stays";
 
     pollOnce (reopened);
     EXPECT_EQ (dialogs->dialogs.size(), 1u) << "told once";
+    dialogs->pressFirstButtonOfLastDialog();
+    pollOnce (reopened);
+    EXPECT_EQ (dialogs->dialogs.size(), 1u) << "answered";
 }
 
 TEST_F (CaptureRowImport, TheImportButtonAsksForAnAudioFileAndImportsTheChoice)

@@ -21,16 +21,6 @@ namespace
 {
 constexpr double minimumContrast = 4.5;
 
-/** The newest alert window on the design surface. */
-juce::AlertWindow* newestDialog (BrimvatAudioProcessorEditor& editor)
-{
-    juce::AlertWindow* found = nullptr;
-    for (auto* child : editor.getContent().getChildren())
-        if (auto* w = dynamic_cast<juce::AlertWindow*> (child))
-            found = w;
-    return found;
-}
-
 /** The folder chooser JUCE draws itself, once it is on the desktop. */
 juce::FileChooserDialogBox* folderChooserOnDesktop()
 {
@@ -158,7 +148,7 @@ struct DialogReadability : ThemedEditorOnScreen
     /** The newest dialog, checked to be the one titled title, into w. */
     void findDialog (const juce::String& title, juce::AlertWindow*& w)
     {
-        w = newestDialog (*editor);
+        w = newestAlertWindowIn (editor->getContent());
         ASSERT_NE (w, nullptr) << "no dialog \"" << title << "\" is open";
         ASSERT_EQ (w->getName(), title) << "another dialog is open where \"" << title << "\" should be";
     }
@@ -207,7 +197,7 @@ struct DialogReadability : ThemedEditorOnScreen
         ASSERT_NO_FATAL_FAILURE (press (title, closing));
 
         const auto acted = " after \"" + closing + "\" of " + what + ": the button acted";
-        const auto* opened = newestDialog (*editor);
+        const auto* opened = newestAlertWindowIn (editor->getContent());
         ASSERT_TRUE (opened == nullptr) << "\"" << opened->getName() << "\" opened" << acted;
         ASSERT_TRUE (presetFiles() == before) << "the preset files changed" << acted;
     }
@@ -296,7 +286,7 @@ TEST_F (DialogReadability, EveryDialogOfThePresetBarAndTheImportIsReadableInEver
             ASSERT_NO_FATAL_FAILURE (checkAndClose ("Audio file loaded in part", theme));
         }
 
-        EXPECT_EQ (newestDialog (e), nullptr);
+        EXPECT_EQ (newestAlertWindowIn (e.getContent()), nullptr);
     }
 }
 

@@ -68,26 +68,6 @@ bool samePixels (const juce::Image& a, const juce::Image& b)
     return a.getBounds() == b.getBounds() && pixelDifferences (a, b).first == 0;
 }
 
-/** The newest window on the desktop other than the editor's: an open menu. */
-juce::Component* menuWindowBeside (const juce::Component& editor)
-{
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = desktop.getNumComponents(); --i >= 0;)
-        if (auto* c = desktop.getComponent (i);
-            c != nullptr && c != &editor && c->isVisible() && dynamic_cast<juce::FileChooserDialogBox*> (c) == nullptr)
-            return c;
-    return nullptr;
-}
-
-juce::AlertWindow* newestDialog (BrimvatAudioProcessorEditor& editor)
-{
-    juce::AlertWindow* found = nullptr;
-    for (auto* child : editor.getContent().getChildren())
-        if (auto* w = dynamic_cast<juce::AlertWindow*> (child))
-            found = w;
-    return found;
-}
-
 juce::Image snapshot (juce::Component& c) { return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f); }
 
 struct NamesInOtherScripts : ThemedEditorOnScreen
@@ -127,13 +107,13 @@ struct NamesInOtherScripts : ThemedEditorOnScreen
         seen.bar = renderComponent (bar);
 
         bar.showMenu();
-        if (auto* menu = menuWindowBeside (e))
+        if (auto* menu = newestWindowOnDesktop (&e))
             seen.menu = snapshot (*menu);
         juce::PopupMenu::dismissAllActiveMenus();
-        EXPECT_TRUE (runMessageLoopUntil ([&e] { return menuWindowBeside (e) == nullptr; })) << "the menu stays";
+        EXPECT_TRUE (runMessageLoopUntil ([&e] { return newestWindowOnDesktop (&e) == nullptr; })) << "the menu stays";
 
         bar.saveAs();
-        if (auto* dialog = newestDialog (e))
+        if (auto* dialog = newestAlertWindowIn (e.getContent()))
         {
             if (auto* field = dialog->getTextEditor ("name"))
             {
@@ -141,7 +121,8 @@ struct NamesInOtherScripts : ThemedEditorOnScreen
                 seen.saveField = snapshot (*field);
             }
             dialog->getButton ("Cancel")->triggerClick();
-            EXPECT_TRUE (runMessageLoopUntil ([&e] { return newestDialog (e) == nullptr; })) << "the dialog stays";
+            EXPECT_TRUE (runMessageLoopUntil ([&e] { return newestAlertWindowIn (e.getContent()) == nullptr; }))
+                << "the dialog stays";
         }
 
         // One file's audio under each name: the same sizes and dates in the chooser.

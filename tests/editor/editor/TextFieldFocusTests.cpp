@@ -6,6 +6,7 @@
 // again just after.
 #include "EditorWindowTestHelpers.h"
 #include "PresetTestHelpers.h"
+#include "WindowInput.h"
 
 #include "editor/presets/UserSettings.h"
 #include "tests/host/SaveDialogPoints.h"
@@ -14,45 +15,6 @@ using namespace editortest;
 
 namespace
 {
-/** Clicks and keys delivered through the editor's window, as from the X server. */
-struct WindowInput
-{
-    juce::ComponentPeer& peer;
-    bool hostTakesFocusAtEachClick = false;
-    juce::int64 time = 0;
-
-    void clickAt (savedialogpoints::Point p)
-    {
-        const auto pos = juce::Point<int> (p.x, p.y).toFloat();
-        if (hostTakesFocusAtEachClick)
-            peer.handleFocusLoss();
-
-        // A second apart: no two clicks make a double click.
-        mouse (pos, juce::ModifierKeys::leftButtonModifier);
-        mouse (pos, {});
-
-        if (hostTakesFocusAtEachClick)
-            peer.handleFocusGain();
-    }
-
-    void type (const juce::String& text)
-    {
-        for (const auto c : text)
-            peer.handleKeyPress (juce::KeyPress ((int) c, {}, c));
-    }
-
-    void press (int keyCode) { peer.handleKeyPress (juce::KeyPress (keyCode)); }
-
-private:
-    void mouse (juce::Point<float> pos, juce::ModifierKeys buttons)
-    {
-        time += 1000;
-        peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, pos, buttons,
-                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                               time);
-    }
-};
-
 struct TextFieldFocus : EditorWindowTest
 {
     void SetUp() override
@@ -161,7 +123,7 @@ TEST_F (TextFieldFocus, TypingReachesTheFieldsOfTheSaveDialog)
                     // The user types once the window shows what the click did: a field's text
                     // set as the dialog opens reaches the field's own copy of it by a message,
                     // which would otherwise undo what was typed before it.
-                    input.clickAt (step.at);
+                    input.clickAt ({ step.at.x, step.at.y });
                     deliverPostedMessages();
                 }
                 else

@@ -318,10 +318,7 @@ TEST_F (TwoEditors, MenusDialogsTooltipsAndChoosersTakeTheirOwnEditorsPalette)
 
         // A dialog, on the design surface.
         editor->getPresetBar().saveAs();
-        juce::AlertWindow* dialog = nullptr;
-        for (auto* child : editor->getContent().getChildren())
-            if (auto* w = dynamic_cast<juce::AlertWindow*> (child))
-                dialog = w;
+        auto* dialog = newestAlertWindowIn (editor->getContent());
         ASSERT_NE (dialog, nullptr);
         EXPECT_EQ (&BrimPalette::of (*dialog), &palette);
         EXPECT_EQ (dialog->findColour (juce::AlertWindow::backgroundColourId), palette.panel);

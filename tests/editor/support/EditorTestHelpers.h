@@ -64,6 +64,32 @@ inline void showOnDesktop (juce::Component& component)
     component.setVisible (true);
 }
 
+/** The newest visible window JUCE has put on the desktop other than besides and a file
+    chooser's box: an open menu, in tests whose own windows are named by besides or are none. */
+inline juce::Component* newestWindowOnDesktop (const juce::Component* besides = nullptr)
+{
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* c = desktop.getComponent (i);
+            c != nullptr && c != besides && c->isVisible() && dynamic_cast<juce::FileChooserDialogBox*> (c) == nullptr)
+            return c;
+
+    return nullptr;
+}
+
+/** The newest alert window among parent's children (a design surface's open dialog), or nullptr. */
+inline juce::AlertWindow* newestAlertWindowIn (const juce::Component& parent)
+{
+    juce::AlertWindow* found = nullptr;
+
+    for (auto* child : parent.getChildren())
+        if (auto* w = dynamic_cast<juce::AlertWindow*> (child))
+            found = w;
+
+    return found;
+}
+
 /** The stored (premultiplied) pixel at device coordinates (x, y). */
 inline juce::PixelARGB rawPixel (const juce::Image& image, int x, int y)
 {

@@ -22,6 +22,8 @@ struct DialogLog
         juce::String title, message;
         juce::StringArray buttons;
         std::function<void()> action;
+        /** A message that must reach the user (tell): how it ended, answered or not. */
+        std::function<void (bool answered)> onEnd;
     };
 
     struct Question
@@ -64,13 +66,16 @@ struct DialogLog
     std::vector<Chooser> choosers;
     std::vector<juce::File> revealed;
 
-    /** Ends the last dialog with its first button: runs its action. */
+    /** Ends the last dialog with its first button: runs its action, or tells a message's
+        sender that it was answered. */
     void pressFirstButtonOfLastDialog()
     {
         ASSERT_FALSE (dialogs.empty());
 
         if (auto action = dialogs.back().action)
             action();
+        if (auto onEnd = dialogs.back().onEnd)
+            onEnd (true);
     }
 };
 
@@ -90,7 +95,13 @@ public:
         if (action)
             buttons.add ("Cancel");
 
-        log->dialogs.push_back ({ title, message, buttons, std::move (action) });
+        log->dialogs.push_back ({ title, message, buttons, std::move (action), {} });
+    }
+
+    void tell (const juce::String& title, const juce::String& message,
+               std::function<void (bool answered)> onEnd) override
+    {
+        log->dialogs.push_back ({ title, message, juce::StringArray { "OK" }, {}, std::move (onEnd) });
     }
 
     void askForText (const juce::String& title, const juce::String& message, std::vector<TextField> fields,

@@ -7,21 +7,6 @@
 
 using namespace editortest;
 
-namespace
-{
-/** A menu window JUCE has put on the desktop (none of ours are there). */
-juce::Component* openMenuWindow()
-{
-    auto& desktop = juce::Desktop::getInstance();
-
-    for (int i = desktop.getNumComponents(); --i >= 0;)
-        if (auto* c = desktop.getComponent (i); c != nullptr && c->isVisible())
-            return c;
-
-    return nullptr;
-}
-} // namespace
-
 TEST_F (PresetBarTest, PresetBarPicturesPerTheme)
 {
     if (std::getenv ("BRIMVATTER_TEST_PICTURES") == nullptr)
@@ -59,7 +44,7 @@ TEST_F (PresetBarTest, PresetBarPicturesPerTheme)
         // closes itself on its first timer tick.
         bar->showMenu();
 
-        if (auto* menu = openMenuWindow())
+        if (auto* menu = newestWindowOnDesktop())
             writePictureIfAsked (menu->createComponentSnapshot (menu->getLocalBounds(), true, 2.0f),
                                  "preset-menu-" + juce::String (theme));
         else

@@ -366,17 +366,6 @@ void writeCrowdedFolder (PresetBarTest& t, int extraFiles)
         writeText (t.preset ("Extra " + juce::String (i).paddedLeft ('0', 3) + ".xml"), "x");
 }
 
-/** The menu window JUCE put on the desktop (the test's only window there). */
-juce::Component* menuWindowOnDesktop()
-{
-    auto& desktop = juce::Desktop::getInstance();
-
-    for (int i = desktop.getNumComponents(); --i >= 0;)
-        if (auto* c = desktop.getComponent (i); c != nullptr && c->isVisible())
-            return c;
-
-    return nullptr;
-}
 } // namespace
 
 TEST_F (PresetBarTest, LongNamesAreShortInTheMenu)
@@ -428,7 +417,7 @@ TEST_F (PresetBarTest, ACrowdedMenuShowsItsCommandsThemesAndMotionAsItOpens)
         // Snapshot at once: without a window manager nothing has the focus, and the menu
         // closes itself on its first timer tick.
         bar->showMenu();
-        auto* window = menuWindowOnDesktop();
+        auto* window = newestWindowOnDesktop();
         ASSERT_NE (window, nullptr) << "no menu window, " << what;
 
         // The window stacks one child per row; the last seven are the separator, the three

@@ -49,6 +49,7 @@ const std::vector<ColourRow>& themeTable()
         { "textPrimary", themed<&BrimPalette::textPrimary>, 0xffe2e0da, 0xff232321, 0xff141414 },
         { "textSecondary", themed<&BrimPalette::textSecondary>, 0xffaaa8a2, 0xff4b4a46, 0xff3b3a36 },
         { "textDim", themed<&BrimPalette::textDim>, 0xff6d6e73, 0xff8c8a85, 0xff9d9580 },
+        { "focusRing", themed<&BrimPalette::focusRing>, 0xff66ccff, 0xff0b3d91, 0xff1740b8 },
         { "posterRed", fixed (BrimColours::posterRed), 0xffc8261c, 0xffc8261c, 0xffc8261c },
         { "playback", themed<&BrimPalette::playback>, 0xffc4701f, 0xffc4701f, 0xffc8261c },
         { "generate", themed<&BrimPalette::generate>, 0xff3b6c9b, 0xff3b6c9b, 0xff141414 },
