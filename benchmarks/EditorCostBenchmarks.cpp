@@ -7,8 +7,9 @@
 //                      does counts: the poll, the displays' timers, JUCE's repaints and the
 //                      software renderer's paints into the window; between messages it waits
 //                      as in a host.
-//   Editor/CachePeak   the LED text cache (bytes, entries) and the help text cache (entries, and
-//                      bytes counted from its layouts' lines, runs and glyphs) at
+//   Editor/CachePeak   the LED text cache (bytes, entries), the help text cache (entries, and
+//                      bytes counted from its layouts' lines, runs and glyphs), the line layouts
+//                      (entries, bytes as their bound counts them) and the fits at
 //                      their peak while every view is painted at pixel scale 1 and 2: the full
 //                      view with its displays, the simple page, the arpeggiator overlay and every
 //                      help page.
@@ -21,9 +22,19 @@
 //   Editor/FirstOpenInHost  the process's first opening as inside a host: the processor made
 //                      as a plug-in's and playing (instance_ms: its construction), then the editor
 //                      made through createEditor, which has the fonts made on the warm-up's thread
-//                      while it makes the desktop, and painted (first_open_and_paint_ms, and the
-//                      message thread's CPU time of it). Run it in a process of its own
-//                      (--benchmark_filter=Editor/FirstOpenInHost): it measures the first one.
+//                      while it makes the desktop, and painted into an image
+//                      (first_open_and_paint_ms, the message thread's CPU time of it and that of
+//                      every thread, the warm-up's included: ..._process_cpu_ms). Run it in a
+//                      process of its own (--benchmark_filter=Editor/FirstOpenInHost): it
+//                      measures the first one. Its instructions: callgrind --separate-threads=yes
+//                      --toggle-collect='juce::AudioProcessor::createEditorIfNeeded*'
+//                      --toggle-collect='juce::Component::paintEntireComponent*'
+//                      --toggle-collect='fontwarmup::warmFonts*'.
+//   Editor/FirstOpenInViewHost  the built VST3's view opened in the view host (tools/ViewHost.cpp) on
+//                      an X server of the benchmark's own, as Ardour opens it, a process per opening:
+//                      from the host asking for the view until its first paint shows on the
+//                      screen, wall time (first_paint_ms) and the CPU time of every thread of the
+//                      process (first_paint_cpu_ms), the median of 5 openings and the least.
 //   Editor/ScannedInstance  the process's first processor made as a plug-in's, activated and let
 //                      go at once, as a scanning host or a short headless render does: no warm-up
 //                      runs, so its destruction waits for nothing (destroy_ms). A process of its own.
@@ -38,12 +49,19 @@
 #include "ui/look/BrimColours.h"
 #include "ui/look/FontWarmUp.h"
 #include "ui/look/LedText.h"
+#include "ui/look/TextFit.h"
+#include "ui/look/TextLayouts.h"
+
+#if defined(BRIMVATTER_VIEW_HOST_PATH) && defined(BRIMVATTER_VST3_PATH)
+#include "tests/host/ViewHostRun.h"
+#endif
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include <time.h>
 
@@ -53,6 +71,14 @@ double threadSeconds()
 {
     timespec t {};
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
+}
+
+/** CPU time of every thread of the process (the fonts' warm-up's included) in seconds. */
+double processSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
     return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
 }
 
@@ -187,7 +213,8 @@ void CachePeak (benchmark::State& state)
     {
         PlayingEditor rig (1200);
         auto& editor = *rig.editor;
-        std::size_t ledBytes = 0, ledEntries = 0, helpEntries = 0, helpBytes = 0;
+        std::size_t ledBytes = 0, ledEntries = 0, helpEntries = 0, helpBytes = 0, layoutEntries = 0, layoutBytes = 0,
+                    fitEntries = 0;
 
         const auto paintAndMeasure = [&]
         {
@@ -200,6 +227,9 @@ void CachePeak (benchmark::State& state)
             ledEntries = std::max (ledEntries, ledTextCache().size());
             helpEntries = std::max (helpEntries, infoTextCache().size());
             helpBytes = std::max (helpBytes, helpCacheBytes());
+            layoutEntries = std::max (layoutEntries, TextLayouts::cacheSize());
+            layoutBytes = std::max (layoutBytes, TextLayouts::cacheBytes());
+            fitEntries = std::max (fitEntries, TextFit::cacheSize());
         };
 
         for (auto _ : state)
@@ -237,6 +267,9 @@ void CachePeak (benchmark::State& state)
         state.counters["led_entries_peak"] = (double) ledEntries;
         state.counters["help_entries_peak"] = (double) helpEntries;
         state.counters["help_bytes_peak"] = (double) helpBytes;
+        state.counters["layout_entries_peak"] = (double) layoutEntries;
+        state.counters["layout_bytes_peak"] = (double) layoutBytes;
+        state.counters["fit_entries_peak"] = (double) fitEntries;
     }
 }
 
@@ -305,6 +338,7 @@ void FirstOpenInHost (benchmark::State& state)
 
         const auto start = juce::Time::getMillisecondCounterHiRes();
         const auto startCpu = threadSeconds();
+        const auto startProcessCpu = processSeconds();
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
         {
             juce::Graphics g (image);
@@ -316,10 +350,56 @@ void FirstOpenInHost (benchmark::State& state)
         state.counters["warm_up_runs"] = (double) fontwarmup::process().starts();
         state.counters["first_open_and_paint_ms"] = openMs;
         state.counters["first_open_and_paint_cpu_ms"] = 1000.0 * (threadSeconds() - startCpu);
+        state.counters["first_open_and_paint_process_cpu_ms"] = 1000.0 * (processSeconds() - startProcessCpu);
         processor.editorBeingDeleted (editor.get());
     }
     home.getFile().deleteRecursively();
 }
+
+#if defined(BRIMVATTER_VIEW_HOST_PATH) && defined(BRIMVATTER_VST3_PATH)
+void FirstOpenInViewHost (benchmark::State& state)
+{
+    const viewhostrun::PrivateXServer server;
+    if (server.display.isEmpty())
+    {
+        state.SkipWithError ("no X server of its own (Xvfb)");
+        return;
+    }
+
+    std::vector<double> wall, cpu;
+    for (auto _ : state)
+    {
+        for (int opening = 0; opening < 5; ++opening)
+        {
+            juce::TemporaryFile home;
+            home.getFile().createDirectory();
+            const auto run = viewhostrun::runViewHost (server.display, home.getFile(), {});
+            home.getFile().deleteRecursively();
+
+            const auto line = run.output.fromFirstOccurrenceOf ("first paint ", false, false)
+                                  .upToFirstOccurrenceOf ("\n", false, false);
+            if (run.exitCode != 0 || line.isEmpty())
+            {
+                state.SkipWithError (("the view host failed: " + run.output).toRawUTF8());
+                return;
+            }
+            wall.push_back (line.getDoubleValue());
+            cpu.push_back (line.fromFirstOccurrenceOf ("cpu ", false, false).getDoubleValue());
+        }
+        state.SetIterationTime (0.001 * wall.back());
+    }
+
+    const auto median = [] (std::vector<double> v)
+    {
+        std::sort (v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["first_paint_ms"] = median (wall);
+    state.counters["first_paint_cpu_ms"] = median (cpu);
+    state.counters["least_first_paint_ms"] = *std::min_element (wall.begin(), wall.end());
+    state.counters["least_first_paint_cpu_ms"] = *std::min_element (cpu.begin(), cpu.end());
+}
+#endif
 
 void ScannedInstance (benchmark::State& state)
 {
@@ -357,6 +437,13 @@ BENCHMARK (FirstOpenInHost)
     ->UseManualTime()
     ->Unit (benchmark::kMillisecond)
     ->Iterations (1);
+#if defined(BRIMVATTER_VIEW_HOST_PATH) && defined(BRIMVATTER_VST3_PATH)
+BENCHMARK (FirstOpenInViewHost)
+    ->Name ("Editor/FirstOpenInViewHost")
+    ->UseManualTime()
+    ->Unit (benchmark::kMillisecond)
+    ->Iterations (1);
+#endif
 BENCHMARK (ScannedInstance)
     ->Name ("Editor/ScannedInstance")
     ->UseManualTime()

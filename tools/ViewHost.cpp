@@ -23,6 +23,13 @@
 //     close            removes the view, releases it and closes the host's window
 //     open             makes a new view in a new window, as on the host's first opening
 //     wm-atoms         makes the atoms a window manager makes when it starts on the display
+//     play:SECONDS[,MINUTES]  SECONDS of wall time with the view open and audio processed as a DAW
+//                      processes it while its transport stands: 512-frame blocks at 48 kHz on a
+//                      thread of its own, in real time, no notes. The run loop is pumped meanwhile.
+//                      At its start, every MINUTES minutes (default 1) and at its end it prints the process's
+//                      heap in use ("heap MINUTE BYTES", malloc's own count), so that a long run
+//                      shows whether memory grows while the editor is open
+//     rest:SECONDS[,MINUTES]  the same with no audio processed: nothing the editor shows changes
 //
 // The host makes none of the window manager's atoms itself before wm-atoms: on a bare X server
 // the plug-in finds none, as under a validating host with no window manager.
@@ -30,6 +37,9 @@
 // Like GDK in Ardour, the host ends the process on any X error that reaches its handler, whichever
 // connection it came from (the plug-in's included): it names the error on stderr and exits with
 // status 3. Its own requests about windows that may be gone are trapped, as GDK traps its own.
+//
+// Once the view's first paint shows it prints "first paint W ms, cpu C ms": the wall time from the
+// host asking for the view, and the CPU time every thread of the process spent meanwhile.
 //
 // DISPLAY names the X server; it must offer XTEST. Exit status 0 when every step was done; else
 // the reason goes to stderr. A wait gives up after a minute: only a step that never happens ends
@@ -50,7 +60,9 @@
 #include "pluginterfaces/vst/ivstmessage.h"
 
 #include <dlfcn.h>
+#include <malloc.h>
 #include <poll.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -81,6 +93,7 @@ DEF_CLASS_IID (Linux::IRunLoop)
 namespace Vst
 {
 DEF_CLASS_IID (IComponent)
+DEF_CLASS_IID (IAudioProcessor)
 DEF_CLASS_IID (IEditController)
 DEF_CLASS_IID (IComponentHandler)
 DEF_CLASS_IID (IConnectionPoint)
@@ -415,6 +428,21 @@ struct HostWindow
 
     /** Whether the plug-in has made its window inside the socket and it is on screen. */
     bool pluginWindowShows() const { return pluginWindow() != 0; }
+
+    /** Whether anything but the socket's black shows down the middle of the window: the
+        plug-in's first paint has reached the screen (it puts a whole painted image at once). */
+    bool showsAPaint (int width, int height) const
+    {
+        const xerrors::XErrorTrap trap (display);
+        auto* column = XGetImage (display, socket, width / 2, 0, 1, (unsigned) height, AllPlanes, ZPixmap);
+        if (column == nullptr)
+            return false;
+        bool painted = false;
+        for (int y = 0; y < height && ! painted; ++y)
+            painted = XGetPixel (column, 0, y) != 0;
+        XDestroyImage (column);
+        return painted;
+    }
 };
 
 //==============================================================================
@@ -659,11 +687,56 @@ public:
         if (view->attached (reinterpret_cast<void*> (window.socket), kPlatformTypeX11EmbedWindowID) != kResultOk)
             throw Failure ("the view does not attach to the window");
         attached = true;
+        viewSize = rect;
         std::printf ("view %d x %d\n", rect.getWidth(), rect.getHeight());
+    }
+
+    ViewRect viewSize;
+
+    /** Processes audio on a thread of its own in real time until stopAudio(): 512-frame blocks
+        at 48 kHz, every bus active, no events, as a DAW does while its transport stands. */
+    void startAudio()
+    {
+        if (component->queryInterface (Vst::IAudioProcessor::iid, (void**) &processor) != kResultOk
+            || processor == nullptr)
+            throw Failure ("the component processes no audio");
+
+        Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockFrames, 48000.0 };
+        if (processor->setupProcessing (setup) != kResultOk)
+            throw Failure ("the plug-in refuses 48 kHz and 512-frame blocks");
+
+        for (const auto direction : { Vst::kInput, Vst::kOutput })
+        {
+            auto& buses = direction == Vst::kInput ? inputs : outputs;
+            buses.clear();
+            for (int32 b = 0; b < component->getBusCount (Vst::kAudio, direction); ++b)
+            {
+                Vst::BusInfo info {};
+                component->getBusInfo (Vst::kAudio, direction, b, info);
+                component->activateBus (Vst::kAudio, direction, b, true);
+                buses.push_back (Bus (info.channelCount));
+            }
+        }
+
+        component->setActive (true);
+        processor->setProcessing (true);
+        audioRunning = true;
+        audioThread = std::thread ([this] { processInRealTime(); });
+    }
+
+    void stopAudio()
+    {
+        if (! audioThread.joinable())
+            return;
+        audioRunning = false;
+        audioThread.join();
+        processor->setProcessing (false);
+        component->setActive (false);
     }
 
     void closeView()
     {
+        stopAudio();
         if (view == nullptr)
             return;
         if (attached)
@@ -705,6 +778,58 @@ public:
     }
 
 private:
+    static constexpr int32 blockFrames = 512;
+
+    /** One bus's channels, each a block of samples. */
+    struct Bus
+    {
+        explicit Bus (int32 channels)
+            : samples ((size_t) std::max (channels, 0), std::vector<float> (blockFrames))
+        {
+            for (auto& channel : samples)
+                pointers.push_back (channel.data());
+        }
+
+        std::vector<std::vector<float>> samples;
+        std::vector<float*> pointers;
+    };
+
+    void processInRealTime()
+    {
+        std::vector<Vst::AudioBusBuffers> in (inputs.size()), out (outputs.size());
+        const auto wire = [] (std::vector<Bus>& buses, std::vector<Vst::AudioBusBuffers>& buffers)
+        {
+            for (size_t b = 0; b < buses.size(); ++b)
+            {
+                buffers[b].numChannels = (int32) buses[b].pointers.size();
+                buffers[b].channelBuffers32 = buses[b].pointers.data();
+            }
+        };
+        wire (inputs, in);
+        wire (outputs, out);
+
+        Vst::ProcessData data;
+        data.processMode = Vst::kRealtime;
+        data.symbolicSampleSize = Vst::kSample32;
+        data.numSamples = blockFrames;
+        data.numInputs = (int32) in.size();
+        data.numOutputs = (int32) out.size();
+        data.inputs = in.data();
+        data.outputs = out.data();
+
+        const auto period = std::chrono::microseconds (blockFrames * 1000000LL / 48000);
+        auto next = Clock::now();
+        while (audioRunning.load())
+        {
+            for (auto& bus : inputs)
+                for (auto& channel : bus.samples)
+                    std::fill (channel.begin(), channel.end(), 0.0f);
+            processor->process (data);
+            next += period;
+            std::this_thread::sleep_until (next);
+        }
+    }
+
     void* module = nullptr;
     bool entered = false;
     IPluginFactory* factory = nullptr;
@@ -714,6 +839,10 @@ private:
     Vst::IConnectionPoint* controllerPoint = nullptr;
     IPlugView* view = nullptr;
     bool attached = false;
+    Vst::IAudioProcessor* processor = nullptr;
+    std::vector<Bus> inputs, outputs;
+    std::thread audioThread;
+    std::atomic<bool> audioRunning { false };
     HostApplication hostApplication;
     ComponentHandler componentHandler;
 };
@@ -728,15 +857,17 @@ public:
     {
     }
 
-    /** Runs the plug-in's run loop until done() holds; throws with what after the bound. */
-    void pumpUntil (const std::function<bool()>& done, const std::string& what)
+    /** Runs the plug-in's run loop until done() holds, asking at least every `every`; throws
+        with what after the bound. */
+    void pumpUntil (const std::function<bool()>& done, const std::string& what,
+                    std::chrono::milliseconds every = std::chrono::milliseconds (20))
     {
         const auto giveUp = Clock::now() + waitBound;
         while (! done())
         {
             if (Clock::now() > giveUp)
                 throw Failure (what);
-            runLoop.pumpOnce (std::chrono::milliseconds (20));
+            runLoop.pumpOnce (every);
         }
     }
 
@@ -806,6 +937,33 @@ public:
         }
     }
 
+    /** Pumps the run loop for the given wall time; every reportEvery, and at the end, prints
+        the heap in use. */
+    void keepOpen (std::chrono::seconds length, std::chrono::minutes reportEvery)
+    {
+        const auto start = Clock::now();
+        const auto end = start + length;
+        int minute = 0;
+        reportHeap (minute);
+        for (auto report = start + reportEvery; report < end; report += reportEvery)
+        {
+            while (Clock::now() < report)
+                runLoop.pumpOnce (std::chrono::milliseconds (20));
+            minute += (int) reportEvery.count();
+            reportHeap (minute);
+        }
+        while (Clock::now() < end)
+            runLoop.pumpOnce (std::chrono::milliseconds (20));
+        reportHeap ((int) std::chrono::duration_cast<std::chrono::minutes> (Clock::now() - start).count());
+    }
+
+    static void reportHeap (int minute)
+    {
+        const auto info = mallinfo2();
+        std::printf ("heap %d %zu\n", minute, (size_t) (info.uordblks + info.hblkhd));
+        std::fflush (stdout);
+    }
+
     void waitForFile (const std::filesystem::path& folder)
     {
         std::vector<std::string> files;
@@ -858,7 +1016,8 @@ int run (int argc, char** argv)
         std::fprintf (
             stderr,
             "usage: brimvat-view-host PLUGIN.vst3 [click:X,Y | type:TEXT | key:NAME | wait-file:FOLDER | steal-focus:N[,US]\n"
-            "                                      | resize:W,H | scale:F | close | open | wm-atoms]...\n");
+            "                                      | resize:W,H | scale:F | close | open | wm-atoms\n"
+            "                                      | play:SECONDS[,MINUTES] | rest:SECONDS[,MINUTES]]...\n");
         return 2;
     }
 
@@ -879,10 +1038,27 @@ int run (int argc, char** argv)
     RunLoop runLoop;
     PlugFrame frame (window, runLoop);
     LoadedPlugin plugin (argv[1]);
+
+    // The opening, as a user waits for it: from the host asking for the view until its first
+    // paint shows, in wall time and in the CPU time of every thread of the process.
+    const auto cpuSeconds = []
+    {
+        timespec t {};
+        clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
+        return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
+    };
+    const auto openStart = Clock::now();
+    const auto openCpuStart = cpuSeconds();
     plugin.openView (window, frame);
 
     Driver driver (window, runLoop);
     driver.pumpUntil ([&] { return window.pluginWindowShows(); }, "the plug-in's window never showed");
+    driver.pumpUntil ([&] { return window.showsAPaint (plugin.viewSize.getWidth(), plugin.viewSize.getHeight()); },
+                      "the plug-in never painted its window", std::chrono::milliseconds (5));
+    std::printf ("first paint %.1f ms, cpu %.1f ms\n",
+                 std::chrono::duration<double, std::milli> (Clock::now() - openStart).count(),
+                 1000.0 * (cpuSeconds() - openCpuStart));
+    std::fflush (stdout);
 
     for (int i = 2; i < argc; ++i)
     {
@@ -911,6 +1087,20 @@ int run (int argc, char** argv)
             driver.key (arg);
         else if (verb == "wait-file")
             driver.waitForFile (arg);
+        else if (verb == "play" || verb == "rest")
+        {
+            int seconds = -1, minutes = 1, used = 0;
+            const auto whole = [&] { return used == (int) arg.size(); };
+            const bool read =
+                (std::sscanf (arg.c_str(), "%d%n", &seconds, &used) == 1 && whole())
+                || (std::sscanf (arg.c_str(), "%d,%d%n", &seconds, &minutes, &used) == 2 && whole() && minutes > 0);
+            if (! read || seconds < 0)
+                throw Failure (verb + ": expected SECONDS or SECONDS,MINUTES, not " + arg);
+            if (verb == "play")
+                plugin.startAudio();
+            driver.keepOpen (std::chrono::seconds (seconds), std::chrono::minutes (minutes));
+            plugin.stopAudio();
+        }
         else if (verb == "steal-focus")
         {
             int count = -1, pauseUs = -1, used = 0;

@@ -146,6 +146,7 @@ void ArpOverlay::open()
     if (isShowing())
         grabKeyboardFocus();
     updateTempoEnablement();
+    shownNotes = heldNoteText();
     startTimer (100);
 }
 
@@ -161,6 +162,13 @@ void ArpOverlay::timerCallback()
 {
     // Sync may have changed from the host or a preset without a click here.
     updateTempoEnablement();
+
+    // The page lies over the whole editor without hiding it: a repaint of the read-out paints
+    // everything beneath it too, so it is repainted only when its text changed.
+    auto notes = heldNoteText();
+    if (notes == shownNotes)
+        return;
+    shownNotes = std::move (notes);
     repaint (notesBounds.getIntersection (getLocalBounds()));
 }
 

@@ -18,7 +18,8 @@
 
     Built hidden; open() shows it, and "Close", a plain Escape or a press on the darkened area
     hides it again. While open, a 100 ms timer keeps the Tempo knob's enablement (disabled while
-    Sync is on) and the held-note read-out current. Message thread only. */
+    Sync is on) and the held-note read-out current, repainting the read-out when its notes
+    changed. Message thread only. */
 class ArpOverlay : public juce::Component, private juce::Timer
 {
 public:
@@ -84,6 +85,7 @@ private:
     std::unique_ptr<ChooserBinding> modeBinding, rateBinding, velocityBinding;
 
     juce::Rectangle<int> panelBounds, notesBounds;
+    juce::String shownNotes; // the held notes as the timer last found them
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ArpOverlay)
 };

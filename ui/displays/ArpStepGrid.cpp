@@ -214,18 +214,19 @@ void ArpStepGrid::writeValueLane (Lane lane, int s, float y)
 }
 
 //==============================================================================
-void ArpStepGrid::timerCallback() { repaint(); }
-
-void ArpStepGrid::paint (juce::Graphics& g)
+ArpStepGrid::Shown ArpStepGrid::read() const noexcept
 {
-    const auto& palette = BrimPalette::of (*this);
-    const auto h = (float) getHeight();
-    const auto cw = columnWidth();
+    Shown shown;
+    for (int s = 0; s < numSteps; ++s)
+    {
+        const auto& step = processor.arp.steps[(size_t) s];
+        shown.steps[(size_t) s] = { step.on.load(), step.velocity.load(), step.ratchet.load(), step.chance.load() };
+    }
 
-    const auto stepLength = laneLength (arpLengthValue, numSteps);
-    const auto velocityLength = laneLength (arpLenVelValue, stepLength);
-    const auto ratchetLength = laneLength (arpLenRatchetValue, stepLength);
-    const auto chanceLength = laneLength (arpLenChanceValue, stepLength);
+    shown.stepLength = laneLength (arpLengthValue, numSteps);
+    shown.velocityLength = laneLength (arpLenVelValue, shown.stepLength);
+    shown.ratchetLength = laneLength (arpLenRatchetValue, shown.stepLength);
+    shown.chanceLength = laneLength (arpLenChanceValue, shown.stepLength);
 
     // Positions left over from the last run stay in lanePos: show them only while it plays.
     const auto playing = readPlain (arpOnValue, 0.0f) > 0.5f && processor.arp.displayNoteCount.load() >= 1;
@@ -234,8 +235,63 @@ void ArpStepGrid::paint (juce::Graphics& g)
         const auto position = playing ? processor.arp.lanePos[(size_t) index].load() : -1;
         return position >= 0 && position < numSteps ? position : -1;
     };
-    const auto stepHead = playhead (0), velocityHead = playhead (1), ratchetHead = playhead (2),
-               chanceHead = playhead (3);
+    shown.stepHead = playhead (0);
+    shown.velocityHead = playhead (1);
+    shown.ratchetHead = playhead (2);
+    shown.chanceHead = playhead (3);
+    return shown;
+}
+
+bool ArpStepGrid::Shown::sameColumn (const Shown& other, int s) const noexcept
+{
+    const auto& a = steps[(size_t) s];
+    const auto& b = other.steps[(size_t) s];
+    if (a.on != b.on || ! juce::exactlyEqual (a.velocity, b.velocity) || a.ratchet != b.ratchet
+        || ! juce::exactlyEqual (a.chance, b.chance))
+        return false;
+
+    // Inside or beyond each lane's length (dimmed), and whether a playhead stands on it.
+    const auto sameSide = [s] (int lengthA, int lengthB) { return (s < lengthA) == (s < lengthB); };
+    const auto sameHead = [s] (int headA, int headB) { return (headA == s) == (headB == s); };
+    return sameSide (stepLength, other.stepLength) && sameSide (velocityLength, other.velocityLength)
+           && sameSide (ratchetLength, other.ratchetLength) && sameSide (chanceLength, other.chanceLength)
+           && sameHead (stepHead, other.stepHead) && sameHead (velocityHead, other.velocityHead)
+           && sameHead (ratchetHead, other.ratchetHead) && sameHead (chanceHead, other.chanceHead);
+}
+
+void ArpStepGrid::timerCallback()
+{
+    // The page lies over the editor without hiding it: every repaint paints what lies beneath,
+    // so only the columns that look different now are repainted.
+    const auto now = read();
+    const auto cw = columnWidth();
+    for (int s = 0; s < numSteps; ++s)
+    {
+        if (now.sameColumn (lastRead, s))
+            continue;
+        int end = s + 1;
+        while (end < numSteps && ! now.sameColumn (lastRead, end))
+            ++end;
+        if (cw > 0.0f)
+            repaint (
+                juce::Rectangle<float> (stepsLeft + (float) s * cw, 0.0f, (float) (end - s) * cw, (float) getHeight())
+                    .getSmallestIntegerContainer());
+        s = end;
+    }
+    lastRead = now;
+}
+
+void ArpStepGrid::paint (juce::Graphics& g)
+{
+    const auto& palette = BrimPalette::of (*this);
+    const auto h = (float) getHeight();
+    const auto cw = columnWidth();
+
+    const auto shown = read();
+    const auto stepLength = shown.stepLength, velocityLength = shown.velocityLength,
+               ratchetLength = shown.ratchetLength, chanceLength = shown.chanceLength;
+    const auto stepHead = shown.stepHead, velocityHead = shown.velocityHead, ratchetHead = shown.ratchetHead,
+               chanceHead = shown.chanceHead;
 
     g.setColour (palette.textSecondary);
     const auto font = headingFont (10.0f, palette);
@@ -254,11 +310,11 @@ void ArpStepGrid::paint (juce::Graphics& g)
 
     for (int s = 0; s < numSteps; ++s)
     {
-        const auto& step = processor.arp.steps[(size_t) s];
-        const auto on = step.on.load();
-        const auto velocity = step.velocity.load();
-        const auto ratchet = step.ratchet.load();
-        const auto chance = step.chance.load();
+        const auto& step = shown.steps[(size_t) s];
+        const auto on = step.on;
+        const auto velocity = step.velocity;
+        const auto ratchet = step.ratchet;
+        const auto chance = step.chance;
 
         const auto x0 = stepsLeft + (float) s * cw;
         const auto fS = factor (s, stepLength), fV = factor (s, velocityLength), fR = factor (s, ratchetLength),

@@ -4,6 +4,8 @@
 
 #include "processor/BrimvatAudioProcessor.h"
 
+#include <array>
+
 /** The arpeggiator's 16-step pattern in four lanes, top to bottom VELOCITY, STEP, RATCHET and
     CHANCE, one column per step, edited in place.
 
@@ -11,7 +13,8 @@
     thread reads at its next step); the grid keeps no copy of the pattern. While the
     arpeggiator plays each lane shows its own playhead, and steps beyond a lane's length are
     dimmed. The lanes sit at fixed heights and need 251 pixels; the step columns share the
-    width right of x = 72. Repaints on its own 33 ms timer. Message thread only. */
+    width right of x = 72. Its 33 ms timer compares what the grid shows with the last tick's
+    reading and repaints only the columns that changed. Message thread only. */
 class ArpStepGrid : public juce::Component, private juce::Timer
 {
 public:
@@ -36,6 +39,26 @@ private:
 
     static constexpr float stepsLeft = 72.0f; // x where the step columns start
 
+    /** What a paint shows, read from the processor: each step, each lane's length and playhead. */
+    struct Shown
+    {
+        struct Step
+        {
+            bool on = true;
+            float velocity = 0.0f;
+            int ratchet = 1;
+            float chance = 1.0f;
+        };
+
+        std::array<Step, Arpeggiator::numSteps> steps {};
+        int stepLength = 0, velocityLength = 0, ratchetLength = 0, chanceLength = 0;
+        int stepHead = -1, velocityHead = -1, ratchetHead = -1, chanceHead = -1; // -1: none shown
+
+        /** Whether column s looks the same in both. */
+        bool sameColumn (const Shown& other, int s) const noexcept;
+    };
+
+    Shown read() const noexcept;
     void timerCallback() override;
 
     float columnWidth() const noexcept;
@@ -53,6 +76,7 @@ private:
     const std::atomic<float>* arpLenRatchetValue = nullptr;
     const std::atomic<float>* arpLenChanceValue = nullptr;
 
+    Shown lastRead; // what the timer found last
     int dragLane = noLane;
     bool dragOnValue = true;
     int lastStep = -1;

@@ -89,6 +89,17 @@ struct Strips
             }
     }
 };
+/** Whether a voice's loop window (its place, scrub range and level) looks the same in both. */
+bool sameLoopWindow (const BrimvatAudioProcessor::VoiceReadInfo& a, const BrimvatAudioProcessor::VoiceReadInfo& b)
+{
+    const bool looping = a.active && a.loopLength > 0.0;
+    if (looping != (b.active && b.loopLength > 0.0))
+        return false;
+    return ! looping
+           || (juce::exactlyEqual (a.windowStart, b.windowStart) && juce::exactlyEqual (a.loopLength, b.loopLength)
+               && juce::exactlyEqual (a.loopStart, b.loopStart) && juce::exactlyEqual (a.scrubRange, b.scrubRange)
+               && juce::exactlyEqual (a.level, b.level));
+}
 } // namespace
 
 namespace BufferVisualiserRepaintPlan
@@ -122,6 +133,11 @@ void addPool (BufferVisualiserRepaints& out, const BufferVisualiserState& state,
 void addHeads (BufferVisualiserRepaints& out, const BufferVisualiserState& state,
                const BufferVisualiserState::Tick& tick, juce::Rectangle<int> view)
 {
+    // The write head and the reach's edge stand where they stood: nothing of theirs changed.
+    if (juce::exactlyEqual (tick.oldWrite, state.writeFraction)
+        && juce::exactlyEqual (tick.oldReach, state.reachFraction))
+        return;
+
     Strips strips { out, view };
     const int h = view.getHeight();
 
@@ -161,6 +177,11 @@ void addVoices (BufferVisualiserRepaints& out, const BufferVisualiserState& stat
     Strips strips { out, view };
     for (size_t k = 0; k < state.voiceInfo.size(); ++k)
     {
+        // A voice the audio did not move (nothing rendered since, or a held note at rest) draws
+        // the same pixels again: its loop window and head are a function of what it reads.
+        if (sameLoopWindow (tick.oldVoices[k], state.voiceInfo[k]) && tick.oldLooks[k] == state.headLooks[k])
+            continue;
+
         strips.loopWindow (state, tick.oldVoices[k]);
         strips.loopWindow (state, state.voiceInfo[k]);
 

@@ -245,6 +245,15 @@ juce::Range<float> BufferVisualiserState::HeadLook::reach() const noexcept
     return { lo, hi };
 }
 
+bool BufferVisualiserState::HeadLook::operator== (const HeadLook& other) const noexcept
+{
+    const auto same = [] (float a, float b) { return juce::exactlyEqual (a, b); };
+    return shown == other.shown && same (x, other.x) && same (dir, other.dir) && same (trail, other.trail)
+           && std::equal (bandAlphas.begin(), bandAlphas.end(), other.bandAlphas.begin(), same)
+           && same (lineAlpha, other.lineAlpha) && same (top, other.top) && same (middle, other.middle)
+           && same (ring, other.ring);
+}
+
 BufferVisualiserState::HeadLook BufferVisualiserState::headLookOf (const BrimvatAudioProcessor::VoiceReadInfo& v,
                                                                    int width) const
 {

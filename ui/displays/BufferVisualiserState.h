@@ -38,6 +38,9 @@ struct BufferVisualiserState
 
         /** The span of x the head's pixels lie in (its edges' pixels included). */
         juce::Range<float> reach() const noexcept;
+
+        /** Exactly the same pixels: every number compared as it is. */
+        bool operator== (const HeadLook& other) const noexcept;
     };
     using HeadLooks = std::array<HeadLook, 16>;
 

@@ -174,17 +174,25 @@ void warmFonts (const std::atomic<bool>& stop)
     // asks the default look and feel once any look and feel exists: that is the message
     // thread's, and making it here would make the desktop too. The editor still makes its own
     // typeface objects (cheap); what it finds done is the font list and fontconfig's set-up.
-    // No text is laid out here: JUCE switches the process's locale back and forth for every
-    // layout, which from a second thread could leave a host in the wrong locale.
     const juce::Font fonts[] = { BrimFonts::poster (12.0f), BrimFonts::lcd (12.0f), BrimFonts::bold (12.0f),
                                  BrimFonts::regular (12.0f) };
 
+    juce::Typeface::Ptr typeface;
     for (const auto& font : fonts)
     {
         if (stop)
             return;
 
-        juce::Font::getDefaultTypefaceForFont (font);
+        if (auto made = juce::Font::getDefaultTypefaceForFont (font))
+            typeface = made;
     }
+
+    // One line laid out in a typeface held here (so no cache and no look and feel are asked):
+    // JUCE unpacks its table of Unicode properties (4 MB) with the first text it shapes in the
+    // process, a fifth of an editor's first opening. Shaping leaves the process's locale alone
+    // (scripts/juce-patches/0021).
+    if (typeface != nullptr && ! stop)
+        juce::GlyphArrangement::getStringWidth (juce::Font (juce::FontOptions (typeface).withHeight (12.0f)),
+                                                "Brimvatter");
 }
 } // namespace fontwarmup

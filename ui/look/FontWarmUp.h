@@ -86,7 +86,8 @@ void finishBeforeFontsAreUsed();
 /** The process's warm-up itself (tests and benchmarks look at it). */
 BackgroundWarmUp& process();
 
-/** The work: makes the interface's typefaces. Touches neither the desktop, a look and feel
-    nor the process's locale. */
+/** The work: makes the interface's typefaces and lays out one line in one of them, which
+    unpacks JUCE's Unicode tables. Touches neither the desktop, a look and feel nor the
+    process's locale. */
 void warmFonts (const std::atomic<bool>& stop);
 } // namespace fontwarmup

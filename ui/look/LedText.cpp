@@ -1,5 +1,6 @@
 #include "LedText.h"
 
+#include "RecentCache.h"
 #include "TextCacheKey.h"
 #include "TextFit.h"
 #include "TextLayouts.h"
@@ -69,16 +70,18 @@ const juce::String& ledKeyFor (const juce::String& text, float paddedW, float pa
                                juce::Justification justification, juce::Colour colour, const juce::Font& font,
                                float scale, bool fitted)
 {
-    static std::unordered_map<LedKeyParts, juce::String, LedKeyPartsHash> keys;
+    // As many keys as images, and as many again for the images let go lately.
+    static RecentCache<LedKeyParts, juce::String, LedKeyPartsHash> keys { 2 * ledTextCacheMaxEntries,
+                                                                          2 * ledTextCacheMaxEntries * 256 };
 
     LedKeyParts parts { { text, font }, scale, paddedW, paddedH, justification.getFlags(), colour.getARGB(), fitted };
-    if (auto found = keys.find (parts); found != keys.end())
-        return found->second;
+    if (const auto* found = keys.find (parts))
+        return *found;
 
-    if (keys.size() >= 2 * ledTextCacheMaxEntries)
-        keys.clear();
     auto key = makeKey (text, paddedW, paddedH, justification, colour, font, scale, fitted);
-    return keys.emplace (std::move (parts), std::move (key)).first->second;
+    const auto bytes = sizeof (LedKeyParts) + sizeof (juce::String) + (std::size_t) key.getNumBytesAsUTF8()
+                       + 2 * (std::size_t) text.getNumBytesAsUTF8();
+    return keys.add (std::move (parts), std::move (key), bytes);
 }
 
 juce::Image renderHaloImage (const juce::String& text, juce::Rectangle<float> area, juce::Justification justification,
@@ -114,17 +117,11 @@ juce::Image renderHaloImage (const juce::String& text, juce::Rectangle<float> ar
 
 LedTextCache& ledTextCache()
 {
-    static LedTextCache cache;
+    static LedTextCache cache { ledTextCacheMaxEntries, ledTextCacheMaxBytes };
     return cache;
 }
 
-std::size_t ledTextCacheBytes()
-{
-    std::size_t bytes = 0;
-    for (const auto& entry : ledTextCache())
-        bytes += imageBytes (entry.second.getWidth(), entry.second.getHeight());
-    return bytes;
-}
+std::size_t ledTextCacheBytes() { return ledTextCache().bytes(); }
 
 void drawLedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
                   juce::Justification justification, juce::Colour colour, bool fitted)
@@ -144,27 +141,21 @@ void drawLedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<f
     const auto& key = ledKeyFor (text, paddedW, paddedH, justification, colour, font, scale, fitted);
 
     auto& cache = ledTextCache();
-    auto found = cache.find (key);
+    auto* found = cache.find (key);
 
-    if (found == cache.end())
+    if (found == nullptr)
     {
         const int imageW = juce::roundToInt (paddedW * scale);
         const int imageH = juce::roundToInt (paddedH * scale);
-
-        // No per-entry eviction: past either bound the cache starts again from empty.
-        if (cache.size() > ledTextCacheMaxEntries
-            || ledTextCacheBytes() + imageBytes (imageW, imageH) > ledTextCacheMaxBytes)
-            cache.clear();
-
         auto image = renderHaloImage (text, area, justification, colour, font, scale, imageW, imageH);
-        found = cache.emplace (key, std::move (image)).first;
+        found = &cache.add (key, std::move (image), imageBytes (imageW, imageH));
     }
 
     juce::Graphics::ScopedSaveState state (g);
 
     // One image pixel falls on one device pixel; the caller's current colour must not fade it.
     g.setOpacity (1.0f);
-    g.drawImage (found->second, area.expanded (haloReach));
+    g.drawImage (*found, area.expanded (haloReach));
 
     // The core is drawn as text, crisp at any scale; past the area's width it ends in an ellipsis.
     g.setFont (font);

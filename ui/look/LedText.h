@@ -2,23 +2,24 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include "RecentCache.h"
+
 #include <cstddef>
-#include <unordered_map>
 
 /** Rendered LED text images by key (text, padded size, justification, colour, font, pixel
     scale, fitted flag). Message thread only; no lock. */
-using LedTextCache = std::unordered_map<juce::String, juce::Image>;
+using LedTextCache = RecentCache<juce::String, juce::Image>;
 
-/** The process-wide cache behind drawLedText. Emptied wholesale when a miss finds it past
-    either bound below, and by the editor's destructor (call clear(): the images must go
-    before JUCE shuts down). */
+/** The process-wide cache behind drawLedText. Past either bound below the images used longest
+    ago go first; the editor's destructor empties it (call clear(): the images must go before
+    JUCE shuts down). */
 LedTextCache& ledTextCache();
 
-/** A miss that finds more entries than this empties the cache first. */
-constexpr std::size_t ledTextCacheMaxEntries = 600;
+/** The most images the cache holds (every view shows about 55). */
+constexpr std::size_t ledTextCacheMaxEntries = 300;
 
-/** A miss whose image would take the cache's pixel bytes past this empties the cache first:
-    a read-out as large as a whole view is megabytes at a high pixel density. */
+/** The most pixel bytes its images hold: a read-out as large as a whole view is megabytes at a
+    high pixel density. */
 constexpr std::size_t ledTextCacheMaxBytes = 32u * 1024u * 1024u;
 
 /** The pixel bytes the cache's images hold. */

@@ -1,9 +1,8 @@
 #include "TextFit.h"
 
+#include "RecentCache.h"
 #include "TextCacheKey.h"
 #include "TextLayouts.h"
-
-#include <unordered_map>
 
 namespace TextFit
 {
@@ -17,26 +16,7 @@ struct Choice
     float horizontalScale;
 };
 
-std::unordered_map<juce::String, Choice>& cache()
-{
-    static std::unordered_map<juce::String, Choice> fits;
-    return fits;
-}
-
-// Every number exactly: a key that rounded (Font::toString rounds the height to a tenth) would
-// let two texts share one fit, and what is drawn would depend on which was fitted first.
-juce::String keyOf (const juce::String& text, const juce::Font& font, float width, float height, float deviceScale,
-                    float minimumRelativeHeight)
-{
-    juce::String key;
-    key << text << '|' << font.getTypefaceName() << ';' << font.getTypefaceStyle() << ';' << exactly (font.getHeight())
-        << ";k" << exactly (font.getExtraKerningFactor()) << ";h" << exactly (font.getHorizontalScale()) << '|'
-        << exactly (width) << 'x' << exactly (height) << '|' << exactly (deviceScale) << '|'
-        << exactly (minimumRelativeHeight);
-    return key;
-}
-
-/** Everything keyOf reads, as values: equal parts always make the same key. */
+/** Everything a fit depends on, as values: equal parts always fit alike. */
 struct FitKeyParts
 {
     TextCacheKey::TextAndFont textAndFont;
@@ -61,21 +41,22 @@ struct FitKeyPartsHash
     }
 };
 
-/** The fit cache's key. Building it formats several numbers, which costs more than the rest of
-    a remembered fit: the keys already built are looked up by their parts. */
-const juce::String& fitKeyFor (const juce::String& text, const juce::Font& font, float width, float height,
-                               float deviceScale, float minimumRelativeHeight)
+// Every number exactly: a key that rounded (Font::toString rounds the height to a tenth) would
+// let two texts share one fit, and what is drawn would depend on which was fitted first.
+RecentCache<FitKeyParts, Choice, FitKeyPartsHash>& cache()
 {
-    static std::unordered_map<FitKeyParts, juce::String, FitKeyPartsHash> keys;
+    static RecentCache<FitKeyParts, Choice, FitKeyPartsHash> fits { cacheMaxEntries, cacheMaxBytes };
+    return fits;
+}
 
-    FitKeyParts parts { { text, font }, width, height, deviceScale, minimumRelativeHeight };
-    if (auto found = keys.find (parts); found != keys.end())
-        return found->second;
-
-    if (keys.size() >= 2 * cacheMaxEntries)
-        keys.clear();
-    auto key = keyOf (text, font, width, height, deviceScale, minimumRelativeHeight);
-    return keys.emplace (std::move (parts), std::move (key)).first->second;
+/** What a remembered fit takes: its key with its strings, its choice and the cache's own
+    bookkeeping (a node of the map, one of the list of ages and one of the map of ages). */
+std::size_t bytesOf (const FitKeyParts& key)
+{
+    constexpr std::size_t bookkeeping = 12 * sizeof (void*);
+    const auto& t = key.textAndFont;
+    return sizeof (FitKeyParts) + sizeof (Choice) + bookkeeping + t.text.getNumBytesAsUTF8()
+           + t.typeface.getNumBytesAsUTF8() + t.style.getNumBytesAsUTF8();
 }
 
 juce::Font apply (const juce::Font& font, const Choice& choice)
@@ -94,7 +75,7 @@ float fittingHeight (const juce::String& text, const juce::Font& font, float roo
     float height = wanted;
     for (int attempt = 0; attempt < 6 && height >= floor; ++attempt)
     {
-        const float width = juce::GlyphArrangement::getStringWidth (font.withHeight (height), text);
+        const float width = TextLayouts::lineWidth (font.withHeight (height), text);
         if (width <= room)
             return height;
         height = juce::jmin (height * 0.995f, height * room / width);
@@ -110,7 +91,7 @@ Choice choose (const juce::String& text, const juce::Font& font, float width, fl
     const float size = font.getHeight();
     const float kerning = font.getExtraKerningFactor();
     const float squeeze = font.getHorizontalScale();
-    const auto widthOf = [&text] (const juce::Font& f) { return juce::GlyphArrangement::getStringWidth (f, text); };
+    const auto widthOf = [&text] (const juce::Font& f) { return TextLayouts::lineWidth (f, text); };
 
     const float natural = widthOf (font);
     if (natural <= room || natural <= 0.0f)
@@ -161,15 +142,15 @@ juce::Font fit (const juce::String& text, const juce::Font& font, float width, f
         return font;
 
     auto& fits = cache();
-    const auto& key = fitKeyFor (text, font, width, height, deviceScale, minimumRelativeHeight);
-    auto found = fits.find (key);
-    if (found == fits.end())
+    FitKeyParts key { { text, font }, width, height, deviceScale, minimumRelativeHeight };
+    auto* found = fits.find (key);
+    if (found == nullptr)
     {
-        if (fits.size() >= cacheMaxEntries)
-            fits.clear();
-        found = fits.emplace (key, choose (text, font, width, height, deviceScale, minimumRelativeHeight)).first;
+        const auto bytes = bytesOf (key);
+        found =
+            &fits.add (std::move (key), choose (text, font, width, height, deviceScale, minimumRelativeHeight), bytes);
     }
-    return apply (font, found->second);
+    return apply (font, *found);
 }
 
 void drawLine (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,

@@ -15,7 +15,7 @@
     Whatever still does not fit is drawn at the last step and ends in an ellipsis.
 
     Fits are measured with JUCE's own shaping and remembered by text, font, box and pixel scale
-    (fitTextCache: message thread only; emptied wholesale when it grows past its bound). */
+    (message thread only; past its bounds the fits used longest ago go first: RecentCache). */
 namespace TextFit
 {
 /** Device pixels: the font height below which a text is drawn larger when its box allows.
@@ -39,12 +39,14 @@ void drawLine (juce::Graphics& g, const juce::String& text, juce::Rectangle<floa
                juce::Justification justification, const juce::Font& font,
                float minimumRelativeHeight = defaultMinimumRelativeHeight);
 
-/** Entries the fit cache holds before a miss empties it. */
 /** A number as its exact bits, for cache keys: two sizes a rounded text would merge may fit
     and draw differently, and what is drawn would then depend on which came first. */
 juce::String exactly (float v);
 
-constexpr std::size_t cacheMaxEntries = 4000;
+/** The most fits remembered (every view needs about 320 at one pixel scale), and the most bytes
+    they take with their keys. */
+constexpr std::size_t cacheMaxEntries = 1000;
+constexpr std::size_t cacheMaxBytes = 256u * 1024u;
 
 /** The number of fits remembered. */
 std::size_t cacheSize();

@@ -1,3 +1,4 @@
+#include "EditorTimers.h"
 #include "EditorWindowTestHelpers.h"
 
 #include "processor/ParameterIds.h"
@@ -51,47 +52,10 @@ struct ScopedSeed
     std::optional<std::string> saved;
 };
 
-/** The timer of a component of ours, private bases included, or null. The tooltip window is left
-    alone: it follows the real mouse. */
-juce::Timer* timerOf (juce::Component& c)
-{
-    if (dynamic_cast<juce::TooltipWindow*> (&c) != nullptr)
-        return nullptr;
-    if (auto* t = dynamic_cast<juce::Timer*> (&c))
-        return t;
-
-    // C-style casts reach the private juce::Timer bases.
-    if (auto* x = dynamic_cast<BrimvatAudioProcessorEditor*> (&c))
-        return &(juce::Timer&) *x;
-    if (auto* x = dynamic_cast<SectionPanel*> (&c))
-        return &(juce::Timer&) *x;
-    if (auto* x = dynamic_cast<ListenButton*> (&c))
-        return &(juce::Timer&) *x;
-    if (auto* x = dynamic_cast<SignalPathComponent*> (&c))
-        return &(juce::Timer&) *x;
-    if (auto* x = dynamic_cast<VoiceMeter*> (&c))
-        return &(juce::Timer&) *x;
-    if (auto* x = dynamic_cast<ArpStepGrid*> (&c))
-        return &(juce::Timer&) *x;
-    if (auto* x = dynamic_cast<BufferVisualiserComponent*> (&c))
-        return &(juce::Timer&) *x;
-    if (auto* x = dynamic_cast<PitchKeyboard*> (&c))
-        return &(juce::Timer&) *x;
-    if (auto* x = dynamic_cast<ModalResonatorDisplay*> (&c))
-        return &(juce::Timer&) *x;
-    if (auto* x = dynamic_cast<XYScopeComponent*> (&c))
-        return &(juce::Timer&) *x;
-    if (auto* x = dynamic_cast<InfoOverlay*> (&c))
-        return &(juce::Timer&) *x;
-    if (auto* x = dynamic_cast<ArpOverlay*> (&c))
-        return &(juce::Timer&) *x;
-    return nullptr;
-}
-
 void collectTimers (juce::Component& c,
                     std::vector<std::pair<juce::Component::SafePointer<juce::Component>, juce::Timer*>>& out)
 {
-    if (auto* t = timerOf (c))
+    if (auto* t = timerOfComponent (c))
         out.emplace_back (&c, t);
     for (auto* child : c.getChildren())
         collectTimers (*child, out);

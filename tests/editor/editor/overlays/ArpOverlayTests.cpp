@@ -563,13 +563,27 @@ TEST_F (ArpOverlayTest, CaptionFontsKeepTheThemeOfConstruction)
         EXPECT_EQ (label->getFont(), BrimFonts::poster (10.5f)) << label->getText();
 }
 
-TEST_F (ArpOverlayTest, EachTickRepaintsOnlyTheHeldNoteReadout)
+TEST_F (ArpOverlayTest, ATickRepaintsTheHeldNoteReadoutOnlyWhenItsNotesChanged)
 {
+    // The page lies over the editor without hiding it: a repaint of the read-out paints the
+    // panels beneath it too.
     editortest::RepaintRecorder recorder (*overlay);
     overlay->open();
-    holdNotes ({ 60, 64, 67 }, 3);
-    recorder.clear();
+    const auto tick = [&]
+    {
+        recorder.clear();
+        editortest::fireTimer (controltest::privateTimer (*overlay));
+        return recorder.regions().getBounds();
+    };
 
-    editortest::fireTimer (controltest::privateTimer (*overlay));
-    EXPECT_EQ (recorder.regions().getBounds(), overlay->getNotesBounds());
+    holdNotes ({ 60, 64, 67 }, 3);
+    EXPECT_EQ (tick(), overlay->getNotesBounds()) << "a chord held";
+    EXPECT_TRUE (tick().isEmpty()) << "the same chord";
+    holdNotes ({ 60, 64, 67 }, 2);
+    EXPECT_EQ (tick(), overlay->getNotesBounds()) << "a note let go";
+    holdNotes ({ 60, 64, 69 }, 2);
+    EXPECT_TRUE (tick().isEmpty()) << "a note beyond the count is not shown";
+    holdNotes ({}, 0);
+    EXPECT_EQ (tick(), overlay->getNotesBounds()) << "every key let go";
+    EXPECT_TRUE (tick().isEmpty()) << "nothing held, still";
 }

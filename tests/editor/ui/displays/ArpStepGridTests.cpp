@@ -1,9 +1,11 @@
 #include "CompositeColour.h"
 #include "EditorTestHelpers.h"
+#include "RepaintRecorder.h"
 
 #include "tests/TestHelpers.h"
 #include "ui/displays/ArpStepGrid.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -505,5 +507,68 @@ TEST_F (ArpStepGridTest, ResizeCursorOverTheRatchetLane)
         grid->mouseMove (editortest::mouseEventAt (*grid, c.at));
         const auto expected = c.resize ? juce::MouseCursor::LeftRightResizeCursor : juce::MouseCursor::NormalCursor;
         EXPECT_TRUE (grid->getMouseCursor() == juce::MouseCursor (expected)) << c.at.toString();
+    }
+}
+
+TEST_F (ArpStepGridTest, ATickRepaintsOnlyTheColumnsThatChanged)
+{
+    // The page lies over the editor without hiding it: a repaint of the grid paints the panels
+    // beneath it too. A tick that finds the pattern, the lengths and the playheads as they were
+    // repaints nothing.
+    editortest::RepaintRecorder recorder (*grid);
+    const auto tick = [&] { editortest::timerOf (*grid).timerCallback(); };
+    const auto columns = [] (int first, int end)
+    {
+        return juce::Rectangle<float> (col (first), 0.0f, (float) (end - first) * cw, (float) height)
+            .getSmallestIntegerContainer();
+    };
+    setMixedPattern();
+    processor->arp.displayNoteCount.store (2);
+    tick();
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+        std::vector<juce::Rectangle<int>> repainted;
+    };
+    const Case cases[] = {
+        { "nothing changed", [] {}, {} },
+        { "a step's velocity", [&] { step (3).velocity.store (0.9f); }, { columns (3, 4) } },
+        { "a step's ratchet and the next one's chance",
+          [&]
+          {
+              step (6).ratchet.store (4);
+              step (7).chance.store (0.25f);
+          },
+          { columns (6, 8) } },
+        { "the pattern's length", [&] { setParam (*processor, ParamId::arpLength, 12.0f); }, { columns (12, 16) } },
+        { "the arpeggiator starts: its playheads show",
+          [&]
+          {
+              for (int lane = 0; lane < 4; ++lane)
+                  processor->arp.lanePos[(size_t) lane].store (lane == 0 ? 2 : 9);
+              setParam (*processor, ParamId::arpOn, 1.0f);
+          },
+          { columns (2, 3), columns (9, 10) } },
+        { "the STEP playhead moves on", [&] { processor->arp.lanePos[0].store (3); }, { columns (2, 4) } },
+        { "all at rest again", [] {}, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        c.change();
+        recorder.clear();
+        tick();
+        juce::RectangleList<int> expected;
+        for (const auto& r : c.repainted)
+            expected.add (r);
+        auto extra = recorder.regions();
+        extra.subtract (expected);
+        auto missed = expected;
+        missed.subtract (recorder.regions());
+        EXPECT_TRUE (extra.isEmpty()) << "repainted beyond the changed columns: " << extra.getBounds().toString();
+        EXPECT_TRUE (missed.isEmpty()) << "left out: " << missed.getBounds().toString();
     }
 }

@@ -461,9 +461,8 @@ TEST_F (CaptureViewTest, TwoSecondFileStretchesOverTheWidthWithItsName)
     tick();
     recorder.clear();
     tick();
-    // Nothing new: the write head region only (no audio yet), and the "0 s" label beside it whole.
-    EXPECT_EQ (recorder.calls(), 2);
-    EXPECT_FALSE (recorder.regions().containsRectangle (view.getLocalBounds()));
+    // Nothing new (no audio yet, the thumbnail complete): nothing is repainted.
+    EXPECT_EQ (recorder.calls(), 0) << recorder.regions().getBounds().toString();
 
     const auto image = renderComponent (view);
     const auto overlay = over (shown().display, shown().lcd.dim.withAlpha (0.22f));

@@ -142,7 +142,7 @@ TEST_F (LedText, ScaleFactorIsLimitedToOneToFourInKeyAndImage)
     EXPECT_EQ (ledTextCache().size(), 2u);
 }
 
-TEST_F (LedText, EntryBoundEmptiesTheCacheOnTheMissAfterThe601st)
+TEST_F (LedText, PastTheEntryBoundTheImagesUsedLongestAgoGo)
 {
     const auto font = BrimFonts::lcd (10.0f);
     const juce::Image target (juce::Image::ARGB, 60, 20, true);
@@ -154,23 +154,31 @@ TEST_F (LedText, EntryBoundEmptiesTheCacheOnTheMissAfterThe601st)
         drawLedText (g, juce::String (n), { 0.0f, 0.0f, 40.0f, 12.0f }, juce::Justification::centredLeft,
                      shown().lcd.text, false);
     };
+    const auto holds = [] (int n)
+    {
+        for (const auto& entry : ledTextCache())
+            if (entry.first.startsWith (juce::String (n) + "|"))
+                return true;
+        return false;
+    };
 
-    for (int n = 0; n < 600; ++n)
+    const int bound = (int) ledTextCacheMaxEntries;
+    for (int n = 0; n < bound; ++n)
         drawNumber (n);
-    EXPECT_EQ (ledTextCache().size(), 600u);
+    EXPECT_EQ (ledTextCache().size(), ledTextCacheMaxEntries);
 
-    drawNumber (600);
-    EXPECT_EQ (ledTextCache().size(), 601u) << "600 entries: a miss still adds";
-
-    drawNumber (7);
-    EXPECT_EQ (ledTextCache().size(), 601u) << "a hit changes nothing";
-
-    drawNumber (601);
-    EXPECT_EQ (ledTextCache().size(), 1u) << "601 entries: the next miss starts again from empty";
-    EXPECT_TRUE (ledTextCache().begin()->first.startsWith ("601|"));
+    drawNumber (0); // drawn again: now the newest
+    drawNumber (bound);
+    drawNumber (bound + 1);
+    EXPECT_EQ (ledTextCache().size(), ledTextCacheMaxEntries);
+    EXPECT_TRUE (holds (0)) << "used lately";
+    EXPECT_FALSE (holds (1)) << "the oldest went first";
+    EXPECT_FALSE (holds (2));
+    EXPECT_TRUE (holds (3));
+    EXPECT_TRUE (holds (bound + 1));
 }
 
-TEST_F (LedText, ByteBoundEmptiesTheCacheBeforeItPassesTheLimit)
+TEST_F (LedText, PastTheByteBoundTheImagesUsedLongestAgoGoAsFarAsNeeded)
 {
     // A read-out as large as a whole view: 2044 × 1020 pads to 2048 × 1024, 8 MiB at ×1.
     const auto font = BrimFonts::lcd (12.0f);
@@ -193,17 +201,17 @@ TEST_F (LedText, ByteBoundEmptiesTheCacheBeforeItPassesTheLimit)
     EXPECT_EQ (ledTextCacheBytes(), ledTextCacheMaxBytes) << "the bound itself is allowed";
 
     drawBig ((int) fit);
-    EXPECT_EQ (ledTextCache().size(), 1u) << "one more image would pass the bound: the cache starts again";
-    EXPECT_EQ (ledTextCacheBytes(), entryBytes);
+    EXPECT_EQ (ledTextCache().size(), fit) << "one image more: the oldest went";
+    EXPECT_EQ (ledTextCacheBytes(), ledTextCacheMaxBytes);
 
-    // Small entries beside the big one stay within the bound.
+    // Small entries beside the big ones: the oldest big one goes to make room, no more.
     for (int n = 0; n < 50; ++n)
     {
         g.setFont (font);
         drawLedText (g, juce::String (n), { 0.0f, 0.0f, 40.0f, 12.0f }, juce::Justification::centredLeft,
                      shown().lcd.text, false);
     }
-    EXPECT_EQ (ledTextCache().size(), 51u);
+    EXPECT_EQ (ledTextCache().size(), fit - 1 + 50);
     EXPECT_LE (ledTextCacheBytes(), ledTextCacheMaxBytes);
 }
 
