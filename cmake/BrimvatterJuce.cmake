@@ -3,10 +3,12 @@
 # JUCE's modules are INTERFACE libraries whose sources compile into every target that links
 # them, and their module dependencies come along. So our libraries (engine, processor, editor)
 # never link a module: they compile only our code, against the modules' headers and the one
-# set of settings below. JUCE's sources are compiled twice per build folder at most: by the
-# plug-in's shared code (juce_add_plugin, with the plug-in's own definitions) and by the one
-# runtime library at the end, which every tool, test and benchmark links. No two of these ever
-# end up in one binary, so no JUCE symbol is defined twice.
+# set of settings below. JUCE's sources are compiled by the plug-in's shared code
+# (juce_add_plugin, with the plug-in's own definitions) and by the one runtime library at the
+# end, which every tool, test and benchmark links; where the plug-in is built, the runtime takes
+# the plug-in's objects of every module that reads none of its definitions and compiles only the
+# others (brimvatter_add_juce_runtime). The plug-in and the runtime never end up in one binary,
+# so no JUCE symbol is defined twice.
 
 # The settings every target of ours compiles with, ours and JUCE's sources alike. Modal loops
 # stay unused by the plug-in's own code (its dialogs and menus are asynchronous); they are
@@ -20,8 +22,10 @@ target_compile_definitions(brimvatter_juce_settings INTERFACE
     JUCE_REPORT_APP_USAGE=0
     JUCE_USE_FLAC=1
     JUCE_USE_OGGVORBIS=1)
+# JUCE's recommended optimisation comes after a target's own flags, so a target that sets its own
+# (the BRIMVATTER_OPTIMIZATION property, tests/CMakeLists.txt) goes without it.
 target_link_libraries(brimvatter_juce_settings INTERFACE
-    juce::juce_recommended_config_flags
+    $<$<STREQUAL:$<TARGET_PROPERTY:BRIMVATTER_OPTIMIZATION>,>:juce::juce_recommended_config_flags>
     juce::juce_recommended_warning_flags)
 
 # The modules the engine uses, and the ones the processor and the editor use besides.
@@ -52,12 +56,42 @@ add_library(brimvatter_juce_headers INTERFACE)
 brimvatter_juce_headers(brimvatter_juce_headers ${BRIMVATTER_JUCE_MODULES})
 
 # JUCE's compiled code for the tools, tests and benchmarks, with the headers of the same
-# modules (`headers`, one of the two targets above) for their users. The modules are linked
-# privately, so their sources compile here and nowhere downstream; what the executables need
-# to link (system libraries, codecs) still reaches them.
+# modules (`headers`, one of the two targets above) for their users:
+#   brimvatter_add_juce_runtime(<target> <headers> MODULES <module>... [PLUGIN <shared code>])
+# The modules are linked privately, so their sources compile here and nowhere downstream; what
+# the executables need to link (system libraries, codecs) still reaches them.
+# With PLUGIN (the plug-in's shared code, built in the same folder), the runtime takes the JUCE
+# objects the plug-in compiled instead of compiling them a second time. They differ from the
+# runtime's own by the plug-in's definitions (JucePlugin_*, JUCE_SHARED_CODE,
+# JUCE_STANDALONE_APPLICATION, the plug-in client's module flag), the renderer's
+# BRIMVATTER_RENDERER_INTERNALS and hidden visibility. On Linux only juce_audio_processors reads
+# any of them (the wrapper type, the host type; the runtime hosts VST3 plug-ins besides), so
+# that module is compiled here; elsewhere the windowing, accessibility and audio device code
+# read them too, and the runtime compiles every module itself.
 function(brimvatter_add_juce_runtime target headers)
+    cmake_parse_arguments(PARSE_ARGV 2 arg "" "PLUGIN" "MODULES")
+    # $<LINK_ONLY:module> below links a module's libraries without compiling its sources.
+    cmake_policy(SET CMP0131 NEW)
     add_library(${target} STATIC)
-    target_link_libraries(${target} PUBLIC ${headers} PRIVATE ${ARGN} brimvatter::codecs)
+    target_link_libraries(${target} PUBLIC ${headers} PRIVATE brimvatter::codecs)
+    if(arg_PLUGIN AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+        set(own juce_audio_processors)
+        foreach(module IN LISTS own)
+            get_target_property(sources ${module} INTERFACE_SOURCES)
+            target_sources(${target} PRIVATE ${sources})
+        endforeach()
+        # Every other module the plug-in compiled (the dependencies of `MODULES` among them),
+        # told apart by the module folder in its objects' paths.
+        list(JOIN own "|" own)
+        target_sources(${target} PRIVATE
+            "$<FILTER:$<FILTER:$<TARGET_OBJECTS:${arg_PLUGIN}>,INCLUDE,/modules/juce_[a-z0-9_]+/>,EXCLUDE,/modules/(${own})/>")
+        # Only what the modules link (system libraries), not their sources.
+        foreach(module IN LISTS arg_MODULES)
+            target_link_libraries(${target} PRIVATE "$<LINK_ONLY:${module}>")
+        endforeach()
+    else()
+        target_link_libraries(${target} PRIVATE ${arg_MODULES})
+    endif()
     # What juce_add_plugin and the other juce_add_* functions link for JUCE's image code, set up
     # by JUCE's CMake helpers; here, the same way, when only its modules are (JUCE_MODULES_ONLY).
     if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)

@@ -12,8 +12,13 @@ export CCACHE_NOHASHDIR=true
 generator=()
 if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null; then generator=(-G Ninja); fi
 # BRIMVATTER_UNITY_BUILD=ON or OFF, when set, switches the batched compiling of our own sources
-# (README: "Build time and CI"); .ci/run sets it, a folder keeps what it was last given.
-unity=()
-if [ -n "${BRIMVATTER_UNITY_BUILD:-}" ]; then unity=(-DBRIMVATTER_UNITY_BUILD="$BRIMVATTER_UNITY_BUILD"); fi
-cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE="${BRIMVATTER_BUILD_TYPE:-Release}" "${unity[@]}" "$@"
+# and the tests' precompiled headers; BRIMVATTER_TEST_OPTIMIZATION (e.g. -O0, or empty for the
+# build type's), when set, is the optimisation of the test executables' own files (README: "Build
+# time and CI"). .ci/run sets both; a folder keeps what it was last given.
+options=()
+if [ -n "${BRIMVATTER_UNITY_BUILD:-}" ]; then options+=(-DBRIMVATTER_UNITY_BUILD="$BRIMVATTER_UNITY_BUILD"); fi
+if [ -n "${BRIMVATTER_TEST_OPTIMIZATION+set}" ]; then
+  options+=(-DBRIMVATTER_TEST_OPTIMIZATION="$BRIMVATTER_TEST_OPTIMIZATION")
+fi
+cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE="${BRIMVATTER_BUILD_TYPE:-Release}" "${options[@]}" "$@"
 cmake --build "$build" -j "$jobs"

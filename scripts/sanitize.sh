@@ -10,8 +10,12 @@
 #                      BRIMVATTER_TSAN_FILTER narrows it), then the live displays and the whole
 #                      editor painting beside the audio thread (BrimvatterEditorConcurrencyTests).
 #                      Only those test files are built instrumented.
-# Both compile our libraries' sources in batches (BRIMVATTER_UNITY_BUILD): a file of ours spends
-# most of its instrumented compile time on JUCE's headers, which a batch parses once.
+# Both compile our libraries' sources in batches and each test executable on one precompiled
+# header (BRIMVATTER_UNITY_BUILD): a file of ours spends much of its instrumented compile time on
+# JUCE's headers, which a batch or the precompiled header parses once. The test executables' own
+# files are compiled unoptimised (BRIMVATTER_TEST_OPTIMIZATION=-O0; instrumented as everything
+# else): they only set up, drive and compare, and optimising them took twice their compile time
+# for a few per cent of the run's. What they test, our libraries and JUCE, is built at -O1.
 # Every run is split into parallel gtest shards; the editor tests paint on a virtual X display
 # (the script runs itself under xvfb-run when there is none), which all their shards share.
 # Usage: scripts/sanitize.sh [asan] [tsan]   (both when none is named)
@@ -61,7 +65,7 @@ build_tests() # folder, sanitizer list, targets...
   cmake -S "$root" -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE="$build_type" \
         -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
         -DBRIMVATTER_SANITIZE="$sanitize" -DBRIMVATTER_BUILD_PLUGIN=OFF -DBRIMVATTER_TESTS_BUILD_HOST=OFF \
-        -DBRIMVATTER_UNITY_BUILD=ON
+        -DBRIMVATTER_UNITY_BUILD=ON -DBRIMVATTER_TEST_OPTIMIZATION=-O0
   cmake --build "$dir" --target "$@" -j "$jobs"
   echo "== $(basename "$dir"): configured and built in $((SECONDS - started)) s, $(($(children_cpu) - cpu)) s CPU"
 }
@@ -73,7 +77,8 @@ run_tests() # label, test binary, gtest filter, shards, [launcher...]
 {
   local label="$1" binary="$2" filter="$3" shards="$4"
   shift 4
-  local dir started=$SECONDS status=0 pids=() logs=()
+  local dir started=$SECONDS status=0 pids=() logs=() cpu
+  cpu=$(children_cpu)
   dir=$(dirname "$binary")
   echo "== $label: $(basename "$binary") --gtest_filter='$filter' in $shards shard(s)"
 
@@ -106,7 +111,7 @@ run_tests() # label, test binary, gtest filter, shards, [launcher...]
     echo "== $label: the run ended with status $status after its tests (a report at exit, such as a leak)"
     failed=1
   fi
-  echo "== $label: $ok passed, $failed failed, $skipped skipped in $((SECONDS - started)) s"
+  echo "== $label: $ok passed, $failed failed, $skipped skipped in $((SECONDS - started)) s, $(($(children_cpu) - cpu)) s CPU"
   total_passed=$((total_passed + ok))
   total_failed=$((total_failed + failed))
 }

@@ -33,5 +33,6 @@ step tests xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --test-dir "$b
 step standalone "$root/scripts/standalone-smoke.sh"
 
 if [ "${BRIMVATTER_SANITIZERS:-1}" != 0 ]; then
-  "$root/scripts/sanitize.sh"
+  step sanitizers "$root/scripts/sanitize.sh"
 fi
+echo "== total: $SECONDS s wall, $(children_cpu) s CPU"

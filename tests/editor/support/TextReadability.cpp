@@ -258,12 +258,6 @@ bool redrawn (const DrawnText& a, const DrawnText& b)
 }
 } // namespace
 
-float contrastRatio (juce::Colour a, juce::Colour b)
-{
-    const auto la = luminance (a), lb = luminance (b);
-    return (juce::jmax (la, lb) + 0.05f) / (juce::jmin (la, lb) + 0.05f);
-}
-
 std::vector<ReadabilityFault> findReadabilityFaults (const std::vector<DrawnText>& texts, const juce::Image& final,
                                                      const ReadabilityRules& rules)
 {

@@ -13,6 +13,7 @@
 //   - contrast: the text's colour in the picture against the pixels around it, as the WCAG
 //     contrast ratio, at least 4.5 : 1, or 3 : 1 for bold text of 14 design pixels and more.
 
+#include "TextContrast.h"
 #include "TextRecorder.h"
 
 #include <functional>
@@ -48,7 +49,4 @@ struct ReadabilityFault
     in (the same pixels as the context's target). */
 std::vector<ReadabilityFault> findReadabilityFaults (const std::vector<DrawnText>& texts, const juce::Image& final,
                                                      const ReadabilityRules& rules);
-
-/** The WCAG contrast ratio of two opaque colours (1 to 21). */
-float contrastRatio (juce::Colour a, juce::Colour b);
 } // namespace editortest
