@@ -64,7 +64,15 @@ void ThemedFileChooser::launch (std::function<void (const juce::File&)> onEnd)
         false);
 
     // JUCE leaves the focus on the window itself, where a path typed at once went nowhere; the
-    // file name box takes a name or a whole path.
+    // file name box takes a name or a whole path. The box keeps Escape from the Cancel button's
+    // shortcut, so there it cancels by itself.
     if (auto* box = getFileNameBox(); box != nullptr && ! box->isReadOnly() && box->isShowing())
+    {
+        box->onEscapeKey = [self = juce::WeakReference<ThemedFileChooser> (this)]
+        {
+            if (self != nullptr)
+                self->window.exitModalState (0);
+        };
         box->grabKeyboardFocus();
+    }
 }

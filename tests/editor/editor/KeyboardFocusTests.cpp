@@ -273,6 +273,12 @@ TEST_F (KeyboardFocus, TheChooserDrawnHereOpensWithTheFocusInItsFileNameBox)
     WindowInput chooserInput { *chooser->getPeer() };
     chooserInput.type ("/tmp/take.wav");
     EXPECT_EQ (nameBox->getText(), "/tmp/take.wav");
-    chooserInput.click (*chooserButton (*chooser, "Cancel"));
+
+    // Escape still cancels, as it did with the focus on the window: the box takes the key
+    // from the Cancel button's shortcut.
+    chooserInput.press (juce::KeyPress::escapeKey);
     deliverPostedMessages();
+    auto* left = chooserWindowOnDesktop();
+    EXPECT_TRUE (left == nullptr || (! left->isVisible() && ! left->isCurrentlyModal()))
+        << "Escape in the file name box left the chooser open";
 }
