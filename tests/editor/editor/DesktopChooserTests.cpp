@@ -18,14 +18,6 @@ int modalCount() { return juce::ModalComponentManager::getInstance()->getNumModa
 /** The editor on screen, a user's, with the desktop's choosers. The stand-in outlives it. */
 struct DesktopChooser : EditorWindowTest
 {
-    BrimvatAudioProcessorEditor& openOnScreen()
-    {
-        ignoreXErrors();
-        auto& editor = openShowingDialogs();
-        showOnDesktop (editor);
-        return editor;
-    }
-
     const UsingChooser desktops { ChooserKind::desktops };
     StandInDesktopChooser desktop;
 };

@@ -58,20 +58,6 @@ bool clickable (BrimvatAudioProcessorEditor& editor, juce::Component& c)
 
 struct KeyboardFocus : EditorWindowTest
 {
-    void SetUp() override
-    {
-        ignoreXErrors();
-        EditorWindowTest::SetUp();
-    }
-
-    BrimvatAudioProcessorEditor& openOnScreen()
-    {
-        auto& editor = openShowingDialogs();
-        showOnDesktop (editor);
-        deliverPostedMessages();
-        return editor;
-    }
-
     /** The middle of the knob of this parameter, where a user clicks it. */
     static juce::Component& knob (BrimvatAudioProcessorEditor& editor, const juce::String& name)
     {

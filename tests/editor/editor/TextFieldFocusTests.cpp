@@ -17,20 +17,6 @@ namespace
 {
 struct TextFieldFocus : EditorWindowTest
 {
-    void SetUp() override
-    {
-        ignoreXErrors();
-        EditorWindowTest::SetUp();
-    }
-
-    /** The editor, with the dialogs a user sees, in a window on the screen. */
-    BrimvatAudioProcessorEditor& openOnScreen()
-    {
-        auto& editor = openShowingDialogs();
-        showOnDesktop (editor);
-        return editor;
-    }
-
     static juce::AlertWindow* openDialog (BrimvatAudioProcessorEditor& editor)
     {
         for (auto* child : editor.getContent().getChildren())

@@ -29,22 +29,14 @@ void tick (juce::TooltipWindow& tips, int ticks = 3)
     }
 }
 
-struct Tooltips : EditorWindowTest
-{
-    void SetUp() override
-    {
-        ignoreXErrors();
-        EditorWindowTest::SetUp();
-    }
-};
+using Tooltips = EditorWindowTest;
 } // namespace
 
 TEST_F (Tooltips, NoTipUntilThePointerMovesInTheWindow)
 {
     // On the screen and the active window, as a window the user just opened: JUCE shows tips
     // only while the process is the one in the foreground.
-    auto& editor = openShowingDialogs();
-    showOnDesktop (editor);
+    auto& editor = openOnScreen();
     editor.toFront (true);
     deliverPostedMessages();
 

@@ -21,6 +21,10 @@
 #include <functional>
 #include <memory>
 
+#if JUCE_LINUX
+#include <dlfcn.h>
+#endif
+
 namespace editortest
 {
 /** Clears the LED text cache after each test. */
@@ -52,6 +56,21 @@ inline juce::Image renderComponent (juce::Component& component, float scale = 1.
 {
     return paintImage (component.getWidth(), component.getHeight(), scale,
                        [&] (juce::Graphics& g) { component.paintEntireComponent (g, true); });
+}
+
+/** Under a bare X server (no window manager) creating a top-level window can raise an X
+    protocol error that Xlib's default handler answers by ending the process; JUCE installs its
+    own handler only in stand-alone applications. Tests that open real windows call this. */
+inline void ignoreXErrors()
+{
+#if JUCE_LINUX
+    using Handler = int (*) (void*, void*);
+    using SetHandler = Handler (*) (Handler);
+
+    if (auto* lib = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
+        if (auto set = reinterpret_cast<SetHandler> (dlsym (lib, "XSetErrorHandler")))
+            set ([] (void*, void*) { return 0; });
+#endif
 }
 
 /** Puts the component in a window of its own on the (virtual) screen, as a host shows an editor:

@@ -130,6 +130,17 @@ struct EditorWindowTest : EditorTest
         return *current;
     }
 
+    /** The editor with the dialogs it shows a user, in a window on the screen as a host shows
+        it (X errors of windows coming and going ignored), its first messages delivered. */
+    BrimvatAudioProcessorEditor& openOnScreen()
+    {
+        ignoreXErrors();
+        auto& editor = openShowingDialogs();
+        showOnDesktop (editor);
+        deliverPostedMessages();
+        return editor;
+    }
+
     juce::TemporaryFile home;
     juce::String savedHome;
     BrimvatAudioProcessor processor;

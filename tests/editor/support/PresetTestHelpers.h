@@ -20,10 +20,6 @@
 #include <string>
 #include <vector>
 
-#if JUCE_LINUX
-#include <dlfcn.h>
-#endif
-
 namespace editortest
 {
 /** Writes text to f, making its folders. */
@@ -101,21 +97,6 @@ inline MenuEntry entryWithId (const std::vector<MenuEntry>& entries, int id)
             return e;
 
     return {};
-}
-
-/** Under a bare X server (no window manager) creating a top-level window can raise an X
-    protocol error that Xlib's default handler answers by ending the process; JUCE installs its
-    own handler only in stand-alone applications. Tests that open real windows call this. */
-inline void ignoreXErrors()
-{
-#if JUCE_LINUX
-    using Handler = int (*) (void*, void*);
-    using SetHandler = Handler (*) (Handler);
-
-    if (auto* lib = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
-        if (auto set = reinterpret_cast<SetHandler> (dlsym (lib, "XSetErrorHandler")))
-            set ([] (void*, void*) { return 0; });
-#endif
 }
 
 /** The whole editor on screen in a temporary home, opened in a theme as a user who chose that
