@@ -14,7 +14,8 @@
 #    asked to make the window smaller than that, it keeps the smallest.
 # 3. Made large and moved on a 2400 × 1600 display and closed, then opened from those settings
 #    on 1024 × 600 with the panel and the top strip: it fits there too; closed there and opened
-#    on 2400 × 1600 again, it has the large size it was given.
+#    on 2400 × 1600 again, it has the large size it was given (to the few pixels the window
+#    manager may round it by when it places it).
 # 4. On 1280 × 1024 with the window manager, killed after a change (SIGKILL, as a crash or a
 #    power cut ends it): its Gain knob dragged and its window moved, it is killed once its
 #    settings file holds both (the script waits for the file, not for a time); the file is whole,
@@ -370,14 +371,18 @@ case "$stage" in
     start_app
     large=$(cat "$home/large-width")
     expect_fits "opened on a large display again"
+    # The window manager holds the window to the editor's proportions and may round it a few
+    # pixels narrower as it places it (1802 or 1804 px for 1808 were seen, now and then): what
+    # must not happen is the width the small display forced on it (about 1000 px) coming back.
+    near() { [ "$1" -ge $((large - 8)) ] && [ "$1" -le "$large" ]; }
     for _ in $(seq 1 50); do
       read -r _ _ w _ <<< "$(geometry)"
       [ "$w" -eq "$large" ] && break
       sleep 0.2
     done
-    [ "$w" -eq "$large" ] || fail "opened $w px wide on a large display again, not the $large px it was made"
+    near "$w" || fail "opened $w px wide on a large display again, not the $large px it was made"
     quit_app
-    echo "standalone-smoke: $size: opened on a large display again, $w px wide as it was made"
+    echo "standalone-smoke: $size: opened on a large display again, $w px wide (made $large px)"
     ;;
   kill)
     # A change is written while the Standalone runs, a moment after it was made: killed then
