@@ -139,8 +139,10 @@ void BrimvatStandaloneWindow::fitInsideDisplay()
                                                   *editor->getConstrainer(), area);
 
     // The window follows its editor's size (JUCE resizes it to fit its content). The editor
-    // stores every width it takes with the plug-in's state; one taken only to fit this display
-    // is not kept, so that a larger display opens the window at the width asked for again.
+    // stores every width it takes with the plug-in's state; one narrower than asked, taken only
+    // to fit this display, is not kept, so that a larger display opens the window at the width
+    // asked for again. A width the fit leaves as wide or wider is the one the window shows, and
+    // is kept: the width stored in the middle of a window manager's resize may be a passing one.
     if (fit.editorWidth != editor->getWidth() || fit.editorHeight != editor->getHeight())
     {
         auto* brimvat = dynamic_cast<BrimvatAudioProcessor*> (getAudioProcessor());
@@ -148,7 +150,7 @@ void BrimvatStandaloneWindow::fitInsideDisplay()
 
         editor->setSize (fit.editorWidth, fit.editorHeight);
 
-        if (brimvat != nullptr)
+        if (brimvat != nullptr && fit.editorWidth < asked)
             brimvat->uiWidth.store (asked);
     }
 
